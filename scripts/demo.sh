@@ -1,7 +1,24 @@
 #!/usr/bin/env bash
-# The demo: runs facet on the bundled sample and says where the pictures are.
+# The demo: runs facet headless with an input script that opens each menu, saves every screen
+# as a PNG picture and quits, then says where the pictures are.
 set -euo pipefail
 bin=${1:-build/facet}
-out=demo-out
+out=$(pwd)/demo-out
 mkdir -p "$out"
-echo "facet demo: nothing to show yet"
+input="$out/menus.input"
+cell() { echo "$(( $1 * 8 + 4 )) $(( $2 * 16 + 8 ))"; }
+{
+    echo "screen $out/start.png"
+    for m in "file 2" "view 9" "render 16"; do
+        set -- $m
+        echo "click $(cell "$2" 0)"
+        echo "move $(cell "$2" 3)"
+        echo "screen $out/menu-$1.png"
+        echo "key Esc"
+    done
+    echo "click $(cell 2 0)"
+    echo "click $(cell 2 8)"
+} > "$input"
+FACET_HEADLESS=1 FACET_INPUT="$input" FACET_PAGE="$out/" FACET_SCENE="$out/" "$bin"
+echo "facet demo: the pictures are in $out:"
+ls -1 "$out"/*.png

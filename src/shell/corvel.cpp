@@ -1,10 +1,88 @@
-// corvel.cpp -- the program's entry, main loop and orderly stop.
+// corvel.cpp -- CORVEL: the program's entry, its main loop (the pending command, else one event
+// wait) and the orderly stop that closes the devices and removes the scene work file.
 #include "shell/corvel.h"
+#include "pipeline/project.h"
+#include "render/render.h"
+#include "scene/shot.h"
+#include "script/script.h"
+#include "services/drawdb.h"
+#include "services/drwload.h"
+#include "services/startup.h"
+#include "shell/display.h"
+#include "shell/event.h"
+#include "shell/file.h"
+#include "shell/globals.h"
+#include "shell/initprog.h"
+#include "shell/keyboard.h"
+#include "shell/pointer.h"
+#include <cstdio>
+#include <cstdlib>
 
 namespace facet {
 
-int main(int, char **) { return 0; }
+void mainloop()
+{
+    while (!quitflag) {
+        if (nextcmd) {
+            Proc cmd = nextcmd;
+            nextcmd = nullptr;
+            if (!noundo)
+                ucmd();
+            noundo = 0;
+            cmd();
+        } else {
+            event(&mainevent);
+        }
+    }
+}
 
-void shutdown() {}
+int main(int argc, char **argv)
+{
+    int16_t nofile = 1;
+    initprog(argc, argv, &nofile);
+    cursorshape = &stdcursor;
+    startup();
+    started = 1;
+    if (nofile == 0)
+        loaddrawing();
+    if (runscript)   // TODO: script() when the interpreter lands
+        ; // script();   (TODO: back on when the script interpreter lands)
+    inloop = 1;
+    curobj = nullptr;
+    mainevent.mask = 0x5A;
+    mainevent.window = nullptr;
+    mainloop();
+    shutdown();
+    std::exit(0);
+}
+
+void shutdown()
+{
+    if (!started) {
+        dispterm();
+        return;
+    }
+    started = 0;    // a fatal stop inside the stop below must not run it twice
+    projterm();
+    dispterm();
+    ptrterm();
+    rendterm();
+    keyterm();
+    setpurge();
+    if (rendfp) {
+        std::fclose(rendfp);
+        rendfp = nullptr;
+    }
+    if (scenepath[0])
+        std::remove(scenepath);
+    upurge();
+}
+
+void inputdone()
+{
+    std::fputs("facet: the scripted input is used up; quitting\n", stderr);
+    if (!quitflag)
+        quitcmd();
+}
 
 }

@@ -1,9 +1,12 @@
-// corvel.h -- CORVEL: the program's entry, main loop and orderly stop.
+// corvel.h -- CORVEL: the program's entry, its main loop and the orderly stop. The process entry
+// (src/main.cpp) calls main; the fatal-stop path and the end of the main loop call shutdown.
 #pragma once
 
 namespace facet {
 
-int main(int argc, char **argv);        // runs the program; ends through exit
-void shutdown();                        // restores the machine, removes the scene work file
+[[noreturn]] int main(int argc, char **argv);   // runs the program; ends through exit
+void mainloop();                     // runs pending commands and waits for events until quitflag
+void shutdown();                     // restores the machine, removes the scene work file
+void inputdone();                    // scripted input ran out: stop through the quit path
 
 }

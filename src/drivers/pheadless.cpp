@@ -1,0 +1,130 @@
+// pheadless.cpp -- the headless presenter: no window; input comes from the FACET_INPUT script.
+// Script lines are fed one at a time, each when the program idles with nothing queued, so that
+// every input is handled before the next one arrives and screens are saved at rest.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "drivers/keynames.h"
+#include "drivers/present.h"
+#include "drivers/presint.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace facet {
+
+namespace {
+
+std::vector<std::string> lines;
+std::string scriptname;
+std::size_t nextline = 0;
+int64_t waituntil = 0;
+
+void note(const char *what, const std::string &line)
+{
+    std::fprintf(stderr, "facet: %s line %zu: %s: %s\n", scriptname.c_str(), nextline, what, line.c_str());
+}
+
+void readscript()
+{
+    lines.clear();
+    nextline = 0;
+    waituntil = 0;
+    const char *name = std::getenv("FACET_INPUT");
+    if (!name || !*name) return;
+    scriptname = name;
+    FILE *fp = std::fopen(name, "r");
+    if (!fp) {
+        std::fprintf(stderr, "facet: cannot read the input script %s\n", name);
+        return;
+    }
+    char buf[1024];
+    while (std::fgets(buf, sizeof buf, fp)) {
+        std::string s(buf);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+        lines.push_back(s);
+    }
+    std::fclose(fp);
+}
+
+// Carries out one script line; returns true when it gave the program something to handle.
+bool feed(const std::string &line)
+{
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return false;
+    std::size_t sp = line.find_first_of(" \t", start);
+    std::string word = line.substr(start, sp == std::string::npos ? std::string::npos : sp - start);
+    std::string rest;
+    if (sp != std::string::npos) {
+        std::size_t r = line.find_first_not_of(" \t", sp);
+        if (r != std::string::npos) rest = line.substr(r);
+    }
+    if (word == "key") {
+        while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+        int16_t code = keyname(rest.c_str());
+        if (!code) {
+            note("unknown key", rest);
+            return false;
+        }
+        inputkey(code);
+        return true;
+    }
+    if (word == "text") {
+        for (unsigned char c : rest) inputkey(int16_t(c));
+        return !rest.empty();
+    }
+    if (word == "move" || word == "click") {
+        int x, y, b = 1;
+        int n = std::sscanf(rest.c_str(), "%d %d %d", &x, &y, &b);
+        if (n < 2 || (word == "click" && n == 3 && b != 1 && b != 2)) {
+            note("bad position", line);
+            return false;
+        }
+        inputptr(int16_t(x), int16_t(y), 0);
+        if (word == "click") {
+            inputptr(int16_t(x), int16_t(y), int16_t(b));
+            inputptr(int16_t(x), int16_t(y), 0);
+        }
+        return true;
+    }
+    if (word == "screen") {
+        if (rest.empty() || !pressave(rest.c_str())) note("cannot save the screen", rest);
+        return false;
+    }
+    if (word == "wait") {
+        waituntil = platmillis() + std::atol(rest.c_str());
+        return true;
+    }
+    note("unknown input", line);
+    return false;
+}
+
+}
+
+int hlstart()
+{
+    readscript();
+    return 1;
+}
+
+void hlstop() {}
+
+void hlpump(int waitms)
+{
+    if (waitms <= 0 || inputpending()) return;      // busy, or input still queued: nothing new
+    int64_t now = platmillis();
+    if (waituntil > now) {
+        platsleep(int(std::min<int64_t>(waitms, waituntil - now)));
+        return;
+    }
+    while (nextline < lines.size()) {
+        const std::string &line = lines[nextline++];
+        if (feed(line)) return;
+    }
+    platsleep(waitms);
+    presended();
+}
+
+}

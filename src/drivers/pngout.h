@@ -1,0 +1,18 @@
+// pngout.h -- PNG writing with libpng through platwrite (so a failed write sets diskerr).
+// Used for screen saving and by the hard-copy device; pngread lets tests look at what was saved.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace facet {
+
+// rgb: width * height pixels of 3 bytes (red, green, blue), rows top down. Returns 1, or 0 with
+// the partial file removed.
+int pngwrite(const char *path, int width, int height, const uint8_t *rgb);
+// The same from 0xRRGGBB words.
+int pngwrite32(const char *path, int width, int height, const uint32_t *rgb);
+
+// Reads an 8-bit RGB or RGBA PNG into rgb (3 bytes a pixel, alpha dropped). Returns 1, or 0.
+int pngread(const char *path, int &width, int &height, std::vector<uint8_t> &rgb);
+
+}

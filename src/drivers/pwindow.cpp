@@ -1,0 +1,187 @@
+// pwindow.cpp -- the window presenter (SDL2): shows the framebuffer integer-scaled and turns
+// keys and buttons into the machine's key coding and pointer events.
+#include <SDL.h>
+#include <algorithm>
+#include <vector>
+#include "drivers/fb.h"
+#include "drivers/keynames.h"
+#include "drivers/pngout.h"
+#include "drivers/presint.h"
+#include "platform/clock.h"
+#include "platform/input.h"
+
+namespace facet {
+
+namespace {
+
+SDL_Window *window = nullptr;
+SDL_Renderer *renderer = nullptr;
+SDL_Texture *texture = nullptr;
+std::vector<uint32_t> frame;
+uint32_t shownchanges = 0;
+int64_t shownat = 0;
+int16_t buttons = 0;
+int16_t lastx = 0, lasty = 0;
+
+constexpr int showevery = 15;   // ms between shows while the screen keeps changing
+
+int16_t buttonbits(uint32_t state)
+{
+    return int16_t(((state & SDL_BUTTON_LMASK) ? 1 : 0) | ((state & SDL_BUTTON_RMASK) ? 2 : 0));
+}
+
+// Keys with no text: F-keys, cursor keys, Enter and the like, Ctrl and Alt combinations.
+int16_t keycode(const SDL_Keysym &ks)
+{
+    bool shift = ks.mod & KMOD_SHIFT, ctrl = ks.mod & KMOD_CTRL, alt = ks.mod & KMOD_LALT;
+    SDL_Scancode sc = ks.scancode;
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return keyfkey(sc - SDL_SCANCODE_F1 + 1, shift, ctrl, alt);
+    switch (sc) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER: return 13;
+    case SDL_SCANCODE_ESCAPE: return 27;
+    case SDL_SCANCODE_BACKSPACE: return 8;
+    case SDL_SCANCODE_TAB: return shift ? int16_t(kext | scantab) : 9;
+    case SDL_SCANCODE_UP: return kext | scanup;
+    case SDL_SCANCODE_DOWN: return kext | scandown;
+    case SDL_SCANCODE_LEFT: return ctrl ? int16_t(kext | 0x73) : int16_t(kext | scanleft);
+    case SDL_SCANCODE_RIGHT: return ctrl ? int16_t(kext | 0x74) : int16_t(kext | scanright);
+    case SDL_SCANCODE_HOME: return ctrl ? int16_t(kext | 0x77) : int16_t(kext | scanhome);
+    case SDL_SCANCODE_END: return ctrl ? int16_t(kext | 0x75) : int16_t(kext | scanend);
+    case SDL_SCANCODE_PAGEUP: return kext | scanpgup;
+    case SDL_SCANCODE_PAGEDOWN: return kext | scanpgdn;
+    case SDL_SCANCODE_INSERT: return kext | scanins;
+    case SDL_SCANCODE_DELETE: return kext | scandel;
+    default: break;
+    }
+    SDL_Keycode sym = ks.sym;
+    bool alnum = (sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9);
+    if (alt && alnum) return keyalt(int(sym));
+    if (ctrl && sym >= SDLK_a && sym <= SDLK_z) return int16_t(sym - SDLK_a + 1);
+    return 0;
+}
+
+void handle(const SDL_Event &ev)
+{
+    switch (ev.type) {
+    case SDL_QUIT: presended(); break;
+    case SDL_KEYDOWN:
+        if (int16_t k = keycode(ev.key.keysym)) inputkey(k);
+        break;
+    case SDL_TEXTINPUT:
+        if (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) break;     // taken as a key combination
+        for (const char *p = ev.text.text; *p; p++)
+            if (*p >= 0x20 && *p < 0x7F) inputkey(int16_t(*p));
+        break;
+    case SDL_MOUSEMOTION:
+        lastx = int16_t(ev.motion.x);
+        lasty = int16_t(ev.motion.y);
+        buttons = buttonbits(ev.motion.state);
+        inputptr(lastx, lasty, buttons);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        int16_t bit = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_RIGHT ? 2 : 0;
+        if (!bit) break;
+        buttons = int16_t(ev.type == SDL_MOUSEBUTTONDOWN ? (buttons | bit) : (buttons & ~bit));
+        lastx = int16_t(ev.button.x);
+        lasty = int16_t(ev.button.y);
+        inputptr(lastx, lasty, buttons);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            shownchanges = fb.changes - 1;
+        break;
+    default: break;
+    }
+}
+
+void render()
+{
+    fbcompose(frame);
+    SDL_UpdateTexture(texture, nullptr, frame.data(), fb.width * int(sizeof(uint32_t)));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+}
+
+}
+
+int winstart()
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");      // Ctrl-C in the terminal is our break key
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    int scale = 1;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0)
+        scale = std::max(1, std::min(area.w / fb.width, area.h / fb.height));
+    window = SDL_CreateWindow("facet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb.width * scale,
+                              fb.height * scale, SDL_WINDOW_RESIZABLE);
+    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer) {
+        SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);
+        SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width,
+                                    fb.height);
+    }
+    if (!texture) {
+        winstop();
+        return 0;
+    }
+    SDL_StartTextInput();
+    buttons = 0;
+    shownchanges = fb.changes - 1;
+    winshow();
+    return 1;
+}
+
+void winstop()
+{
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void winshow()
+{
+    if (!renderer) return;
+    render();
+    SDL_RenderPresent(renderer);
+    shownchanges = fb.changes;
+    shownat = platmillis();
+}
+
+void winpump(int waitms)
+{
+    if (!window) return;
+    if (fb.changes != shownchanges && (waitms > 0 || platmillis() - shownat >= showevery)) winshow();
+    SDL_Event ev;
+    if (waitms > 0 && !SDL_PollEvent(&ev)) {
+        if (!SDL_WaitEventTimeout(&ev, waitms)) return;
+    } else if (waitms <= 0 && !SDL_PollEvent(&ev)) {
+        return;
+    }
+    do handle(ev);
+    while (SDL_PollEvent(&ev));
+}
+
+int wingrab(const char *path)
+{
+    if (!renderer) return 0;
+    render();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    std::vector<uint32_t> pixels(std::size_t(w) * std::size_t(h));
+    int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    SDL_RenderPresent(renderer);
+    for (uint32_t &p : pixels) p &= 0xFFFFFF;
+    return ok && pngwrite32(path, w, h, pixels.data());
+}
+
+}

@@ -1,0 +1,150 @@
+// rdisplay.cpp -- the display render device. Colour-map entry i is palette entry
+// fbfirstfree + i; a clear fills the screen with entry 0 (the background), polygons are
+// filled with their entry, and the finished picture is kept so that it can be shown again.
+#include "drivers/rdisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "drivers/fb.h"
+#include "render/render.h"
+
+namespace facet {
+
+constexpr int CMAPSIZE = fbcolours - fbfirstfree;   // 240 entries
+// Seven basic colours at 32 shades each, plus the background, fit the free entries; the
+// shading code lowers the shades itself when a picture uses more colours.
+constexpr int SHADES = 32;
+static const char DISPNAME[] = "Screen";
+
+// The last finished picture, shown again on request.
+static std::vector<uint8_t> keptpixels;
+static uint8_t keptpalette[CMAPSIZE][3];
+static int keptw, kepth;
+static bool drawn;   // the screen holds a picture begun since the last start
+
+void polyfill(int n, const double *x, const double *y, int width, int ylo, int yhi, SpanFn span,
+              void *ctx)
+{
+    if (n < 3) return;
+    double top = y[0], bottom = y[0];
+    for (int i = 1; i < n; i++) {
+        top = std::min(top, y[i]);
+        bottom = std::max(bottom, y[i]);
+    }
+    int r0 = std::max(ylo, int(std::ceil(top)));
+    int r1 = std::min(yhi - 1, int(std::ceil(bottom)) - 1);
+    double cross[MAXVERT];
+    for (int row = r0; row <= r1; row++) {
+        int nc = 0;
+        for (int i = 0, j = n - 1; i < n; j = i++) {
+            double ya = y[j], yb = y[i];
+            if (ya == yb || row < std::min(ya, yb) || row >= std::max(ya, yb)) continue;
+            double c = x[j] + (row - ya) * (x[i] - x[j]) / (yb - ya);
+            int k = nc++;
+            for (; k > 0 && cross[k - 1] > c; k--) cross[k] = cross[k - 1];
+            cross[k] = c;
+        }
+        for (int k = 0; k + 1 < nc; k += 2) {
+            int a = std::max(0, int(std::ceil(cross[k])));
+            int b = std::min(width - 1, int(std::ceil(cross[k + 1])) - 1);
+            if (a <= b) span(ctx, row, a, b);
+        }
+    }
+}
+
+static void fbfill(void *ctx, int y, int x1, int x2)
+{
+    fbspan(y, x1, x2, *static_cast<int *>(ctx));
+}
+
+static void answerinit(DeviceRequest *r)
+{
+    if (fb.width <= 0 || fb.height <= 0) {
+        reqput16(r, 0, INIT_FAILED);
+        return;
+    }
+    reqput16(r, 0, INIT_NAME);
+    reqput16(r, 2, int16_t(fb.width));
+    reqput16(r, 4, int16_t(fb.height));
+    reqputu16(r, 6, 1);
+    reqputu16(r, 8, 1);
+    reqput16(r, 10, CMAPSIZE);
+    reqput16(r, 12, 255);
+    reqput16(r, 14, SHADES);
+    reqputptr(r, 16, const_cast<char *>(DISPNAME));
+}
+
+static uint8_t component(int16_t v) { return uint8_t(std::clamp<int>(v, 0, 255)); }
+
+static void setentry(const DeviceRequest *r)
+{
+    int16_t i = reqget16(r, 0);
+    if (i < 0 || i >= CMAPSIZE) return;
+    fbsetpalette(fbfirstfree + i, component(reqget16(r, 2)), component(reqget16(r, 4)),
+                 component(reqget16(r, 6)));
+}
+
+static void drawpoly(const DeviceRequest *r)
+{
+    PolyRecord p;
+    polyget(r, &p);
+    if (p.n > MAXVERT) return;
+    double x[MAXVERT], y[MAXVERT];
+    for (int i = 0; i < p.n; i++) {
+        x[i] = p.x[i];
+        y[i] = p.y[i];
+    }
+    int colour = fbfirstfree + std::clamp<int>(p.colour, 0, CMAPSIZE - 1);
+    polyfill(p.n, x, y, fb.width, 0, fb.height, fbfill, &colour);
+}
+
+static void keep()
+{
+    if (!drawn) return;
+    drawn = false;
+    keptpixels = fb.pixels;
+    keptw = fb.width;
+    kepth = fb.height;
+    std::memcpy(keptpalette, fb.palette[fbfirstfree], sizeof keptpalette);
+}
+
+static void showkept()
+{
+    if (keptpixels.empty() || keptw != fb.width || kepth != fb.height) return;
+    fb.pixels = keptpixels;
+    for (int i = 0; i < CMAPSIZE; i++)
+        fbsetpalette(fbfirstfree + i, keptpalette[i][0], keptpalette[i][1], keptpalette[i][2]);
+    fbtouch();
+}
+
+void rdispentry(DeviceRequest *r)
+{
+    switch (r->code) {
+    case REQ_INIT: answerinit(r); break;
+    case REQ_START:
+        drawn = false;
+        if (reqget16(r, 0) & 1) showkept();
+        break;
+    case REQ_CLEAR:
+        fbrect(0, 0, fb.width, fb.height, fbfirstfree);
+        drawn = true;
+        break;
+    case REQ_CMAP: setentry(r); break;
+    case REQ_POLY:
+        drawpoly(r);
+        drawn = true;
+        break;
+    case REQ_END: keep(); break;
+    case REQ_FNAME: reqput16(r, 0, 0); break;   // no name of its own
+    case REQ_TERM:
+        keptpixels.clear();
+        keptpixels.shrink_to_fit();
+        break;
+    default: break;   // colour ranges and colour polygons are not for a colour-map device
+    }
+}
+
+}

@@ -1,0 +1,242 @@
+// clip3d.cpp -- CLIP3D: pipelined Sutherland-Hodgman clipping of a face in view coordinates.
+#include "geometry/clip3d.h"
+#include "geometry/faceblock.h"
+#include "geometry/trans3d.h"
+#include <cmath>
+
+namespace facet {
+
+namespace {
+
+const char *const msg_depth = "The back clipping plane lies in front of the front plane: swap the two distances.";
+
+using StageFn = void (*)(double x, double y, double z);
+
+// A depth stage: plane z = zp; inside is sign * (z - zp) >= 0.
+struct DepthStage {
+    const int16_t *on;       // its switch
+    const double *zp;        // its plane
+    double sign;             // +1 back (z >= back_z), -1 front (z <= front_z)
+    StageFn next;
+    double prev[3];
+};
+
+// A side stage: plane a = e0 + s z on axis a (0 x, 1 y); inside is sign * (a - e) >= 0.
+struct SideStage {
+    const int16_t *on;       // its switch, in current_view
+    const double *e0;        // window edge
+    const double *s;         // slope
+    int axis;
+    double sign;             // +1 left and bottom, -1 right and top
+    StageFn next;
+    double prev[3];
+    double prevedge;         // the plane's a at the previous vertex's z
+};
+
+DepthStage back_stage = {&clip_back_on, &back_z, 1.0, clip_front, {}};
+DepthStage front_stage = {&clip_front_on, &front_z, -1.0, save_clipped_point, {}};
+SideStage left_stage = {&current_view.clip_left_on, &win_umin, &slope_left, 0, 1.0, clip_right, {}, 0};
+SideStage right_stage = {&current_view.clip_right_on, &win_umax, &slope_right, 0, -1.0,
+                         save_clipped_point, {}, 0};
+SideStage bottom_stage = {&current_view.clip_bottom_on, &win_vmin, &slope_bottom, 1, 1.0, clip_top, {}, 0};
+SideStage top_stage = {&current_view.clip_top_on, &win_vmax, &slope_top, 1, -1.0,
+                       save_clipped_point, {}, 0};
+
+inline void set3(double *d, double x, double y, double z)
+{
+    d[0] = x;
+    d[1] = y;
+    d[2] = z;
+}
+
+inline void depth_run(DepthStage &st, double x, double y, double z)
+{
+    if (!*st.on) {
+        st.next(x, y, z);
+        return;
+    }
+    double zp = *st.zp;
+    double dp = st.sign * (z - zp), ds = st.sign * (st.prev[2] - zp);
+    if ((dp >= 0.0 && ds < 0.0) || (dp <= 0.0 && ds > 0.0)) {
+        double t = (zp - z) / (z - st.prev[2]);
+        st.next(x + t * (x - st.prev[0]), y + t * (y - st.prev[1]), zp);
+    }
+    set3(st.prev, x, y, z);
+    if (dp >= 0.0)
+        st.next(x, y, z);
+}
+
+inline void side_run(SideStage &st, double x, double y, double z)
+{
+    if (!*st.on) {
+        st.next(x, y, z);
+        return;
+    }
+    double p[3] = {x, y, z};
+    int a = st.axis, b = 1 - a;
+    double e0 = *st.e0, s = *st.s;
+    double edge = e0 + s * z;
+    double dp = st.sign * (p[a] - edge), ds = st.sign * (st.prev[a] - st.prevedge);
+    if ((dp >= 0.0 && ds < 0.0) || (dp <= 0.0 && ds > 0.0)) {
+        double q[3];
+        q[2] = clipped_z(p[a], z, st.prev[a], st.prev[2], s, e0);
+        q[a] = e0 + s * q[2];
+        q[b] = clipped_x_or_y(p[a], p[b], z, st.prev[a], st.prev[b], st.prev[2], q[a], q[2]);
+        st.next(q[0], q[1], q[2]);
+    }
+    set3(st.prev, x, y, z);
+    st.prevedge = edge;
+    if (dp >= 0.0)
+        st.next(x, y, z);
+}
+
+void depth_start(DepthStage &st, const double *v)
+{
+    set3(st.prev, v[0], v[1], v[2]);
+}
+
+void side_start(SideStage &st, const double *v)
+{
+    set3(st.prev, v[0], v[1], v[2]);
+    st.prevedge = *st.e0 + *st.s * v[2];
+}
+
+// One pass: both stages start from vertex 0, vertices 1..n-1 go through, vertex 0 closes.
+template <typename Stage>
+FaceBlock *run_pass(FaceBlock *face, Stage &first, Stage &second, StageFn feed,
+                    void (*start)(Stage &, const double *))
+{
+    int n = face->nverts;
+    if (n <= 0)
+        return face;
+    clip_count = 0;
+    double v0[3] = {face->verts[0][0], face->verts[0][1], face->verts[0][2]};
+    start(first, v0);
+    start(second, v0);
+    for (int i = 1; i < n; i++)
+        feed(face->verts[i][0], face->verts[i][1], face->verts[i][2]);
+    if (clip_count > 0)
+        feed(v0[0], v0[1], v0[2]);
+    return save_clipped_polygon(face);
+}
+
+} // namespace
+
+int16_t clip_front_on, clip_back_on;
+double clip_front_distance, clip_back_distance;
+double front_z, back_z;
+double slope_left, slope_right, slope_bottom, slope_top;
+double clip_points[CLIP_MAXPOINTS][3];
+int16_t clip_count;
+
+// ---- Set-up ------------------------------------------------------------------------------
+
+void set_front_plane_clipping(int16_t on)
+{
+    clip_front_on = on;
+}
+
+void set_back_plane_clipping(int16_t on)
+{
+    clip_back_on = on;
+}
+
+void set_view_depth(double front, double back)
+{
+    clip_front_distance = front;
+    clip_back_distance = back;
+    if (back < front)
+        projerr(msg_depth);
+}
+
+void make_clipping_constants()
+{
+    front_z = view_distance - clip_front_distance;
+    back_z = view_distance - clip_back_distance;
+    slope_left = slope_right = slope_bottom = slope_top = 0.0;
+    if (perspective_on) {
+        // A centre of projection on the view plane gives no side planes; test_view_parameters
+        // refuses such a view, and the slopes stay 0 so nothing here divides by zero.
+        double zc = cop_view[2];
+        if (std::fabs(zc) < PROJ_TOLERANCE)
+            return;
+        slope_left = (cop_view[0] - win_umin) / zc;
+        slope_right = (cop_view[0] - win_umax) / zc;
+        slope_bottom = (cop_view[1] - win_vmin) / zc;
+        slope_top = (cop_view[1] - win_vmax) / zc;
+    } else {
+        if (std::fabs(dop_view[2]) < PROJ_TOLERANCE)
+            return;
+        slope_left = slope_right = dop_view[0] / dop_view[2];
+        slope_bottom = slope_top = dop_view[1] / dop_view[2];
+    }
+}
+
+// ---- Stages ------------------------------------------------------------------------------
+
+void clip_back(double x, double y, double z) { depth_run(back_stage, x, y, z); }
+void clip_front(double x, double y, double z) { depth_run(front_stage, x, y, z); }
+void clip_left(double x, double y, double z) { side_run(left_stage, x, y, z); }
+void clip_right(double x, double y, double z) { side_run(right_stage, x, y, z); }
+void clip_bottom(double x, double y, double z) { side_run(bottom_stage, x, y, z); }
+void clip_top(double x, double y, double z) { side_run(top_stage, x, y, z); }
+
+double clipped_z(double a1, double z1, double a2, double z2, double s, double e0)
+{
+    return ((e0 - a1) * (z2 - z1) + z1 * (a2 - a1)) / ((a2 - a1) - s * (z2 - z1));
+}
+
+double clipped_x_or_y(double a1, double b1, double c1, double a2, double b2, double c2,
+                      double aI, double cI)
+{
+    if (std::fabs(c2 - c1) > CLIP_TOLERANCE)
+        return b1 + (b2 - b1) * (cI - c1) / (c2 - c1);
+    if (std::fabs(a2 - a1) > CLIP_TOLERANCE)
+        return b1 + (b2 - b1) * (aI - a1) / (a2 - a1);
+    return b1;
+}
+
+void save_clipped_point(double x, double y, double z)
+{
+    if (clip_count >= CLIP_MAXPOINTS)
+        return;
+    set3(clip_points[clip_count], x, y, z);
+    clip_count++;
+}
+
+FaceBlock *save_clipped_polygon(FaceBlock *face)
+{
+    int n = clip_count;
+    if (n > face->nverts) {
+        auto *grown = static_cast<FaceBlock *>(alloc(faceblock_size(n + 1)));
+        grown->link.next = grown->link.prev = nullptr;
+        grown->colour = face->colour;
+        memfree(face);
+        face = grown;
+    }
+    face->nverts = static_cast<int16_t>(n);
+    if (n == 0)
+        return face;
+    const double *last = clip_points[n - 1];
+    for (int k = 0; k < 3; k++)
+        face->verts[0][k] = static_cast<float>(last[k]);
+    for (int i = 0; i + 1 < n; i++)
+        for (int k = 0; k < 3; k++)
+            face->verts[i + 1][k] = static_cast<float>(clip_points[i][k]);
+    return face;
+}
+
+// ---- The clipper -------------------------------------------------------------------------
+
+FaceBlock *polyclip(FaceBlock *face)
+{
+    if (clip_front_on || clip_back_on)
+        face = run_pass(face, back_stage, front_stage, clip_back, depth_start);
+    if (current_view.clip_left_on || current_view.clip_right_on)
+        face = run_pass(face, left_stage, right_stage, clip_left, side_start);
+    if (current_view.clip_bottom_on || current_view.clip_top_on)
+        face = run_pass(face, bottom_stage, top_stage, clip_bottom, side_start);
+    return face;
+}
+
+} // namespace facet

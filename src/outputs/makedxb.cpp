@@ -1,0 +1,108 @@
+// makedxb.cpp -- MAKEDXB: the wire-frame picture as a DXB file. Every edge the pass hands to
+// dxbvec becomes a line record (or a continuation when it starts where the last one ended),
+// with a colour record before each change of colour.
+#include "outputs/makedxb.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "outputs/mslide.h"
+#include "pipeline/project.h"
+#include "platform/platio.h"
+#include "render/render.h"
+#include "services/binio.h"
+#include "services/forms.h"
+
+namespace facet {
+
+int16_t dxbon = 0;
+int16_t dxb_error = 0;
+
+static FILE *dxbfp = nullptr;      // the DXB stream, open only inside makedxb
+static uint16_t lastcol = 0xFFFF;  // colour of the last colour record
+static double lastx = dxbstart, lasty = dxbstart;  // end of the last line written
+
+// One record with one write; a failure sets the DXB error.
+static void put(const Binbuf &b)
+{
+    if (dxb_error || !dxbfp) return;
+    if (platwrite(dxbfp, b.bytes.data(), b.bytes.size()) != b.bytes.size()) dxb_error = 1;
+}
+
+void dxbuse(FILE *fp) { dxbfp = fp; }
+
+void dxbreset()
+{
+    dxb_error = 0;
+    lastcol = 0xFFFF;
+    lastx = lasty = dxbstart;
+}
+
+void dxbvec(int16_t colour, double x1, double y1, double x2, double y2)
+{
+    if (dxb_error) return;
+    Binbuf b;
+    if ((uint16_t)colour != lastcol) {
+        lastcol = (uint16_t)colour;
+        binput8(b, dxbkcolour);
+        binput16(b, colour);
+    }
+    if (x1 == lastx && y1 == lasty) {
+        binput8(b, dxbkcont);
+    } else {
+        binput8(b, dxbkline);
+        binputd(b, x1);
+        binputd(b, y1);
+    }
+    binputd(b, x2);
+    binputd(b, y2);
+    lastx = x2;
+    lasty = y2;
+    put(b);
+}
+
+void mkdxb()
+{
+    dxb_error = 0;
+    std::fseek(dxbfp, 0, SEEK_SET);
+    Binbuf id, fix;
+    binputbytes(id, dxbid, 19);
+    binputbytes(fix, dxbfix, 3);
+    put(id);
+    put(fix);
+    if (dxb_error) return;
+    dxbreset();
+    dxbon = 1;
+    project(mode_wire);
+    dxbon = 0;
+    Binbuf end;
+    binput8(end, 0);
+    put(end);
+}
+
+void makedxb()
+{
+    char base[RENDBASELEN];
+    if (!vecbase(base, sizeof base, "Name of the DXB file (without .dxb):")) return;
+    std::snprintf(outname, OUTNAMELEN, "%s%s", base, dxbext);
+    if (dxbfp) platclose(dxbfp);
+    dxbfp = std::fopen(outname, "wb");
+    if (!dxbfp) {
+        char text[OUTNAMELEN + 64];
+        std::snprintf(text, sizeof text, "Cannot create the DXB file %s", outname);
+        message(text);
+        return;
+    }
+    mkdxb();
+    if (platclose(dxbfp) != 0) dxb_error = 1;
+    dxbfp = nullptr;
+    if (dxb_error) {
+        char text[OUTNAMELEN + 96];
+        std::snprintf(text, sizeof text,
+                      "Could not write the DXB file %s (disk full?); it has been removed", outname);
+        message(text);
+        std::remove(outname);
+    }
+}
+
+}

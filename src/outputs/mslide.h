@@ -1,0 +1,48 @@
+// mslide.h -- MSLIDE: writes the wire-frame picture of the current window as a slide file.
+// The Render menu and the slide script command call mslide(); the pass reaches wrslide
+// through the window's vector sink while mkslide runs.
+//
+// Slide file (.fsl), little-endian, window pixels with the origin bottom-left, y upward:
+//   header (31 bytes): 17-byte identification text, two fixed bytes, largest x, largest y,
+//   32-bit aspect (viewaspect x slideaspscale), the word 2, a fixed word;
+//   records: colour (c, 0xFF), end (0x00, 0xFC), continuation (dx, 0xFE, dy),
+//   offset vector (dx1, 0xFB, dy1, dx2, dy2), full vector (x1, y1, x2, y2 words).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace facet {
+
+constexpr char slideid[18] = "FACET SLIDE FILE\x1a";   // 17 bytes written, no NUL
+constexpr uint8_t slidefix1 = 0x0D;                      // fixed byte at offset 17
+constexpr uint8_t slidefix2 = 0x01;                      // fixed byte at offset 18
+constexpr double slideaspscale = 10000000.0;             // scale of the aspect field
+constexpr uint16_t slidefixword = 0x1234;                // fixed word at offset 29
+constexpr int slidehdrlen = 31;
+constexpr char slideext[] = ".fsl";
+
+extern int16_t slide_error;      // set by any failed write; stops further vectors
+extern uint16_t slide_lastcol;   // colour of the last colour record, 0xFFFF at the start
+extern int16_t slide_lastx, slide_lasty; // reference point of the offset records
+
+// The command: asks for the name (unless scriptarg), writes the slide, reports failure.
+void mslide();
+// Header, pass in wire-frame mode with the sink installed, end record; on the open stream.
+void mkslide();
+// The window's line sink while a slide is made: 16-bit screen pixels.
+void wrslide(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// One 16-bit word (little-endian) and one byte (the low byte) to the slide stream.
+void slo(uint16_t w);
+void slob(int16_t b);
+// The stream slo and slob write to (mslide opens and sets it; tests set their own).
+void slideuse(FILE *fp);
+// Clears the slide error and puts the last colour and point back to their start values.
+void slidereset();
+
+// Shared with the DXB writer: the base name of a vector file (the drawing's file name up to
+// its first dot, or scriptarg), edited in a one-field form unless a script named it.
+// Returns 1 with the base name in `base`, 0 when the user cancelled.
+int16_t vecbase(char *base, size_t n, const char *title);
+
+}

@@ -1,0 +1,350 @@
+// pager.cpp -- PAGER: the paged face store. Pages come from the heap while the memory budget
+// has room, otherwise the least recently used page in memory is pushed out to the page file;
+// pages on disk come back on demand. Every failure sets ioerror and returns null.
+#include "pipeline/pager.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pipeline/project.h"
+#include "platform/platio.h"
+#include "services/binio.h"
+#include "services/forms.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+
+namespace facet {
+
+int16_t ntris = 0;
+uint16_t *handleblocks[MAX_HANDLEBLOCKS];
+int16_t nblocks = 0;
+void *pages[MAX_PAGES];
+int16_t npages = 0;
+Page *fillpage = nullptr;
+Queue lru = {&lru, &lru};
+FILE *pagefp = nullptr;
+int16_t pagingon = 0;
+int16_t chopping = 0, chopnext = 0, chopend = 0;
+
+static int16_t fulltold;    // the store-full message was given in this pass
+
+static const char msg_full[] =
+    "The picture has too many triangles: the face store holds at most 65,535. "
+    "Narrow the view or simplify the scene.";
+static const char msg_nopage[] =
+    "Not enough memory for the triangles of this picture: no page is left to move to the page file.";
+static const char msg_noswap[] = "Not enough memory to page the triangles of this picture.";
+static const char fmt_open[] = "Cannot open the page file %s.";
+static const char msg_write[] = "Cannot write to the page file (is the disk full?). The picture is stopped.";
+static const char msg_read[] = "Cannot read a page back from the page file. The picture is stopped.";
+
+// ---- Small helpers -------------------------------------------------------------------
+
+static uint16_t hcount() { return static_cast<uint16_t>(ntris); }
+
+static Page *aspage(Queue *q) { return reinterpret_cast<Page *>(q); }
+
+// fileoff of an lru element, Page or SwappedPage alike (both start with link, fileoff).
+static int32_t nodeoff(const void *node)
+{
+    int32_t v;
+    std::memcpy(&v, static_cast<const char *>(node) + offsetof(SwappedPage, fileoff), sizeof v);
+    return v;
+}
+
+static void unlink(Queue *e)
+{
+    e->prev->next = e->next;
+    e->next->prev = e->prev;
+}
+
+static void fail(const char *msg)
+{
+    if (msg)
+        message(msg);
+    ioerror = 1;
+}
+
+static uint16_t &handleword(uint16_t h) { return handleblocks[h / HANDLE_BLOCKWORDS][h % HANDLE_BLOCKWORDS]; }
+
+// The least recently used page in memory, or null when every page in lru is on disk.
+static Page *victim()
+{
+    for (Queue *q = lru.prev; q != &lru; q = q->prev)
+        if (nodeoff(q) == 0)
+            return aspage(q);
+    return nullptr;
+}
+
+static int32_t imageoff(int16_t pageno) { return PAGE_FILEBASE + int32_t(PAGE_IMAGESIZE) * pageno; }
+
+// The page image: 16 header bytes (link zeroed, fileoff, pageno, dirty), then the items.
+static int16_t writeimage(const Page *pg, int32_t off)
+{
+    static uint8_t image[PAGE_IMAGESIZE];
+    Binbuf head;
+    for (int i = 0; i < 8; i++)
+        binput8(head, 0);
+    binput32(head, pg->head.fileoff);
+    binput16(head, pg->head.pageno);
+    binput16(head, pg->head.dirty);
+    std::memcpy(image, head.bytes.data(), PAGE_HEADSIZE);
+    std::memcpy(image + PAGE_HEADSIZE, pg->items, sizeof pg->items);
+    if (std::fseek(pagefp, off, SEEK_SET) != 0)
+        return 0;
+    if (platwrite(pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
+        return 0;
+    return platflush(pagefp) == 0 && !diskerr;
+}
+
+static int16_t readimage(Page *pg, int32_t off, int16_t pageno)
+{
+    static uint8_t image[PAGE_IMAGESIZE];
+    if (std::fseek(pagefp, off, SEEK_SET) != 0)
+        return 0;
+    if (std::fread(image, 1, PAGE_IMAGESIZE, pagefp) != size_t(PAGE_IMAGESIZE))
+        return 0;
+    Bincursor c = binstart(image + 12, 2);
+    int16_t no = -1;
+    binget16(c, &no);
+    if (no != pageno)
+        return 0;
+    std::memcpy(pg->items, image + PAGE_HEADSIZE, sizeof pg->items);
+    pg->head.pageno = no;
+    return 1;
+}
+
+static int16_t openpagefile()
+{
+    if (pagefp)
+        return 1;
+    pagefp = std::fopen(pagepath, "w+b");
+    if (!pagefp) {
+        char text[200];
+        std::snprintf(text, sizeof text, fmt_open, pagepath);
+        fail(text);
+        return 0;
+    }
+    pagingon = 1;
+    drawbackground(1);
+    return 1;
+}
+
+// A heap block under allocsoft; the caller's allocsoft setting is kept.
+static void *softalloc(size_t n)
+{
+    int16_t was = allocsoft;
+    allocsoft = 1;
+    void *p = alloc(n);
+    allocsoft = was;
+    return p;
+}
+
+// ---- Life cycle ------------------------------------------------------------------------
+
+void pager_init()
+{
+    qinit(&lru);
+    pagingon = 0;
+    chopping = 0;
+    fulltold = 0;
+    drawbackground(1);
+}
+
+void pager_term()
+{
+    for (int i = 0; i < nblocks; i++)
+        memfree(handleblocks[i]);
+    nblocks = 0;
+    for (int i = 0; i < npages; i++)
+        memfree(pages[i]);
+    npages = 0;
+    fillpage = nullptr;
+    qinit(&lru);
+    if (pagefp) {
+        std::fclose(pagefp);
+        std::remove(pagepath);
+        pagefp = nullptr;
+    }
+    pagingon = 0;
+    drawbackground(1);
+}
+
+// ---- Paging ----------------------------------------------------------------------------
+
+Page *stealatdata()
+{
+    Page *v = victim();
+    if (!v) {
+        fail(msg_nopage);
+        return nullptr;
+    }
+    if (!openpagefile())
+        return nullptr;
+    auto *s = static_cast<SwappedPage *>(softalloc(sizeof(SwappedPage)));
+    if (!s) {
+        fail(msg_noswap);
+        return nullptr;
+    }
+    // s takes the victim's place in lru and in pages.
+    s->link.next = v->head.link.next;
+    s->link.prev = v->head.link.prev;
+    s->link.prev->next = &s->link;
+    s->link.next->prev = &s->link;
+    s->fileoff = imageoff(v->head.pageno);
+    pages[v->head.pageno] = s;
+    if (v->head.dirty) {
+        if (!writeimage(v, s->fileoff)) {
+            fail(msg_write);
+            memfree(v);
+            return nullptr;
+        }
+    }
+    return v;
+}
+
+// Pushes one page out and frees its buffer, to make room on the heap.
+static int16_t pushone()
+{
+    Page *p = stealatdata();
+    if (!p)
+        return 0;
+    memfree(p);
+    return 1;
+}
+
+// A buffer for a page coming back from disk: pushes a page out, or takes fresh memory
+// when no page in memory is left to push out.
+static Page *backbuffer()
+{
+    if (victim())
+        return stealatdata();
+    if (auto *p = static_cast<Page *>(softalloc(sizeof(Page))))
+        return p;
+    return stealatdata();
+}
+
+// ---- Items -----------------------------------------------------------------------------
+
+static int16_t newpage()
+{
+    allocsoft = 1;
+    if (memok() == 1 && mempercent <= 85)
+        fillpage = static_cast<Page *>(alloc(sizeof(Page)));
+    if (!fillpage)
+        fillpage = stealatdata();
+    allocsoft = 0;
+    if (!fillpage) {
+        ioerror = 1;
+        return 0;
+    }
+    fillpage->head.link = {nullptr, nullptr};
+    fillpage->head.fileoff = 0;
+    fillpage->head.pageno = npages;
+    fillpage->head.dirty = 0;
+    pages[npages++] = fillpage;
+    return 1;
+}
+
+static int16_t newblock()
+{
+    for (;;) {
+        auto *b = static_cast<uint16_t *>(softalloc(HANDLE_BLOCKWORDS * sizeof(uint16_t)));
+        if (b) {
+            handleblocks[nblocks++] = b;
+            // Keep headroom for later pages; nothing to push out is not an error here.
+            if (mempercent > 90 && victim())
+                return pushone();
+            return 1;
+        }
+        if (!pushone())
+            return 0;
+    }
+}
+
+TriItem *getatritem()
+{
+    if (chopping) {
+        if (hcount() < static_cast<uint16_t>(chopend)) {
+            ntris = int16_t(hcount() + 1);
+            TriItem *t = gettaddr(chopnext, 1);
+            chopnext = int16_t(static_cast<uint16_t>(chopnext) + 1);
+            return t;
+        }
+        chopping = 0;
+    }
+    uint16_t n = hcount();
+    if (n >= MAX_TRIS) {
+        fail(fulltold ? nullptr : msg_full);
+        fulltold = 1;
+        return nullptr;
+    }
+    if (!fillpage && !newpage())
+        return nullptr;
+    if (n / HANDLE_BLOCKWORDS >= nblocks && !newblock())
+        return nullptr;
+    ntris = int16_t(n + 1);
+    handleword(n) = uint16_t(n + 1);
+    int slot = n % PAGE_ITEMS;
+    auto *t = reinterpret_cast<TriItem *>(fillpage->items + TRI_SIZE * slot);
+    fillpage->head.dirty = 1;
+    if (slot == PAGE_ITEMS - 1) {
+        qpush(&lru, fillpage);
+        fillpage = nullptr;
+    }
+    return t;
+}
+
+TriItem *gettaddr(int16_t h, int16_t forupdate)
+{
+    uint16_t uh = static_cast<uint16_t>(h);
+    if (uh / HANDLE_BLOCKWORDS >= nblocks)
+        return nullptr;
+    uint16_t w = handleword(uh);
+    if (w == 0)
+        return nullptr;
+    int i = w - 1, p = i / PAGE_ITEMS;
+    if (nodeoff(pages[p]) != 0) {
+        auto *sw = static_cast<SwappedPage *>(pages[p]);
+        Page *b = backbuffer();
+        if (!b) {
+            ioerror = 1;
+            return nullptr;
+        }
+        if (!readimage(b, sw->fileoff, int16_t(p))) {
+            fail(msg_read);
+            memfree(b);
+            return nullptr;
+        }
+        b->head.fileoff = 0;
+        b->head.dirty = 0;
+        pages[p] = b;
+        unlink(&sw->link);
+        memfree(sw);
+        qpush(&lru, b);
+    } else {
+        Page *pg = static_cast<Page *>(pages[p]);
+        if (pg != fillpage && lru.next != &pg->head.link) {
+            unlink(&pg->head.link);
+            qpush(&lru, pg);
+        }
+    }
+    Page *pg = static_cast<Page *>(pages[p]);
+    if (forupdate)
+        pg->head.dirty = 1;
+    return reinterpret_cast<TriItem *>(pg->items + TRI_SIZE * (i % PAGE_ITEMS));
+}
+
+uint16_t gethandle(int16_t h) { return handleword(static_cast<uint16_t>(h)); }
+
+void puthandle(int16_t h, uint16_t w) { handleword(static_cast<uint16_t>(h)) = w; }
+
+void page_chop(int16_t n)
+{
+    chopping = 1;
+    chopend = ntris;
+    ntris = n;
+    chopnext = n;
+}
+
+}  // namespace facet

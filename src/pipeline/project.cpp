@@ -1,0 +1,562 @@
+// project.cpp -- PROJECT: the rendering pass. Set-up, reading the scene (twice for a stereo
+// pair), then either the wire-frame walks (faces in memory, then in the page file) or the
+// render modes: projection, stereo placement, boxes, hidden-surface stages, fitting, colours
+// and one polygon per triangle in handle order. Every ending goes through passend.
+#include "pipeline/project.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "geometry/faceblock.h"
+#include "geometry/trans3d.h"
+#include "outputs/makedxb.h"
+#include "outputs/planview.h"
+#include "pipeline/colour.h"
+#include "pipeline/pager.h"
+#include "pipeline/projerr.h"
+#include "pipeline/shading.h"
+#include "render/render.h"
+#include "scene/shot.h"
+#include "services/binio.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+#include "services/hidden.h"
+#include "services/scenefile.h"
+#include "services/stereo.h"
+#include "shell/clip.h"
+#include "shell/drawing.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+#include "shell/scaling.h"
+#include "shell/switcher.h"
+
+namespace facet {
+
+int16_t passmode = 0, picstale = 1, ioerror = 0, stereomode = 0, firstcount = 0;
+int16_t faceno = 0, wiredraw = 0, hscount_a = 0, hscount_b = 0;
+Queue faceq = {&faceq, &faceq};
+double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
+double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
+double firstext[6];
+float faceshade, shademin, shademax;
+double vsize_tol, vsize_fac, psize_tol, psize_fac, sizetol;
+double picxmin, picxmax, picymin, picymax;
+int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
+double stereosep = 4.0;
+
+// Fixed values of the pass.
+static constexpr double fitfactor = 1.0;    // the fitted picture spans the screen or window
+static constexpr double windowfill = 1.0;   // the film fills the screen when proj_limit <= 0
+static constexpr double stereogap = 0.1;    // gap between side-by-side images, of their width
+static constexpr double hsdivisor = 4096.0; // sizetol = picture size / hsdivisor
+static constexpr double farvalue = 1e300;   // start value beyond any coordinate
+
+static FILE *scenefp;                       // the work file while it is read
+static ViewParameters savedview;            // current_view during a stereo pass
+
+// ---- Set-up and reading ------------------------------------------------------------------
+
+static void closescene() {
+    if (scenefp) std::fclose(scenefp);
+    scenefp = nullptr;
+}
+
+// Positions the work file at its faces: after the header and tables, or at byte 0 for a
+// file of faces only.
+static void scenefaces_seek() {
+    uint8_t raw[kSceneHeaderSize];
+    std::fseek(scenefp, 0, SEEK_SET);
+    SceneHeader h;
+    int ok = std::fread(raw, 1, sizeof raw, scenefp) == sizeof raw;
+    if (ok) {
+        Bincursor c = binstart(raw, sizeof raw);
+        ok = scenegethead(c, &h) && std::strncmp(h.signature, scenesig, sizeof h.signature) == 0;
+    }
+    std::fseek(scenefp, ok ? long(h.faceoffset) : 0L, SEEK_SET);
+}
+
+static void startvalues() {
+    vxmin = vymin = vzmin = wxmin = wymin = wzmin = farvalue;
+    vxmax = vymax = vzmax = wxmax = wymax = wzmax = -farvalue;
+    shademin = 3.0e38f;
+    shademax = -3.0e38f;
+    for (int i = 0; i < 6; i++) firstext[i] = (i == 2 || i == 3 || i == 5) ? -farvalue : farvalue;
+    ntris = 0;
+    firstcount = 0;
+    stereo_angle = 0;
+    faceno = 0;
+}
+
+static int16_t openpagefile() {
+    diskerr = 0;
+    pagefp = std::fopen(pagepath, "w+b");
+    if (pagefp) return 1;
+    char text[160];
+    std::snprintf(text, sizeof text, "The page file %s cannot be opened.", pagepath);
+    message(text);
+    return 0;
+}
+
+// Reads faces until the file ends. 1 when all were read; 0 when the pass must end.
+static int16_t readfaces(int16_t mode) {
+    int wire = mode == mode_wire || mode == mode_plan;
+    for (;;) {
+        if (tricount() % 16 == 0 && usrbrk()) return 0;
+        int justopened = 0;
+        if (wire && !pagefp && (!memok() || mempercent > 89)) {
+            if (!openpagefile()) return 0;
+            justopened = 1;
+        }
+        if (!justopened && !memok()) {
+            message("Memory is full: the scene is too large to render.");
+            return 0;
+        }
+        int16_t status;
+        FaceBlock *b = facerd(scenefp, &status);
+        if (status == 0) return 1;
+        if (status < 0) {
+            message("The scene work file is damaged: a face entry is cut short.");
+            ioerror = 1;
+        } else {
+            add_face(mode, b);
+        }
+        if (ioerror) return 0;
+    }
+}
+
+// ---- Endings -------------------------------------------------------------------------------
+
+static int16_t passend(int16_t result) {
+    slotsempty();
+    projterm();
+    stereo_angle = 0;
+    return result;
+}
+
+void projterm() {
+    while (void *e = qremove(&faceq)) memfree(e);
+    pager_term();
+    slotsempty();
+    if (colour_slots) memfree(colour_slots);
+    colour_slots = nullptr;
+    ioerror = 0;
+    diskerr = 0;
+    clrbreak();
+}
+
+static int16_t stopped() { return ioerror || usrbrk(); }
+
+// ---- Fitting -------------------------------------------------------------------------------
+
+// The picture rectangle; returns the fill fraction.
+static double fitpicture() {
+    const ViewParameters &v = current_view;
+    if (v.proj_limit <= 0) {
+        picxmin = std::fmin(vxmin, v.window_left);
+        picxmax = std::fmax(vxmax, v.window_right);
+        picymin = std::fmin(vymin, v.window_bottom);
+        picymax = std::fmax(vymax, v.window_top);
+        return windowfill;
+    }
+    picxmin = vxmin;
+    picxmax = vxmax;
+    picymin = vymin;
+    picymax = vymax;
+    return v.proj_limit;
+}
+
+// ---- Wire frame ----------------------------------------------------------------------------
+
+// Visits every kept face in reading order: faceq, then the page file. visit returns 0 to stop.
+// Page-file faces are written back in place when rewrite is set. 1 when all were visited.
+template <class Visit>
+static int16_t wirewalk(int16_t rewrite, Visit visit) {
+    for (void *e = qnext(&faceq, &faceq); e; e = qnext(e, &faceq))
+        if (!visit(static_cast<FaceBlock *>(e))) return 0;
+    if (!pagefp) return 1;
+    std::fseek(pagefp, 0, SEEK_SET);
+    for (int first = 1;; first = 0) {
+        long pos = std::ftell(pagefp);
+        int16_t status;
+        FaceBlock *b = facerd(pagefp, &status);
+        if (status == 0) return 1;
+        if (status < 0) {
+            ioerror = 1;
+            return 0;
+        }
+        if (first) {
+            pagingon = 1;
+            drawbackground(1);
+        }
+        int ok = visit(b);
+        if (ok && rewrite) {
+            std::fseek(pagefp, pos + 2, SEEK_SET);
+            if (!facewr(pagefp, b, 0)) ok = 0, ioerror = 1;
+            std::fseek(pagefp, 0, SEEK_CUR);   // a read may follow the write
+        }
+        memfree(b);
+        if (!ok) return 0;
+    }
+}
+
+static int16_t wireframe(int16_t mode) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
+                  perspective_on ? "perspective" : "parallel");
+    sprompt(text);
+    vxmin = vymin = vzmin = farvalue;
+    vxmax = vymax = vzmax = -farvalue;
+    pagingon = 0;
+    int16_t ok = wirewalk(1, [](FaceBlock *b) {
+        for (int16_t i = 0; i < b->nverts; i++) {
+            float *v = b->verts[i];
+            double x = v[0], y = v[1], z = v[2];
+            projpoint(&x, &y, z);
+            v[0] = float(x);
+            v[1] = float(y);
+            if (x < vxmin) vxmin = x;
+            if (x > vxmax) vxmax = x;
+            if (y < vymin) vymin = y;
+            if (y > vymax) vymax = y;
+            if (z < vzmin) vzmin = z;
+            if (z > vzmax) vzmax = z;
+        }
+        return 1;
+    });
+    eprompt();
+    if (!ok || !something_visible()) return 0;
+
+    double fill = fitpicture();
+    double W = picxmax - picxmin, H = picymax - picymin;
+    curwin->viewh = fitfactor * std::fmax(W / curwin->viewaspect, H) / fill;
+    curwin->cx = picxmin + W / 2;
+    curwin->cy = picymin + H / 2;
+    wiredraw = 1;
+    scaleinit();
+    if (curwin == dwgwin)
+        dlclear();
+    else
+        wclear(curwin);
+    if (pagingon) {
+        pagingon = 0;
+        drawbackground(1);
+    }
+    double m = std::fmax(W, H);
+    ok = wirewalk(0, [m](FaceBlock *b) {
+        curwin->wcolour = b->colour;
+        curwin->wstyle = 0xFFFF;
+        int16_t n = b->nverts;
+        for (int16_t i = 0; i < n; i++) {
+            int16_t j = int16_t((i + 1) % n);
+            Vec2 v = {b->verts[i][0], b->verts[i][1], b->verts[j][0], b->verts[j][1]};
+            if (dxbon)
+                dxbvec(b->colour, (v.x1 - vxmin) / m, (v.y1 - vymin) / m, (v.x2 - vxmin) / m,
+                       (v.y2 - vymin) / m);
+            drawvec(&v);
+        }
+        return 1;
+    });
+    if (!ok) {
+        wiredraw = 0;
+        return 0;
+    }
+    if (mode == mode_plan && curshot) draw_camera_and_light_names();
+    verify_film_size();
+    wiredraw = 0;
+    picstale = 0;
+    return 0;
+}
+
+// ---- Render modes --------------------------------------------------------------------------
+
+// Both images of a pair: extents of the whole picture; the second image moved to the right of
+// the first on a device that does not superimpose. Returns the shift (0 when superimposed).
+static double stereoplace() {
+    const double *f = firstext;
+    vymin = std::fmin(vymin, f[1]);
+    vymax = std::fmax(vymax, f[3]);
+    vzmin = std::fmin(vzmin, f[4]);
+    vzmax = std::fmax(vzmax, f[5]);
+    double shift = 0;
+    int overlay = uint16_t(curdev->cmapsize) & 0x8000;
+    if (overlay || vxmin > vxmax || f[0] > f[2]) {   // superimposed, or one image empty
+        vxmin = std::fmin(vxmin, f[0]);
+        vxmax = std::fmax(vxmax, f[2]);
+    } else {
+        shift = f[2] - vxmin;
+        vxmax += shift;
+        double t = (vxmax - vxmin) * stereogap;
+        shift += t;
+        vxmax += t;
+        vxmin = f[0];
+        firstext[2] = shift;
+    }
+    int32_t n = tricount();
+    for (int32_t i = firstcount; i < n; i++) {
+        TriItem *t = gettaddr(int16_t(i), 1);
+        if (!t) return shift;
+        for (int k = 0; k < 3; k++) t->proj[k][0] = float(t->proj[k][0] + shift);
+        t->triflags |= TRI_SECOND;
+    }
+    return shift;
+}
+
+// Keeps only the chosen image of a pair read twice.
+static void stereokeep() {
+    if (stereomode == 1) {
+        page_chop(firstcount);
+    } else if (stereomode == 2) {
+        int32_t n = tricount();
+        for (int32_t i = firstcount; i < n && !ioerror; i++) {
+            TriItem src;
+            TriItem *s = gettaddr(int16_t(i), 0);
+            if (!s) break;
+            std::memcpy(&src, s, sizeof src);
+            TriItem *d = gettaddr(int16_t(i - firstcount), 1);
+            if (!d) break;
+            std::memcpy(d, &src, sizeof src);
+        }
+        page_chop(int16_t(n - firstcount));
+    }
+}
+
+static int16_t clamp16(double v) {
+    if (!(v > -32768.0)) return -32768;
+    if (v > 32767.0) return 32767;
+    return int16_t(v);
+}
+
+// The colour map: entry 0 the background, then one entry per (slot, level) pair in slot
+// order; each level is replaced by its entry, the surplus sharing the last one.
+static void sendcmap(const ColourSpec &bg, int16_t nlev) {
+    int16_t entries = int16_t(curdev->cmapsize & 0x7FFF);
+    double maxint = curdev->maxint;
+    rendcmapb();
+    rendcmap(0, int16_t(maxint * bg.red * bg.value), int16_t(maxint * bg.green * bg.value),
+             int16_t(maxint * bg.blue * bg.value));
+    int16_t next = 1;
+    for (int16_t s = 0; s < colour_slot_count; s++) {
+        ColourSlot *slot = colour_slots[s];
+        if (!slot) continue;
+        for (int16_t j = 0; j < slot->level_count; j++) {
+            int32_t L = slot->levels[j];
+            if (next < entries) {
+                rendcmap(next, int16_t(slot->red * L / nlev), int16_t(slot->green * L / nlev),
+                         int16_t(slot->blue * L / nlev));
+                next++;
+            }
+            slot->levels[j] = int16_t(next - 1);
+        }
+    }
+    rendcmape();
+}
+
+// Colour of a triangle on a direct-colour device.
+static void directcolour(const TriItem *t, ColourPolyRecord &p) {
+    const ShadingParameters &sp = current_shading;
+    ColourSpec S;
+    hsvtorgb(t->colour, &S);
+    double v = S.value, r, g, b;
+    if (sp.grey_luminance) {
+        r = g = b = (lum_red * S.red + lum_green * S.green + lum_blue * S.blue) * v;
+    } else {
+        r = sp.red_on ? v * S.red : 0;
+        g = sp.green_on ? v * S.green : 0;
+        b = sp.blue_on ? v * S.blue : 0;
+        if (sp.grey_average) {
+            int d = (sp.red_on != 0) + (sp.green_on != 0) + (sp.blue_on != 0);
+            r = g = b = (r + g + b) / (d > 0 ? d : 1);
+        }
+    }
+    p.red = p.red2 = r;
+    p.green = p.green2 = g;
+    p.blue = p.blue2 = b;
+}
+
+// Colour-map index of a triangle (its level replaced by the entry in sendcmap). A triangle
+// left without a code by a break during the colour assignment gets the last entry.
+static int16_t mapindex(const TriItem *t, int16_t lastentry) {
+    int s = uint16_t(t->colcode) & 0xFF, k = uint16_t(t->colcode) >> 8;
+    ColourSlot *slot = s < colour_slot_count ? colour_slots[s] : nullptr;
+    if (!slot || k >= slot->level_count) return lastentry;
+    return slot->levels[k];
+}
+
+static int16_t output() {
+    int16_t cmap = curdev->cmapsize & 0x7FFF;
+    double fill = fitpicture();
+    double W = picxmax - picxmin, H = picymax - picymin;
+    double xres = curdev->xres, yres = curdev->yres, aspect = curdev->aspect;
+    double big = std::fmax(H, W / aspect);
+    double sy = big > 0 ? (yres - 1) / big * fill / fitfactor : 1.0;
+    double sx = sy / ((yres / xres) * aspect);
+    double offx = (xres - W * sx) / 2, offy = (yres - H * sy) / 2;
+
+    int16_t nlev = 1;
+    if (cmap >= 1) {
+        nlev = assign_shades(shademin, shademax);
+        eprompt();
+    }
+    sprompt(hardcopy ? "Sending the picture to the hard-copy device..."
+                     : "Drawing the picture...");
+    rendstart();
+    rendclear();
+    ColourSpec bg;
+    hsvtorgb(current_shading.background, &bg);
+    const ShadingParameters &sp = current_shading;
+    if (cmap == 0) {
+        double amb = sp.ambient < 0 ? 0 : sp.ambient > 1 ? 1 : sp.ambient;
+        rendcrange(amb, shademin, shademax, sp.normalise, bg.red * bg.value,
+                   bg.green * bg.value, bg.blue * bg.value);
+    } else {
+        sendcmap(bg, nlev);
+    }
+    int16_t lastentry = 0;
+    for (int16_t s = 0; s < colour_slot_count && colour_slots; s++)
+        if (colour_slots[s] && colour_slots[s]->level_count > 0)
+            lastentry = colour_slots[s]->levels[colour_slots[s]->level_count - 1];
+    int overlay = stereomode == 3 && (uint16_t(curdev->cmapsize) & 0x8000);
+
+    int32_t n = tricount();
+    for (int32_t i = 0; i < n; i++) {
+        if (ioerror) {
+            rendend(1);
+            eprompt();
+            message("The picture could not be written completely.");
+            return 0;
+        }
+        TriItem *t = gettaddr(int16_t(i), 0);
+        if (!t) {
+            if (!ioerror) continue;
+            rendend(1);
+            eprompt();
+            return 0;
+        }
+        int16_t px[3], py[3];
+        for (int k = 0; k < 3; k++) {
+            px[k] = clamp16((t->proj[k][0] - picxmin) * sx + offx);
+            py[k] = clamp16((t->proj[k][1] - picymin) * sy + offy);
+        }
+        if (cmap == 0) {
+            ColourPolyRecord p{};
+            directcolour(t, p);
+            p.flags = 0;
+            p.shade = t->shade;
+            p.n = 3;
+            for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
+            rendcpoly(&p);
+        } else {
+            PolyRecord p{};
+            p.flags = overlay ? ((t->triflags & TRI_SECOND) ? 8 : 4) : 0;
+            p.colour = p.colour2 = mapindex(t, lastentry);
+            p.n = 3;
+            for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
+            rendpoly(&p);
+        }
+    }
+    picstale = 0;
+    rendend(1);
+    verify_film_size();
+    eprompt();
+    return 1;
+}
+
+static int16_t render(int16_t mode) {
+    apply_projection();
+    if (ioerror || breakflag || !something_visible()) return 0;
+    double shift = 0;
+    if (stereomode == 3) shift = stereoplace();
+    sprompt("Measuring the triangles...");
+    int32_t n = tricount();
+    for (int32_t i = 0; i < n; i++) {
+        if (ioerror) {
+            eprompt();
+            return 0;
+        }
+        triextents(gettaddr(int16_t(i), 1));
+    }
+    eprompt();
+    if (stopped()) return 0;
+    stereokeep();
+    sizetol = std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor;
+    // The stages' triout moves second-image pieces by the shift: set for every stage.
+    stereo_angle = shift;
+    if (mode == mode_full && current_view.option_flag) {
+        depthorder();
+        optionstage();
+        if (stopped()) return 0;
+    }
+    depthorder();
+    if (stopped()) return 0;
+    if (mode == mode_full) {
+        finalstage();
+        if (stopped()) return 0;
+    }
+    return output();
+}
+
+// ---- The pass ------------------------------------------------------------------------------
+
+int16_t project(int16_t mode) {
+    clrbreak();
+    hscount_a = hscount_b = 0;
+    picstale = 1;
+    ioerror = 0;
+    passmode = mode;
+    while (void *e = qremove(&faceq)) memfree(e);
+    pager_init();
+    if (!colour_slots && curdev && (curdev->cmapsize & 0x7FFF) >= 1) {
+        colour_slots = static_cast<ColourSlot **>(alloc(colour_slot_count * sizeof(ColourSlot *)));
+        for (int16_t s = 0; s < colour_slot_count; s++) colour_slots[s] = nullptr;
+    }
+    int render_mode = mode == mode_quick || mode == mode_full;
+
+    diskerr = 0;
+    scenefp = std::fopen(scenepath, "rb");
+    if (!scenefp) {
+        message("The scene cannot be opened: load a drawing first.");
+        return 0;
+    }
+    scenefaces_seek();
+    if (!test_view_parameters(&current_view) || usrbrk()) {
+        closescene();
+        return 0;
+    }
+    if (render_mode && !rendfname()) {
+        closescene();
+        return 0;
+    }
+    sprompt("Reading the scene...");
+    startvalues();
+    stereomode = 0;
+    if (stereoon && render_mode)
+        stereomode = int16_t((stereosecond ? 2 : 0) + (stereofirst ? 1 : 0));
+    if (stereomode) {
+        savedview = current_view;
+        stereoview(0);
+    }
+    int16_t ok = readfaces(mode);
+    if (ok && stereomode) {
+        firstcount = ntris;
+        current_view = savedview;
+        stereoview(1);
+        scenefaces_seek();
+        ok = readfaces(mode);
+        current_view = savedview;
+        picstale = 1;
+    }
+    closescene();
+    stereo_angle = 0;
+    if (!ok) {
+        eprompt();
+        return passend(0);
+    }
+    if (mode == mode_plan) draw_camera_and_lights();
+    eprompt();
+    if (!something_visible() || ioerror || usrbrk()) return passend(0);
+    if (!render_mode) return passend(wireframe(mode));
+    return passend(render(mode));
+}
+
+}

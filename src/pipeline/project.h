@@ -1,0 +1,70 @@
+// project.h -- PROJECT: the rendering pass. project(mode) reads the scene work file, turns
+// each face into view space, clips, shades and splits it into triangles (the face store),
+// projects them, has the hidden-surface stages order them and sends them to the render
+// device (modes 2, 3), or draws the clipped faces as a wire frame into the current window
+// (modes 1, 4). Called by the Render menu, scripts, the plan view, slide and DXB output.
+// projterm releases everything the pass holds; the program also calls it at its end.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace facet {
+
+struct FaceBlock;
+struct TriItem;
+struct Queue;
+
+// Pass modes
+constexpr int16_t mode_wire = 1, mode_quick = 2, mode_full = 3, mode_plan = 4;
+
+// Every box value lies in 0..boxscale (a corner at the low end of the pass extents gives 0).
+constexpr double boxscale = 32000.0;
+
+// Pass state (set up by project before the first face)
+extern int16_t passmode;          // mode of the pass being run, for the stages
+extern int16_t picstale;          // 1 while the picture does not match scene and settings
+extern int16_t ioerror;           // failure flag of a pass: store, pass, render stream, replay
+extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
+extern int16_t firstcount;        // items made from the first reading (stereo)
+extern int16_t faceno;            // faces added so far
+extern int16_t wiredraw;          // 1 while a wire frame is being drawn into curwin
+extern int16_t hscount_a, hscount_b;  // counters of the hidden-surface stages
+extern Queue faceq;               // FaceBlocks kept in memory by the wire-frame modes
+
+extern double wxmin, wxmax, wymin, wymax, wzmin, wzmax;  // world box of all vertices read
+extern double vxmin, vxmax, vymin, vymax, vzmin, vzmax;  // pass extents (view, then projected)
+extern double firstext[6];        // first stereo image: x lo, y lo, x hi, y hi, z lo, z hi
+extern float faceshade;           // shade value of the face being added
+extern float shademin, shademax;  // shade range of the pass
+extern double vsize_tol, vsize_fac, psize_tol, psize_fac;  // tolerances for the stages
+extern double sizetol;            // larger projected range / hsdivisor, for the stages
+extern double picxmin, picxmax, picymin, picymax;  // fitted picture rectangle
+
+// Stereo settings (edited by the stereo form, read by the pass and the stereo set-up)
+extern int16_t stereoon, stereofirst, stereosecond, stereoopt;
+extern double stereosep;          // separation in degrees
+
+// The pass
+int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed; modes 1, 4 give 0
+void projterm();                  // frees faceq, ends the face store, frees colour_slots,
+                                  // clears ioerror, diskerr and the break flag
+
+// Per face and per triangle
+void add_face(int16_t mode, FaceBlock *block);              // takes over the block
+void split_into_triangles(FaceBlock *block, int16_t number); // fan into items; frees block
+int16_t in_a_line(const float *corners);   // 9 singles; 1 = drop the triangle
+void apply_projection();                   // projects every item of the face store
+void triextents(TriItem *item);            // quantised box; nothing for null
+// Writes a triangle with view-space corners for handle h, over it (replace 1) or as a new
+// copy of it; returns the handle word written (item + 1) or 0 when no item could be had.
+uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
+                const double *c0, const double *c1, const double *c2);
+
+// Shared by the pass's files
+void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place
+// Face entries (16-bit length L, then colour, nverts, vertices) on the work or page file:
+// reads the next entry into a new block; status 1 read, 0 no more entries, -1 damaged/short.
+FaceBlock *facerd(FILE *fp, int16_t *status);
+int16_t facewr(FILE *fp, const FaceBlock *block, int16_t withlength);  // 1 ok (diskerr checked)
+
+}

@@ -1,0 +1,279 @@
+// projface.cpp -- PROJECT: the per-face and per-triangle steps of the pass: a face is taken to
+// view space, clipped, shaded and fanned into triangles of the face store (or kept whole for a
+// wire frame); then every triangle is projected and boxed. triout writes triangles back for
+// the hidden-surface stages. Also the face entries of the work and page files.
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "geometry/clip3d.h"
+#include "geometry/faceblock.h"
+#include "geometry/trans3d.h"
+#include "geometry/vgeom.h"
+#include "pipeline/pager.h"
+#include "pipeline/project.h"
+#include "pipeline/shading.h"
+#include "platform/platio.h"
+#include "render/render.h"
+#include "services/binio.h"
+#include "services/forms.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+#include "shell/switcher.h"
+
+namespace facet {
+
+// ---- Face entries ------------------------------------------------------------------------
+
+FaceBlock *facerd(FILE *fp, int16_t *status) {
+    static std::vector<uint8_t> buf;
+    uint8_t lw[2];
+    *status = 0;
+    if (std::fread(lw, 1, 2, fp) != 2) return nullptr;   // no more entries
+    *status = -1;
+    size_t L = uint16_t(binpeek16(lw));
+    buf.resize(L);
+    if (L < 4 || std::fread(buf.data(), 1, L, fp) != L) return nullptr;
+    Bincursor c = binstart(buf.data(), L);
+    int16_t colour, n;
+    binget16(c, &colour);
+    binget16(c, &n);
+    if (n < 0 || 4 + 12 * size_t(n) > L || faceblock_size(size_t(n)) > allocmax) return nullptr;
+    FaceBlock *b = static_cast<FaceBlock *>(alloc(faceblock_size(size_t(n))));
+    b->colour = colour;
+    b->nverts = n;
+    for (int16_t i = 0; i < n; i++)
+        for (int k = 0; k < 3; k++) bingetf(c, &b->verts[i][k]);
+    *status = 1;
+    return b;
+}
+
+int16_t facewr(FILE *fp, const FaceBlock *block, int16_t withlength) {
+    Binbuf b;
+    int16_t n = block->nverts;
+    if (withlength) binput16(b, int16_t(4 + 12 * n));
+    binput16(b, block->colour);
+    binput16(b, n);
+    for (int16_t i = 0; i < n; i++)
+        for (int k = 0; k < 3; k++) binputf(b, block->verts[i][k]);
+    diskerr = 0;
+    size_t done = platwrite(fp, b.bytes.data(), b.bytes.size());
+    return done == b.bytes.size() && !diskerr;
+}
+
+// ---- One face ------------------------------------------------------------------------------
+
+void projpoint(double *x, double *y, double z) {
+    if (perspective_on) perspective_transform(x, y, &z);
+}
+
+static inline void widen(double v, double &lo, double &hi) {
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+}
+
+void add_face(int16_t mode, FaceBlock *block) {
+    double depth = 0;
+    int16_t nbefore = block->nverts;
+    for (int16_t i = 0; i < nbefore; i++) {
+        float *v = block->verts[i];
+        double x = v[0], y = v[1], z = v[2];
+        widen(x, wxmin, wxmax);
+        widen(y, wymin, wymax);
+        widen(z, wzmin, wzmax);
+        view_plane_transform(&x, &y, &z);
+        widen(x, vxmin, vxmax);
+        widen(y, vymin, vymax);
+        widen(z, vzmin, vzmax);
+        v[0] = float(x);
+        v[1] = float(y);
+        v[2] = float(z);
+        depth += z;
+    }
+    faceno++;
+    block = polyclip(block);
+    if (block->nverts < 3) {
+        memfree(block);
+        return;
+    }
+    if (mode == mode_wire || mode == mode_plan) {
+        if (!pagefp) {
+            qinsert(&faceq, block);
+        } else {
+            int16_t ok = facewr(pagefp, block, 1);
+            memfree(block);
+            if (!ok) {
+                message("A face could not be written to the page file (is the disk full?).");
+                ioerror = 1;
+                return;
+            }
+        }
+        ntris++;
+        return;
+    }
+    if (current_shading.depth_cue && nbefore > 0)
+        faceshade = float(depth / nbefore);
+    else
+        faceshade = float(shadeface(block));
+    if (faceshade < shademin) shademin = faceshade;
+    if (faceshade > shademax) shademax = faceshade;
+    split_into_triangles(block, faceno);
+}
+
+// ---- Triangles -----------------------------------------------------------------------------
+
+// The fan (P0, Pk, Pk+1) visits the same triangles as removing P1 after each step would.
+void split_into_triangles(FaceBlock *block, int16_t number) {
+    int16_t n = block->nverts;
+    for (int16_t k = 1; k + 1 < n; k++) {
+        float c[9];
+        std::memcpy(c, block->verts[0], 12);
+        std::memcpy(c + 3, block->verts[k], 12);
+        std::memcpy(c + 6, block->verts[k + 1], 12);
+        if (in_a_line(c)) continue;
+        TriItem *t = getatritem();
+        if (!t) break;
+        t->triflags = 0;
+        t->colour = block->colour;
+        t->colcode = number;
+        t->shade = faceshade;
+        for (int j = 0; j < 3; j++)
+            for (int a = 0; a < 3; a++) t->proj[j][a] = c[j * 3 + a];
+    }
+    memfree(block);
+}
+
+int16_t in_a_line(const float *c) {
+    if (c[6] == c[3] && c[7] == c[4] && c[8] == c[5]) return 1;   // repeated vertex
+    const ViewParameters &v = current_view;
+    if (v.proj_mode_a == 0) return 0;
+    double a = (double(c[3]) - c[0]) * (double(c[7]) - c[1]) -
+               (double(c[4]) - c[1]) * (double(c[6]) - c[0]);
+    if (std::fabs(a) < v.proj_tolerance) return 0;                // edge-on: keep
+    return v.proj_mode_b ? a < 0 : a >= 0;
+}
+
+static void resetext() {
+    vxmin = vymin = vzmin = 1e300;
+    vxmax = vymax = vzmax = -1e300;
+}
+
+// Projects the corners of t from its view-space copy into proj, widening the pass extents.
+static void projtri(TriItem *t) {
+    for (int k = 0; k < 3; k++) {
+        double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
+        projpoint(&x, &y, z);
+        t->proj[k][0] = float(x);
+        t->proj[k][1] = float(y);
+        t->proj[k][2] = float(z);
+        widen(x, vxmin, vxmax);
+        widen(y, vymin, vymax);
+        widen(z, vzmin, vzmax);
+    }
+}
+
+void apply_projection() {
+    char text[80];
+    std::snprintf(text, sizeof text, "Projecting the triangles (%s view)...",
+                  perspective_on ? "perspective" : "parallel");
+    sprompt(text);
+    double s3 = std::fmax(vxmax - vxmin, std::fmax(vymax - vymin, vzmax - vzmin));
+    vsize_tol = s3 * current_view.proj_tolerance;
+    vsize_fac = s3 * current_view.proj_factor;
+    resetext();
+    int32_t n = tricount();
+    for (int32_t i = 0; i < n; i++) {
+        if (ioerror || (i % 16 == 0 && usrbrk())) {
+            eprompt();
+            return;
+        }
+        TriItem *t = gettaddr(int16_t(i), 1);
+        if (!t) continue;
+        for (int k = 0; k < 3; k++)
+            for (int a = 0; a < 3; a++) t->viewpts[k][a] = t->proj[k][a];
+        t->triflags |= TRI_VIEWCOPY;
+        projtri(t);
+        if (stereomode == 3 && i == firstcount - 1) {
+            const double e[6] = {vxmin, vymin, vxmax, vymax, vzmin, vzmax};
+            std::memcpy(firstext, e, sizeof e);
+            resetext();
+        }
+        compute_plane_normal(t);
+    }
+    double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
+    psize_tol = s2 * current_view.proj_tolerance;
+    psize_fac = s2 * current_view.proj_factor;
+    eprompt();
+}
+
+static inline int16_t boxval(double v, double lo, double hi) {
+    if (!(hi > lo)) return 0;
+    double q = (v - lo) / (hi - lo) * boxscale;
+    if (!(q > 0)) return 0;                 // also NaN
+    if (q > boxscale) return int16_t(boxscale);
+    return int16_t(q);
+}
+
+void triextents(TriItem *t) {
+    if (!t) return;
+    const double lo[3] = {vxmin, vymin, vzmin}, hi[3] = {vxmax, vymax, vzmax};
+    int16_t l[3], h[3];
+    for (int a = 0; a < 3; a++) {
+        float mn = t->proj[0][a], mx = mn;
+        for (int k = 1; k < 3; k++) {
+            float v = t->proj[k][a];
+            if (v < mn) mn = v;
+            if (v > mx) mx = v;
+        }
+        l[a] = boxval(mn, lo[a], hi[a]);
+        h[a] = boxval(mx, lo[a], hi[a]);
+    }
+    const int16_t box[6] = {l[0], l[1], h[0], h[1], l[2], h[2]};
+    std::memcpy(t->box, box, sizeof box);
+}
+
+// Projection of triout's corners without touching the pass extents.
+static void projcorners(TriItem *t) {
+    int sidebyside = stereomode == 3 && curdev && !(uint16_t(curdev->cmapsize) & 0x8000);
+    for (int k = 0; k < 3; k++) {
+        double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
+        projpoint(&x, &y, z);
+        if ((t->triflags & TRI_SECOND) && sidebyside) x += stereo_angle;
+        t->proj[k][0] = float(x);
+        t->proj[k][1] = float(y);
+        t->proj[k][2] = float(z);
+    }
+}
+
+uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
+                const double *c2) {
+    TriItem *t;
+    uint16_t result;
+    if (replace == 1) {
+        t = gettaddr(int16_t(h), 1);
+        if (!t) return 0;
+        result = gethandle(int16_t(h));
+    } else {
+        // Copy the source first: making the new item may push the source's page out.
+        TriItem src;
+        TriItem *s = gettaddr(int16_t(h), 0);
+        if (!s) return 0;
+        std::memcpy(&src, s, sizeof src);
+        t = getatritem();
+        if (!t) return 0;
+        std::memcpy(t, &src, sizeof src);
+        result = uint16_t(ntris);
+    }
+    t->triflags |= uint8_t(flags) | TRI_VIEWCOPY;
+    const double *c[3] = {c0, c1, c2};
+    for (int k = 0; k < 3; k++)
+        for (int a = 0; a < 3; a++) t->viewpts[k][a] = float(c[k][a]);
+    projcorners(t);
+    triextents(t);
+    t->triflags &= uint8_t(~TRI_HASNORMAL);
+    compute_plane_normal(t);
+    return result;
+}
+
+}

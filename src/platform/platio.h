@@ -1,0 +1,17 @@
+// platio.h -- file writes of the platform layer: every writer of a file goes through platwrite,
+// so that a failed or short write sets diskerr, as the disk-error handler would.
+//
+// Test hook, a full disk: platfailafter(n) makes the n-th write from now and every later one fail
+// (n = 1: the next); FACET_FAILWRITE=n sets the same for a whole run. 0 turns it off.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+
+namespace facet {
+
+std::size_t platwrite(FILE *fp, const void *data, std::size_t n);   // bytes written; short sets diskerr
+int platflush(FILE *fp);        // fflush; 0 ok, EOF on failure (sets diskerr)
+int platclose(FILE *fp);        // fclose; 0 ok, EOF on failure (sets diskerr)
+void platfailafter(long n);     // the n-th write from now and all later ones fail; 0 off
+
+}

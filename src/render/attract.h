@@ -1,0 +1,21 @@
+// attract.h -- ATTRACT: the unattended slide show of every render file of one folder, in name
+// order, again and again with a pause, until the user breaks. The Render menu calls attract;
+// the script pause command calls sleep.
+#pragma once
+#include <cstdint>
+
+namespace facet {
+
+void sleep(int16_t seconds);             // waits `seconds` (taken unsigned) or until a break
+
+// The module's procedures share a name with the command, so all live in namespace attract:
+// the Render menu calls attract::attract().
+namespace attract {
+void attract();                          // the command: asks folder and pause, then runs the show
+void dirscan();                          // fills the show's file list from the show folder
+void filepurge();                        // frees the file list
+int16_t filecount();                     // entries in the file list
+const char *fileat(int16_t i);           // entry i (from 0) of the sorted list, no extension
+}
+
+}

@@ -1,0 +1,574 @@
+// render.cpp -- the render record stream: request block access, device start-up and
+// selection, the record entry points, the render file writer and the name negotiation.
+#include "render/render.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "drivers/rdisplay.h"
+#include "drivers/rhard.h"
+#include "pipeline/project.h"
+#include "scene/shot.h"
+#include "script/script.h"
+#include "services/binio.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+#include "shell/getutil.h"
+#include "shell/menu.h"
+#include "platform/platio.h"
+#include "shell/display.h"
+#include "shell/drawing.h"
+#include "shell/keyboard.h"
+#include "shell/pointer.h"
+#include "shell/switcher.h"
+
+namespace facet {
+
+DeviceRequest rendreq;
+RendEntry curentry;
+DeviceInfo *curdev;
+RendEntry dispentry;
+DeviceInfo *dispdev;
+RendEntry hardentry;
+DeviceInfo *harddev;
+int16_t hardcopy;
+int16_t hardok;
+int16_t tofile;
+int16_t rendconsole;
+int16_t rendrestore;
+int16_t redisplay;
+FILE *rendfp;
+char outname[OUTNAMELEN];
+char rendbase[RENDBASELEN];
+
+// The fixed identification block that opens every render file: 27 characters of signature,
+// the layout letter W, and 12 fixed bytes.
+const uint8_t rendsig[40] = {
+    'F', 'A', 'C', 'E', 'T', ' ', 'R', 'E', 'N', 'D', 'E', 'R', ' ', 'F', 'I', 'L', 'E', ' ',
+    'V', 'E', 'R', 'S', 'I', 'O', 'N', ' ', '1', 'W', '\r', '\n', 0x1A, 0, 0, 0, 0, 0, 0, 0,
+    0, 0};
+
+static const char DEVSUFFIX[] = " /fr";           // appended to every device name
+static const char FILEPROMPT[] = "Render file name (without extension):";
+static const char DEVPROMPT[] = "Output file name:";
+
+// recbuf: the record being assembled plus any one-byte records waiting for it. It holds the
+// largest record (181 bytes) with room to spare; waiting bytes that would not leave room are
+// written first.
+constexpr size_t RECBUFSIZE = 256;
+static uint8_t recbuf[RECBUFSIZE];
+static size_t recfill;
+
+// ---- links to the rest of the program ----
+
+// TODO(render): the script interpreter defines inscript; this weak stand-in goes once it lands.
+[[gnu::weak]] int16_t inscript = 0;
+
+// One write of n bytes to the render file; 0 when it did not complete.
+static int16_t rendwrite(FILE *fp, const void *p, size_t n)
+{
+    return platwrite(fp, p, n) == n;
+}
+
+[[noreturn]] static void rendfatal(const char *fmt, const char *arg)
+{
+    char text[120];
+    std::snprintf(text, sizeof text, fmt, arg);
+    kaboom(text);
+}
+
+static DeviceInfo *rendnewinfo()
+{
+    DeviceInfo *d = static_cast<DeviceInfo *>(alloc(sizeof(DeviceInfo)));
+    *d = DeviceInfo{};
+    return d;
+}
+
+// Lets the user look at a console picture: any key, or a button pressed and released.
+static void rendwaituser()
+{
+    int16_t key;
+    PtrEvent ev;
+    for (;;) {
+        if (keyprobe(&key)) return;
+        if (ptrprobe(&ev) && ev.buttons > 0) {
+            for (;;)
+                if (ptrprobe(&ev) && ev.buttons == 0) return;
+        }
+    }
+}
+
+// Redraws the command screen after a console picture.
+static void rendscreen()
+{
+    dispclear();
+    gclear();
+    mbardraw();
+    upcmdl();
+    drawbackground(1);
+    changewin();
+}
+
+// rendbase from the current drawing's file name, cut at the first dot of its last component
+// (a dot in a folder name such as "../" must not cut the path).
+static void rendbasefromdrawing(char *buf, size_t n)
+{
+    buf[0] = 0;
+    const char *name = curdwg ? curdwg->name : nullptr;
+    if (!name) return;
+    const char *last = std::strrchr(name, '/');
+    const char *dot = std::strchr(last ? last + 1 : name, '.');
+    size_t len = dot ? size_t(dot - name) : std::strlen(name);
+    if (len >= n) len = n - 1;
+    std::memcpy(buf, name, len);
+    buf[len] = 0;
+}
+
+// ---- parameter area ----
+
+static uint64_t getle(const uint8_t *p, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
+}
+
+static void putle(uint8_t *p, uint64_t v, int n)
+{
+    for (int i = 0; i < n; i++) p[i] = uint8_t(v >> (8 * i));
+}
+
+int16_t reqget16(const DeviceRequest *r, int off) { return int16_t(getle(r->parm + off, 2)); }
+uint16_t reqgetu16(const DeviceRequest *r, int off) { return uint16_t(getle(r->parm + off, 2)); }
+void reqput16(DeviceRequest *r, int off, int16_t v) { putle(r->parm + off, uint16_t(v), 2); }
+void reqputu16(DeviceRequest *r, int off, uint16_t v) { putle(r->parm + off, v, 2); }
+void *reqgetptr(const DeviceRequest *r, int off) { return r->ptrs[off / 2]; }
+void reqputptr(DeviceRequest *r, int off, void *p) { r->ptrs[off / 2] = p; }
+
+double reqgetd(const DeviceRequest *r, int off)
+{
+    uint64_t u = getle(r->parm + off, 8);
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
+void reqputd(DeviceRequest *r, int off, double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    putle(r->parm + off, u, 8);
+}
+
+void polyput(DeviceRequest *r, const PolyRecord *p)
+{
+    reqput16(r, 0, p->flags);
+    reqput16(r, 2, p->colour);
+    reqput16(r, 4, p->colour2);
+    reqput16(r, 6, p->n);
+    for (int i = 0; i < MAXVERT; i++) {
+        reqput16(r, 8 + 2 * i, p->x[i]);
+        reqput16(r, 28 + 2 * i, p->y[i]);
+    }
+}
+
+void polyget(const DeviceRequest *r, PolyRecord *p)
+{
+    p->flags = reqget16(r, 0);
+    p->colour = reqget16(r, 2);
+    p->colour2 = reqget16(r, 4);
+    p->n = reqget16(r, 6);
+    for (int i = 0; i < MAXVERT; i++) {
+        p->x[i] = reqget16(r, 8 + 2 * i);
+        p->y[i] = reqget16(r, 28 + 2 * i);
+    }
+}
+
+void cpolyput(DeviceRequest *r, const ColourPolyRecord *p)
+{
+    reqput16(r, 0, p->flags);
+    const double c[7] = {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade};
+    for (int i = 0; i < 7; i++) reqputd(r, 2 + 8 * i, c[i]);
+    reqput16(r, 58, p->n);
+    for (int i = 0; i < MAXVERT; i++) {
+        reqput16(r, 60 + 2 * i, p->x[i]);
+        reqput16(r, 80 + 2 * i, p->y[i]);
+        reqputd(r, 100 + 8 * i, p->vshade[i]);
+    }
+}
+
+void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
+{
+    p->flags = reqget16(r, 0);
+    double *c[7] = {&p->red, &p->green, &p->blue, &p->red2, &p->green2, &p->blue2, &p->shade};
+    for (int i = 0; i < 7; i++) *c[i] = reqgetd(r, 2 + 8 * i);
+    p->n = reqget16(r, 58);
+    for (int i = 0; i < MAXVERT; i++) {
+        p->x[i] = reqget16(r, 60 + 2 * i);
+        p->y[i] = reqget16(r, 80 + 2 * i);
+        p->vshade[i] = reqgetd(r, 100 + 8 * i);
+    }
+}
+
+// ---- sending and recording ----
+
+static void send(int16_t code)
+{
+    rendreq.code = code;
+    if (curentry) curentry(&rendreq);
+}
+
+// A render file is being written for the selected device.
+static bool recording()
+{
+    return rendfp && !(hardcopy == 1 && curdev && curdev->ownout);
+}
+
+static void flushrec()
+{
+    if (recfill && !rendwrite(rendfp, recbuf, recfill)) ioerror = 1;
+    recfill = 0;
+}
+
+// Appends one record (tag and payload) to recbuf; all but one-byte records are written at once.
+static void record(const uint8_t *bytes, size_t n)
+{
+    if (!recording()) return;
+    if (recfill + n > RECBUFSIZE) flushrec();
+    std::memcpy(recbuf + recfill, bytes, n);
+    recfill += n;
+    if (n > 1) flushrec();
+}
+
+static void record1(uint8_t tag) { record(&tag, 1); }
+
+// Encoders writing into a small stack buffer.
+struct Rec {
+    uint8_t b[RECBUFSIZE];
+    size_t n = 0;
+    void u8(uint8_t v) { b[n++] = v; }
+    void i16(int16_t v) { putle(b + n, uint16_t(v), 2); n += 2; }
+    void d(double v) { uint64_t u; std::memcpy(&u, &v, 8); putle(b + n, u, 8); n += 8; }
+};
+
+static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n; }
+
+// ---- devices ----
+
+int16_t rendinit(RendEntry entry, void *param)
+{
+    curentry = entry;
+    reqputptr(&rendreq, 20, param);
+    int16_t f = reqget16(&rendreq, 0);
+    if (rendconsole) f |= INIT_CONSOLE;
+    if (rendrestore) f |= INIT_RESTORE;
+    if (hardcopy == 1) f |= INIT_HARD;
+    reqput16(&rendreq, 0, f);
+    send(REQ_INIT);
+    int16_t a = reqget16(&rendreq, 0);
+    if (a & INIT_FAILED) rendfatal("A render device could not be started.", nullptr);
+    if (((a & INIT_HARD) ? 1 : 0) != (hardcopy == 1 ? 1 : 0))
+        rendfatal("The render device is not a %s device.", hardcopy == 1 ? "hard-copy" : "display");
+
+    DeviceInfo *d = rendnewinfo();
+    d->flags = a;
+    d->xres = reqget16(&rendreq, 2);
+    d->yres = reqget16(&rendreq, 4);
+    d->aspnum = reqgetu16(&rendreq, 6);
+    d->aspden = reqgetu16(&rendreq, 8);
+    d->cmapsize = reqget16(&rendreq, 10);
+    d->maxint = reqget16(&rendreq, 12);
+    d->shades = reqget16(&rendreq, 14);
+    d->aspect = (double(d->aspnum) / double(d->aspden)) * (double(d->xres) / double(d->yres));
+    d->ownout = (a & INIT_OWNOUT) ? 1 : 0;
+    std::memset(d->devname, 0, DEVNAMELEN);
+    const char *name = static_cast<const char *>(reqgetptr(&rendreq, 16));
+    if ((a & INIT_NAME) && name) std::strncpy(d->devname, name, 64);
+    std::strcat(d->devname, DEVSUFFIX);
+    curdev = d;
+    return 1;
+}
+
+void rendsetup()
+{
+    rendconsole = 1;
+    rendrestore = 1;
+    hardcopy = 1;
+    rendinit(rhardentry, nullptr);
+    hardentry = curentry;
+    harddev = curdev;
+    hardok = 1;
+    hardcopy = 0;
+    rendinit(rdispentry, nullptr);
+    dispentry = curentry;
+    dispdev = curdev;
+    rendsdisp();
+}
+
+void rendsdisp()
+{
+    hardcopy = 0;
+    curentry = dispentry;
+    curdev = dispdev;
+    tofile = 0;
+}
+
+void rendshard()
+{
+    hardcopy = 1;
+    curentry = hardentry;
+    curdev = harddev;
+    tofile = (harddev && harddev->ownout == 0) ? 1 : 0;
+}
+
+// ---- one picture ----
+
+void rendstart()
+{
+    reqput16(&rendreq, 0, redisplay ? 1 : 0);
+    send(REQ_START);
+    if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
+    if (!rendwrite(rendfp, rendsig, sizeof rendsig)) {
+        ioerror = 1;
+        return;
+    }
+    Rec h;
+    std::memcpy(h.b, curdev->devname, DEVNAMELEN);
+    h.n = DEVNAMELEN;
+    h.u8(0);                                           // reserved byte
+    h.u8((curdev->cmapsize & 0x7FFF) == 0 ? 4 : 3);    // revision
+    h.i16(curdev->xres);
+    h.i16(curdev->yres);
+    h.i16(curdev->cmapsize);
+    h.i16(curdev->maxint);
+    h.i16(curdev->shades);
+    h.i16(int16_t(curdev->aspden));
+    h.i16(int16_t(curdev->aspnum));
+    h.i16(0);                                          // reserved word
+    if (!rendwrite(rendfp, h.b, h.n)) ioerror = 1;
+    recfill = 0;
+}
+
+void rendclear()
+{
+    send(REQ_CLEAR);
+    record1(6);
+}
+
+void rendcmapb()
+{
+    send(REQ_CMAPB);
+    record1(7);
+}
+
+void rendcmape()
+{
+    send(REQ_CMAPE);
+    record1(9);
+}
+
+void rendcmap(int16_t index, int16_t red, int16_t green, int16_t blue)
+{
+    reqput16(&rendreq, 0, index);
+    reqput16(&rendreq, 2, red);
+    reqput16(&rendreq, 4, green);
+    reqput16(&rendreq, 6, blue);
+    send(REQ_CMAP);
+    Rec r;
+    r.u8(8);
+    r.i16(index);
+    r.i16(red);
+    r.i16(green);
+    r.i16(blue);
+    record(r.b, r.n);
+}
+
+void rendcrange(double ambient, double shademin, double shademax, int16_t normalise,
+                double bgred, double bggreen, double bgblue)
+{
+    reqputd(&rendreq, 0, shademin);
+    reqputd(&rendreq, 8, shademax);
+    reqput16(&rendreq, 16, normalise);
+    reqputd(&rendreq, 18, bgred);
+    reqputd(&rendreq, 26, bggreen);
+    reqputd(&rendreq, 34, bgblue);
+    reqputd(&rendreq, 42, ambient);
+    send(REQ_CRANGE);
+    Rec r;
+    r.u8(12);
+    r.d(shademin);
+    r.d(shademax);
+    r.i16(normalise);
+    r.d(bgred);
+    r.d(bggreen);
+    r.d(bgblue);
+    r.d(ambient);
+    record(r.b, r.n);
+}
+
+void rendpoly(const PolyRecord *p)
+{
+    polyput(&rendreq, p);
+    send(REQ_POLY);
+    Rec r;
+    r.u8(10);
+    r.i16(p->flags);
+    r.i16(p->colour);
+    r.i16(p->colour2);
+    r.i16(p->n);
+    for (int i = 0, n = clampn(p->n); i < n; i++) {
+        r.i16(p->x[i]);
+        r.i16(p->y[i]);
+    }
+    record(r.b, r.n);
+}
+
+void rendcpoly(const ColourPolyRecord *p)
+{
+    cpolyput(&rendreq, p);
+    send(REQ_CPOLY);
+    Rec r;
+    r.u8(13);
+    r.i16(p->flags);
+    for (double c : {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade}) r.d(c);
+    r.i16(p->n);
+    int n = clampn(p->n);
+    for (int i = 0; i < n; i++) {
+        r.i16(p->x[i]);
+        r.i16(p->y[i]);
+    }
+    if (p->flags & CPOLY_VSHADE)
+        for (int i = 0; i < n; i++) r.d(p->vshade[i]);
+    record(r.b, r.n);
+}
+
+// Closes the render file; a file whose writing failed is deleted.
+static void closefile()
+{
+    if (platclose(rendfp) != 0) ioerror = 1;
+    rendfp = nullptr;
+    recfill = 0;
+    if (ioerror) std::remove(outname);
+}
+
+void rendend(int16_t wait)
+{
+    if (rendconsole && hardcopy == 0 && !inscript && wait) rendwaituser();
+    send(REQ_END);
+    if (rendrestore && hardcopy == 0) rendscreen();
+    if (recording()) {
+        flushrec();
+        closefile();
+    }
+}
+
+void rendterm()
+{
+    if (rendfp) closefile();
+    send(REQ_TERM);
+}
+
+void rendview()
+{
+    if (!rendconsole || hardcopy != 0) return;
+    redisplay = 1;
+    rendstart();
+    redisplay = 0;
+    rendend(1);
+}
+
+// ---- output name negotiation ----
+
+// The one-field name form: the prompt over a text field editing rendbase.
+static int runnameform(const char *prompt, int16_t width)
+{
+    static FormItem items[2];
+    static Form form;
+    items[0] = FormItem{};
+    items[0].kind = FORM_LABEL;
+    items[0].label = prompt;
+    items[1] = FormItem{};
+    items[1].kind = FORM_TEXT;
+    items[1].row = 1;
+    items[1].width = int16_t(width - 2);
+    items[1].text = rendbase;
+    items[1].size = RENDBASELEN;
+    form = Form{};
+    form.width = width;
+    form.items = items;
+    form.nitems = 2;
+    return formrun(&form);
+}
+
+static void setbase(const char *s)
+{
+    std::strncpy(rendbase, s, RENDBASELEN - 1);
+    rendbase[RENDBASELEN - 1] = 0;
+}
+
+// Phase 1: the render file. 0 when a script's name could not be created.
+static int16_t choosefile()
+{
+    if (!tofile) return 1;
+    if (scriptarg) setbase(scriptarg);
+    for (;;) {
+        bool fromscript = scriptarg != nullptr;
+        if (!fromscript && !runnameform(FILEPROMPT, 50)) return 1;
+        std::snprintf(outname, OUTNAMELEN, "%s%s", rendbase, RENDEXT);
+        if (rendfp) {
+            std::fclose(rendfp);
+            rendfp = nullptr;
+        }
+        rendfp = std::fopen(outname, "wb");
+        if (rendfp) {
+            reqput16(&rendreq, 0, FN_FILE);
+            scriptarg = nullptr;
+            return 1;
+        }
+        char text[OUTNAMELEN + 60];
+        std::snprintf(text, sizeof text, "Cannot create the render file %s.", outname);
+        message(text);
+        if (fromscript) {
+            scriptarg = nullptr;
+            return 0;
+        }
+    }
+}
+
+int16_t rendfname()
+{
+    rendbasefromdrawing(rendbase, RENDBASELEN);
+    reqput16(&rendreq, 0, 0);
+    if (!choosefile()) return 0;
+
+    reqputptr(&rendreq, 2, rendbase);
+    reqputptr(&rendreq, 10, const_cast<char *>(DEVPROMPT));
+    reqput16(&rendreq, 0, int16_t(reqget16(&rendreq, 0) | FN_FIRST));
+    send(REQ_FNAME);
+    while (reqget16(&rendreq, 0) & FN_ASK) {
+        if (!(reqget16(&rendreq, 0) & FN_FIRST)) reqputptr(&rendreq, 10, const_cast<char *>(DEVPROMPT));
+        int16_t f = rendfp ? FN_FILE : 0;
+        const char *prompt = static_cast<const char *>(reqgetptr(&rendreq, 10));
+        if (!prompt) prompt = DEVPROMPT;
+        size_t len = std::strlen(prompt);
+        if (len > 70) {
+            len = 48;
+            prompt = DEVPROMPT;
+        } else if (len < 48) {
+            len = 48;
+        }
+        if (scriptarg) setbase(scriptarg);
+        else if (!runnameform(prompt, int16_t(len + 2))) f |= FN_CANCEL;
+        reqput16(&rendreq, 0, f);
+        send(REQ_FNAME);
+        scriptarg = nullptr;
+        if (reqget16(&rendreq, 0) & FN_REFUSE) {
+            const char *why = static_cast<const char *>(reqgetptr(&rendreq, 6));
+            message(why ? why : "The output device refused the name.");
+            break;
+        }
+    }
+    return (reqget16(&rendreq, 0) & FN_REFUSE) ? 0 : 1;
+}
+
+}

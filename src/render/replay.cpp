@@ -1,0 +1,264 @@
+// replay.cpp -- render file replay: checks the identification block and the header against
+// the current device, then reads records one field at a time and hands each complete record
+// to the record stream, scaling vertices when the file was made for a device of another size.
+#include "render/replay.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "pipeline/project.h"
+#include "render/render.h"
+#include "services/forms.h"
+
+namespace facet {
+
+// Ambient of colour ranges recorded before ambient was stored: none, so shades show as recorded.
+constexpr double OLDAMBIENT = 0.0;
+constexpr int SIGLEN = 27;
+constexpr uint8_t LAYOUT_W = 0x57;
+
+static void say(const char *fmt, const char *a, const char *b = nullptr)
+{
+    int n = std::snprintf(nullptr, 0, fmt, a, b);
+    std::string text(size_t(n > 0 ? n : 0) + 1, '\0');
+    std::snprintf(text.data(), text.size(), fmt, a, b);
+    message(text.c_str());
+}
+
+static void sayreaderr(const char *name)
+{
+    say("Cannot read the render file %s: it is damaged or cut short.", name);
+}
+
+// Field readers: each reads its own bytes from the stream; a short read sets ioerror.
+static bool rdbytes(FILE *fp, void *p, size_t n)
+{
+    if (std::fread(p, 1, n, fp) == n) return true;
+    ioerror = 1;
+    return false;
+}
+
+static bool rd8(FILE *fp, uint8_t *v) { return rdbytes(fp, v, 1); }
+
+static bool rdu16(FILE *fp, uint16_t *v)
+{
+    uint8_t b[2];
+    if (!rdbytes(fp, b, 2)) return false;
+    *v = uint16_t(b[0] | (b[1] << 8));
+    return true;
+}
+
+static bool rd16(FILE *fp, int16_t *v)
+{
+    uint16_t u;
+    if (!rdu16(fp, &u)) return false;
+    *v = int16_t(u);
+    return true;
+}
+
+static bool rdd(FILE *fp, double *v)
+{
+    uint8_t b[8];
+    if (!rdbytes(fp, b, 8)) return false;
+    uint64_t u = 0;
+    for (int i = 7; i >= 0; i--) u = (u << 8) | b[i];
+    std::memcpy(v, &u, 8);
+    return true;
+}
+
+// The header fields as read.
+struct ReplayHeader {
+    uint8_t reserved, revision;
+    int16_t xres, yres, cmapsize, maxint, shades;
+    uint16_t aspden, aspnum, reservedw;
+};
+
+static bool rdheader(FILE *fp, ReplayHeader *h)
+{
+    return rd8(fp, &h->reserved) && rd8(fp, &h->revision) && rd16(fp, &h->xres) &&
+           rd16(fp, &h->yres) && rd16(fp, &h->cmapsize) && rd16(fp, &h->maxint) &&
+           rd16(fp, &h->shades) && rdu16(fp, &h->aspden) && rdu16(fp, &h->aspnum) &&
+           rdu16(fp, &h->reservedw);
+}
+
+// Vertex scaling to the current device.
+struct Scale {
+    bool on;
+    double sx, sy;
+};
+
+// Sets up the scale; false when the file's size or aspect cannot be scaled (a zero divisor).
+static bool setscale(const ReplayHeader &h, Scale *s)
+{
+    const DeviceInfo &c = *curdev;
+    s->on = !(h.xres == c.xres && h.yres == c.yres);
+    if (!s->on) return true;
+    if (h.xres < 2 || h.yres < 2 || h.aspnum == 0 || h.aspden == 0 || c.aspden == 0) return false;
+    s->sx = double(c.xres - 1) / double(h.xres - 1);
+    s->sy = s->sx * (double(h.aspden) * c.aspnum) / (double(c.aspden) * h.aspnum);
+    if (double(c.yres - 1) < double(h.yres - 1) * s->sy) {
+        s->sx = s->sx * double(c.yres - 1) / (double(h.yres - 1) * s->sy);
+        s->sy = double(c.yres - 1) / double(h.yres - 1);
+    }
+    return true;
+}
+
+static int16_t scaled(int16_t v, double f)
+{
+    double d = std::trunc(v * f);
+    if (d > 32767) d = 32767;
+    if (d < -32768) d = -32768;
+    return int16_t(d);
+}
+
+// Reads n vertex pairs (x then y) into x and y; n above MAXVERT is a read error.
+static bool rdverts(FILE *fp, int16_t n, int16_t *x, int16_t *y, const Scale &s)
+{
+    if (n > MAXVERT) {
+        ioerror = 1;
+        return false;
+    }
+    for (int i = 0; i < n; i++) {
+        if (!rd16(fp, &x[i]) || !rd16(fp, &y[i])) return false;
+        if (s.on) {
+            x[i] = scaled(x[i], s.sx);
+            y[i] = scaled(y[i], s.sy);
+        }
+    }
+    return true;
+}
+
+static bool playcmap(FILE *fp)
+{
+    int16_t v[4];
+    for (int16_t &w : v)
+        if (!rd16(fp, &w)) return false;
+    rendcmap(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+static bool playpoly(FILE *fp, const Scale &s)
+{
+    PolyRecord p{};
+    if (!rd16(fp, &p.flags) || !rd16(fp, &p.colour) || !rd16(fp, &p.colour2) || !rd16(fp, &p.n))
+        return false;
+    if (!rdverts(fp, p.n, p.x, p.y, s)) return false;
+    rendpoly(&p);
+    return true;
+}
+
+static bool playcrange(FILE *fp, int revision)
+{
+    double smin, smax, r, g, b, amb = OLDAMBIENT;
+    int16_t norm;
+    if (!rdd(fp, &smin) || !rdd(fp, &smax) || !rd16(fp, &norm) || !rdd(fp, &r) ||
+        !rdd(fp, &g) || !rdd(fp, &b))
+        return false;
+    if (revision >= 4 && !rdd(fp, &amb)) return false;
+    rendcrange(amb, smin, smax, norm, r, g, b);
+    return true;
+}
+
+static bool playcpoly(FILE *fp, const Scale &s)
+{
+    ColourPolyRecord p{};
+    if (!rd16(fp, &p.flags)) return false;
+    for (double *d : {&p.red, &p.green, &p.blue, &p.red2, &p.green2, &p.blue2, &p.shade})
+        if (!rdd(fp, d)) return false;
+    if (!rd16(fp, &p.n) || !rdverts(fp, p.n, p.x, p.y, s)) return false;
+    if (p.flags & CPOLY_VSHADE)
+        for (int i = 0; i < p.n; i++)
+            if (!rdd(fp, &p.vshade[i])) return false;
+    rendcpoly(&p);
+    return true;
+}
+
+// Plays records to the end of the file; false on a short or corrupt record.
+static bool playrecords(FILE *fp, int revision, const Scale &s)
+{
+    for (;;) {
+        int tag = std::fgetc(fp);
+        if (tag == EOF) return !std::ferror(fp) || (ioerror = 1, false);
+        bool ok = true;
+        switch (tag) {
+        case 6: rendclear(); break;
+        case 7: rendcmapb(); break;
+        case 9: rendcmape(); break;
+        case 8: ok = playcmap(fp); break;
+        case 10: ok = playpoly(fp, s); break;
+        case 12: ok = playcrange(fp, revision); break;
+        case 13: ok = playcpoly(fp, s); break;
+        default: break;   // a stray tag: the next byte is the next tag
+        }
+        if (!ok) return false;
+    }
+}
+
+int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
+{
+    char devname[DEVNAMELEN + 1] = {};
+    if (block[27] == LAYOUT_W) {
+        if (rdbytes(fp, devname, DEVNAMELEN))
+            for (int i = int(std::strlen(devname)) - 1; i >= 0; i--)
+                if (uint8_t(devname[i]) < 0x20) devname[i] = 0;
+    } else if (std::fseek(fp, 28, SEEK_SET) != 0) {
+        ioerror = 1;
+        return 0;
+    }
+    ReplayHeader h{};
+    if (!rdheader(fp, &h)) return 0;
+
+    if (h.revision < 2 || h.revision > 4 || h.cmapsize != curdev->cmapsize ||
+        h.maxint != curdev->maxint || h.shades != curdev->shades) {
+        rendend(0);
+        if (devname[0]) say("The render file %s was made for another device (%s).", name, devname);
+        else say("The render file %s was made for another kind of device.", name);
+        return 0;
+    }
+    Scale s{};
+    if (!setscale(h, &s)) {
+        ioerror = 1;
+        return 0;
+    }
+    return playrecords(fp, h.revision, s) ? 1 : 0;
+}
+
+int16_t replay(const char *name)
+{
+    ioerror = 0;
+    std::string full = std::string(name) + RENDEXT;
+    FILE *fp = std::fopen(full.c_str(), "rb");
+    if (!fp) {
+        rendend(0);
+        say("Cannot open the render file %s.", name);
+        return 0;
+    }
+    uint8_t block[RENDBLOCK];
+    if (std::fread(block, 1, RENDBLOCK, fp) != RENDBLOCK) {
+        ioerror = 1;
+        std::fclose(fp);
+        rendend(0);
+        sayreaderr(name);
+        ioerror = 0;
+        return 0;
+    }
+    if (std::strncmp(reinterpret_cast<const char *>(block), reinterpret_cast<const char *>(rendsig),
+                     SIGLEN) != 0) {
+        rendend(0);
+        say("%s is not a render file.", name);
+        std::fclose(fp);
+        return 0;
+    }
+    int16_t r = play_new_rnd(fp, block, name);
+    std::fclose(fp);
+    if (ioerror) {
+        rendend(0);
+        sayreaderr(name);
+        ioerror = 0;
+        return 0;
+    }
+    return r;
+}
+
+}

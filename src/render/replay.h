@@ -1,0 +1,20 @@
+// replay.h -- REPLAY: plays a render file back through the record stream, scaled to the
+// current device when its size differs. Called by the Render menu, the replay script command
+// and attract mode, each between its own rendstart and (on success) rendend.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+namespace facet {
+
+constexpr int RENDBLOCK = 40;            // the fixed identification block at the file's start
+
+// Plays the render file `name` (without extension). 1: played to the end of the file;
+// 0: failed, already reported and the picture ended with rendend(0).
+int16_t replay(const char *name);
+
+// The record player inside replay: `fp` is positioned after the 40-byte `block`; `name` is
+// for messages. 1 at the end of the file, 0 on failure (ioerror set on a read error).
+int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name);
+
+}

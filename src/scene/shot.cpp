@@ -1,0 +1,508 @@
+// shot.cpp -- SHOT: reading the scene work file's tables and taking a shot.
+// setload decodes the tables into alloc blocks and the shots into nodes of shotq; setshot
+// sets the old tables aside, loads fresh ones, lets a script argument or the shot form
+// choose, and either commits (frees the old) or puts the old state back.
+#include "scene/shot.h"
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "geometry/trans3d.h"
+#include "pipeline/project.h"
+#include "pipeline/shading.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+#include "shell/display.h"
+#include "services/scenefile.h"
+#include "shell/globals.h"
+#include "shell/initprog.h"
+#include "shell/switcher.h"
+
+namespace facet {
+
+const char scenesig[] = "facet scene work file 1";
+
+ViewRecord *view_table = nullptr;
+LightRecord *light_table = nullptr;
+int16_t viewcount = 0;
+int16_t lightcount = 0;
+ShotRecord *curshot = nullptr;
+Queue shotq = {&shotq, &shotq};
+int16_t shotnum = 0;
+Queue *shottop = nullptr;
+char shotname[20] = "";
+ShotRecord *pickedshot = nullptr;
+double deftarget[3] = {0, 0, 0};
+double defcamera[3] = {-30, -45, 25};
+double defeyedist = 0;
+int32_t facecount = 0;
+int32_t faceoffset = 0;
+const char *scriptarg = nullptr;
+
+static_assert(sizeof(LightRecord) * kMaxLights <= allocmax, "light table fits one block");
+
+// A shot node: the queue link, the record, then its nlights indices.
+struct ShotNode {
+    Queue link;
+    ShotRecord shot;
+};
+
+static ShotRecord *nodeshot(Queue *q)
+{
+    return &reinterpret_cast<ShotNode *>(q)->shot;
+}
+
+static void shotmsg(const char *fmt, const char *arg)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, fmt, arg);
+    message(text);
+}
+
+// ---- Reading the work file ----------------------------------------------------------------
+
+// Reads n bytes from fp into buf; 0 when the file ends first.
+static int16_t readbytes(FILE *fp, std::vector<uint8_t> &buf, size_t n)
+{
+    buf.resize(n);
+    return n == 0 || std::fread(buf.data(), 1, n, fp) == n;
+}
+
+static int16_t readtables(FILE *fp, const SceneHeader &h)
+{
+    std::vector<uint8_t> buf;
+    if (!readbytes(fp, buf, (size_t)kViewRecordSize * h.viewcount)) return 0;
+    Bincursor c = binstart(buf.data(), buf.size());
+    view_table = static_cast<ViewRecord *>(alloc(sizeof(ViewRecord) * (h.viewcount > 0 ? h.viewcount : 1)));
+    viewcount = h.viewcount;
+    for (int i = 0; i < h.viewcount; i++) scenegetview(c, &view_table[i]);
+    if (h.lightcount <= 0) return 1;
+    if (!readbytes(fp, buf, (size_t)kLightRecordSize * h.lightcount)) return 0;
+    c = binstart(buf.data(), buf.size());
+    light_table = static_cast<LightRecord *>(alloc(sizeof(LightRecord) * h.lightcount));
+    lightcount = h.lightcount;
+    for (int i = 0; i < h.lightcount; i++) scenegetlight(c, &light_table[i]);
+    return 1;
+}
+
+// One shot entry at the tail of shotq. 0: the file ends inside it or the entry is malformed.
+static int16_t readshot(FILE *fp)
+{
+    std::vector<uint8_t> buf;
+    if (!readbytes(fp, buf, 2)) return 0;
+    int16_t len = binpeek16(buf.data());
+    if (len < kShotHeadSize || !readbytes(fp, buf, (size_t)len)) return 0;
+    Bincursor c = binstart(buf.data(), buf.size());
+    ShotRecord head{};
+    scenegetshot(c, &head);
+    if (head.nlights < 0 || kShotHeadSize + 2 * head.nlights > len) return 0;
+    size_t n = head.nlights > 0 ? head.nlights : 1;
+    ShotNode *node = static_cast<ShotNode *>(alloc(sizeof(ShotNode) + 2 * n));
+    node->shot = head;
+    node->shot.light = reinterpret_cast<int16_t *>(node + 1);
+    for (int i = 0; i < head.nlights; i++) binget16(c, &node->shot.light[i]);
+    qinsert(&shotq, node);
+    shotnum++;
+    return 1;
+}
+
+// The first shot whose indices lie outside the tables, or null.
+static ShotRecord *badshot()
+{
+    for (Queue *q = static_cast<Queue *>(qnext(&shotq, &shotq)); q;
+         q = static_cast<Queue *>(qnext(q, &shotq))) {
+        ShotRecord *s = nodeshot(q);
+        if (s->view < 0 || s->view >= viewcount) return s;
+        for (int i = 0; i < s->nlights; i++)
+            if (s->light[i] < 0 || s->light[i] >= lightcount) return s;
+    }
+    return nullptr;
+}
+
+// Exchanges the places of two nodes of one list.
+static void unlink(Queue *e)
+{
+    e->prev->next = e->next;
+    e->next->prev = e->prev;
+}
+
+static void linkbefore(Queue *e, Queue *at)
+{
+    e->prev = at->prev;
+    e->next = at;
+    at->prev->next = e;
+    at->prev = e;
+}
+
+static void swapnodes(Queue *a, Queue *b)
+{
+    if (a->next == b) {
+        unlink(b);
+        linkbefore(b, a);
+    } else if (b->next == a) {
+        unlink(a);
+        linkbefore(a, b);
+    } else {
+        Queue *an = a->next, *bn = b->next;
+        unlink(a);
+        unlink(b);
+        linkbefore(a, bn);
+        linkbefore(b, an);
+    }
+}
+
+// Exchange sort by name: the node at each position is compared with every node after it
+// and swapped into place when it sorts later; equal names keep their order.
+static void sortshots()
+{
+    for (Queue *pi = shotq.next; pi != &shotq && pi->next != &shotq; pi = pi->next) {
+        for (Queue *pj = pi->next; pj != &shotq; pj = pj->next) {
+            if (std::strcmp(nodeshot(pi)->name, nodeshot(pj)->name) > 0) {
+                swapnodes(pi, pj);
+                std::swap(pi, pj);
+            }
+        }
+    }
+}
+
+static int16_t loadfail(FILE *fp, const char *fmt)
+{
+    std::fclose(fp);
+    shot::filepurge();
+    shotmsg(fmt, scenepath);
+    return 0;
+}
+
+int16_t setload()
+{
+    FILE *fp = std::fopen(scenepath, "rb");
+    if (!fp) {
+        shotmsg("Cannot open the scene work file %s. Load a drawing first (File, Open).", scenepath);
+        return 0;
+    }
+    uint8_t raw[kSceneHeaderSize];
+    SceneHeader h{};
+    Bincursor c = binstart(raw, std::fread(raw, 1, sizeof raw, fp));
+    if (!scenegethead(c, &h) || std::strcmp(h.signature, scenesig) != 0)
+        return loadfail(fp, "%s is not a scene work file.");
+    if (h.shotcount == 0) return loadfail(fp, "The scene in %s has no shots.");
+    if (h.viewcount < 0 || h.viewcount > kMaxViews || h.lightcount > kMaxLights || h.shotcount < 0)
+        return loadfail(fp, "The scene work file %s is damaged: its table sizes are out of range.");
+    int16_t ok = readtables(fp, h);
+    shot::filepurge();
+    for (int i = 0; ok && i < h.shotcount; i++) ok = readshot(fp);
+    if (!ok) return loadfail(fp, "The scene work file %s ends too early or is damaged.");
+    std::fclose(fp);
+    if (ShotRecord *s = badshot()) {
+        char text[200];
+        std::snprintf(text, sizeof text, "The scene work file %s is damaged: shot %s names a camera "
+                      "or light it does not hold.", scenepath, s->name);
+        shot::filepurge();
+        message(text);
+        return 0;
+    }
+    sortshots();
+    shottop = shotq.next;
+    return 1;
+}
+
+// ---- Taking a shot ------------------------------------------------------------------------
+
+void setpurge()
+{
+    if (view_table) memfree(view_table);
+    if (light_table) memfree(light_table);
+    if (curshot) memfree(curshot);
+    view_table = nullptr;
+    light_table = nullptr;
+    curshot = nullptr;
+    viewcount = 0;
+    lightcount = 0;
+}
+
+// The scene state a shot command replaces, kept until it commits.
+struct SceneState {
+    ViewRecord *views;
+    LightRecord *lights;
+    ShotRecord *shot;
+    int16_t nviews, nlights;
+};
+
+static SceneState setaside()
+{
+    SceneState s{view_table, light_table, curshot, viewcount, lightcount};
+    view_table = nullptr;
+    light_table = nullptr;
+    curshot = nullptr;
+    viewcount = lightcount = 0;
+    return s;
+}
+
+static void putback(const SceneState &s)
+{
+    setpurge();
+    view_table = s.views;
+    light_table = s.lights;
+    curshot = s.shot;
+    viewcount = s.nviews;
+    lightcount = s.nlights;
+}
+
+static void dropstate(const SceneState &s)
+{
+    if (s.views) memfree(s.views);
+    if (s.lights) memfree(s.lights);
+    if (s.shot) memfree(s.shot);
+}
+
+static void copyshot(const ShotRecord *from)
+{
+    int n = from->nlights > 0 ? from->nlights : 1;
+    curshot = static_cast<ShotRecord *>(alloc(sizeof(ShotRecord) + 2 * n));
+    *curshot = *from;
+    curshot->light = reinterpret_cast<int16_t *>(curshot + 1);
+    std::memcpy(curshot->light, from->light, 2 * (size_t)from->nlights);
+}
+
+void setdefault()
+{
+    for (int i = 0; i < 3; i++) {
+        current_view.target[i] = deftarget[i];
+        current_view.camera[i] = defcamera[i];
+    }
+    compute_rotation_angles(&current_view);
+    if (defeyedist == 0)
+        compute_view_distance(&current_view);
+    else
+        current_view.eye_distance = -defeyedist;
+    ViewParameters &v = current_view;
+    v.perspective = v.clip_left_on = v.clip_right_on = v.clip_top_on = v.clip_bottom_on = 0;
+    v.clip_front_on = v.clip_back_on = v.auto_front = 0;
+}
+
+static int16_t byscript()
+{
+    std::strncpy(shotname, scriptarg, sizeof shotname);
+    shotname[sizeof shotname - 1] = 0;
+    if (shotname[0] == 0) {
+        pickedshot = nullptr;   // an empty name takes the default view
+        return 1;
+    }
+    if (findset(shotname)) return 1;
+    shotmsg("There is no shot named %s in this scene.", shotname);
+    return 0;
+}
+
+static int16_t byform();
+
+int16_t setshot()
+{
+    shot::filepurge();
+    picstale = 1;
+    SceneState old = setaside();
+    if (!setload()) {
+        putback(old);
+        return 0;
+    }
+    pickedshot = nullptr;
+    shotname[0] = 0;
+    if (old.shot) {
+        char name[kNameSize];
+        std::memcpy(name, old.shot->name, kNameSize);
+        if (!findset(name)) shotname[0] = 0;
+    }
+    int16_t result = scriptarg ? byscript() : byform();
+    if (!result) {
+        putback(old);
+    } else {
+        dropstate(old);
+        if (pickedshot)
+            copyshot(pickedshot);
+        else
+            setdefault();
+    }
+    shot::filepurge();
+    if (result) use_set();
+    return result;
+}
+
+void use_set()
+{
+    if (!curshot) return;
+    const ViewRecord &v = view_table[curshot->view];
+    ViewParameters &cv = current_view;
+    for (int i = 0; i < 3; i++) {
+        cv.target[i] = v.target[i];
+        cv.camera[i] = v.camera[i];
+    }
+    compute_rotation_angles(&cv);
+    cv.perspective = cv.clip_left_on = cv.clip_right_on = cv.clip_top_on = cv.clip_bottom_on = 1;
+    cv.clip_front_on = cv.auto_front = 1;
+    cv.clip_back_on = 0;
+    compute_view_distance(&cv);
+    compute_window(&cv);
+    test_view_parameters(&cv);
+}
+
+int16_t findset(char *name)
+{
+    ucase(name);
+    Queue *q = shotq.next;
+    for (int i = 0; i < shotnum && q != &shotq; i++, q = q->next) {
+        if (std::strcmp(nodeshot(q)->name, name) == 0) {
+            if (name != shotname) std::snprintf(shotname, sizeof shotname, "%s", name);
+            pickedshot = nodeshot(q);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- The shot form ------------------------------------------------------------------------
+
+int setparser(FormItem *field, const char *text)
+{
+    if (!textparse(field, text)) return 0;
+    char name[sizeof shotname];
+    std::snprintf(name, sizeof name, "%s", text);
+    if (name[0] == 0) {
+        pickedshot = nullptr;
+        return 1;
+    }
+    if (findset(name)) return 1;
+    shotmsg("There is no shot named %s in this scene.", name);
+    return 0;
+}
+
+static int drawlist(FormState *)
+{
+    shot::dispscr();
+    return 1;
+}
+
+static FormItem formitem(int16_t kind, int16_t col, int16_t row, const char *label)
+{
+    FormItem it{};
+    it.kind = kind;
+    it.col = col;
+    it.row = row;
+    it.label = label;
+    return it;
+}
+
+static FormItem scrollitem(int16_t row, const char *label, int16_t code)
+{
+    FormItem it = formitem(FORM_SCROLL, 26, row, label);
+    it.action = shot::scrollpick;
+    it.code = code;
+    return it;
+}
+
+// The shot form: a name field, the five-line pick list at column 8 from row 3, four
+// scroll controls and the two buttons.
+static int16_t byform()
+{
+    FormItem items[9];
+    items[0] = formitem(FORM_TEXT, 1, 1, "Shot name");
+    items[0].fcol = 11;
+    items[0].width = 19;
+    items[0].text = shotname;
+    items[0].size = sizeof shotname;
+    items[0].parse = setparser;
+    items[1] = formitem(FORM_LABEL, 1, 3, "Shots");
+    items[2] = formitem(FORM_LIST, 8, 3, nullptr);
+    items[2].width = 16;
+    items[2].height = 5;
+    items[2].action = shot::filepick;
+    items[3] = scrollitem(3, "Up", 1);
+    items[4] = scrollitem(4, "Page up", 3);
+    items[5] = scrollitem(6, "Page down", 4);
+    items[6] = scrollitem(7, "Down", 2);
+    items[7] = formitem(FORM_BUTTON, 4, 9, "OK");
+    items[7].ends = END_ACCEPT;
+    items[8] = formitem(FORM_BUTTON, 14, 9, "Cancel");
+    items[8].ends = END_CANCEL;
+    Form form{};
+    form.title = "Take a shot";
+    form.width = 38;
+    form.height = 10;
+    form.items = items;
+    form.nitems = 9;
+    form.draw = drawlist;
+    return formrun(&form) != 0;
+}
+
+namespace shot {
+
+void filepurge()
+{
+    for (; shotnum > 0; shotnum--) {
+        void *node = qremove(&shotq);
+        if (node) memfree(node);
+    }
+    // Nodes left by a list that was never counted (none in normal use) go too.
+    while (void *node = qremove(&shotq)) memfree(node);
+    shotnum = 0;
+    shottop = nullptr;
+}
+
+int filepick(FormState *state)
+{
+    Queue *q = shottop;
+    for (int k = 1; q && q != &shotq && k < state->code; k++) q = q->next;
+    if (!q || q == &shotq || state->code < 1) return 1;
+    std::snprintf(shotname, sizeof shotname, "%s", nodeshot(q)->name);
+    pickedshot = nodeshot(q);
+    // The name field shows (and on acceptance checks) the picked name.
+    Form *f = state->form ? state->form : openform;
+    for (int16_t i = 0; f && i < f->nitems; i++)
+        if (f->items[i].text == shotname)
+            std::snprintf(f->items[i].edit, sizeof f->items[i].edit, "%s", shotname);
+    inredraw = 1;
+    formredraw(curwin);
+    inredraw = 0;
+    return 1;
+}
+
+int scrollpick(FormState *state)
+{
+    if (!shottop) return 1;
+    Queue *top = shottop;
+    switch (state->code) {
+    case 1:
+        if (top->prev != &shotq) top = top->prev;
+        break;
+    case 2:
+        if (top->next != &shotq) top = top->next;
+        break;
+    case 3:
+        for (int k = 0; k < 5 && top->prev != &shotq; k++) top = top->prev;
+        break;
+    case 4: {
+        Queue *q = top;
+        int k = 0;
+        for (; k < 5 && q->next != &shotq; k++) q = q->next;
+        if (k == 5) top = q;
+        break;
+    }
+    default:
+        break;
+    }
+    shottop = top;
+    dispscr();
+    return 1;
+}
+
+void dispscr()
+{
+    if (!curwin) return;
+    Queue *q = shottop;
+    for (int16_t k = 0; k < 5; k++) {
+        bool shown = q && q != &shotq;
+        disptext(curwin->wtcol + 8, curwin->wtrow + 3 + k, 0, 16, shown ? nodeshot(q)->name : "");
+        if (shown) q = q->next;
+    }
+}
+
+}
+
+}

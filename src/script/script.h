@@ -1,0 +1,35 @@
+// script.h -- SCRIPT: runs script files, one command a line, through the same procedures as
+// the menus. The File menu's script item and a /S start-up call script(); commands that would
+// ask for a name get it through scriptarg instead (owned by the shot module).
+//
+// A line is a command word (any case) and an argument. Numbers are separated by blanks or
+// commas. A failing command, an unknown word, a user break or the end of the file ends the
+// script; in batch mode the program then quits.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "shell/initprog.h"        // SCRIPTEXT
+
+namespace facet {
+
+constexpr int SCRIPTLINE = 82;                // characters of a line that count
+constexpr double SCRIPTLOW = -1.0e9;          // arguments below this are refused
+constexpr double SCRIPTHIGH = 1.0e9;          // and above this
+
+extern int16_t inscript;                      // 1 while a script runs (pictures do not wait)
+
+// The interpreter
+void script();                                // runs scriptfp, asking for a script first if none
+void getscrfile();                            // asks for a script name, opens it into scriptfp
+
+// Reading and parsing (also used by the tests)
+int16_t getnline(FILE *fp, char *buf, int16_t max);   // one line, tabs expanded; -1 at end of file
+int16_t scanreal(const char *text, double *x);        // one real within bounds; 0 after a message
+int16_t scanvec(const char *text, double *v);         // three reals within bounds; 0 after a message
+int16_t onoff(const char *text);                      // 1 on, 0 off, -1 after a message
+int16_t inrange(double x);                            // within the bounds; 0 after a message
+int16_t scannums(const char *text, double *v, int16_t max); // reals separated by blanks/commas;
+                                                      // count read, -1 on a stray character
+
+}

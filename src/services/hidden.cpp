@@ -1,0 +1,534 @@
+// hidden.cpp -- HIDDEN: what the hidden-surface stages share: the working copy of the face
+// store, the screen grid, the plane tests, the cut of a triangle by a plane, and the worklist
+// that visits every overlapping pair once (also pairs with pieces made on the way).
+#include "services/hidden.h"
+#include "services/hidden_int.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <deque>
+
+#include "geometry/trans3d.h"
+#include "pipeline/pager.h"
+#include "pipeline/progress.h"
+#include "pipeline/project.h"
+#include "shell/display.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+
+namespace facet::hs {
+
+// A corner this share of the scene size from a plane lies in it; far above float rounding of
+// the stored corners, far below anything a picture shows.
+constexpr double plane_share = 1e-5;
+// Screen overlaps narrower than this share of the picture are edges that touch.
+constexpr double screen_share = 1e-6;
+// Pieces with less area than this share of the squared scene size are dropped.
+constexpr double sliver_share = 1e-12;
+// The break key is polled once in this many calls of hsbreak.
+constexpr int break_every = 256;
+// Stages over fewer triangles than this finish too fast to need the progress window.
+constexpr int32_t progress_from = 20000;
+
+// ---- Loading -------------------------------------------------------------------------
+
+static void cross(const double a[3], const double b[3], double r[3])
+{
+    r[0] = a[1] * b[2] - a[2] * b[1];
+    r[1] = a[2] * b[0] - a[0] * b[2];
+    r[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+static double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// Plane, bounds and area from the corners already in t.
+static void derive(const Set &s, Tri &t)
+{
+    double e1[3], e2[3];
+    for (int k = 0; k < 3; k++) {
+        e1[k] = t.v[1][k] - t.v[0][k];
+        e2[k] = t.v[2][k] - t.v[0][k];
+    }
+    cross(e1, e2, t.n);
+    double len = std::sqrt(dot(t.n, t.n));
+    t.flat = !(len > 0) || !std::isfinite(len);
+    if (!t.flat) {
+        for (double &c : t.n)
+            c /= len;
+        t.d = dot(t.n, t.v[0]);
+        double eye = s.persp ? t.n[2] * s.zc - t.d : t.n[2];
+        if (eye < 0) {
+            for (double &c : t.n)
+                c = -c;
+            t.d = -t.d;
+        }
+    }
+    t.xlo = std::min({t.sx[0], t.sx[1], t.sx[2]});
+    t.xhi = std::max({t.sx[0], t.sx[1], t.sx[2]});
+    t.ylo = std::min({t.sy[0], t.sy[1], t.sy[2]});
+    t.yhi = std::max({t.sy[0], t.sy[1], t.sy[2]});
+    t.zlo = std::min({t.v[0][2], t.v[1][2], t.v[2][2]});
+    t.zhi = std::max({t.v[0][2], t.v[1][2], t.v[2][2]});
+    t.area = 0.5 * std::fabs((t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) -
+                             (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]));
+    if (!std::isfinite(t.area))
+        t.flat = true;
+}
+
+bool hsloadtri(Set &s, int32_t handle, Tri &t)
+{
+    TriItem *it = gettaddr(int16_t(handle), 0);
+    if (!it || ioerror)
+        return false;
+    if (!(it->triflags & TRI_VIEWCOPY)) {
+        it = gettaddr(int16_t(handle), 1);
+        if (!it)
+            return false;
+        back_transform(it);
+    }
+    t.handle = handle;
+    t.word = gethandle(int16_t(handle));
+    t.image = it->triflags & TRI_SECOND;
+    for (int k = 0; k < 3; k++) {
+        t.sx[k] = it->proj[k][0];
+        t.sy[k] = it->proj[k][1];
+        for (int a = 0; a < 3; a++)
+            t.v[k][a] = it->viewpts[k][a];
+    }
+    derive(s, t);
+    return true;
+}
+
+bool hsload(Set &s)
+{
+    int32_t n = tricount();
+    s.tris.clear();
+    s.empty.clear();
+    s.persp = perspective_on;
+    s.zc = cop_view[2];
+    // Fetch items in item order, so that a paged store reads each page once.
+    std::vector<std::pair<uint16_t, int32_t>> byitem;
+    byitem.reserve(n);
+    for (int32_t h = 0; h < n; h++) {
+        uint16_t w = gethandle(int16_t(h));
+        if (w == 0)
+            s.empty.push_back(h);
+        else
+            byitem.push_back({w, h});
+    }
+    std::sort(byitem.begin(), byitem.end());
+    std::vector<int32_t> rank(n, 0);
+    s.tris.resize(byitem.size());
+    for (size_t i = 0; i < byitem.size(); i++) {
+        Tri &t = s.tris[i];
+        if (!hsloadtri(s, byitem[i].second, t)) {
+            ioerror = 1;
+            return false;
+        }
+        t.rank = byitem[i].second;
+    }
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    double slo = 1e300, shi = -1e300;
+    for (const Tri &t : s.tris)
+        for (int k = 0; k < 3; k++) {
+            for (int a = 0; a < 3; a++) {
+                lo[a] = std::min(lo[a], t.v[k][a]);
+                hi[a] = std::max(hi[a], t.v[k][a]);
+            }
+            slo = std::min({slo, t.sx[k], t.sy[k]});
+            shi = std::max({shi, t.sx[k], t.sy[k]});
+        }
+    s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
+    s.veps = s.size * plane_share;
+    s.seps = std::max(shi - slo, 1e-30) * screen_share;
+    return true;
+}
+
+void hsstore(const Set &s, const std::vector<int32_t> &order)
+{
+    int32_t h = 0;
+    for (int32_t i : order)
+        puthandle(int16_t(h++), s.tris[i].word);
+    for (size_t i = 0; i < s.empty.size(); i++)
+        puthandle(int16_t(h++), 0);
+}
+
+static void addcount(int16_t &c, int32_t v)
+{
+    c = int16_t(std::min<int32_t>(32767, int32_t(c) + v));
+}
+
+void hscounts(const Set &s)
+{
+    addcount(hscount_a, s.tested);
+    addcount(hscount_b, s.cut);
+}
+
+bool hsbreak()
+{
+    static int calls;
+    if (++calls < break_every)
+        return breakflag != 0;
+    calls = 0;
+    return usrbrk() != 0;
+}
+
+// ---- Tests ---------------------------------------------------------------------------
+
+// True when the corners of b lie beyond an edge of a (or touch it).
+static bool separated(const Set &s, const Tri &a, const Tri &b)
+{
+    for (int e = 0; e < 3; e++) {
+        int f = (e + 1) % 3;
+        double nx = a.sy[e] - a.sy[f], ny = a.sx[f] - a.sx[e];
+        double len = std::hypot(nx, ny);
+        if (!(len > 0))
+            continue;
+        nx /= len;
+        ny /= len;
+        double alo = 1e300, ahi = -1e300, blo = 1e300, bhi = -1e300;
+        for (int k = 0; k < 3; k++) {
+            double pa = nx * a.sx[k] + ny * a.sy[k], pb = nx * b.sx[k] + ny * b.sy[k];
+            alo = std::min(alo, pa);
+            ahi = std::max(ahi, pa);
+            blo = std::min(blo, pb);
+            bhi = std::max(bhi, pb);
+        }
+        if (ahi <= blo + s.seps || bhi <= alo + s.seps)
+            return true;
+    }
+    return false;
+}
+
+bool hsoverlap(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat || a.image != b.image)
+        return false;
+    if (a.xhi <= b.xlo || b.xhi <= a.xlo || a.yhi <= b.ylo || b.yhi <= a.ylo)
+        return false;
+    return !separated(s, a, b) && !separated(s, b, a);
+}
+
+int hsside(const Set &s, const Tri &p, const Tri &t)
+{
+    bool pos = false, neg = false;
+    for (int k = 0; k < 3; k++) {
+        double dist = dot(p.n, t.v[k]) - p.d;
+        pos |= dist > s.veps;
+        neg |= dist < -s.veps;
+    }
+    return pos && neg ? 2 : pos ? 1 : neg ? -1 : 0;
+}
+
+int hsrelation(Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat)
+        return 0;
+    // At one screen point the larger depth is nearer: disjoint depth ranges settle it.
+    if (a.zhi <= b.zlo)
+        return -1;
+    if (b.zhi <= a.zlo)
+        return 1;
+    s.tested++;
+    int sa = hsside(s, b, a), sb = hsside(s, a, b);
+    if (sa == 0 && sb == 0)
+        return 0;                   // one plane: either order
+    if (sa == -1 || sb == 1)
+        return -1;                  // a behind b's plane, or b in front of a's
+    if (sb == -1 || sa == 1)
+        return 1;
+    if (sa == 0 || sb == 0)
+        return 0;                   // in the other's plane within the tolerance
+    return 2;                       // each crosses the other's plane
+}
+
+// The stretch of line L (as parameters along dir) where t meets the plane of p.
+static bool span(const Set &s, const Tri &t, const Tri &p, const double dir[3], double &lo, double &hi)
+{
+    double dist[3];
+    for (int k = 0; k < 3; k++) {
+        dist[k] = dot(p.n, t.v[k]) - p.d;
+        if (std::fabs(dist[k]) <= s.veps)
+            dist[k] = 0;
+    }
+    lo = 1e300;
+    hi = -1e300;
+    for (int k = 0; k < 3; k++) {
+        int j = (k + 1) % 3;
+        if (dist[k] == 0) {
+            double u = dot(dir, t.v[k]);
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
+        }
+        if ((dist[k] < 0 && dist[j] > 0) || (dist[k] > 0 && dist[j] < 0)) {
+            double f = dist[k] / (dist[k] - dist[j]), q[3];
+            for (int a = 0; a < 3; a++)
+                q[a] = t.v[k][a] + f * (t.v[j][a] - t.v[k][a]);
+            double u = dot(dir, q);
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
+        }
+    }
+    return lo <= hi;
+}
+
+bool hsmeet(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat || hsside(s, a, b) != 2 || hsside(s, b, a) != 2)
+        return false;
+    double dir[3];
+    cross(a.n, b.n, dir);
+    double len = std::sqrt(dot(dir, dir));
+    if (!(len > 1e-12))
+        return false;
+    for (double &c : dir)
+        c /= len;
+    double alo, ahi, blo, bhi;
+    if (!span(s, a, b, dir, alo, ahi) || !span(s, b, a, dir, blo, bhi))
+        return false;
+    return std::min(ahi, bhi) - std::max(alo, blo) > s.veps;
+}
+
+// ---- Cutting -------------------------------------------------------------------------
+
+using Corner = std::array<double, 3>;
+struct Piece {
+    Corner c[3];
+};
+
+static Corner lerp(const double a[3], const double b[3], double f)
+{
+    return {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
+}
+
+static Corner at(const double a[3]) { return {a[0], a[1], a[2]}; }
+
+static double area2(const Piece &p)
+{
+    double e1[3], e2[3], r[3];
+    for (int a = 0; a < 3; a++) {
+        e1[a] = p.c[1][a] - p.c[0][a];
+        e2[a] = p.c[2][a] - p.c[0][a];
+    }
+    cross(e1, e2, r);
+    return std::sqrt(dot(r, r));
+}
+
+// Pieces of t on either side of the plane of p, in t's winding; empty when t does not cross it.
+static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
+{
+    double dist[3];
+    int pos = 0, neg = 0;
+    for (int k = 0; k < 3; k++) {
+        dist[k] = dot(p.n, t.v[k]) - p.d;
+        if (std::fabs(dist[k]) <= s.veps)
+            dist[k] = 0;
+        pos += dist[k] > 0;
+        neg += dist[k] < 0;
+    }
+    std::vector<Piece> out;
+    if (!pos || !neg)
+        return out;
+    for (int i = 0; i < 3; i++) {
+        int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];
+        if (dist[i] == 0) {
+            // The plane runs through corner i and across the opposite edge.
+            Corner q = lerp(vj, vk, dist[j] / (dist[j] - dist[k]));
+            out.push_back({{at(vi), at(vj), q}});
+            out.push_back({{at(vi), q, at(vk)}});
+            break;
+        }
+        if ((dist[i] > 0) != (dist[j] > 0) && (dist[i] > 0) != (dist[k] > 0) && dist[j] != 0 && dist[k] != 0) {
+            // Corner i alone on its side: a triangle there and a quadrilateral (two) beyond.
+            Corner qij = lerp(vi, vj, dist[i] / (dist[i] - dist[j]));
+            Corner qik = lerp(vi, vk, dist[i] / (dist[i] - dist[k]));
+            out.push_back({{at(vi), qij, qik}});
+            out.push_back({{qij, at(vj), at(vk)}});
+            out.push_back({{qij, at(vk), qik}});
+            break;
+        }
+    }
+    double tiny = sliver_share * s.size * s.size;
+    std::erase_if(out, [tiny](const Piece &q) { return !(area2(q) > tiny); });
+    return out;
+}
+
+int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
+{
+    std::vector<Piece> ps = pieces(s, s.tris[vi], p);
+    if (ps.size() < 2)
+        return 0;
+    if (tricount() + int32_t(ps.size()) - 1 >= MAX_TRIS) {
+        s.full = true;
+        return 0;
+    }
+    int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
+    for (size_t i = 0; i < ps.size(); i++) {
+        const Piece &q = ps[i];
+        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data()) || ioerror) {
+            ioerror = 1;
+            return -1;
+        }
+        Tri t;
+        int32_t nh = i == 0 ? h : tricount() - 1;
+        if (!hsloadtri(s, nh, t)) {
+            ioerror = 1;
+            return -1;
+        }
+        t.rank = rank;
+        if (i == 0) {
+            s.tris[vi] = t;
+        } else {
+            s.tris.push_back(t);
+            made.push_back(int32_t(s.tris.size()) - 1);
+        }
+    }
+    s.cut++;
+    return 1;
+}
+
+// ---- Grid ----------------------------------------------------------------------------
+
+void gridinit(Grid &g, const Set &s)
+{
+    double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300, w = 0, h = 0;
+    for (const Tri &t : s.tris) {
+        xlo = std::min(xlo, t.xlo);
+        xhi = std::max(xhi, t.xhi);
+        ylo = std::min(ylo, t.ylo);
+        yhi = std::max(yhi, t.yhi);
+        w += t.xhi - t.xlo;
+        h += t.yhi - t.ylo;
+    }
+    size_t n = std::max<size_t>(s.tris.size(), 1);
+    if (!(xhi > xlo))
+        xhi = xlo + 1;
+    if (!(yhi > ylo))
+        yhi = ylo + 1;
+    // Cells about the size of a typical triangle, about as many cells as triangles.
+    g.x0 = xlo;
+    g.y0 = ylo;
+    g.cw = std::max(1.5 * w / n, (xhi - xlo) / 2048);
+    g.ch = std::max(1.5 * h / n, (yhi - ylo) / 2048);
+    for (;;) {
+        g.nx = int(std::min(2048.0, std::ceil((xhi - xlo) / g.cw)));
+        g.ny = int(std::min(2048.0, std::ceil((yhi - ylo) / g.ch)));
+        g.nx = std::max(g.nx, 1);
+        g.ny = std::max(g.ny, 1);
+        if (size_t(g.nx) * size_t(g.ny) <= 2 * n + 16)
+            break;
+        g.cw *= 1.25;
+        g.ch *= 1.25;
+    }
+    g.cells.assign(size_t(g.nx) * g.ny, {});
+}
+
+void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1)
+{
+    auto cell = [](double v, double o, double c, int n) {
+        double f = std::floor((v - o) / c);
+        return f < 0 ? 0 : f >= n ? n - 1 : int(f);
+    };
+    cx0 = cell(t.xlo, g.x0, g.cw, g.nx);
+    cx1 = cell(t.xhi, g.x0, g.cw, g.nx);
+    cy0 = cell(t.ylo, g.y0, g.ch, g.ny);
+    cy1 = cell(t.yhi, g.y0, g.ch, g.ny);
+}
+
+void gridadd(Grid &g, const Set &s, int32_t i)
+{
+    const Tri &t = s.tris[i];
+    if (t.flat)
+        return;
+    int cx0, cx1, cy0, cy1;
+    gridspan(g, t, cx0, cx1, cy0, cy1);
+    for (int y = cy0; y <= cy1; y++)
+        for (int x = cx0; x <= cx1; x++)
+            g.cells[size_t(y) * g.nx + x].push_back(i);
+}
+
+// ---- Worklist ------------------------------------------------------------------------
+
+bool hsworklist(Set &s, Grid &g, PairFn pair, int16_t progfrom, int16_t progto)
+{
+    std::deque<int32_t> queue;
+    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
+    std::vector<int32_t> stamp(s.tris.size(), -1), changed;
+    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
+        queue.push_back(i);
+    size_t first = s.tris.size(), popped = 0;
+    auto requeue = [&](int32_t i) {
+        if (size_t(i) >= done.size()) {
+            done.resize(i + 1, 0);
+            queued.resize(i + 1, 0);
+            stamp.resize(i + 1, -1);
+            gridadd(g, s, i);
+        }
+        done[i] = 0;
+        if (!queued[i]) {
+            queued[i] = 1;
+            queue.push_back(i);
+        }
+    };
+    while (!queue.empty()) {
+        int32_t x = queue.front();
+        queue.pop_front();
+        queued[x] = 0;
+        done[x] = 1;
+        if (++popped % 1024 == 0)
+            hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min<size_t>(popped, first) / first));
+        if (hsbreak())
+            return false;
+        int cx0, cx1, cy0, cy1;
+        gridspan(g, s.tris[x], cx0, cx1, cy0, cy1);
+        bool xchanged = false;
+        for (int cy = cy0; cy <= cy1 && !xchanged; cy++)
+            for (int cx = cx0; cx <= cx1 && !xchanged; cx++) {
+                const std::vector<int32_t> &cell = g.cells[size_t(cy) * g.nx + cx];
+                for (size_t k = 0; k < cell.size() && !xchanged; k++) {
+                    int32_t y = cell[k];
+                    if (y == x || !done[y] || stamp[y] == x)
+                        continue;
+                    stamp[y] = x;
+                    if (!hsoverlap(s, s.tris[x], s.tris[y]))
+                        continue;
+                    changed.clear();
+                    if (pair(s, x, y, changed) < 0)
+                        return false;
+                    for (int32_t c : changed) {
+                        requeue(c);
+                        xchanged |= c == x;
+                    }
+                }
+            }
+    }
+    return true;
+}
+
+// ---- Progress ------------------------------------------------------------------------
+
+static bool progon;
+
+void hsprogstart(const Set &s, const char *title)
+{
+    progon = s.tris.size() >= size_t(progress_from) && screen && dispon && !batch;
+    if (progon)
+        progstart(title);
+}
+
+void hsprogshow(int16_t n)
+{
+    if (progon)
+        progshow(n);
+}
+
+void hsprogend()
+{
+    if (progon)
+        progend();
+    progon = false;
+}
+
+}  // namespace facet::hs

@@ -1,0 +1,26 @@
+// importer.h -- IMPORTER: model files read with assimp into a Scene, for the drawing's
+// `mesh` statement. Faces are triangulated; a material's diffuse colour becomes the nearest
+// colour number unless a colour is given; y-up files are turned z-up; the file's cameras
+// and lights become views and lights of the scene.
+#pragma once
+#include <cstdint>
+#include <string>
+#include "services/scenefile.h"
+
+namespace facet {
+
+// Options of one mesh statement.
+struct MeshOptions {
+    int16_t colour = -1;   // colour number of every face; -1: from the materials
+    double scale = 1.0;    // factor on every coordinate
+    char up = 0;           // 'y' or 'z' forces the up axis; 0: what the file says
+};
+
+// Appends the faces, cameras and lights of the model file at path to s. 1 ok; 0 with the
+// reason in err (the scene is then left as it was).
+int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err);
+
+// The colour number (1..255) whose full colour is nearest to r, g, b (each 0..1).
+int16_t nearestcolour(double r, double g, double b);
+
+}

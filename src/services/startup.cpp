@@ -1,0 +1,44 @@
+// startup.cpp -- STARTUP: the start-up services. Chooses the presenter and starts the console
+// drivers, the render devices, the drawing database and the menus, then draws the first screen.
+// With /R the hard-copy device is selected from the start, so pictures go to image files.
+#include "services/startup.h"
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "render/render.h"
+#include "services/drawdb.h"
+#include "shell/command.h"
+#include "shell/corvel.h"
+#include "shell/display.h"
+#include "shell/drawing.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/menu.h"
+#include "shell/switcher.h"
+
+namespace facet {
+
+void firstscreen()
+{
+    dispclear();
+    gclear();
+    changewin();
+    mbardraw();
+    upcmdl();
+    drawbackground(1);
+}
+
+void startup()
+{
+    if (!drvstart(0, 0, 0))
+        kaboom("facet: the display could not be started");
+    inputend = inputdone;
+    rendsetup();
+    if (rswitch && hardok)
+        rendshard();
+    if (!dbinit())
+        kaboom("facet: the drawing window could not be made");
+    menuinit();
+    firstscreen();
+}
+
+}

@@ -1,0 +1,20 @@
+// drawing.h -- DRAWING: the last steps of the vector pipeline (to pixels, to the screen or the
+// vector sink) and the clearing of the work area and of a window.
+#pragma once
+#include <cstdint>
+
+namespace facet {
+
+struct Window;
+
+using VecSink = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // screen pixels
+
+extern int16_t vecmode;               // 2: finished lines go to vecsink instead of the display
+extern VecSink vecsink;               // installed by the slide writer around its pass
+
+void newvec(double x1, double y1, double x2, double y2);          // drawing units -> pixels
+void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2); // window pixels -> screen
+void gclear();                        // clears the work area and redraws its two border lines
+void wclear(Window *w);               // clears a window's pixel rectangle
+
+} // namespace facet

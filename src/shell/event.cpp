@@ -1,0 +1,292 @@
+// event.cpp -- EVENT: the one wait for user input. Polls keyboard and pointer, keeps the cursor,
+// hovers and picks the menu bar and the windows, runs key commands, and returns what the mask asks.
+#include "shell/event.h"
+#include "render/render.h"
+#include "services/drawdb.h"
+#include "shell/command.h"
+#include "shell/display.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+#include "shell/menu.h"
+#include "shell/pointer.h"
+#include "shell/scaling.h"
+
+namespace facet {
+
+void *curobj = nullptr;
+Point16 curpos = {0, 0};
+PtrEvent ptrevent = {0, 0, -1};
+int16_t ptrpending = 0, curson = 0, lastkey = 0, textkeys = 0, dragshown = 0, infeedback = 0;
+DragDraw dragdraw = nullptr;
+DragErase dragerase = nullptr;
+
+// Cursor shapes: an arrow with its point at the hot spot, and a cross centred on it.
+const CursorShape stdcursor = {
+    0, 0,
+    {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+     0x003F, 0x001F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFCFF},
+    {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+     0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000},
+};
+const CursorShape altcursor = {
+    7, 7,
+    {0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0x0001,
+     0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFFFF, 0xFFFF},
+    {0x0100, 0x0100, 0x0100, 0x0100, 0x0100, 0x0100, 0x0100, 0xFFFE,
+     0x0100, 0x0100, 0x0100, 0x0100, 0x0100, 0x0100, 0x0000, 0x0000},
+};
+
+// ---- cursor
+
+Window *inwind(Point16 *pos)
+{
+    if (windows.next == nullptr)
+        return nullptr;
+    for (Queue *q = windows.next; q != &windows; q = q->next) {
+        Window *w = (Window *)q;
+        if (w->wleft <= pos->x && pos->x <= w->wright && w->wtop <= pos->y && pos->y <= w->wbottom)
+            return w;
+    }
+    return nullptr;
+}
+
+void drawcurs(Point16 *pos)
+{
+    const CursorShape *shape = cursorshape;
+    if (Window *w = inwind(pos)) {
+        if (w->cursor)
+            shape = w->cursor;
+        else if (w->dwg && w->dwg->cursor)
+            shape = w->dwg->cursor;
+    }
+    if (shape == nullptr)
+        shape = &stdcursor;
+    dispcurs(pos->x, pos->y, shape);
+    curson = 1;
+}
+
+void clrsnapc() {}
+
+void clrcurs()
+{
+    dispcurc();
+    clrsnapc();
+    curson = 0;
+}
+
+void clrcurd() { clrcurs(); }
+
+static void curoff()
+{
+    if (curson)
+        clrcurs();
+}
+
+// ---- screen objects
+
+static int ismenubar(void *o) { return o == (void *)&menubar; }
+
+// Calls operation op of object o (the hover and pick operations of the drawing objects).
+static int objop(int op, void *o, Point16 *pos)
+{
+    int16_t t = ((DbObject *)o)->type;
+    if (t < 1 || t > 17)
+        return 0;
+    return ((ObjOp)methods[op][t])(o, pos);
+}
+
+// A text-entry object is of type 13 in its typing state; this program makes none, so printable
+// keys never go to one.
+static int istextentry(void *o) { return ((DbObject *)o)->type == 13 && 0; }
+
+static void dragoff()
+{
+    if (dragdraw && dragerase) {
+        int16_t was = infeedback;
+        infeedback = 1;
+        dragerase(1);
+        infeedback = was;
+    }
+}
+
+static void dragon()
+{
+    int16_t was = infeedback;
+    infeedback = 1;
+    dragdraw(&curpos);
+    infeedback = was;
+}
+
+// The exit step shared by every return.
+static int16_t leave(Event *ev, int16_t type, int16_t x, int16_t y, int16_t key)
+{
+    curoff();
+    menuup();
+    dragoff();
+    if (type) {
+        ev->type = type;
+        ev->x = x;
+        ev->y = y;
+        ev->key = key;
+    }
+    return ev->type;
+}
+
+static void hover(Event *ev)
+{
+    if (ismenubar(curobj))
+        nearmbar(&menubar, &curpos);
+    else if (curobj)
+        objop(5, curobj, &curpos);
+    if (curobj == nullptr && (ev->mask & EV_KEYCMD))
+        nearmbar(&menubar, &curpos);
+    if (curobj == nullptr && (ev->mask & EV_WINDOWS) && cursorshape != &altcursor) {
+        if (ev->window) {
+            objop(5, (void *)ev->window, &curpos);
+        } else if (windows.next) {
+            for (Queue *q = windows.next; q != &windows && curobj == nullptr; q = q->next)
+                objop(5, q, &curpos);
+        }
+    }
+}
+
+int keycmd(int16_t key, Event *ev)
+{
+    const KeyBinding *b = nullptr;
+    for (int16_t i = 0; i < nkeys; i++)
+        if (keytab[i].key == key) {
+            b = &keytab[i];
+            break;
+        }
+    if (key != 501 && (b == nullptr || !cmdready(b->code)))
+        return 0;
+    curoff();
+    int16_t was = infeedback;
+    dragoff();
+    menuup();
+    int r;
+    if (key == 501) {
+        if (ev->mask & EV_BUTTON2)
+            rendview();
+        r = 2;
+    } else {
+        r = mcommand(b->menu, b->code);
+    }
+    curobj = nullptr;
+    infeedback = was;
+    return r;
+}
+
+int16_t event(Event *ev)
+{
+    int first = 1;
+    int16_t pending = 0;
+    curson = 0;
+    for (;;) {
+        if (quitflag)
+            return leave(ev, 0, 0, 0, 0);
+        clrbreak();
+        lastkey = 0;
+        int16_t key = 0;
+        // Text-entry objects take printable keys.
+        if (!first && curobj && !ismenubar(curobj) && textkeys && istextentry(curobj)) {
+            key = pending;
+            if (key || keyprobe(&key)) {
+                pending = 0;
+                if (key >= 0x20 && key <= 0x7F) {
+                    lastkey = key;
+                    curoff();
+                    int r = objop(6, curobj, &curpos);
+                    if (r == 2)
+                        return leave(ev, EV_DONE, curpos.x, curpos.y, 0);
+                    drawcurs(&curpos);
+                    first = 1;
+                    continue;
+                }
+            }
+        }
+        pending = 0;
+        if (keyprobe(&key)) {
+            if (ev->mask & EV_KEYCMD) {
+                rescaled = 0;
+                int r = keycmd(key, ev);
+                if (r == 2)
+                    return leave(ev, EV_DONE, curpos.x, curpos.y, 0);
+                if (r != 0) {
+                    if ((ev->mask & EV_RESCALE) && rescaled)
+                        return leave(ev, EV_MENUEND, curpos.x, curpos.y, 0);
+                    continue;
+                }
+            }
+            if ((key >= 0x20 && key <= 0x7F) || key == 13 || key == 8 || key == 10 || key == 27 || key == 3) {
+                if ((ev->mask & EV_KEYS) || key == 27 || key == 3 || key == 13 || key == 10)
+                    return leave(ev, EV_KEY, curpos.x, curpos.y, key);
+                pending = key;
+            }
+            continue;
+        }
+        if (!ptrpending && !ptrprobe(&ptrevent))
+            continue;
+        ptrpending = 0;
+        int16_t buttons = ptrevent.buttons;
+        if (buttons == 2) {
+            if (ev->mask & EV_BUTTON2) {
+                curoff();
+                menuup();
+                rendview();
+            }
+        } else if (buttons != 0) {
+            buttons = 1;
+        }
+        if (ev->mask == 0)
+            return leave(ev, EV_RAW, ptrevent.x, ptrevent.y, 0);
+        if (!first && ptrevent.x == curpos.x && ptrevent.y == curpos.y && buttons == 0) {
+            if (dragdraw && !dragshown && !menudown()) {
+                curoff();
+                dragon();
+            }
+            drawbackground(0);
+            if (!curson)
+                drawcurs(&curpos);
+            continue;
+        }
+        first = 0;
+        curpos.x = ptrevent.x;
+        curpos.y = ptrevent.y;
+        curoff();
+        dragoff();
+        hover(ev);
+        if (buttons == 1) {
+            if (!ismenubar(curobj)) {
+                curoff();
+                menuup();
+            }
+            int r;
+            if (ismenubar(curobj)) {
+                rescaled = 0;
+                r = pickmbar(&menubar, &curpos);
+                if ((ev->mask & EV_RESCALE) && rescaled && r != 2)
+                    return leave(ev, EV_MENUEND, curpos.x, curpos.y, 0);
+            } else if (curobj) {
+                r = objop(6, curobj, &curpos);
+            } else {
+                if (ev->mask & EV_POINT)
+                    return leave(ev, EV_PICKPOINT, curpos.x, curpos.y, 0);
+                continue;
+            }
+            if (r == 2)
+                return leave(ev, EV_DONE, curpos.x, curpos.y, 0);
+            drawcurs(&curpos);
+            first = 1;
+            continue;
+        }
+        if (dragdraw && !menudown()) {
+            dragshown = 0;
+            dragon();
+        }
+        drawcurs(&curpos);
+    }
+}
+
+}

@@ -1,0 +1,214 @@
+// initprog.cpp -- INITPROG: the command line (switches, the file argument, the work-file paths),
+// the usage text, the drawing objects' operation table and the small string routines.
+#include "shell/initprog.h"
+#include "services/drawdb.h"
+#include "shell/globals.h"
+#include "shell/switcher.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+namespace facet {
+
+// Start-up texts: each failure message is one format with one string argument.
+static const char *const noscriptmsg = "facet: cannot open the script file %s\n";
+static const char *const nofilemsg = "facet: cannot find the drawing %s\n";
+static const char *const pagefailmsg = "facet: cannot create the page work file %s\n";
+static const char *const scenefailmsg = "facet: cannot create the scene work file %s\n";
+static const char *const toolongmsg = "facet: the name %s is too long (at most %d characters)\n";
+static const char *const pagevar = "FACET_PAGE";
+static const char *const scenevar = "FACET_SCENE";
+static const char *const pagefile = "facet.pag";
+static const char *const scenefile = "facet.scn";
+
+// Queues the start-up and message services keep (nothing is queued on them so far).
+static Queue startq[3];
+
+namespace cmdline {
+
+void help()
+{
+    std::fputs("facet: shaded pictures of 3-D scenes", stderr);
+    std::fputs("\n", stderr);
+    std::fputs("usage: facet [switches] [drawing]   (the drawing's extension .drw may be left out)", stderr);
+    std::fputs("\n", stderr);
+    std::fputs("  -B        batch: no screen; prompts go to the standard output and forms read\n"
+               "            one line a field from the standard input\n", stderr);
+    std::fputs("  -R        start with pictures going to image files (the hard-copy device)\n", stderr);
+    std::fputs("  -Sname    run the script name.fsc at start-up\n", stderr);
+    std::fputs("  -?, -h, --help   show this text\n", stderr);
+    std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stderr);
+    std::fprintf(stderr, "FACET_PAGE and FACET_SCENE name the directories of the work files (end them with '/')%s\n", "");
+    std::fputs("\n", stderr);
+}
+
+}
+
+static int exists(const std::string &p)
+{
+    std::error_code ec;
+    return std::filesystem::exists(p, ec) ? 1 : 0;
+}
+
+// Does the name end with the default extension (any case)?
+static int hasdrawext(const char *name)
+{
+    size_t n = std::strlen(name), e = std::strlen(DRAWEXT);
+    return n >= e && strcasecmp(name + n - e, DRAWEXT) == 0;
+}
+
+int isswitch(const char *arg)
+{
+    if (arg[0] == '-')
+        return arg[1] != 0;
+    if (arg[0] != '/')
+        return 0;
+    char c = (char)std::toupper((unsigned char)arg[1]);
+    if (c != '?' && c != 'B' && c != 'R' && c != 'S')
+        return 0;
+    return !exists(arg) && !exists(std::string(arg) + DRAWEXT);
+}
+
+[[noreturn]] static void fail(const char *fmt, const char *arg)
+{
+    std::fprintf(stderr, fmt, arg);
+    std::exit(1);
+}
+
+static void toolong(const char *what, int most)
+{
+    std::fprintf(stderr, toolongmsg, what, most);
+    std::exit(1);
+}
+
+static void openscript(const char *name)
+{
+    std::string full = std::string(name) + SCRIPTEXT;
+    if (full.size() > 4000)
+        toolong(full.c_str(), 4000);
+    FILE *fp = std::fopen(full.c_str(), "r");
+    if (fp == nullptr)
+        fail(noscriptmsg, full.c_str());
+    if (scriptfp)
+        std::fclose(scriptfp);
+    scriptfp = fp;
+    runscript = 1;
+}
+
+static void takefile(const char *arg, int16_t *nofile)
+{
+    if (std::strlen(arg) > sizeof filename - 1)
+        toolong(arg, (int)sizeof filename - 1);
+    std::strcpy(filename, arg);
+    std::string full = hasdrawext(arg) ? std::string(arg) : std::string(arg) + DRAWEXT;
+    argfile = (char *)alloc(full.size() + 1);
+    std::memcpy(argfile, full.c_str(), full.size() + 1);
+    FILE *fp = std::fopen(argfile, "r");
+    if (fp == nullptr || std::filesystem::is_directory(full)) {
+        if (fp)
+            std::fclose(fp);
+        fail(nofilemsg, arg);
+    }
+    std::fclose(fp);
+    *nofile = 0;
+}
+
+// Builds a work-file path, proves it can be created, and removes the trial file.
+static void workpath(const char *var, const char *file, char *out, size_t n, const char *failmsg)
+{
+    const char *dir = std::getenv(var);
+    std::string path = std::string(dir ? dir : "") + file;
+    if (path.size() > n - 1)
+        toolong(path.c_str(), (int)n - 1);
+    FILE *fp = std::fopen(path.c_str(), "wb");
+    if (fp == nullptr)
+        fail(failmsg, path.c_str());
+    std::strcpy(out, path.c_str());
+    std::fclose(fp);
+    std::remove(path.c_str());
+}
+
+void initprog(int argc, char **argv, int16_t *nofile)
+{
+    *nofile = 1;
+    int gotfile = 0;
+    for (int i = 1; i < argc; i++) {
+        const char *a = argv[i];
+        if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+            cmdline::help();
+            std::exit(0);
+        }
+        if (isswitch(a)) {
+            switch (std::toupper((unsigned char)a[1])) {
+            case '?':
+                cmdline::help();
+                std::exit(0);
+            case 'B': batch = 1; break;
+            case 'R': rswitch = 1; break;
+            case 'S': openscript(a + 2); break;
+            default: break;
+            }
+        } else if (!gotfile) {
+            gotfile = 1;
+            takefile(a, nofile);
+        }
+    }
+    initmeth();
+    for (Queue &q : startq)
+        qinit(&q);
+    workpath(pagevar, pagefile, pagepath, sizeof pagepath, pagefailmsg);
+    workpath(scenevar, scenefile, scenepath, sizeof scenepath, scenefailmsg);
+}
+
+// The object types' operation providers, by type 0..16; only windows (11) have one here.
+using Provider = int (*)(Proc **vec);
+static const Provider providers[17] = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, entwindow, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+void initmeth()
+{
+    for (auto &row : methods)
+        for (Proc &p : row)
+            p = (Proc)undmeth;
+    for (int t = 0; t <= 16; t++) {
+        if (providers[t] == nullptr)
+            continue;
+        Proc *vec = nullptr;
+        providers[t](&vec);
+        for (int m = 0; vec && m < 16; m++)
+            if (vec[m])
+                methods[m + 1][t] = vec[m];
+    }
+}
+
+void ucase(char *s)
+{
+    for (; *s; s++)
+        if (*s >= 'a' && *s <= 'z')
+            *s = (char)(*s - 0x20);
+}
+
+void sblanks(char *s)
+{
+    char *d = s;
+    for (; *s; s++)
+        if (*s != ' ')
+            *d++ = *s;
+    *d = 0;
+}
+
+char *index(const char *s, int c)
+{
+    for (; *s; s++)
+        if (*s == (char)c)
+            return (char *)s;
+    return nullptr;
+}
+
+void bzmemset(void *dst, int c, size_t n) { std::memset(dst, c, n); }
+
+}

@@ -1,0 +1,287 @@
+// menu.cpp -- MENU: the menu bar on text row 0 and its pull-down menus, drawn through the
+// display requests; hover and pick are the menu bar's operations called by event().
+#include "shell/menu.h"
+#include "shell/command.h"
+#include "shell/display.h"
+#include "shell/event.h"
+#include "shell/switcher.h"
+#include <cstring>
+
+namespace facet {
+
+MenuBar menubar = {0, nullptr};
+Popup *popups = nullptr;
+int16_t barlit = -1, barhover = -1, baropen = -1, itemlit = -1, ptrrow = -1, inpopup = 0;
+const char *bartitle = "facet";
+
+static int16_t textlen(const char *s) { return s ? (int16_t)std::strlen(s) : 0; }
+
+static int16_t menuattr(const Menu *m) { return (m->flags & MENU_OFF) ? 2 : 0; }
+
+// Has the menu a title line in its pull-down?
+static int titled(const Menu *m) { return m->title && !(m->flags & MENU_NOTITLE); }
+
+void mbaridrw(int16_t i, int16_t lit)
+{
+    if (i < 0 || i >= menubar.nentries)
+        return;
+    if (lit && barlit >= 0 && barlit != i)
+        mbaridrw(barlit, 0);
+    barlit = lit ? i : -1;
+    const BarEntry &e = menubar.entries[i];
+    disptext(e.first, 0, (int16_t)((lit ? 1 : 0) | menuattr(e.menu)), 0, e.menu->title);
+}
+
+void mbardraw()
+{
+    disptext(0, 0, 0, screen->cols, "");
+    for (int16_t i = 0; i < menubar.nentries; i++)
+        mbaridrw(i, (int16_t)(popups && popups->menu == menubar.entries[i].menu));
+    if (popups == nullptr)
+        barlit = -1;
+    disptext((int16_t)((screen->cols - textlen(bartitle)) / 2), 0, 0, 0, bartitle);
+}
+
+void mdline(int16_t i, int16_t lit)
+{
+    Popup *p = popups;
+    if (p == nullptr || i < 0 || i >= p->menu->nitems)
+        return;
+    const Menu *m = p->menu;
+    const MenuItem &it = m->items[i];
+    int16_t row = (int16_t)(p->firstrow + i);
+    int16_t w = (int16_t)(p->right - p->left + 1);
+    if (w <= 0)
+        return;
+    if (it.flags & ITEM_SEP) {
+        disptext(p->left, row, lit ? 1 : 0, w, dashline);
+        return;
+    }
+    int16_t a = (int16_t)((((it.flags & ITEM_OFF) || (m->flags & MENU_OFF)) ? 2 : 0) | (lit ? 1 : 0));
+    disptext(p->left, row, a, w, it.text ? it.text : "");
+    if (i == 0) {
+        int16_t cw = screen->colwidth, ch = screen->rowheight;
+        displine((int16_t)(p->left * cw - cw / 2), (int16_t)(p->firstrow * ch),
+                 (int16_t)((p->right + 1) * cw + cw / 2), (int16_t)(p->firstrow * ch), 7, (int16_t)0xFFFF);
+    }
+}
+
+// The frame of an open menu, in pixels, inside the rectangle saved under it.
+static void mframe(int16_t x, int16_t w, int16_t y0, int16_t n)
+{
+    int16_t cw = screen->colwidth, ch = screen->rowheight, gy = screen->gtop;
+    int16_t L = (int16_t)(x * cw - cw / 2), R = (int16_t)(L + (w + 1) * cw);
+    int16_t B = (int16_t)((y0 + n) * ch + ch / 2);
+    const int16_t s = (int16_t)0xFFFF;
+    displine(L, gy, L, B, 7, s);
+    displine((int16_t)((x - 1) * cw), gy, L, gy, 7, s);
+    displine(L, B, R, B, 7, s);
+    displine((int16_t)(L + 4), (int16_t)(B + 1), R, (int16_t)(B + 1), 7, s);
+    displine(R, B, R, gy, 7, s);
+    displine((int16_t)(R + 1), (int16_t)(B + 1), (int16_t)(R + 1), (int16_t)(gy + 3), 7, s);
+    displine((int16_t)(R + 2), (int16_t)(B + 1), (int16_t)(R + 2), (int16_t)(gy + 3), 7, s);
+    displine((int16_t)(R + 1), gy, (int16_t)((x + w + 1) * cw), gy, 7, s);
+}
+
+static int16_t menuwidth(Menu *m)
+{
+    if (m->width > 0)
+        return m->width;
+    int16_t w = -1;
+    if (m->title)
+        w = textlen(m->title);
+    for (int16_t i = 0; i < m->nitems; i++)
+        if (!(m->items[i].flags & ITEM_SEP) && m->items[i].text && textlen(m->items[i].text) > w)
+            w = textlen(m->items[i].text);
+    if (m->width < 0)
+        m->width = w;
+    return w;
+}
+
+void mpop(Menu *menu, int16_t x, int16_t y)
+{
+    Popup *p = popups;
+    p->menu = menu;
+    p->left = x;
+    p->firstrow = y;
+    int16_t a = menuattr(menu);
+    int16_t f = (menu->flags & MENU_FRAME) ? 1 : 0;
+    if (menu->onopen)
+        menu->onopen(menu);
+    int16_t w = menuwidth(menu);
+    int16_t n = (int16_t)(menu->nitems + (titled(menu) ? 1 : 0));
+    p->right = (int16_t)(x + w - 1);
+    p->lastrow = (int16_t)(y + n - 1);
+    dispush((int16_t)(x - f), y, (int16_t)(w + 2 * f), (int16_t)(n + f));
+    if (f)
+        dispbox((int16_t)(x - f), y, (int16_t)(w + 2 * f), (int16_t)(n + f), 0);
+    if (titled(menu)) {
+        int16_t tl = textlen(menu->title);
+        if (menu->flags & MENU_CENTRE) {
+            int16_t pad = (int16_t)((w - tl) / 2);
+            if (pad > 0)
+                disptext(x, y, 1, pad, "");
+            disptext((int16_t)(x + (pad > 0 ? pad : 0)), y, (int16_t)(a | 1), (int16_t)(w - (pad > 0 ? pad : 0)), menu->title);
+        } else {
+            disptext(x, y, (int16_t)(a | 1), 0, menu->title);
+        }
+        p->firstrow = (int16_t)(y + 1);
+    }
+    for (int16_t i = 0; i < menu->nitems; i++)
+        mdline(i, 0);
+    if (f)
+        mframe(x, w, y, n);
+}
+
+void mdone()
+{
+    Popup *p = popups;
+    if (p == nullptr)
+        return;
+    dispop();
+    popups = p->next;
+    itemlit = -1;
+    memfree(p);
+}
+
+void menuup()
+{
+    if (popups) {
+        mdone();
+        baropen = -1;
+    }
+}
+
+int menudown() { return (barhover >= 0 || itemlit >= 0) ? 1 : 0; }
+
+static void openentry(int16_t e)
+{
+    Popup *p = (Popup *)alloc(sizeof(Popup));
+    std::memset(p, 0, sizeof(Popup));
+    p->next = popups;
+    popups = p;
+    mpop(menubar.entries[e].menu, menubar.entries[e].first, 1);
+}
+
+void nearmbar(MenuBar *bar, void *pos)
+{
+    Point16 *pt = (Point16 *)pos;
+    int16_t col = (int16_t)((int32_t)pt->x * screen->cols / screen->xdots);
+    int16_t row = (int16_t)((int32_t)pt->y * screen->rows / screen->ydots);
+    int16_t oldrow = ptrrow;
+    ptrrow = row;
+    int16_t old = barhover;
+    barhover = -1;
+    if (row == 0)
+        for (int16_t i = 0; i < bar->nentries; i++)
+            if (bar->entries[i].first <= col && col <= bar->entries[i].last) {
+                barhover = i;
+                break;
+            }
+    if (barhover != old) {
+        if (old >= 0)
+            mbaridrw(old, 0);
+        if (barhover >= 0)
+            mbaridrw(barhover, 1);
+        else if (baropen >= 0)
+            mbaridrw(baropen, 1);   // the open menu's title stays lit
+    }
+    if (row == 0) {
+        if (itemlit >= 0)
+            mdline(itemlit, 0);
+        itemlit = -1;
+        curobj = bar;
+        return;
+    }
+    if (popups == nullptr) {
+        itemlit = -1;
+        curobj = nullptr;
+        return;
+    }
+    int16_t wasin = inpopup;
+    inpopup = (int16_t)(popups->left <= col && col <= popups->right);
+    if (row == oldrow && inpopup == wasin)
+        return;
+    if (itemlit >= 0)
+        mdline(itemlit, 0);
+    itemlit = -1;
+    if (inpopup && popups->firstrow <= row && row <= popups->lastrow) {
+        itemlit = (int16_t)(row - popups->firstrow);
+        mdline(itemlit, 1);
+        curobj = bar;
+    } else {
+        curobj = nullptr;
+    }
+}
+
+int pickmbar(MenuBar *bar, void *)
+{
+    if (barhover == baropen)
+        return 1;
+    if (barhover < 0 && itemlit < 0) {
+        menuup();
+        return 1;
+    }
+    if (barhover >= 0) {
+        if (popups)
+            menuup();
+        baropen = barhover;
+        openentry(baropen);
+        return 1;
+    }
+    if (popups == nullptr)
+        return 1;
+    Menu *m = popups->menu;
+    const MenuItem &it = m->items[itemlit];
+    if ((m->flags & MENU_OFF) || (it.flags & (ITEM_OFF | ITEM_SEP)))
+        return 1;
+    int16_t open = baropen;
+    mdline(itemlit, 0);
+    menuup();
+    int r = mcommand(m->id, it.code);
+    ptrrow = -1;
+    curobj = nullptr;
+    if (r == 2 || r == 3) {
+        menuup();
+        return r == 2 ? 2 : 1;
+    }
+    if (r == 5 && open >= 0 && open < bar->nentries) {
+        barhover = baropen = open;
+        mbaridrw(open, 1);
+        openentry(open);
+        return 1;
+    }
+    return r;
+}
+
+void menable(Menu *menu, int16_t code, int16_t on)
+{
+    if (code == -1) {
+        if (on)
+            menu->flags &= (int16_t)~MENU_OFF;
+        else
+            menu->flags |= MENU_OFF;
+        for (int16_t i = 0; i < menubar.nentries; i++)
+            if (menubar.entries[i].menu == menu)
+                mbaridrw(i, (int16_t)(popups && popups->menu == menu));
+        return;
+    }
+    for (int16_t i = 0; i < menu->nitems; i++)
+        if (menu->items[i].code == code && !(menu->items[i].flags & ITEM_SEP)) {
+            if (on)
+                menu->items[i].flags &= (int16_t)~ITEM_OFF;
+            else
+                menu->items[i].flags |= ITEM_OFF;
+        }
+}
+
+void mchgtext(Menu *menu, int16_t code, const char *text)
+{
+    for (int16_t i = 0; i < menu->nitems; i++)
+        if (menu->items[i].code == code && !(menu->items[i].flags & ITEM_SEP)) {
+            menu->items[i].text = text;
+            return;
+        }
+}
+
+}

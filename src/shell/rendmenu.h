@@ -1,0 +1,19 @@
+// rendmenu.h -- RENDMENU: the Render menu's commands (plan view, wire frame, quick and full
+// render, replay, attract mode, the hard-copy and render-to-file toggles, slide and DXB files)
+// and its on-open procedure rendm, which keeps the toggle texts up to date.
+#pragma once
+#include <cstdint>
+
+namespace facet {
+
+struct Menu;
+
+extern int16_t rendlock;             // nonzero: plan view and wire frame are not offered
+extern char offmark;                 // shown in front of a toggle item that is off
+extern char hardtext[16];            // text buffer of item 1406
+extern char filetext[16];            // text buffer of item 1407
+
+int rendmenu(int16_t code);          // codes 1400..1409; others return 1
+void rendm(Menu *menu);              // on-open: toggle texts and availability
+
+}

@@ -1,0 +1,98 @@
+// viewmenu.cpp -- VIEWMENU: the View menu's commands, and the orbit command that turns the
+// camera about its target with the keys, redrawing the wire frame after each step.
+#include "shell/viewmenu.h"
+#include "geometry/trans3d.h"
+#include "pipeline/project.h"
+#include "scene/shot.h"
+#include "shell/command.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+#include <cmath>
+
+namespace facet {
+
+int viewmenu(int16_t code)
+{
+    if (!cmdready(code))
+        return 1;
+    switch (code - 1300) {
+    case 0: setshot(); break;
+    case 1: orbit(); break;
+    // TODO(settings): 1302 chglights, 1303 shadespec, 1304 expert, 1305 clipmenu,
+    // 1306 stereomenu, 1307 stats -- once the settings commands land.
+    default: break;
+    }
+    return 1;
+}
+
+// Orbit keys (0x80 | scan code).
+constexpr int16_t KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
+constexpr int16_t KEY_PGUP = 0xC9, KEY_PGDN = 0xD1;
+constexpr double ORBIT_STEP = 5.0;      // degrees a key turns the camera
+constexpr double ORBIT_ZOOM = 0.9;      // distance factor of a step nearer
+constexpr double ORBIT_MAXEL = 85.0;    // elevation limit, keeps the line of sight off the vertical
+
+static const char *const orbitprompt =
+    "Orbit: arrows turn the camera, PgUp/PgDn nearer/farther, Enter keeps, Esc restores";
+
+// Places the camera of v at azimuth az, elevation el (degrees) and distance d from its target.
+static void orbitplace(ViewParameters *v, double az, double el, double d)
+{
+    const double r = M_PI / 180.0;
+    v->camera[0] = v->target[0] + d * std::cos(el * r) * std::cos(az * r);
+    v->camera[1] = v->target[1] + d * std::cos(el * r) * std::sin(az * r);
+    v->camera[2] = v->target[2] + d * std::sin(el * r);
+}
+
+int orbit()
+{
+    ViewParameters saved = current_view;
+    double dx = saved.camera[0] - saved.target[0], dy = saved.camera[1] - saved.target[1];
+    double dz = saved.camera[2] - saved.target[2];
+    double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (d <= 0)
+        d = 1;
+    double az = std::atan2(dy, dx) * 180.0 / M_PI;
+    double el = std::asin(dz / d) * 180.0 / M_PI;
+    sprompt(orbitprompt);
+    project(1);
+    int kept = 0;
+    while (!quitflag) {
+        int16_t key = 0;
+        if (!keyprobe(&key))
+            continue;
+        if (key == 13 || key == 10) {
+            kept = 1;
+            break;
+        }
+        if (key == 27 || key == 3)
+            break;
+        double naz = az, nel = el, nd = d;
+        switch (key) {
+        case KEY_LEFT: naz -= ORBIT_STEP; break;
+        case KEY_RIGHT: naz += ORBIT_STEP; break;
+        case KEY_UP: nel = std::fmin(nel + ORBIT_STEP, ORBIT_MAXEL); break;
+        case KEY_DOWN: nel = std::fmax(nel - ORBIT_STEP, -ORBIT_MAXEL); break;
+        case KEY_PGUP: nd *= ORBIT_ZOOM; break;
+        case KEY_PGDN: nd /= ORBIT_ZOOM; break;
+        default: continue;
+        }
+        ViewParameters v = current_view;
+        orbitplace(&v, naz, nel, nd);
+        if (!test_view_parameters(&v))
+            continue;       // the step is refused; the camera stays where it was
+        current_view = v;
+        az = naz, el = nel, d = nd;
+        project(1);
+    }
+    if (!kept) {
+        current_view = saved;
+        test_view_parameters(&current_view);
+        project(1);
+    }
+    eprompt();
+    return kept;
+}
+
+}

@@ -1,0 +1,138 @@
+// Tests of the display render device: a colour-map picture sent through the record stream is
+// filled into the framebuffer with its colour map, shown again on request, and the shared scan
+// converter leaves neither gaps nor overlaps between polygons that share an edge.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "drivers/console.h"
+#include "drivers/fb.h"
+#include "drivers/present.h"
+#include "drivers/rdisplay.h"
+#include "drvtest.h"
+#include "render/render.h"
+#include "shell/switcher.h"
+
+using namespace facet;
+
+namespace {
+
+PolyRecord poly(int16_t colour, std::initializer_list<std::pair<int16_t, int16_t>> v)
+{
+    PolyRecord p{};
+    p.colour = p.colour2 = colour;
+    for (auto [x, y] : v) {
+        p.x[p.n] = x;
+        p.y[p.n] = y;
+        p.n++;
+    }
+    return p;
+}
+
+class DisplayDevice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(drvstart_headless(320, 200), 1);
+        rendconsole = rendrestore = 0;
+        hardcopy = 0;
+        rendinit(rdispentry, nullptr);
+        dispentry = curentry;
+        dispdev = curdev;
+    }
+    void TearDown() override
+    {
+        rendterm();
+        memfree(dispdev);
+        dispdev = curdev = nullptr;
+        drvstop();
+    }
+    // A dark grey background, a red triangle and a blue square over its corner.
+    void picture()
+    {
+        rendstart();
+        rendclear();
+        rendcmapb();
+        rendcmap(0, 40, 40, 40);
+        rendcmap(1, 255, 0, 0);
+        rendcmap(2, 0, 0, 255);
+        rendcmape();
+        PolyRecord a = poly(1, {{20, 20}, {200, 30}, {60, 180}});
+        PolyRecord b = poly(2, {{150, 100}, {300, 100}, {300, 190}, {150, 190}});
+        rendpoly(&a);
+        rendpoly(&b);
+        rendend(0);
+    }
+    std::vector<int> rgbat(int x, int y)
+    {
+        int i = fbget(x, y);
+        return {fb.palette[i][0], fb.palette[i][1], fb.palette[i][2]};
+    }
+};
+
+TEST_F(DisplayDevice, DescribesTheScreen)
+{
+    EXPECT_EQ(dispdev->xres, 320);
+    EXPECT_EQ(dispdev->yres, 200);
+    EXPECT_EQ(dispdev->cmapsize, fbcolours - fbfirstfree);
+    EXPECT_EQ(dispdev->maxint, 255);
+    EXPECT_DOUBLE_EQ(dispdev->aspect, 1.6);
+    EXPECT_EQ(dispdev->ownout, 0);
+}
+
+TEST_F(DisplayDevice, FillsThePictureWithItsColourMap)
+{
+    picture();
+    drvtest::TempDir dir;
+    ASSERT_EQ(pressave(dir.file("display.png").c_str()), 1);
+    EXPECT_EQ(rgbat(5, 5), (std::vector<int>{40, 40, 40}));
+    EXPECT_EQ(rgbat(80, 60), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgbat(250, 150), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(rgbat(155, 105), (std::vector<int>{0, 0, 255}));   // the later polygon is on top
+    EXPECT_EQ(fbget(80, 60), fbfirstfree + 1);
+}
+
+TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
+{
+    picture();
+    fbrect(0, 0, 320, 200, 7);   // the command screen comes back
+    redisplay = 1;
+    rendstart();
+    redisplay = 0;
+    rendend(0);
+    EXPECT_EQ(rgbat(80, 60), (std::vector<int>{255, 0, 0}));
+}
+
+void count(void *ctx, int y, int x1, int x2)
+{
+    auto *m = static_cast<std::map<std::pair<int, int>, int> *>(ctx);
+    for (int x = x1; x <= x2; x++) (*m)[{x, y}]++;
+}
+
+TEST(ScanConversion, SharedEdgesGiveEveryInsideSampleExactlyOnce)
+{
+    // A square cut along both diagonals into four triangles, with a fractional centre.
+    const double cx = 13.3, cy = 11.7;
+    const double sq[5][2] = {{2, 3}, {25, 3}, {25, 22}, {2, 22}, {2, 3}};
+    std::map<std::pair<int, int>, int> hits;
+    for (int i = 0; i < 4; i++) {
+        double x[3] = {sq[i][0], sq[i + 1][0], cx}, y[3] = {sq[i][1], sq[i + 1][1], cy};
+        polyfill(3, x, y, 100, 0, 100, count, &hits);
+    }
+    std::map<std::pair<int, int>, int> whole;
+    double x[4] = {2, 25, 25, 2}, y[4] = {3, 3, 22, 22};
+    polyfill(4, x, y, 100, 0, 100, count, &whole);
+    EXPECT_EQ(whole.size(), size_t(23 * 19));   // left and top edges in, right and bottom out
+    EXPECT_EQ(hits, whole);
+}
+
+TEST(ScanConversion, ClippedToTheRowsAndWidthAsked)
+{
+    std::map<std::pair<int, int>, int> hits;
+    double x[4] = {-50, 500, 500, -50}, y[4] = {-50, -50, 500, 500};
+    polyfill(4, x, y, 10, 3, 5, count, &hits);
+    EXPECT_EQ(hits.size(), 20u);
+    EXPECT_EQ(hits.begin()->first, (std::pair<int, int>{0, 3}));
+}
+
+}

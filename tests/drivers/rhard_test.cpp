@@ -1,0 +1,200 @@
+// Tests of the hard-copy render device: pictures sent through the record stream come out as
+// PNG files with the right pixels (antialiased edges) and as SVG files with one path per
+// polygon in drawing order; names are negotiated, or the next free facet-N.png is used.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "drivers/rhard.h"
+#include "drvtest.h"
+#include "render/render.h"
+#include "scene/shot.h"
+#include "shell/globals.h"
+#include "shell/switcher.h"
+
+using namespace facet;
+
+namespace {
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t *at(int x, int y) const { return &rgb[(size_t(y) * w + x) * 3]; }
+};
+
+Image readpng(const std::string &path)
+{
+    Image im;
+    png_image p{};
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str())) return im;
+    p.format = PNG_FORMAT_RGB;
+    im.w = int(p.width);
+    im.h = int(p.height);
+    im.rgb.resize(PNG_IMAGE_SIZE(p));
+    if (!png_image_finish_read(&p, nullptr, im.rgb.data(), 0, nullptr)) im.w = im.h = 0;
+    return im;
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+ColourPolyRecord cpoly(double r, double g, double b, double shade,
+                       std::initializer_list<std::pair<int16_t, int16_t>> v)
+{
+    ColourPolyRecord p{};
+    p.red = p.red2 = r;
+    p.green = p.green2 = g;
+    p.blue = p.blue2 = b;
+    p.shade = shade;
+    for (auto [x, y] : v) {
+        p.x[p.n] = x;
+        p.y[p.n] = y;
+        p.n++;
+    }
+    return p;
+}
+
+class HardCopy : public ::testing::Test {
+protected:
+    drvtest::TempDir dir;
+    std::string home;
+    void SetUp() override
+    {
+        char buf[4096];
+        home = getcwd(buf, sizeof buf);
+        ASSERT_EQ(chdir(dir.path.c_str()), 0);
+        batch = 1;
+        static RhardConfig cfg{160, 120};
+        rendconsole = rendrestore = 0;
+        hardcopy = 1;
+        rendinit(rhardentry, &cfg);
+        hardentry = curentry;
+        harddev = curdev;
+        hardok = 1;
+        rendshard();
+    }
+    void TearDown() override
+    {
+        rendterm();
+        memfree(harddev);
+        harddev = curdev = nullptr;
+        (void)!chdir(home.c_str());
+    }
+    // A red triangle at full shade over the left half and a green square at half shade.
+    void picture()
+    {
+        rendstart();
+        rendclear();
+        rendcrange(0.25, 0.0, 2.0, 1, 0.0, 0.0, 0.5);
+        ColourPolyRecord a = cpoly(1, 0, 0, 2.0, {{0, 0}, {80, 0}, {0, 119}});
+        ColourPolyRecord b = cpoly(0, 1, 0, 1.0, {{100, 20}, {150, 20}, {150, 100}, {100, 100}});
+        rendcpoly(&a);
+        rendcpoly(&b);
+        testing::internal::CaptureStdout();
+        rendend(0);
+        said = testing::internal::GetCapturedStdout();
+    }
+    std::string said;
+};
+
+TEST_F(HardCopy, DescribesItselfAsADirectColourDeviceOfItsOwnOutput)
+{
+    EXPECT_EQ(harddev->cmapsize, 0);
+    EXPECT_EQ(harddev->ownout, 1);
+    EXPECT_EQ(harddev->xres, 160);
+    EXPECT_EQ(tofile, 0);
+}
+
+TEST_F(HardCopy, PngPixelsFollowTheBrightnessRule)
+{
+    picture();
+    Image im = readpng("facet-1.png");
+    ASSERT_EQ(im.w, 160);
+    ASSERT_EQ(im.h, 120);
+    EXPECT_NE(said.find("facet-1.png"), std::string::npos) << said;
+    auto rgb = [&](int x, int y) {
+        const uint8_t *p = im.at(x, y);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(rgb(10, 10), (std::vector<int>{255, 0, 0}));     // shade 2 of 0..2: full
+    EXPECT_EQ(rgb(125, 60), (std::vector<int>{0, 159, 0}));    // 0.25 + 0.75 * 0.5 = 0.625
+    EXPECT_EQ(rgb(155, 110), (std::vector<int>{0, 0, 128}));   // background as sent
+    // On the triangle's slanted edge the pixel is a blend of red and the background.
+    const uint8_t *e = im.at(40, 60);
+    EXPECT_GT(e[0], 40);
+    EXPECT_LT(e[0], 215);
+    EXPECT_GT(e[2], 10);
+}
+
+TEST_F(HardCopy, UnnamedPicturesNeverOverwriteAFile)
+{
+    std::ofstream("facet-2.png") << "keep";
+    picture();
+    picture();
+    EXPECT_EQ(readpng("facet-1.png").w, 160);
+    EXPECT_EQ(slurp("facet-2.png"), "keep");
+    EXPECT_EQ(readpng("facet-3.png").w, 160);
+    EXPECT_EQ(std::string(rhardlast()), "facet-3.png");
+}
+
+TEST_F(HardCopy, SvgHasOnePathPerPolygonInDrawingOrder)
+{
+    scriptarg = "pic.svg";
+    ASSERT_EQ(rendfname(), 1);
+    picture();
+    std::string s = slurp("pic.svg");
+    size_t bg = s.find("<rect width=\"100%\" height=\"100%\" fill=\"#000080\"/>");
+    size_t red = s.find("<path d=\"M0.5 0.5 L80.5 0.5 L0.5 119.5 Z\" fill=\"#ff0000\"");
+    size_t green = s.find("<path d=\"M100.5 20.5 L150.5 20.5 L150.5 100.5 L100.5 100.5 Z\" fill=\"#009f00\"");
+    EXPECT_NE(bg, std::string::npos) << s;
+    EXPECT_NE(red, std::string::npos) << s;
+    EXPECT_NE(green, std::string::npos) << s;
+    EXPECT_LT(bg, red);
+    EXPECT_LT(red, green);
+    EXPECT_NE(s.find("width=\"160\" height=\"120\""), std::string::npos);
+    EXPECT_NE(said.find("pic.svg"), std::string::npos);
+}
+
+struct NameCase {
+    const char *given;
+    int16_t result;
+    const char *file;      // the file written, or the text of the refusal
+};
+
+TEST_F(HardCopy, NameNegotiation)
+{
+    const NameCase table[] = {
+        {"plain", 1, "plain.png"},
+        {"Shout.PNG", 1, "Shout.PNG"},
+        {"picture.jpg", 0, "ends in .png or .svg"},
+        {"", 0, "No picture file was named"},
+        {"no/such/folder/x.png", 0, "Cannot create the picture file no/such/folder/x.png"},
+    };
+    for (const NameCase &c : table) {
+        SCOPED_TRACE(c.given);
+        scriptarg = c.given;
+        testing::internal::CaptureStderr();
+        int16_t r = rendfname();
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(scriptarg, nullptr);
+        if (r) {
+            picture();
+            EXPECT_EQ(readpng(c.file).w, 160);
+        } else {
+            EXPECT_NE(err.find(c.file), std::string::npos) << err;
+        }
+    }
+}
+
+}

@@ -1,0 +1,176 @@
+// The window presenter under a private X server (Xvfb): the drawing shows in the window as on
+// the headless screen, and keys and clicks sent with xdotool arrive coded as the program expects.
+// Skipped when Xvfb or xdotool is not installed.
+#include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include "drivers/console.h"
+#include "drivers/fb.h"
+#include "drivers/pngout.h"
+#include "drivers/present.h"
+#include "drvtest.h"
+#include "platform/clock.h"
+#include "shell/display.h"
+#include "shell/keyboard.h"
+#include "shell/pointer.h"
+
+using namespace facet;
+
+namespace {
+
+bool have(const char *tool)
+{
+    std::string cmd = std::string("command -v ") + tool + " > /dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+// An X server on a display number it picks itself (-displayfd).
+struct Xserver {
+    pid_t pid = -1;
+    std::string display;
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   (char *)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0) return false;
+        display = ":" + std::to_string(std::atoi(buf));
+        return true;
+    }
+    ~Xserver()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+struct Window : testing::Test {
+    Xserver x;
+    drvtest::TempDir tmp;
+    void SetUp() override
+    {
+        if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(x.start());
+        setenv("DISPLAY", x.display.c_str(), 1);
+        ASSERT_EQ(drvstart(preswindow, 640, 480), 1);
+        ASSERT_EQ(preskind(), preswindow);
+    }
+    void TearDown() override
+    {
+        if (preskind()) drvstop();
+    }
+    void xdotool(const std::string &args)
+    {
+        std::string cmd = "xdotool search --sync --name '^facet$' windowfocus --sync " + args + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+    // Polls like the event wait for up to 5 s until n keys arrived.
+    std::vector<int16_t> keys(std::size_t n)
+    {
+        std::vector<int16_t> got;
+        int64_t t0 = platmillis();
+        while (got.size() < n && platmillis() - t0 < 5000) {
+            int16_t k;
+            if (keyprobe(&k)) got.push_back(k);
+        }
+        return got;
+    }
+};
+
+CursorShape block()
+{
+    CursorShape s{};
+    for (int r = 0; r < 8; r++) s.cursormask[r] = 0xFF00;
+    for (int r = 8; r < 16; r++) s.screenmask[r] = 0xFFFF;
+    for (int r = 0; r < 8; r++) s.screenmask[r] = 0x00FF;
+    return s;
+}
+
+}
+
+TEST_F(Window, ShowsWhatTheHeadlessScreenShows)
+{
+    disptext(0, 0, 1, 80, " File  View  Render");
+    disptext(2, 3, 0, 0, "In the window");
+    disptext(2, 4, 2, 10, "greyed field of ten");
+    dispbox(2, 6, 10, 4, 4);
+    dispgbox(300, 200, 100, 60, 6);
+    displine(0, 400, 639, 400, 7, 0xF0F0);
+    CursorShape c = block();
+    dispcurs(500, 100, &c);
+    for (int i = 0; i < 5; i++) {
+        int16_t k;
+        keyprobe(&k);               // let the presenter show it
+    }
+    std::string path = tmp.file("window.png");
+    ASSERT_EQ(presgrab(path.c_str()), 1);
+    int w, h;
+    std::vector<uint8_t> rgb;
+    ASSERT_EQ(pngread(path.c_str(), w, h, rgb), 1);
+    ASSERT_EQ(w % 640, 0);
+    int scale = w / 640;
+    ASSERT_EQ(h, 480 * scale);
+    std::vector<uint32_t> shown;
+    fbcompose(shown);
+    int wrong = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            std::size_t i = std::size_t(y) * w + x;
+            uint32_t px = uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+            if (px != shown[std::size_t(y / scale) * 640 + x / scale]) wrong++;
+        }
+    EXPECT_EQ(wrong, 0) << "window pixels differ from the screen (scale " << scale << ")";
+    EXPECT_EQ(shown[230 * 640 + 350], 0xFF00FFu);
+}
+
+TEST_F(Window, KeysArriveInTheProgramsCoding)
+{
+    xdotool("key F1 alt+F10 shift+F1 Up Left Return Escape BackSpace a B ctrl+c alt+x alt+m F2");
+    EXPECT_EQ(keys(13), (std::vector<int16_t>{501, 520, 0xD4, 0xC8, 0xCB, 13, 27, 8, 'a', 'B', 3, 0xAD, 502}));
+}
+
+TEST_F(Window, ClicksArriveInScreenPixels)
+{
+    int w = 0, h = 0;
+    xdotool("getwindowgeometry");   // waits until the window is there
+    xdotool("mousemove --window %1 200 100 click 1 click 3");
+    std::vector<PtrEvent> got;
+    int64_t t0 = platmillis();
+    int releases = 0;
+    while (releases < 2 && platmillis() - t0 < 5000) {
+        PtrEvent ev;
+        if (ptrprobe(&ev)) {
+            got.push_back(ev);
+            if (got.size() > 1 && ev.buttons == 0 && got[got.size() - 2].buttons != 0) releases++;
+        }
+    }
+    (void)w;
+    (void)h;
+    std::vector<int16_t> buttons;
+    for (const PtrEvent &ev : got)
+        if (buttons.empty() || buttons.back() != ev.buttons) buttons.push_back(ev.buttons);
+    EXPECT_EQ(buttons, (std::vector<int16_t>{0, 1, 0, 2, 0}));
+    ASSERT_FALSE(got.empty());
+    // The window is scaled by a whole number: 200, 100 in it is 200 / s, 100 / s on the screen.
+    int s = 1280 / 640 < 1024 / 480 ? 1280 / 640 : 1024 / 480;
+    EXPECT_EQ(got.back().x, 200 / s);
+    EXPECT_EQ(got.back().y, 100 / s);
+}

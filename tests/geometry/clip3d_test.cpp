@@ -1,0 +1,216 @@
+// Polygon clipping: small faces whose clipped shapes are known.
+#include "geometry/clip3d.h"
+#include "geometry/faceblock.h"
+#include "geometry/trans3d.h"
+#include "shell/globals.h"
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+using namespace facet;
+
+namespace {
+
+struct P {
+    double x, y, z;
+};
+
+FaceBlock *face(std::initializer_list<P> pts, int16_t colour = 42)
+{
+    auto *f = static_cast<FaceBlock *>(alloc(faceblock_size(pts.size())));
+    f->colour = colour;
+    f->nverts = int16_t(pts.size());
+    int i = 0;
+    for (const P &p : pts) {
+        f->verts[i][0] = float(p.x), f->verts[i][1] = float(p.y), f->verts[i][2] = float(p.z);
+        i++;
+    }
+    return f;
+}
+
+std::vector<P> points(const FaceBlock *f)
+{
+    std::vector<P> v;
+    for (int i = 0; i < f->nverts; i++)
+        v.push_back({f->verts[i][0], f->verts[i][1], f->verts[i][2]});
+    return v;
+}
+
+void expect_points(const FaceBlock *f, std::initializer_list<P> want)
+{
+    std::vector<P> got = points(f);
+    ASSERT_EQ(got.size(), want.size());
+    int i = 0;
+    for (const P &w : want) {
+        EXPECT_NEAR(got[i].x, w.x, 1e-5) << "vertex " << i;
+        EXPECT_NEAR(got[i].y, w.y, 1e-5) << "vertex " << i;
+        EXPECT_NEAR(got[i].z, w.z, 1e-5) << "vertex " << i;
+        i++;
+    }
+}
+
+// Looking straight down from 10 above the origin, lens 10: view coordinates equal world
+// coordinates, the window is [-1, 1] on both axes, and z grows toward the camera.
+void view_from_above(int16_t persp, int16_t sides, int16_t front = 0, int16_t back = 0)
+{
+    ViewParameters v{};
+    v.camera[2] = 10.0;
+    v.perspective = persp;
+    v.lens = 10.0;
+    v.film_scale = 1.0;
+    v.window_left = v.window_bottom = -1.0;
+    v.window_right = v.window_top = 1.0;
+    v.clip_left_on = v.clip_right_on = v.clip_bottom_on = v.clip_top_on = sides;
+    v.clip_front_on = front;
+    v.clip_back_on = back;
+    v.front_distance = -5.0;    // front plane at view z 5
+    v.back_distance = 5.0;      // back plane at view z -5
+    stereo_angle = 0.0;
+    current_view = v;
+    compute_rotation_angles(&current_view);
+    compute_view_distance(&current_view);
+    ASSERT_EQ(test_view_parameters(&current_view), 1);
+}
+
+class Clip3d : public testing::Test {
+protected:
+    void SetUp() override { batch = 1; }
+};
+
+} // namespace
+
+TEST_F(Clip3d, AllPlanesOffLeavesTheFaceAlone)
+{
+    view_from_above(0, 0);
+    FaceBlock *f = face({{-5, -5, 9}, {5, -5, -9}, {0, 50, 0}});
+    FaceBlock *g = polyclip(f);
+    EXPECT_EQ(g, f);
+    expect_points(g, {{-5, -5, 9}, {5, -5, -9}, {0, 50, 0}});
+    memfree(g);
+}
+
+TEST_F(Clip3d, TriangleInsideKeepsItsVerticesInOrder)
+{
+    for (int16_t persp : {0, 1}) {
+        view_from_above(persp, 1, 1, 1);
+        FaceBlock *f = face({{0.1, 0.2, 0}, {0.5, -0.5, 1}, {-0.5, 0.5, -1}});
+        f = polyclip(f);
+        expect_points(f, {{0.1, 0.2, 0}, {0.5, -0.5, 1}, {-0.5, 0.5, -1}});
+        EXPECT_EQ(f->colour, 42);
+        memfree(f);
+    }
+}
+
+TEST_F(Clip3d, FaceWhollyOutsideComesBackEmpty)
+{
+    view_from_above(0, 1);
+    const std::initializer_list<P> outside[] = {
+        {{2, 0, 0}, {3, 0, 0}, {3, 0.5, 0}, {2, 0.5, 0}},     // right
+        {{-3, 0, 0}, {-2, 0, 0}, {-2, 0.5, 0}},               // left
+        {{0, 2, 0}, {0.5, 2, 0}, {0.5, 3, 0}, {0, 3, 0}},     // top
+        {{0, -3, 0}, {0.5, -2, 0}, {0, -2, 0}},               // bottom
+    };
+    for (const auto &pts : outside) {
+        FaceBlock *f = polyclip(face(pts));
+        EXPECT_EQ(f->nverts, 0);
+        memfree(f);
+    }
+}
+
+TEST_F(Clip3d, CornerThroughTheLeftPlaneMakesAPentagonInANewBlock)
+{
+    view_from_above(0, 1);
+    // A diamond whose left corner (-1.4, 0) pokes through x = -1.
+    FaceBlock *f = face({{-1.4, 0, 0}, {-0.6, -0.8, 0}, {0.2, 0, 0}, {-0.6, 0.8, 0}}, 7);
+    FaceBlock *g = polyclip(f);   // f is freed when the face grows
+    EXPECT_EQ(g->colour, 7);
+    expect_points(g, {{-1, 0.4, 0}, {-1, -0.4, 0}, {-0.6, -0.8, 0}, {0.2, 0, 0}, {-0.6, 0.8, 0}});
+    memfree(g);
+}
+
+TEST_F(Clip3d, PerspectiveSidePlanesPassThroughTheCentreOfProjection)
+{
+    view_from_above(1, 1);
+    // Centre of projection at z 10: halfway up (z 5) the window edge has moved in to x = -0.5.
+    FaceBlock *f = face({{-2, 0, 5}, {0, -0.2, 5}, {0, 0.2, 5}});
+    f = polyclip(f);
+    ASSERT_EQ(f->nverts, 4);
+    for (const P &p : points(f))
+        EXPECT_GE(p.x, -0.5 - 1e-6);
+    EXPECT_NEAR(points(f)[0].x, -0.5, 1e-6);
+    memfree(f);
+}
+
+TEST_F(Clip3d, VertexOnThePlaneOccursTwice)
+{
+    view_from_above(0, 1);
+    // Vertex 1 lies exactly on x = -1 and its predecessor is strictly inside.
+    FaceBlock *f = face({{0, -0.5, 0}, {-1, 0, 0}, {0, 0.5, 0}});
+    f = polyclip(f);
+    expect_points(f, {{0, -0.5, 0}, {-1, 0, 0}, {-1, 0, 0}, {0, 0.5, 0}});
+    memfree(f);
+}
+
+TEST_F(Clip3d, FrontPlaneAloneCutsTheFace)
+{
+    view_from_above(0, 0, 1, 0);
+    EXPECT_DOUBLE_EQ(front_z, 5.0);
+    EXPECT_DOUBLE_EQ(back_z, -5.0);    // known although the back plane is off
+    // From z 0 up to z 8 and down to z -8: the front plane cuts the top, nothing cuts the bottom.
+    FaceBlock *f = face({{0, 0, 8}, {1, 0, -8}, {0, 1, -8}});
+    f = polyclip(f);
+    ASSERT_EQ(f->nverts, 4);
+    double top = -1e9, bottom = 1e9;
+    for (const P &p : points(f))
+        top = std::fmax(top, p.z), bottom = std::fmin(bottom, p.z);
+    EXPECT_NEAR(top, 5.0, 1e-6);
+    EXPECT_NEAR(bottom, -8.0, 1e-6);
+    memfree(f);
+}
+
+TEST_F(Clip3d, BackBehindFrontIsRefused)
+{
+    view_from_above(1, 0, 1, 1);
+    current_view.front_distance = 3.0;
+    current_view.back_distance = -3.0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(test_view_parameters(&current_view), 0);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+}
+
+TEST_F(Clip3d, ParallelSidePlanesAreTheWindowEdges)
+{
+    view_from_above(0, 1);
+    EXPECT_EQ(slope_left, 0.0);
+    EXPECT_EQ(slope_right, 0.0);
+    EXPECT_EQ(slope_bottom, 0.0);
+    EXPECT_EQ(slope_top, 0.0);
+    // A square larger than the window on every side becomes the window itself, at any depth.
+    FaceBlock *f = face({{-3, -3, 4}, {3, -3, 4}, {3, 3, 4}, {-3, 3, 4}});
+    f = polyclip(f);
+    ASSERT_GE(f->nverts, 4);
+    for (const P &p : points(f)) {
+        EXPECT_NEAR(std::fabs(p.x), 1.0, 1e-6);
+        EXPECT_NEAR(std::fabs(p.y), 1.0, 1e-6);
+    }
+    memfree(f);
+}
+
+TEST_F(Clip3d, ManyVerticesBeyondTheBufferAreDropped)
+{
+    view_from_above(0, 1);
+    // A 200-gon inside the window comes through one pass with at most the buffer's room.
+    constexpr int n = 200;
+    auto *f = static_cast<FaceBlock *>(alloc(faceblock_size(n)));
+    f->colour = 1;
+    f->nverts = n;
+    for (int i = 0; i < n; i++) {
+        f->verts[i][0] = float(0.5 * std::cos(2 * M_PI * i / n));
+        f->verts[i][1] = float(0.5 * std::sin(2 * M_PI * i / n));
+        f->verts[i][2] = 0.0f;
+    }
+    f = polyclip(f);
+    EXPECT_LE(f->nverts, CLIP_MAXPOINTS);
+    EXPECT_GE(f->nverts, 3);
+    memfree(f);
+}

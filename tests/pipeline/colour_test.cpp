@@ -1,0 +1,78 @@
+// Colour numbers: fixed colours, the hue grid and the greys.
+#include "pipeline/colour.h"
+#include <gtest/gtest.h>
+
+using namespace facet;
+
+namespace {
+
+ColourSpec spec(int16_t n)
+{
+    ColourSpec c{-1, -1, -1, -1, -1};
+    hsvtorgb(n, &c);
+    return c;
+}
+
+} // namespace
+
+TEST(Colour, KnownNumbers)
+{
+    struct Case {
+        int16_t number;
+        double r, g, b;
+        int16_t slot;
+    } cases[] = {
+        {0, 0, 0, 0, 0},   {1, 1, 0, 0, 1},   {2, 1, 1, 0, 5},   {3, 0, 1, 0, 9},
+        {4, 0, 1, 1, 13},  {5, 0, 0, 1, 17},  {6, 1, 0, 1, 21},  {7, 1, 1, 1, 49},
+        {9, 1, 1, 1, 49},  {10, 1, 0, 0, 1},  {50, 1, 1, 0, 5},  {90, 0, 1, 0, 9},
+        {130, 0, 1, 1, 13}, {170, 0, 0, 1, 17}, {210, 1, 0, 1, 21},
+        {20, 1, 0.25, 0, 2},   // hue 1: 15 degrees, a quarter of the way to yellow
+        {250, 1, 1, 1, 49}, {255, 1, 1, 1, 49},
+    };
+    for (const Case &c : cases) {
+        ColourSpec s = spec(c.number);
+        EXPECT_DOUBLE_EQ(s.red, c.r) << c.number;
+        EXPECT_DOUBLE_EQ(s.green, c.g) << c.number;
+        EXPECT_DOUBLE_EQ(s.blue, c.b) << c.number;
+        EXPECT_EQ(s.slot, c.slot) << c.number;
+    }
+    EXPECT_EQ(spec(0).value, 0.0);
+    EXPECT_EQ(spec(3).value, 1.0);
+}
+
+TEST(Colour, VariantsShareHueAndSplitSlotsAndBrightness)
+{
+    ColourSpec a = spec(10), b = spec(11), c = spec(12);
+    EXPECT_EQ(a.slot, 1);
+    EXPECT_EQ(b.slot, 25);          // paler red
+    EXPECT_EQ(c.slot, 1);
+    EXPECT_GT(a.value, c.value);    // same slot, darker
+    EXPECT_EQ(a.value, b.value);    // variants 0 and 1 share a brightness
+    EXPECT_DOUBLE_EQ(b.red, 1.0);
+    EXPECT_GT(b.green, 0.0);        // paler: some of the other primaries
+    EXPECT_DOUBLE_EQ(b.green, b.blue);
+
+    ColourSpec last = spec(249);    // hue 23, variant 9
+    EXPECT_EQ(last.slot, 48);
+    EXPECT_EQ(last.value, spec(248).value);
+    EXPECT_LT(last.value, spec(246).value);
+}
+
+TEST(Colour, EveryNumberGivesValuesInRange)
+{
+    for (int n = -40; n <= 400; n++) {
+        ColourSpec s = spec(int16_t(n));
+        for (double v : {s.red, s.green, s.blue, s.value}) {
+            EXPECT_GE(v, 0.0) << n;
+            EXPECT_LE(v, 1.0) << n;
+        }
+        EXPECT_GE(s.slot, 0) << n;
+        EXPECT_LT(s.slot, NSLOTS) << n;
+    }
+    // The five brightness steps of one hue differ from each other.
+    for (int r = 0; r + 2 < 10; r += 2)
+        EXPECT_GT(spec(int16_t(30 + r)).value, spec(int16_t(32 + r)).value);
+    // The grey ramp rises to white.
+    EXPECT_LT(spec(250).value, spec(251).value);
+    EXPECT_EQ(spec(255).value, 1.0);
+}

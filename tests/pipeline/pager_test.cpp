@@ -1,0 +1,208 @@
+// pager_test.cpp -- the paged face store: page and handle-block boundaries, re-use after
+// page_chop, paging to the page file and back under a small memory budget, a failing page
+// write, the 65,535-item limit and a budget with no room for any page.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "pipeline/pager.h"
+#include "pipeline/project.h"
+#include "platform/platio.h"
+#include "shell/globals.h"
+#include "shell/switcher.h"
+
+using namespace facet;
+
+namespace {
+
+struct PagerTest : ::testing::Test {
+    std::string dir;
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/pagerXXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
+        ioerror = 0;
+        diskerr = 0;
+        ntris = 0;
+        pager_init();
+    }
+    void TearDown() override
+    {
+        pager_term();
+        platfailafter(0);
+        memsetbudget(0);
+        ::rmdir(dir.c_str());
+    }
+    bool pagefile() const { return ::access(pagepath, F_OK) == 0; }
+};
+
+// A recognisable item for number i.
+void fill(TriItem *t, int32_t i)
+{
+    for (int k = 0; k < 3; k++)
+        for (int a = 0; a < 3; a++) {
+            t->proj[k][a] = float(i * 9 + k * 3 + a);
+            t->viewpts[k][a] = float(-i - k - a);
+        }
+    t->normal[0] = t->normal[1] = t->normal[2] = 0.5f;
+    t->shade = float(i) / 7;
+    t->colcode = int16_t(i);
+    for (int b = 0; b < 6; b++)
+        t->box[b] = int16_t(i + b);
+    t->colour = int16_t(i % 250);
+    t->triflags = uint8_t(i & 0xC6);
+}
+
+bool same(const TriItem *t, int32_t i)
+{
+    TriItem want;
+    fill(&want, i);
+    return std::memcmp(t, &want, sizeof want) == 0;
+}
+
+int32_t makeitems(int32_t n)
+{
+    for (int32_t i = 0; i < n; i++) {
+        TriItem *t = getatritem();
+        if (!t)
+            return i;
+        fill(t, i);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST_F(PagerTest, PagesAndHandleBlocksFillInOrder)
+{
+    int32_t base = memused;
+    ASSERT_EQ(makeitems(127), 127);
+    EXPECT_EQ(lru.next, &lru);                      // page 0 still filling
+    ASSERT_EQ(makeitems(1), 1);
+    EXPECT_EQ(fillpage, nullptr);                   // the 128th item closes page 0
+    EXPECT_EQ(lru.next, &static_cast<Page *>(pages[0])->head.link);
+    TriItem *t = getatritem();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(npages, 2);
+    EXPECT_EQ(fillpage->head.pageno, 1);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(t), fillpage->items);
+    EXPECT_EQ(nblocks, 1);
+    ntris = 0;                                      // refill from scratch to check handles
+    pager_term();
+    pager_init();
+    ASSERT_EQ(makeitems(1025), 1025);
+    EXPECT_EQ(nblocks, 2);                          // item 1,024 needs the second block
+    for (int32_t h : {0, 127, 128, 1023, 1024}) {
+        EXPECT_EQ(gethandle(int16_t(h)), uint16_t(h + 1));
+        EXPECT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+    }
+    puthandle(7, 0);
+    EXPECT_EQ(gettaddr(7, 0), nullptr);
+    puthandle(7, 1025);                             // handles may name any item
+    EXPECT_TRUE(same(gettaddr(7, 0), 1024));
+    EXPECT_FALSE(pagefile());
+    pager_term();
+    EXPECT_EQ(memused, base);
+    pager_init();
+}
+
+TEST_F(PagerTest, ChopHandsOutTheCutItemsAgain)
+{
+    ASSERT_EQ(makeitems(200), 200);
+    page_chop(150);
+    EXPECT_EQ(tricount(), 150);
+    for (int32_t h = 150; h < 200; h++) {
+        TriItem *old = gettaddr(int16_t(h), 0);
+        TriItem *t = getatritem();
+        ASSERT_EQ(t, old);
+        EXPECT_TRUE(same(t, h));                    // old contents still there
+        EXPECT_EQ(tricount(), h + 1);
+    }
+    TriItem *t = getatritem();                      // then new items again
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(tricount(), 201);
+    EXPECT_EQ(gethandle(200), 201);
+    EXPECT_EQ(chopping, 0);
+}
+
+TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
+{
+    memsetbudget(300 * 1024);
+    const int32_t n = 30000;                        // about 3 MB of items
+    ASSERT_EQ(makeitems(n), n);
+    EXPECT_EQ(ioerror, 0);
+    EXPECT_TRUE(pagefile());
+    EXPECT_EQ(pagingon, 1);
+    EXPECT_LE(memused, 300 * 1024);
+    for (int32_t h = 0; h < n; h++)                 // forward walk, changing every item
+        ASSERT_TRUE(same(gettaddr(int16_t(h), 1), h)) << h;
+    for (int32_t h = n - 1; h >= 0; h -= 37)        // backward, scattered
+        ASSERT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+    // Pages only read are dropped without writing: a failing write would show.
+    for (int32_t h = 0; h < n; h++)
+        ASSERT_NE(gettaddr(int16_t(h), 0), nullptr);
+    platfailafter(1);
+    for (int32_t h = 0; h < n; h++)
+        ASSERT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+    EXPECT_EQ(ioerror, 0);
+    platfailafter(0);
+    TriItem *t = gettaddr(5, 1);                    // a change survives a round trip
+    t->colour = 999;
+    for (int32_t h = n - 1; h > n - 3000; h--)
+        gettaddr(int16_t(h), 0);
+    int16_t colour = gettaddr(5, 0)->colour;        // packed field: copy it out first
+    EXPECT_EQ(colour, 999);
+    pager_term();
+    EXPECT_FALSE(pagefile());
+    EXPECT_EQ(pagingon, 0);
+    pager_init();
+}
+
+TEST_F(PagerTest, FailedPageWriteStopsCleanly)
+{
+    memsetbudget(200 * 1024);
+    platfailafter(3);
+    ::testing::internal::CaptureStderr();
+    int32_t made = makeitems(20000);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_LT(made, 20000);
+    EXPECT_EQ(ioerror, 1);
+    EXPECT_NE(said.find("page file"), std::string::npos) << said;
+    pager_term();
+    EXPECT_FALSE(pagefile());
+    pager_init();
+}
+
+TEST_F(PagerTest, NoPageFitsFailsWithAMessage)
+{
+    memsetbudget(8 * 1024);                         // less than one page
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(getatritem(), nullptr);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ioerror, 1);
+    EXPECT_FALSE(said.empty());
+    EXPECT_FALSE(pagefile());
+}
+
+TEST_F(PagerTest, StoreHoldsAtMost65535Items)
+{
+    ASSERT_EQ(makeitems(MAX_TRIS), MAX_TRIS);
+    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(gethandle(int16_t(65534)), 65535);
+    EXPECT_TRUE(same(gettaddr(int16_t(65534), 0), 65534));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(getatritem(), nullptr);
+    EXPECT_EQ(getatritem(), nullptr);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ioerror, 1);
+    EXPECT_EQ(tricount(), MAX_TRIS);                // the count does not wrap
+    size_t first = said.find("65,535");
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("65,535", first + 1), std::string::npos);  // told once
+}

@@ -1,0 +1,367 @@
+// project_test.cpp -- the whole rendering pass on small scenes: exactness against a
+// depth-tested reference, stereo placement, paging, failures, breaks and the visibility
+// messages a user reads.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "passkit.h"
+#include "pipeline/pager.h"
+#include "pipeline/project.h"
+#include "pipeline/shading.h"
+#include "platform/platio.h"
+#include "shell/keyboard.h"
+#include "shell/switcher.h"
+
+using namespace facet;
+using namespace passkit;
+
+namespace {
+
+const double origin[3] = {0, 0, 0};
+
+struct Pass : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        dir = usedir();
+        setenv("FACET_LOG", (dir + "log").c_str(), 1);
+        usedevice(160, 120, 0);
+        stereoon = 0;
+    }
+    std::string log() {
+        std::ifstream in(dir + "log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+// Distinct colours: saturated hues at the brightest variant, then the paler ones.
+int16_t colourno(int i) { return int16_t(10 + (i % 24) * 10 + (i / 24) % 2 + 8); }
+
+std::vector<Tri> interpenetrating() {
+    return {{colourno(0), {{-4, -1, -2}, {4, -1, -2}, {0, 1, 3}}},
+            {colourno(1), {{-4, 1, -2}, {4, 1, -2}, {0, -1, 3}}}};
+}
+
+// Three sticks, each lying over the next where they cross: no painter's order exists.
+std::vector<Tri> cyclic() {
+    std::vector<Tri> t;
+    for (int i = 0; i < 3; i++) {
+        double a = M_PI / 2 + i * 2 * M_PI / 3;
+        double d[2] = {std::cos(a), std::sin(a)}, n[2] = {d[1], -d[0]};
+        auto at = [&](double s, double w) {
+            return std::vector<double>{n[0] + s * d[0] + w * n[0], n[1] + s * d[1] + w * n[1],
+                                       1 + 0.3 * s};
+        };
+        auto p0 = at(-3, -0.3), p1 = at(3, -0.3), p2 = at(3, 0.3), p3 = at(-3, 0.3);
+        t.push_back({colourno(i), {{p0[0], p0[1], p0[2]}, {p1[0], p1[1], p1[2]}, {p2[0], p2[1], p2[2]}}});
+        t.push_back({colourno(i), {{p0[0], p0[1], p0[2]}, {p2[0], p2[1], p2[2]}, {p3[0], p3[1], p3[2]}}});
+    }
+    return t;
+}
+
+// A long thin triangle passing through and over a row of squares.
+std::vector<Tri> longthin() {
+    std::vector<Tri> t;
+    for (int i = 0; i < 6; i++) {
+        double x = -6 + 2 * i;
+        t.push_back({colourno(i), {{x, -1, 0}, {x + 1.6, -1, 0}, {x + 1.6, 1, 0.4}}});
+        t.push_back({colourno(i), {{x, -1, 0}, {x + 1.6, 1, 0.4}, {x, 1, 0.4}}});
+    }
+    t.push_back({colourno(10), {{-7, -0.2, -1}, {7, 0.2, 1.5}, {7, 0.5, 1.5}}});
+    return t;
+}
+
+std::vector<Tri> randomscene(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> c(-4, 4), d(-1.5, 1.5);
+    std::vector<Tri> t;
+    for (int i = 0; i < n; i++) {
+        double x = c(rng), y = c(rng), z = c(rng);
+        Tri r{colourno(i), {}};
+        for (auto &p : r.p) p[0] = x + d(rng), p[1] = y + d(rng), p[2] = z + d(rng);
+        t.push_back(r);
+    }
+    return t;
+}
+
+// Renders tris and compares the painter's picture with the reference away from edges.
+int mismatch(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, int16_t option) {
+    writetris(scenepath, tris);
+    const double eye[3] = {3, -12, 6};
+    usecamera(origin, eye, perspective);
+    current_view.option_flag = option;
+    EXPECT_EQ(project(mode), 1);
+    std::vector<int> ids;
+    for (const Tri &t : tris) ids.push_back(colourid(t.colour));
+    Image ref = raycast(tris, capdev, current_view.proj_limit, ids);
+    Image got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
+    int n = differing(got, ref, 2);
+    if (n && std::getenv("PASS_DUMP")) {
+        dumpppm(got, std::string(std::getenv("PASS_DUMP")) + "-got.ppm");
+        dumpppm(ref, std::string(std::getenv("PASS_DUMP")) + "-ref.ppm");
+    }
+    return n;
+}
+
+TEST_F(Pass, FullRenderMatchesDepthReference) {
+    struct Case {
+        const char *name;
+        std::vector<Tri> tris;
+    } cases[] = {{"interpenetrating", interpenetrating()},
+                 {"cyclic", cyclic()},
+                 {"long thin", longthin()},
+                 {"random", randomscene(40, 7)}};
+    for (const Case &c : cases)
+        for (int16_t persp : {0, 1})
+            for (int16_t option : {0, 1}) {
+                usedevice(160, 120, 0);
+                EXPECT_EQ(mismatch(c.tris, mode_full, persp, option), 0)
+                    << c.name << " perspective " << persp << " option " << option;
+            }
+}
+
+TEST_F(Pass, QuickRenderDrawsEveryTriangleOnce) {
+    std::vector<Tri> tris = randomscene(30, 3);
+    writetris(scenepath, tris);
+    const double eye[3] = {3, -12, 6};
+    usecamera(origin, eye, 1);
+    EXPECT_EQ(project(mode_quick), 1);
+    EXPECT_EQ(cap.cpolys.size(), tris.size());
+    EXPECT_EQ(cap.starts, 1);
+    EXPECT_EQ(cap.ends, 1);
+    for (const auto &p : cap.cpolys)
+        for (int k = 0; k < 3; k++) {
+            EXPECT_GE(p.x[k], 0);
+            EXPECT_LT(p.x[k], capdev.xres);
+            EXPECT_GE(p.y[k], 0);
+            EXPECT_LT(p.y[k], capdev.yres);
+        }
+    EXPECT_EQ(picstale, 0);
+    EXPECT_EQ(colour_slots, nullptr);
+}
+
+TEST_F(Pass, ColourMapDeviceGetsBackgroundAndIndexesInRange) {
+    usedevice(160, 120, 64, 4);
+    std::vector<Tri> tris = randomscene(20, 5);
+    writetris(scenepath, tris);
+    const double eye[3] = {3, -12, 6};
+    usecamera(origin, eye, 1);
+    EXPECT_EQ(project(mode_full), 1);
+    ASSERT_GE(cap.cmap.size(), 8u);
+    EXPECT_EQ(cap.cmap[0], 0);   // entry 0 first: the background
+    int entries = int(cap.cmap.size() / 4);
+    EXPECT_LE(entries, 64);
+    ASSERT_FALSE(cap.polys.empty());
+    for (const auto &p : cap.polys) {
+        EXPECT_GE(p.colour, 1);
+        EXPECT_LT(p.colour, entries);
+        EXPECT_EQ(p.colour, p.colour2);
+        EXPECT_EQ(p.flags, 0);
+    }
+    EXPECT_EQ(colour_slots, nullptr);   // released at the end of the pass
+}
+
+TEST_F(Pass, CancelledOutputNameDrawsNothing) {
+    writetris(scenepath, randomscene(5, 1));
+    const double eye[3] = {3, -12, 6};
+    usecamera(origin, eye, 1);
+    cap.refuse = 1;
+    EXPECT_EQ(project(mode_quick), 0);
+    EXPECT_EQ(cap.names, 1);
+    EXPECT_EQ(cap.starts, 0);
+    EXPECT_TRUE(cap.cpolys.empty());
+}
+
+// ---- Stereo -------------------------------------------------------------------------------
+
+struct StereoCase {
+    int16_t first, second, overlay, mode;
+    size_t factor;        // polygons per scene triangle
+};
+
+TEST_F(Pass, StereoImagesPlacedAsTheDeviceWants) {
+    std::vector<Tri> tris = randomscene(12, 11);
+    const StereoCase cases[] = {
+        {1, 1, 0, mode_full, 2}, {1, 1, 1, mode_full, 2}, {1, 0, 0, mode_quick, 1},
+        {0, 1, 0, mode_quick, 1}, {1, 1, 0, mode_quick, 2}};
+    for (const StereoCase &c : cases) {
+        usedevice(320, 120, int16_t(c.overlay ? (0x8000 | 200) : 200), 4);
+        writetris(scenepath, tris);
+        const double eye[3] = {3, -12, 6};
+        usecamera(origin, eye, 1);
+        stereoon = 1;
+        stereofirst = c.first;
+        stereosecond = c.second;
+        stereosep = 6;
+        test_view_parameters(&current_view);
+        ViewParameters before = current_view;
+        ASSERT_EQ(project(c.mode), 1);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(before.target[i], current_view.target[i]);
+            EXPECT_EQ(before.camera[i], current_view.camera[i]);
+        }
+        EXPECT_EQ(before.twist, current_view.twist);
+        EXPECT_EQ(before.window_left, current_view.window_left);
+        EXPECT_EQ(stereo_angle, 0.0);
+        size_t n4 = 0, n8 = 0;
+        for (const auto &p : cap.polys) n4 += p.flags == 4, n8 += p.flags == 8;
+        if (c.mode == mode_quick) EXPECT_EQ(cap.polys.size(), c.factor * tris.size());
+        if (c.overlay) {
+            EXPECT_EQ(n4 + n8, cap.polys.size());
+            EXPECT_GE(n4, tris.size());
+            EXPECT_GE(n8, tris.size());
+        } else {
+            EXPECT_EQ(n4 + n8, 0u);
+        }
+    }
+}
+
+TEST_F(Pass, SideBySideImagesHaveAGap) {
+    usedevice(400, 100, 0);
+    std::vector<Tri> square = {{colourno(0), {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}}},
+                               {colourno(0), {{-2, 0, -2}, {2, 0, 2}, {-2, 0, 2}}}};
+    writetris(scenepath, square);
+    const double eye[3] = {0, -12, 0};
+    usecamera(origin, eye, 1);
+    stereoon = stereofirst = stereosecond = 1;
+    stereosep = 4;
+    ASSERT_EQ(project(mode_quick), 1);
+    ASSERT_EQ(cap.cpolys.size(), 4u);
+    int hi1 = -1, lo2 = 1 << 20;
+    for (size_t i = 0; i < 4; i++)
+        for (int k = 0; k < 3; k++) {
+            if (i < 2) hi1 = std::max<int>(hi1, cap.cpolys[i].x[k]);
+            else lo2 = std::min<int>(lo2, cap.cpolys[i].x[k]);
+        }
+    EXPECT_GT(lo2 - hi1, 5) << "the second image starts after a gap";
+}
+
+// ---- Paging, failures, breaks ---------------------------------------------------------------
+
+std::vector<Tri> grid(int n) {   // n x n squares in a plane, two triangles each
+    std::vector<Tri> t;
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            double x = -4 + 8.0 * i / n, y = -4 + 8.0 * j / n, s = 8.0 / n;
+            int16_t c = colourno(i + j);
+            t.push_back({c, {{x, y, 0.1 * i}, {x + s, y, 0.1 * i}, {x + s, y + s, 0.1 * i}}});
+            t.push_back({c, {{x, y, 0.1 * i}, {x + s, y + s, 0.1 * i}, {x, y + s, 0.1 * i}}});
+        }
+    return t;
+}
+
+bool exists(const char *path) { return access(path, F_OK) == 0; }
+
+TEST_F(Pass, PagingGivesTheSamePicture) {
+    std::vector<Tri> tris = grid(45);   // 4,050 triangles, about 425 KB of items
+    writetris(scenepath, tris);
+    const double eye[3] = {2, -3, 12};
+    usecamera(origin, eye, 1);
+    ASSERT_EQ(project(mode_quick), 1);
+    std::vector<ColourPolyRecord> whole = cap.cpolys;
+
+    usedevice(160, 120, 0);
+    memsetbudget(300 * 1024);
+    mempeak = memused;
+    ASSERT_EQ(project(mode_quick), 1);
+    EXPECT_LT(mempeak, 300 * 1024) << "the store paged instead of growing";
+    ASSERT_EQ(cap.cpolys.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); i++)
+        EXPECT_EQ(std::memcmp(cap.cpolys[i].x, whole[i].x, sizeof whole[i].x), 0) << i;
+    EXPECT_FALSE(exists(pagepath));
+    memsetbudget(0);
+}
+
+TEST_F(Pass, FailingPageWriteStopsThePass) {
+    writetris(scenepath, grid(45));
+    const double eye[3] = {2, -3, 12};
+    usecamera(origin, eye, 1);
+    memsetbudget(300 * 1024);
+    platfailafter(1);
+    EXPECT_EQ(project(mode_quick), 0);
+    platfailafter(0);
+    memsetbudget(0);
+    EXPECT_EQ(cap.starts, 0);
+    EXPECT_FALSE(exists(pagepath));
+    EXPECT_EQ(ioerror, 0);           // cleared when the pass released everything
+    EXPECT_NE(log().find("page"), std::string::npos) << log();
+}
+
+int polls;
+void breakafter(KeyReq *r) {
+    if (r->function == 3 && ++polls > 20) {
+        r->avail = 1;
+        r->key = 3;
+    }
+}
+
+TEST_F(Pass, BreakWhileReadingEndsThePassAndReleasesAll) {
+    writetris(scenepath, grid(30));
+    const double eye[3] = {2, -3, 12};
+    usecamera(origin, eye, 1);
+    polls = 0;
+    keyinit(breakafter);
+    EXPECT_EQ(project(mode_full), 0);
+    keydrv = nullptr;
+    EXPECT_EQ(cap.starts, 0);
+    EXPECT_EQ(breakflag, 0);
+    EXPECT_EQ(faceq.next, &faceq);
+    EXPECT_EQ(colour_slots, nullptr);
+    EXPECT_FALSE(exists(pagepath));
+}
+
+// ---- What the user is told ------------------------------------------------------------------
+
+TEST_F(Pass, VisibilityMessages) {
+    struct Case {
+        const char *name;
+        std::vector<Tri> tris;
+        double eye[3], target[3];
+        int16_t clip;
+        const char *says;
+    } cases[] = {
+        {"empty scene", {}, {3, -12, 6}, {0, 0, 0}, 0, "no faces"},
+        {"behind the camera", randomscene(5, 2), {0, -40, 0}, {0, -80, 0}, 1, "behind the camera"},
+        {"flat behind", {{1, {{-1, 10, -1}, {1, 10, -1}, {0, 10, 1}}}}, {0, 0, 0}, {0, -5, 0}, 1,
+         "flat"},
+        {"target outside", randomscene(5, 2), {40, -20, 0}, {40, -10, 0}, 1, "centre of the scene"},
+    };
+    for (const Case &c : cases) {
+        std::remove((dir + "log").c_str());
+        writetris(scenepath, c.tris);
+        usecamera(c.target, c.eye, 1);
+        ViewParameters &v = current_view;
+        v.clip_left_on = v.clip_right_on = v.clip_top_on = v.clip_bottom_on = c.clip;
+        v.clip_front_on = c.clip;
+        v.auto_front = c.clip;
+        EXPECT_EQ(project(mode_quick), 0) << c.name;
+        EXPECT_NE(log().find(c.says), std::string::npos) << c.name << ": " << log();
+        EXPECT_TRUE(cap.cpolys.empty()) << c.name;
+    }
+}
+
+TEST_F(Pass, FilmSizeNoticeOnlyWhenTheSceneLeavesTheWindow) {
+    const double eye[3] = {0, -12, 0};
+    for (double size : {0.5, 30.0}) {
+        std::remove((dir + "log").c_str());
+        usedevice(160, 120, 0);
+        writetris(scenepath, {{colourno(0), {{-size, 0, -size}, {size, 0, -size}, {0, 0, size}}}});
+        usecamera(origin, eye, 0);
+        current_view.proj_limit = 0;
+        ASSERT_EQ(project(mode_quick), 1);
+        bool told = log().find("beyond the film") != std::string::npos;
+        EXPECT_EQ(told, size > 10) << size << ": " << log();
+    }
+}
+
+TEST_F(Pass, MissingWorkFileIsReported) {
+    std::remove(scenepath);
+    EXPECT_EQ(project(mode_quick), 0);
+    EXPECT_NE(log().find("cannot be opened"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,323 @@
+// shot_test.cpp -- the shot command: shots by script argument and by the form's answers,
+// the pick list's scrolling and picking, and refused work files that keep the old state.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include "geometry/trans3d.h"
+#include "pipeline/shading.h"
+#include "scene/scenetmp.h"
+#include "scene/shot.h"
+#include "services/forms.h"
+#include "services/scenefile.h"
+#include "shell/globals.h"
+
+using namespace facet;
+
+namespace {
+
+ViewRecord view(const char *name, double ex)
+{
+    ViewRecord v{};
+    std::snprintf(v.name, sizeof v.name, "%s", name);
+    v.camera[0] = ex;
+    v.camera[1] = -30;
+    v.camera[2] = 10;
+    return v;
+}
+
+LightRecord light(const char *name)
+{
+    LightRecord l{};
+    std::snprintf(l.name, sizeof l.name, "%s", name);
+    std::snprintf(l.kind, sizeof l.kind, "POINT");
+    l.position[2] = 20;
+    l.intensity = 1;
+    return l;
+}
+
+SceneShot shotof(const char *name, int16_t view, std::vector<int16_t> lights)
+{
+    SceneShot s{};
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    s.view = view;
+    s.lights = std::move(lights);
+    return s;
+}
+
+Scene sample()
+{
+    Scene s;
+    s.views = {view("EAST", 40), view("WEST", -40)};
+    s.lights = {light("SUN"), light("LAMP")};
+    s.shots = {shotof("NIGHT", 1, {1}), shotof("DAY", 0, {0, 1})};
+    const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    sceneaddface(s, 3, tri, 3);
+    return s;
+}
+
+// Each test gets its own work file, message log and a clean scene state.
+class Shot : public ::testing::Test {
+protected:
+    std::string dir, log;
+    void SetUp() override
+    {
+        dir = scenetest::tempdir("shot");
+        log = dir + "/log.txt";
+        setenv("FACET_LOG", log.c_str(), 1);
+        std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir.c_str());
+        setpurge();
+        scriptarg = nullptr;
+    }
+    void TearDown() override
+    {
+        setpurge();
+        shot::filepurge();
+        scriptarg = nullptr;
+        unsetenv("FACET_LOG");
+    }
+    void write(const Scene &s)
+    {
+        std::string err;
+        ASSERT_EQ(scenewrite(scenepath, s, err), 1) << err;
+    }
+    int16_t take(const char *name)
+    {
+        scriptarg = name;
+        int16_t r = setshot();
+        scriptarg = nullptr;
+        return r;
+    }
+    std::string said() { return scenetest::slurptext(log); }
+    // Runs the shot form in its line-by-line mode with `answer` as the typed name.
+    int16_t answer(const char *line)
+    {
+        std::string in = dir + "/answer.txt";
+        scenetest::spit(in, line);
+        EXPECT_NE(std::freopen(in.c_str(), "r", stdin), nullptr);
+        return setshot();
+    }
+};
+
+// The view state a refused command must leave alone.
+struct Snapshot {
+    ViewRecord *views;
+    LightRecord *lights;
+    ShotRecord *shot;
+    unsigned char view[sizeof(ViewParameters)];
+};
+
+Snapshot snap()
+{
+    Snapshot s{view_table, light_table, curshot, {}};
+    std::memcpy(s.view, &current_view, sizeof current_view);
+    return s;
+}
+
+void samestate(const Snapshot &s)
+{
+    EXPECT_EQ(view_table, s.views);
+    EXPECT_EQ(light_table, s.lights);
+    EXPECT_EQ(curshot, s.shot);
+    EXPECT_EQ(std::memcmp(s.view, &current_view, sizeof current_view), 0);
+}
+
+}  // namespace
+
+TEST_F(Shot, LowerCaseNameTakesTheShotAndItsCamera)
+{
+    write(sample());
+    ASSERT_EQ(take("night"), 1);
+    ASSERT_NE(curshot, nullptr);
+    EXPECT_STREQ(curshot->name, "NIGHT");
+    EXPECT_EQ(curshot->view, 1);
+    ASSERT_EQ(curshot->nlights, 1);
+    EXPECT_EQ(curshot->light[0], 1);
+    EXPECT_EQ(viewcount, 2);
+    EXPECT_EQ(lightcount, 2);
+    EXPECT_STREQ(light_table[1].name, "LAMP");
+    EXPECT_EQ(current_view.camera[0], -40);
+    EXPECT_EQ(current_view.perspective, 1);
+    EXPECT_EQ(current_view.clip_left_on + current_view.clip_right_on + current_view.clip_top_on +
+              current_view.clip_bottom_on + current_view.clip_front_on + current_view.auto_front, 6);
+    EXPECT_EQ(current_view.clip_back_on, 0);
+    EXPECT_EQ(shotnum, 0);   // the list lives only during the command
+}
+
+TEST_F(Shot, EmptyNameTakesTheDefaultView)
+{
+    write(sample());
+    ASSERT_EQ(take("day"), 1);
+    ASSERT_EQ(take(""), 1);
+    EXPECT_EQ(curshot, nullptr);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(current_view.target[i], deftarget[i]);
+        EXPECT_EQ(current_view.camera[i], defcamera[i]);
+    }
+    const ViewParameters &v = current_view;
+    EXPECT_EQ(v.perspective | v.clip_left_on | v.clip_right_on | v.clip_top_on | v.clip_bottom_on |
+              v.clip_front_on | v.clip_back_on | v.auto_front, 0);
+    EXPECT_NE(view_table, nullptr);   // the tables are fresh copies all the same
+}
+
+TEST_F(Shot, UnknownNameSaysSoAndKeepsTheState)
+{
+    write(sample());
+    ASSERT_EQ(take("day"), 1);
+    Snapshot before = snap();
+    EXPECT_EQ(take("dusk"), 0);
+    samestate(before);
+    EXPECT_NE(said().find("DUSK"), std::string::npos) << said();
+    // A name stored in lower case is never found: queries are upper-cased.
+    Scene s = sample();
+    s.shots.push_back(shotof("lower", 0, {}));
+    write(s);
+    EXPECT_EQ(take("lower"), 0);
+    samestate(before);
+}
+
+TEST_F(Shot, LongArgumentIsCutTo19Characters)
+{
+    write(sample());
+    EXPECT_EQ(take("abcdefghijklmnopqrstuvwxyz"), 0);
+    std::string m = said();
+    EXPECT_NE(m.find("ABCDEFGHIJKLMNOPQRS "), std::string::npos) << m;
+    EXPECT_EQ(m.find("ABCDEFGHIJKLMNOPQRST"), std::string::npos) << m;
+}
+
+TEST_F(Shot, RefusedWorkFilesKeepThePreviousShot)
+{
+    write(sample());
+    ASSERT_EQ(take("night"), 1);
+    Snapshot before = snap();
+    std::vector<uint8_t> good = scenetest::slurp(scenepath);
+
+    struct Case {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        const char *says;
+    };
+    std::vector<Case> cases;
+    auto patched = [&](size_t at, int16_t v) {
+        std::vector<uint8_t> b = good;
+        b[at] = (uint8_t)v;
+        b[at + 1] = (uint8_t)(v >> 8);
+        return b;
+    };
+    size_t shots = 42 + 2 * 78 + 2 * 74;   // first shot entry: NIGHT, view 1, one light
+    cases.push_back({"no shots", patched(36, 0), "no shots"});
+    cases.push_back({"view out of range", patched(shots + 2 + 9, 2), "does not hold"});
+    cases.push_back({"light out of range", patched(shots + 2 + 13, 5), "does not hold"});
+    cases.push_back({"negative view", patched(shots + 2 + 9, -1), "does not hold"});
+    cases.push_back({"short entry", patched(shots, 4), "damaged"});
+    cases.push_back({"ends in the views", std::vector<uint8_t>(good.begin(), good.begin() + 100), "ends too early"});
+    cases.push_back({"ends in a shot", std::vector<uint8_t>(good.begin(), good.begin() + shots + 8), "ends too early"});
+    cases.push_back({"header only", std::vector<uint8_t>(good.begin(), good.begin() + 20), "not a scene"});
+    std::vector<uint8_t> sig = good;
+    sig[0] ^= 0x20;
+    cases.push_back({"wrong signature", sig, "not a scene"});
+    for (const Case &c : cases) {
+        std::FILE *fp = std::fopen(scenepath, "wb");
+        std::fwrite(c.bytes.data(), 1, c.bytes.size(), fp);
+        std::fclose(fp);
+        std::remove(log.c_str());
+        EXPECT_EQ(take("night"), 0) << c.what;
+        samestate(before);
+        EXPECT_NE(said().find(c.says), std::string::npos) << c.what << ": " << said();
+    }
+    std::remove(scenepath);
+    EXPECT_EQ(take("night"), 0);
+    samestate(before);
+    EXPECT_NE(said().find("Cannot open"), std::string::npos);
+}
+
+TEST_F(Shot, NoLightsLeavesTheLightTableEmpty)
+{
+    Scene s = sample();
+    s.lights.clear();
+    s.shots = {shotof("DARK", 0, {})};
+    write(s);
+    ASSERT_EQ(take("dark"), 1);
+    EXPECT_EQ(light_table, nullptr);
+    EXPECT_EQ(lightcount, 0);
+    EXPECT_EQ(curshot->nlights, 0);
+}
+
+TEST_F(Shot, SameNamesFindTheOneSortedFirst)
+{
+    Scene s = sample();
+    s.shots = {shotof("B", 0, {}), shotof("A", 1, {}), shotof("A", 0, {0})};
+    write(s);
+    ASSERT_EQ(take("a"), 1);
+    EXPECT_EQ(curshot->view, 1);
+    EXPECT_EQ(curshot->nlights, 0);
+}
+
+TEST_F(Shot, FormAnswersAndThePreselectedShot)
+{
+    write(sample());
+    ASSERT_EQ(answer("day\n"), 1);
+    EXPECT_STREQ(curshot->name, "DAY");
+    ASSERT_EQ(answer("\n"), 1);   // an empty answer keeps the preselected shot
+    EXPECT_STREQ(curshot->name, "DAY");
+    Snapshot before = snap();
+    EXPECT_EQ(answer(""), 0);     // no answer at all: cancelled
+    samestate(before);
+    // A fresh file without the shot: the field starts empty, so the default view is taken.
+    Scene s = sample();
+    s.shots = {shotof("OTHER", 0, {})};
+    write(s);
+    ASSERT_EQ(answer("\n"), 1);
+    EXPECT_EQ(curshot, nullptr);
+    EXPECT_EQ(current_view.perspective, 0);
+}
+
+TEST_F(Shot, PickListSortsScrollsAndPicks)
+{
+    Scene s = sample();
+    const char *names[] = {"H", "C", "G", "A", "F", "B", "E", "D"};
+    s.shots.clear();
+    for (const char *n : names) s.shots.push_back(shotof(n, 0, {}));
+    write(s);
+    ASSERT_EQ(setload(), 1);
+    ASSERT_EQ(shotnum, 8);
+    std::string order;
+    for (Queue *q = shotq.next; q != &shotq; q = q->next)
+        order += reinterpret_cast<ShotRecord *>(q + 1)->name;
+    EXPECT_EQ(order, "ABCDEFGH");
+
+    auto top = [] { return std::string(reinterpret_cast<ShotRecord *>(shottop + 1)->name); };
+    auto scroll = [](int16_t code) {
+        FormState st{nullptr, nullptr, code};
+        EXPECT_EQ(shot::scrollpick(&st), 1);
+    };
+    struct Step {
+        int16_t code;
+        const char *top;
+    } steps[] = {
+        {1, "A"},  // a line up from the first: nothing
+        {3, "A"},  // a page up from the first: nothing
+        {2, "B"}, {4, "G"}, {4, "G"},   // page down: only when five more follow
+        {2, "H"}, {2, "H"},             // a line down stops at the last
+        {3, "C"}, {3, "A"},             // page up stops at the first
+        {9, "A"},                       // an unknown code leaves it
+    };
+    for (const Step &st : steps) {
+        scroll(st.code);
+        EXPECT_EQ(top(), st.top) << "code " << st.code;
+    }
+    scroll(4);
+    ASSERT_EQ(top(), "F");
+    pickedshot = nullptr;
+    FormState pick{nullptr, nullptr, 3};
+    EXPECT_EQ(shot::filepick(&pick), 1);
+    ASSERT_NE(pickedshot, nullptr);
+    EXPECT_STREQ(pickedshot->name, "H");
+    EXPECT_STREQ(shotname, "H");
+    pick.code = 4;   // below the end of the list: nothing changes
+    EXPECT_EQ(shot::filepick(&pick), 1);
+    EXPECT_STREQ(pickedshot->name, "H");
+    shot::filepurge();
+    EXPECT_EQ(shotnum, 0);
+}

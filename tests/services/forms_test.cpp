@@ -1,0 +1,196 @@
+// forms_test.cpp -- forms filled on the headless screen (keys, Tab, the pointer), accepted and
+// cancelled; bad fields refused; batch forms answered from the standard input; the message log.
+#include <gtest/gtest.h>
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "services/forms.h"
+#include "shell/globals.h"
+#include "../shell/shellrun.h"
+#include <cstdlib>
+#include <cstring>
+
+using namespace facet;
+
+static void ranout() { quitflag = 1; }
+
+static std::string startwith(const std::string &input)
+{
+    std::string dir = freshdir();
+    spit(dir + "in.txt", input);
+    setenv("FACET_INPUT", (dir + "in.txt").c_str(), 1);
+    setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
+    EXPECT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    return dir;
+}
+
+// The caller's working copies and the form that edits them.
+struct Data {
+    char name[16] = "cube";
+    int16_t count = 3;
+    int16_t shade = 0;
+    int16_t mode = 1;
+    double lens = 50;
+};
+static const char *const modes[] = {"wire", "quick", "full"};
+
+struct TestForm {
+    FormItem items[7];
+    Form form;
+};
+
+static void makeform(TestForm &t, Data &d)
+{
+    std::memset(t.items, 0, sizeof t.items);
+    t.items[0] = {.kind = FORM_TEXT, .col = 1, .row = 0, .label = "Name", .fcol = 8, .text = d.name, .size = 16};
+    t.items[1] = {.kind = FORM_INT, .col = 1, .row = 1, .label = "Count", .fcol = 8, .ivalue = &d.count, .imin = 0, .imax = 100};
+    t.items[2] = {.kind = FORM_ONOFF, .col = 1, .row = 2, .label = "Shade", .fcol = 8, .ivalue = &d.shade};
+    t.items[3] = {.kind = FORM_CHOICE, .col = 1, .row = 3, .label = "Mode", .fcol = 8, .ivalue = &d.mode, .choices = modes, .nchoices = 3};
+    t.items[4] = {.kind = FORM_REAL, .col = 1, .row = 4, .label = "Lens", .fcol = 8, .dvalue = &d.lens, .dmin = 1, .dmax = 1000};
+    t.items[5] = {.kind = FORM_BUTTON, .col = 1, .row = 6, .label = "OK", .ends = END_ACCEPT};
+    t.items[6] = {.kind = FORM_BUTTON, .col = 8, .row = 6, .label = "Cancel", .ends = END_CANCEL};
+    t.form = {"Test form", 30, 7, t.items, 7, nullptr, nullptr};
+}
+
+// Pixel centre of the cell at (col, row) inside the 30 x 7 form, which sits at column 49, row 20.
+static std::string at(int col, int row)
+{
+    return std::to_string((49 + col) * 8 + 4) + " " + std::to_string((20 + row) * 16 + 8);
+}
+
+TEST(Forms, KeysTabAndEnterAccept)
+{
+    startwith("text sphere\nkey Tab\ntext 42\nkey Tab\nkey Space\nkey Tab\nkey Right\n"
+                                "key Enter\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 1);
+    EXPECT_STREQ(d.name, "sphere");
+    EXPECT_EQ(d.count, 42);
+    EXPECT_EQ(d.shade, 1);
+    EXPECT_EQ(d.mode, 2);
+    EXPECT_EQ(d.lens, 50);
+    EXPECT_EQ(quitflag, 0);
+    drvstop();
+}
+
+TEST(Forms, EscapeCancelsLeavingDataUnchanged)
+{
+    startwith("text sphere\nkey Tab\ntext 42\nkey Tab\nkey Space\nkey Esc\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 0);
+    EXPECT_STREQ(d.name, "cube");
+    EXPECT_EQ(d.count, 3);
+    EXPECT_EQ(d.shade, 0);
+    drvstop();
+}
+
+TEST(Forms, PointerTogglesAndPressesButtons)
+{
+    startwith("click " + at(9, 2) + "\nclick " + at(9, 3) + "\nclick " + at(2, 6) + "\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 1);
+    EXPECT_EQ(d.shade, 1);
+    EXPECT_EQ(d.mode, 2);
+    drvstop();
+}
+
+TEST(Forms, CancelButton)
+{
+    startwith("text sphere\nclick " + at(9, 6) + "\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 0);
+    EXPECT_STREQ(d.name, "cube");
+    drvstop();
+}
+
+TEST(Forms, BadNumbersAreRefusedInTheField)
+{
+    // Letters in the count, then out of range: each time a message (dismissed by a key) and
+    // the form stays open on the field; the third answer is good.
+    std::string dir = startwith("key Tab\ntext x1\nkey Enter\nkey Space\ntext 500\nkey Enter\nkey Space\n"
+                                "text 7\nkey Enter\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 1);
+    EXPECT_EQ(d.count, 7);
+    std::string log = slurp(dir + "log.txt");
+    EXPECT_NE(log.find("not a whole number"), std::string::npos) << log;
+    EXPECT_NE(log.find("out of range"), std::string::npos) << log;
+    drvstop();
+}
+
+TEST(Forms, InputRunningOutCancels)
+{
+    startwith("text sphere\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 0);
+    EXPECT_STREQ(d.name, "cube");
+}
+
+static int picked = 0;
+static int pickrow(FormState *st)
+{
+    picked = st->code;
+    return 1;
+}
+
+TEST(Forms, ListRowPickedByPointer)
+{
+    FormItem items[2] = {};
+    items[0] = {.kind = FORM_LIST, .col = 2, .row = 1, .width = 16, .height = 5, .action = pickrow};
+    items[1] = {.kind = FORM_BUTTON, .col = 1, .row = 6, .label = "OK", .ends = END_ACCEPT};
+    Form f = {"List", 30, 7, items, 2, nullptr, nullptr};
+    startwith("click " + at(5, 3) + "\nkey Enter\n");
+    EXPECT_EQ(formrun(&f), 1);
+    EXPECT_EQ(picked, 3);
+    drvstop();
+}
+
+TEST(Forms, BatchAnswersFromStandardInput)
+{
+    std::string dir = freshdir();
+    struct Case {
+        const char *in;
+        int result;
+        const char *name;
+        int16_t count;
+        int16_t shade;
+    } cases[] = {
+        {"sphere\n12\non\nfull\n2.5\n", 1, "sphere", 12, 1},
+        {"\n\n\n\n\n", 1, "cube", 3, 0},                 // empty lines keep the values
+        {"sphere\nabc\n9\n\n\n\n", 1, "sphere", 9, 0},     // a bad number is asked again
+        {"sphere\n12\n", 0, "cube", 3, 0},               // end of input cancels
+    };
+    for (const Case &c : cases) {
+        spit(dir + "stdin.txt", c.in);
+        ASSERT_NE(std::freopen((dir + "stdin.txt").c_str(), "r", stdin), nullptr);
+        Data d;
+        TestForm t;
+        makeform(t, d);
+        EXPECT_EQ(formrun(&t.form), c.result) << c.in;
+        EXPECT_STREQ(d.name, c.name) << c.in;
+        EXPECT_EQ(d.count, c.count) << c.in;
+        EXPECT_EQ(d.shade, c.shade) << c.in;
+    }
+}
+
+TEST(Forms, MessagesGoToTheLog)
+{
+    std::string dir = freshdir();
+    setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
+    message("first note");
+    message("second note");
+    EXPECT_EQ(slurp(dir + "log.txt"), "first note\nsecond note\n");
+}

@@ -1,0 +1,179 @@
+// importer_test.cpp -- model files through assimp: an OBJ of our own with materials, and the
+// cameras and lights of Collada and glTF test models (Debian's assimp-testmodels).
+#include <gtest/gtest.h>
+#include <cmath>
+#include <filesystem>
+#include <cstring>
+#include <string>
+#include "pipeline/colour.h"
+#include "scene/scenetmp.h"
+#include "services/drwload.h"
+#include "services/importer.h"
+
+using namespace facet;
+
+namespace {
+
+const std::string models = "/usr/share/assimp/models/";
+
+bool havemodels()
+{
+    return std::filesystem::exists(models + "Collada/duck.dae");
+}
+
+// Two coloured triangles: a red one in the y = 0 plane and a green one, up 2 along y.
+const char *objtext =
+    "mtllib two.mtl\n"
+    "v 0 0 0\nv 1 0 0\nv 0 0 -1\n"
+    "v 0 2 0\nv 1 2 0\nv 1 2 -1\nv 0 2 -1\n"
+    "usemtl red\nf 1 2 3\n"
+    "usemtl green\nf 4 5 6 7\n";
+const char *mtltext =
+    "newmtl red\nKd 0.9 0.05 0.05\n"
+    "newmtl green\nKd 0.1 0.8 0.1\n";
+
+std::string writeobj()
+{
+    std::string dir = scenetest::tempdir("importer");
+    scenetest::spit(dir + "/two.obj", objtext);
+    scenetest::spit(dir + "/two.mtl", mtltext);
+    return dir;
+}
+
+// The colour a number stands for, at its brightness.
+void shown(int16_t n, double *rgb)
+{
+    ColourSpec c;
+    hsvtorgb(n, &c);
+    rgb[0] = c.red * c.value;
+    rgb[1] = c.green * c.value;
+    rgb[2] = c.blue * c.value;
+}
+
+double zmax(const Scene &s)
+{
+    double z = -1e30;
+    for (size_t i = 2; i < s.verts.size(); i += 3) z = std::max(z, (double)s.verts[i]);
+    return z;
+}
+
+}  // namespace
+
+TEST(Importer, NearestColourNumber)
+{
+    const double targets[][3] = {{1, 0, 0}, {0, 0, 1}, {1, 1, 1}, {0.5, 0.5, 0.5}, {0.9, 0.5, 0.1}};
+    for (const auto &t : targets) {
+        int16_t n = nearestcolour(t[0], t[1], t[2]);
+        double rgb[3];
+        shown(n, rgb);
+        for (int i = 0; i < 3; i++) EXPECT_NEAR(rgb[i], t[i], 0.25) << "colour " << n;
+    }
+    EXPECT_EQ(nearestcolour(0, 0, 0), 0);
+}
+
+TEST(Importer, ObjWithMaterialsTriangulatedTurnedAndScaled)
+{
+    std::string dir = writeobj();
+    Scene s;
+    std::string err;
+    MeshOptions opt;
+    ASSERT_EQ(meshimport((dir + "/two.obj").c_str(), opt, s, err), 1) << err;
+    ASSERT_EQ(scenefaces(s), 3);   // the square is cut in two
+    for (size_t f = 0; f < 3; f++) EXPECT_EQ(s.starts[f + 1] - s.starts[f], 3);
+    double red[3], green[3];
+    shown(s.colours[0], red);
+    shown(s.colours[2], green);
+    EXPECT_GT(red[0], 0.5);
+    EXPECT_LT(red[1], 0.3);
+    EXPECT_GT(green[1], 0.5);
+    EXPECT_LT(green[0], 0.3);
+    EXPECT_EQ(s.colours[1], s.colours[2]);
+    EXPECT_FLOAT_EQ(zmax(s), 2.0f);   // y up in the file is z up here
+    EXPECT_FLOAT_EQ(s.verts[3 * 2 + 1], 1.0f);   // z = -1 in the file is y = +1
+
+    Scene z;
+    opt.up = 'z';
+    opt.scale = 10;
+    opt.colour = 42;
+    ASSERT_EQ(meshimport((dir + "/two.obj").c_str(), opt, z, err), 1) << err;
+    EXPECT_FLOAT_EQ(zmax(z), 0.0f);
+    EXPECT_FLOAT_EQ(z.verts[3 * 1 + 0], 10.0f);
+    for (int16_t c : z.colours) EXPECT_EQ(c, 42);
+}
+
+TEST(Importer, UnreadableFileLeavesTheSceneAlone)
+{
+    std::string dir = scenetest::tempdir("importer");
+    scenetest::spit(dir + "/junk.ply", "this is not a model\n\x01\x02\x03");
+    Scene s;
+    const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    sceneaddface(s, 1, tri, 3);
+    std::string err;
+    MeshOptions opt;
+    EXPECT_EQ(meshimport((dir + "/junk.ply").c_str(), opt, s, err), 0);
+    EXPECT_FALSE(err.empty());
+    EXPECT_EQ(meshimport((dir + "/missing.obj").c_str(), opt, s, err), 0);
+    EXPECT_EQ(scenefaces(s), 1);
+}
+
+TEST(Importer, ColladaCamerasAndLightsBecomeViewsLightsAndShots)
+{
+    if (!havemodels()) GTEST_SKIP() << "assimp test models not installed";
+    std::string dir = scenetest::tempdir("importer");
+    scenetest::spit(dir + "/duck.drw", "mesh " + models + "Collada/duck.dae\n");
+    Scene s;
+    std::string err;
+    ASSERT_EQ(drwread((dir + "/duck.drw").c_str(), s, err), 1) << err;
+    EXPECT_GT(scenefaces(s), 1000);
+    ASSERT_EQ(s.views.size(), 1u);
+    EXPECT_STREQ(s.views[0].name, "CAMERA1");
+    ASSERT_EQ(s.lights.size(), 1u);
+    EXPECT_STREQ(s.lights[0].kind, "DISTANT");
+    ASSERT_EQ(s.shots.size(), 1u);   // one shot per camera with all lights
+    EXPECT_STREQ(s.shots[0].name, "CAMERA1");
+    EXPECT_EQ(s.shots[0].lights, (std::vector<int16_t>{0}));
+    // The duck is in front of the camera: the target lies toward the model.
+    double d = 0;
+    for (int a = 0; a < 3; a++) d += std::pow(s.views[0].target[a] - s.views[0].camera[a], 2);
+    EXPECT_GT(d, 1.0);
+}
+
+TEST(Importer, GltfCamerasAndLights)
+{
+    if (!havemodels()) GTEST_SKIP() << "assimp test models not installed";
+    // The test model with two cameras, given a point light and a sun in a copy of it.
+    std::string dir = scenetest::tempdir("importer");
+    std::filesystem::copy_file(models + "glTF2/cameras/simpleSquare.bin", dir + "/simpleSquare.bin");
+    std::string g = scenetest::slurptext(models + "glTF2/cameras/Cameras.gltf");
+    size_t nodes = g.find("\"nodes\" : [ 0, 1, 2 ]");
+    ASSERT_NE(nodes, std::string::npos);
+    g.replace(nodes, std::strlen("\"nodes\" : [ 0, 1, 2 ]"), "\"nodes\" : [ 0, 1, 2, 3, 4 ]");
+    size_t list = g.find("\"nodes\" : [\n") ;
+    ASSERT_NE(list, std::string::npos);
+    g.insert(list + std::strlen("\"nodes\" : [\n"),
+             "{ \"name\": \"Ceiling lamp\", \"translation\": [0, 4, 0],"
+             " \"extensions\": {\"KHR_lights_punctual\": {\"light\": 0}} },\n"
+             "{ \"name\": \"Sun\", \"rotation\": [-0.7071, 0, 0, 0.7071],"
+             " \"extensions\": {\"KHR_lights_punctual\": {\"light\": 1}} },\n");
+    // The two light nodes come first; the scene lists all five nodes as roots.
+    g.insert(g.rfind('}'), ", \"extensionsUsed\": [\"KHR_lights_punctual\"],"
+             " \"extensions\": {\"KHR_lights_punctual\": {\"lights\": ["
+             "{\"type\": \"point\", \"intensity\": 2}, {\"type\": \"directional\"}]}}\n");
+    scenetest::spit(dir + "/cams.gltf", g);
+    Scene s;
+    std::string err;
+    MeshOptions opt;
+    ASSERT_EQ(meshimport((dir + "/cams.gltf").c_str(), opt, s, err), 1) << err;
+    EXPECT_EQ(s.views.size(), 2u);
+    ASSERT_EQ(s.lights.size(), 2u);
+    int point = std::string(s.lights[0].kind) == "POINT" ? 0 : 1;
+    EXPECT_STREQ(s.lights[point].kind, "POINT");
+    EXPECT_STREQ(s.lights[1 - point].kind, "DISTANT");
+    EXPECT_STREQ(s.lights[point].name, "CEILING_");
+    EXPECT_NEAR(s.lights[point].position[2], 4.0, 1e-9);   // y up in the file
+    // The sun shines straight down: it stands above what it aims at.
+    const LightRecord &sun = s.lights[1 - point];
+    EXPECT_GT(sun.position[2] - sun.aim[2], 0.5);
+    EXPECT_NEAR(sun.position[0] - sun.aim[0], 0, 1e-3);
+    for (const ViewRecord &v : s.views) EXPECT_NEAR(v.camera[2], 0.5, 1e-6);   // file y = 0.5
+}

@@ -1,0 +1,100 @@
+// event_test.cpp -- the event wait in this process, fed by scripted input: which keys come back
+// under which mask, F1, points, raw pointer events, and the quit flag.
+#include <gtest/gtest.h>
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "shell/command.h"
+#include "shell/event.h"
+#include "shell/globals.h"
+#include "shell/menu.h"
+#include "shellrun.h"
+#include <cstdlib>
+
+using namespace facet;
+
+static void ranout() { quitflag = 1; }
+
+// Starts the headless screen with the menus, reading the given input script.
+static void startwith(const std::string &input)
+{
+    std::string dir = freshdir();
+    spit(dir + "in.txt", input);
+    setenv("FACET_INPUT", (dir + "in.txt").c_str(), 1);
+    ASSERT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    menuinit();
+    mbardraw();
+}
+
+struct EvCase {
+    const char *what;
+    const char *input;
+    int16_t mask;
+    int16_t type;
+    int16_t key;
+};
+
+TEST(Event, TableOfMasks)
+{
+    const EvCase cases[] = {
+        {"printable dropped, Esc returned", "text qz\nkey Esc\n", 0x5A, 1, 27},
+        {"Ctrl-C returned", "key Ctrl-C\n", 0x5A, 1, 3},
+        {"Enter returned", "key Enter\n", 0x5A, 1, 13},
+        {"every key with bit 0x01", "text q\n", 0x01, 1, 'q'},
+        {"F1 with key commands ends the wait", "key F1\n", 0x5A, 4, 0},
+        {"F1 without key commands is dropped", "key F1\nkey Esc\n", 0x01, 1, 27},
+        {"pick on nothing gives a point", "click 500 400\n", 0x02, 2, 0},
+        {"raw pointer event with mask 0", "move 30 40\n", 0, 5, 0},
+    };
+    for (const EvCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        startwith(c.input);
+        Event ev = {};
+        ev.mask = c.mask;
+        ev.type = 99;
+        event(&ev);
+        EXPECT_EQ(ev.type, c.type);
+        if (c.type == 1)
+            EXPECT_EQ(ev.key, c.key);
+        EXPECT_EQ(quitflag, 0) << "the input ran out before the event came";
+        EXPECT_EQ(popups, nullptr) << "a menu was left open";
+        drvstop();
+    }
+}
+
+TEST(Event, PointAndRawPositions)
+{
+    startwith("click 500 400\n");
+    Event ev = {};
+    ev.mask = 0x02;
+    event(&ev);
+    EXPECT_EQ(ev.x, 500);
+    EXPECT_EQ(ev.y, 400);
+    drvstop();
+}
+
+TEST(Event, QuitFlagReturnsAtOnce)
+{
+    startwith("text abc\n");
+    quitflag = 1;
+    Event ev = {};
+    ev.mask = 0x5A;
+    ev.type = 77;
+    event(&ev);
+    EXPECT_EQ(ev.type, 77);
+    drvstop();
+}
+
+TEST(Event, MenuPickOpensAndQuitPostsTheCommand)
+{
+    // Click on the File title, then on Quit: the wait ends with type 4 and quitcmd is pending.
+    startwith("click 20 8\nclick 20 136\n");
+    Event ev = {};
+    ev.mask = 0x5A;
+    event(&ev);
+    EXPECT_EQ(ev.type, 4);
+    EXPECT_NE(nextcmd, nullptr);
+    EXPECT_EQ(popups, nullptr);
+    drvstop();
+}

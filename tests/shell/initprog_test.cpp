@@ -1,0 +1,100 @@
+// initprog_test.cpp -- the command line (switches, file argument, work files) and the string routines.
+#include <gtest/gtest.h>
+#include "shell/initprog.h"
+#include "shellrun.h"
+#include <cstring>
+
+using namespace facet;
+
+TEST(StringRoutines, TableOfCases)
+{
+    char a[] = " a  b ";
+    sblanks(a);
+    EXPECT_STREQ(a, "ab");
+    char t[] = "a\tb c";
+    sblanks(t);
+    EXPECT_STREQ(t, "a\tbc");    // other white space stays
+    char u[] = "abz-AZ{`";
+    ucase(u);
+    EXPECT_STREQ(u, "ABZ-AZ{`");
+    const char *s = "abc";
+    EXPECT_EQ(facet::index(s, 'c'), s + 2);
+    EXPECT_EQ(facet::index(s, 0), nullptr);
+    EXPECT_EQ(facet::index(s, 'x'), nullptr);
+    char buf[4] = "xyz";
+    bzmemset(buf, 'q', 2);
+    EXPECT_STREQ(buf, "qqz");
+}
+
+struct LineCase {
+    const char *args;
+    int code;
+    const char *said;   // must appear on the standard error stream
+};
+
+TEST(CommandLine, ExitCodesAndMessages)
+{
+    std::string dir = freshdir();
+    spit(dir + "good.drw", "# empty drawing\n");
+    std::string abs = dir + "good";
+    const LineCase cases[] = {
+        {"/?", 0, "usage"},
+        {"-?", 0, "usage"},
+        {"-h", 0, "usage"},
+        {"--help", 0, "usage"},
+        {"nosuch", 1, "nosuch"},
+        {"/Snosuch", 1, "nosuch.fsc"},
+        {"-snosuch.txt", 1, "nosuch.txt.fsc"},
+        {"/S", 1, ".fsc"},
+        {"/Snosuch /?", 1, "nosuch.fsc"},   // the failing script comes first
+        {"/? /Snosuch", 0, "usage"},
+        {"nosuch /?", 1, "nosuch"},
+        {"/Bx nosuch2", 1, "nosuch2"},       // /B... is a switch, the name is the file
+    };
+    for (const LineCase &c : cases) {
+        ProgRun r = runfacet(dir, c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+    }
+}
+
+TEST(CommandLine, AbsolutePathIsTheFileArgument)
+{
+    std::string dir = freshdir();
+    ProgRun r = runfacet(dir, dir + "missing");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(dir + "missing"), std::string::npos) << r.err;
+    // A slash name whose second letter is a switch letter but that names a file is the file too.
+    std::system(("mkdir -p " + dir + "Bdir").c_str());
+    spit(dir + "Bdir/x.drw", "");
+    EXPECT_EQ(isswitch((dir + "Bdir/x").c_str()), 0);
+    EXPECT_EQ(isswitch("/Bnothing-here"), 1);
+    EXPECT_EQ(isswitch("/tmp"), 0);
+    EXPECT_EQ(isswitch("-x"), 1);
+}
+
+TEST(CommandLine, SecondFileArgumentIsNotTested)
+{
+    std::string dir = freshdir();
+    spit(dir + "good.drw", "# nothing\n");
+    ProgRun r = runfacet(dir, "good nosuch", "key F10\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST(CommandLine, WorkFilePaths)
+{
+    std::string dir = freshdir();
+    ProgRun r = runfacet(dir, "", "", "FACET_PAGE=/no/such/dir/");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("/no/such/dir/facet.pag"), std::string::npos) << r.err;
+    r = runfacet(dir, "", "", "FACET_SCENE=/no/such/dir/");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("/no/such/dir/facet.scn"), std::string::npos) << r.err;
+    std::string longdir = "/tmp/" + std::string(120, 'x') + "/";
+    r = runfacet(dir, "", "", "FACET_PAGE=" + longdir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+    r = runfacet(dir, std::string(80, 'n'));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+}
