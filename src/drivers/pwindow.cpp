@@ -22,6 +22,7 @@ uint32_t shownchanges = 0;
 int64_t shownat = 0;
 int16_t buttons = 0;
 int16_t lastx = 0, lasty = 0;
+bool swallowtext = false;       // the text of the key just taken as a combination follows: drop it
 
 constexpr int showevery = 15;   // ms between shows while the screen keeps changing
 
@@ -65,11 +66,17 @@ void handle(const SDL_Event &ev)
 {
     switch (ev.type) {
     case SDL_QUIT: presended(); break;
-    case SDL_KEYDOWN:
-        if (int16_t k = keycode(ev.key.keysym)) inputkey(k);
+    case SDL_KEYDOWN: {
+        int16_t k = keycode(ev.key.keysym);
+        swallowtext = k != 0;
+        inputkey(k);
         break;
+    }
     case SDL_TEXTINPUT:
-        if (SDL_GetModState() & (KMOD_CTRL | KMOD_LALT)) break;     // taken as a key combination
+        if (swallowtext) {
+            swallowtext = false;
+            break;
+        }
         for (const char *p = ev.text.text; *p; p++)
             if (*p >= 0x20 && *p < 0x7F) inputkey(int16_t(*p));
         break;
@@ -110,8 +117,10 @@ void render()
 
 int winstart()
 {
+    static bool sdlup = false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");      // Ctrl-C in the terminal is our break key
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    if (!sdlup && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    sdlup = true;
     int scale = 1;
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) == 0)
@@ -145,7 +154,8 @@ void winstop()
     texture = nullptr;
     renderer = nullptr;
     window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL itself stays up: quitting it unloads the X libraries, whose leftovers then cannot be told
+    // apart from ours by the leak checker.
 }
 
 void winshow()
@@ -185,3 +195,7 @@ int wingrab(const char *path)
 }
 
 }
+
+// The message-bus library that SDL starts keeps a few blocks to the end of the process; the leak
+// checker of the sanitizer build is told to pass over them (this has no effect in other builds).
+extern "C" const char *__lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

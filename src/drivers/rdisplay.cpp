@@ -1,5 +1,6 @@
-// rdisplay.cpp -- the display render device. Colour-map entry i is palette entry
-// fbfirstfree + i; a clear fills the screen with entry 0 (the background), polygons are
+// rdisplay.cpp -- the display render device. Device coordinates have their origin at the
+// bottom left (y up, as the projection gives them); screen rows run down. Colour-map entry i
+// is palette entry fbfirstfree + i; a clear fills the screen with entry 0 (the background), polygons are
 // filled with their entry, and the finished picture is kept so that it can be shown again.
 #include "drivers/rdisplay.h"
 
@@ -95,7 +96,7 @@ static void drawpoly(const DeviceRequest *r)
     double x[MAXVERT], y[MAXVERT];
     for (int i = 0; i < p.n; i++) {
         x[i] = p.x[i];
-        y[i] = p.y[i];
+        y[i] = fb.height - 1 - p.y[i];   // device y runs up from the bottom row
     }
     int colour = fbfirstfree + std::clamp<int>(p.colour, 0, CMAPSIZE - 1);
     polyfill(p.n, x, y, fb.width, 0, fb.height, fbfill, &colour);

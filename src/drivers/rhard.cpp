@@ -33,7 +33,7 @@ static const char HARDPROMPT[] = "Picture file name (.png or .svg; .png when non
 // One polygon as it will be drawn.
 struct HardPoly {
     int16_t n;
-    int16_t x[MAXVERT], y[MAXVERT];
+    int16_t x[MAXVERT], y[MAXVERT];  // image pixels, rows down
     uint8_t rgb[3];
     int16_t top, bottom;         // rows it touches
 };
@@ -152,12 +152,12 @@ static void addpoly(const DeviceRequest *r)
     if (p.n < 3 || p.n > MAXVERT) return;
     HardPoly h{};
     h.n = p.n;
-    h.top = h.bottom = p.y[0];
+    h.top = h.bottom = int16_t(hard.yres - 1 - p.y[0]);
     for (int i = 0; i < p.n; i++) {
         h.x[i] = p.x[i];
-        h.y[i] = p.y[i];
-        h.top = std::min(h.top, p.y[i]);
-        h.bottom = std::max(h.bottom, p.y[i]);
+        h.y[i] = int16_t(hard.yres - 1 - p.y[i]);   // device y runs up; image rows run down
+        h.top = std::min(h.top, h.y[i]);
+        h.bottom = std::max(h.bottom, h.y[i]);
     }
     polycolour(p, h.rgb);
     hard.polys.push_back(h);

@@ -13,7 +13,7 @@ constexpr double planlimit = 0.9;         // proj_limit: the scene fills 90 % of
 constexpr double planh = 0.001;           // height of a symbol face (seen edge-on from above)
 constexpr double plankcam = 30.0;         // camera symbol size = scene size / kcam
 constexpr double planklen = 4.0;          // arrowhead limit = line of sight / klen
-constexpr double planklight = 40.0;       // light symbol size = scene size / klight
+constexpr double planklight = 25.0;       // light symbol size = scene size / klight
 constexpr double planarrow = 0.4363323129985824; // arrowhead half angle (25 degrees), radians
 constexpr double plani0 = 0.0;            // lights at or below this intensity are not shown
 constexpr double plankcross = 1.4;        // arms of a point light's cross against its diagonals

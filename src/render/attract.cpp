@@ -1,16 +1,175 @@
-// attract.cpp -- the slide show (stub bodies while the module is written).
+// attract.cpp -- the slide show: lists the render files of a folder, replays them in name
+// order with a pause between pictures until the user breaks, and the timed pause itself.
 #include "render/attract.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/dirsearch.h"
+#include "render/render.h"
+#include "render/replay.h"
+#include "services/forms.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+#include "shell/switcher.h"
 
 namespace facet {
 
-void sleep(int16_t) {}
+constexpr int32_t DAY = 24 * 60 * 60 * 100;   // hundredths of a second in a day
+
+// Time of day in hundredths of a second since midnight.
+static int32_t hundredths()
+{
+    int32_t t = dostime();
+    int32_t h = (t >> 24) & 0xFF, m = (t >> 16) & 0xFF, s = (t >> 8) & 0xFF, c = t & 0xFF;
+    return ((h * 60 + m) * 60 + s) * 100 + c;
+}
+
+// Waits until the clock has advanced by `seconds` (unsigned). The elapsed time is summed from
+// reading to reading, so a pause that crosses midnight still ends.
+void sleep(int16_t seconds)
+{
+    const int32_t wanted = int32_t(uint16_t(seconds)) * 100;
+    int32_t prev = hundredths(), elapsed = 0;
+    for (;;) {
+        if (usrbrk()) return;
+        if (elapsed - wanted >= 0) return;
+        platsleep(10);   // spaces the clock readings without keeping the processor busy
+        int32_t now = hundredths();
+        elapsed += (now - prev + DAY) % DAY;
+        prev = now;
+    }
+}
 
 namespace attract {
-void attract() {}
-void dirscan() {}
-void filepurge() {}
-int16_t filecount() { return 0; }
-const char *fileat(int16_t) { return ""; }
+
+char showdir[70];
+double showdelay = 3.0;
+
+// One file of the show: the queue link, then the name without the render-file extension.
+struct FileEntry {
+    Queue link;
+    char text[1];                  // allocated to the name's length
+};
+
+static Queue fileq;
+static int16_t filenum;
+
+static std::string upper(std::string s)
+{
+    for (char &c : s) c = char(std::toupper(uint8_t(c)));
+    return s;
+}
+
+void filepurge()
+{
+    if (!fileq.next) qinit(&fileq);
+    while (void *e = qremove(&fileq)) memfree(e);
+    filenum = 0;
+}
+
+// Render files, matched by extension in any case; the names keep their case (the file system
+// tells cases apart) and are sorted in byte order of their upper-case form.
+void dirscan()
+{
+    filepurge();
+    std::vector<DirEntry> found;
+    if (!dirsearch(showdir[0] ? showdir : ".", "*", 0, found)) return;
+    const std::string ext = upper(RENDEXT);
+    std::vector<std::string> names;
+    for (const DirEntry &d : found) {
+        if (d.isdir) continue;
+        std::string up = upper(d.name);
+        if (up.size() <= ext.size() || up.compare(up.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        names.push_back(d.name.substr(0, d.name.size() - ext.size()));
+    }
+    std::sort(names.begin(), names.end(),
+              [](const std::string &a, const std::string &b) { return upper(a) < upper(b); });
+    for (const std::string &n : names) {
+        FileEntry *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry) + n.size()));
+        std::memcpy(e->text, n.c_str(), n.size() + 1);
+        qinsert(&fileq, e);
+        filenum++;
+    }
+}
+
+int16_t filecount() { return filenum; }
+
+const char *fileat(int16_t i)
+{
+    if (!fileq.next) return nullptr;
+    for (void *e = qnext(&fileq, &fileq); e; e = qnext(e, &fileq))
+        if (i-- == 0) return static_cast<FileEntry *>(e)->text;
+    return nullptr;
+}
+
+static std::string fullname(const char *entry)
+{
+    std::string s = showdir;
+    if (!s.empty() && s.back() != '/') s += '/';
+    return s + entry;
+}
+
+void show(const char *folder, int16_t seconds)
+{
+    std::strncpy(showdir, folder, sizeof showdir - 1);
+    showdir[sizeof showdir - 1] = 0;
+    dirscan();
+    if (filenum == 0) return;
+    int16_t restart = 1, r = 0;
+    void *e = qnext(&fileq, &fileq);
+    for (;;) {
+        if (userbreak()) break;
+        std::string name = fullname(static_cast<FileEntry *>(e)->text);
+        if (!rendconsole) sprompt(name.c_str());
+        if (restart || !rendconsole) rendstart();
+        r = replay(name.c_str());
+        restart = r ? 0 : 1;
+        if (r && !rendconsole) rendend(0);
+        sleep(seconds);
+        if (!rendconsole) eprompt();
+        e = qnext(e, &fileq);
+        if (!e) e = qnext(&fileq, &fileq);
+    }
+    if (r && rendconsole) rendend(0);
+    filepurge();
+}
+
+void attract()
+{
+    if (!fileq.next) qinit(&fileq);
+    if (!showdir[0] && !curdir(curdrive(), showdir, sizeof showdir)) showdir[0] = 0;
+    char dir[sizeof showdir];
+    std::memcpy(dir, showdir, sizeof dir);
+    double delay = showdelay;
+    FormItem items[2] = {};
+    items[0].kind = FORM_TEXT;
+    items[0].label = "Folder of render files:";
+    items[0].row = 0;
+    items[0].width = 50;
+    items[0].text = dir;
+    items[0].size = sizeof dir;
+    items[1].kind = FORM_REAL;
+    items[1].label = "Pause between pictures (seconds):";
+    items[1].row = 2;
+    items[1].dvalue = &delay;
+    items[1].dmin = 0;
+    items[1].dmax = 3600;
+    Form form{};
+    form.title = "Slide show";
+    form.items = items;
+    form.nitems = 2;
+    if (!formrun(&form)) return;
+    showdelay = delay;
+    show(dir, int16_t(delay));
+}
+
 }
 
 }

@@ -1,6 +1,6 @@
 // attract.h -- ATTRACT: the unattended slide show of every render file of one folder, in name
-// order, again and again with a pause, until the user breaks. The Render menu calls attract;
-// the script pause command calls sleep.
+// order, again and again with a pause, until the user breaks (a blank, Ctrl-C or a button).
+// The Render menu calls attract::attract; the script pause command calls sleep.
 #pragma once
 #include <cstdint>
 
@@ -12,10 +12,13 @@ void sleep(int16_t seconds);             // waits `seconds` (taken unsigned) or 
 // the Render menu calls attract::attract().
 namespace attract {
 void attract();                          // the command: asks folder and pause, then runs the show
-void dirscan();                          // fills the show's file list from the show folder
+void show(const char *folder, int16_t seconds);   // the show itself, after the form
+void dirscan();                          // fills the file list from the show folder
 void filepurge();                        // frees the file list
 int16_t filecount();                     // entries in the file list
 const char *fileat(int16_t i);           // entry i (from 0) of the sorted list, no extension
+extern char showdir[70];                 // the folder shown (kept from one use to the next)
+extern double showdelay;                 // the pause between pictures in seconds
 }
 
 }

@@ -399,8 +399,18 @@ static FormItem scrollitem(int16_t row, const char *label, int16_t code)
 
 // The shot form: a name field, the five-line pick list at column 8 from row 3, four
 // scroll controls and the two buttons.
+// In batch mode the form asks its field on the standard error stream: the shots are
+// listed there first, so that the user sees what to answer.
+static void batchlist()
+{
+    std::fputs("Shots:", stderr);
+    for (Queue *q = shotq.next; q != &shotq; q = q->next) std::fprintf(stderr, " %s", nodeshot(q)->name);
+    std::fputs("\n(an empty name takes the default view)\n", stderr);
+}
+
 static int16_t byform()
 {
+    if (batch) batchlist();
     FormItem items[9];
     items[0] = formitem(FORM_TEXT, 1, 1, "Shot name");
     items[0].fcol = 11;

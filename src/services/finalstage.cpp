@@ -8,6 +8,8 @@
 //   3. the handle table gets a topological order of the graph, ties kept in the depth order
 //      the stage started from.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <queue>
 #include <vector>
 
@@ -267,6 +269,8 @@ void finalstage()
     }
     hsprogend();
     hscounts(s);
+    if (std::getenv("HSDBG"))
+        std::fprintf(stderr, "final: tris %zu tested %d cut %d full %d\n", s.tris.size(), s.tested, s.cut, int(s.full));
 }
 
 }  // namespace facet

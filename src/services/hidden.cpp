@@ -221,6 +221,82 @@ int hsside(const Set &s, const Tri &p, const Tri &t)
     return pos && neg ? 2 : pos ? 1 : neg ? -1 : 0;
 }
 
+// Depth key of corner k: larger is nearer along the ray through its screen point. In
+// perspective 1 / (zc - z) is affine across the screen, z itself in a parallel view.
+static double depthkey(const Set &s, const Tri &t, int k)
+{
+    return s.persp ? 1 / (s.zc - t.v[k][2]) : t.v[k][2];
+}
+
+// A point inside the screen overlap of a and b (a clipped by b's edges, the centroid of what
+// is left). false when the overlap has no area.
+static bool overlappoint(const Tri &a, const Tri &b, double &px, double &py)
+{
+    double bx[3] = {b.sx[0], b.sx[1], b.sx[2]}, by[3] = {b.sy[0], b.sy[1], b.sy[2]};
+    double turn = (bx[1] - bx[0]) * (by[2] - by[0]) - (by[1] - by[0]) * (bx[2] - bx[0]);
+    if (!(turn != 0))
+        return false;
+    double x[9], y[9], nx[9], ny[9];
+    int n = 3;
+    for (int k = 0; k < 3; k++)
+        x[k] = a.sx[k], y[k] = a.sy[k];
+    for (int e = 0; e < 3 && n > 0; e++) {
+        int f = (e + 1) % 3;
+        auto inside = [&](double qx, double qy) {
+            return ((bx[f] - bx[e]) * (qy - by[e]) - (by[f] - by[e]) * (qx - bx[e])) * turn;
+        };
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            int j = (i + 1) % n;
+            double di = inside(x[i], y[i]), dj = inside(x[j], y[j]);
+            if (di >= 0)
+                nx[m] = x[i], ny[m] = y[i], m++;
+            if ((di > 0 && dj < 0) || (di < 0 && dj > 0)) {
+                double f2 = di / (di - dj);
+                nx[m] = x[i] + f2 * (x[j] - x[i]), ny[m] = y[i] + f2 * (y[j] - y[i]), m++;
+            }
+        }
+        n = m;
+        for (int i = 0; i < n; i++)
+            x[i] = nx[i], y[i] = ny[i];
+    }
+    double area = 0, cx = 0, cy = 0;
+    for (int i = 0; i < n; i++) {
+        int j = (i + 1) % n;
+        double c = x[i] * y[j] - x[j] * y[i];
+        area += c;
+        cx += (x[i] + x[j]) * c;
+        cy += (y[i] + y[j]) * c;
+    }
+    if (!(std::fabs(area) > 0))
+        return false;
+    px = cx / (3 * area);
+    py = cy / (3 * area);
+    return std::isfinite(px) && std::isfinite(py);
+}
+
+// The depth key of t's plane at screen point (px, py), through t's screen barycentrics.
+static double keyat(const Set &s, const Tri &t, double px, double py)
+{
+    double d = (t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) - (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]);
+    double l1 = ((px - t.sx[0]) * (t.sy[2] - t.sy[0]) - (py - t.sy[0]) * (t.sx[2] - t.sx[0])) / d;
+    double l2 = ((t.sx[1] - t.sx[0]) * (py - t.sy[0]) - (t.sy[1] - t.sy[0]) * (px - t.sx[0])) / d;
+    return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
+}
+
+// Order of two triangles that do not pass through each other, from their depths at one point
+// of their screen overlap: off a crossing, the same one is nearer all over the overlap.
+static int sampled(const Set &s, const Tri &a, const Tri &b)
+{
+    double px, py;
+    if (!overlappoint(a, b, px, py))
+        return 0;
+    double ka = keyat(s, a, px, py), kb = keyat(s, b, px, py);
+    if (!std::isfinite(ka) || !std::isfinite(kb))
+        return 0;
+    return ka < kb ? -1 : kb < ka ? 1 : 0;
+}
+
 int hsrelation(Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat)
@@ -238,9 +314,11 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
         return -1;                  // a behind b's plane, or b in front of a's
     if (sb == -1 || sa == 1)
         return 1;
-    if (sa == 0 || sb == 0)
-        return 0;                   // in the other's plane within the tolerance
-    return 2;                       // each crosses the other's plane
+    // Each crosses (or lies in) the other's plane: a cut is needed only where they really
+    // pass through each other; otherwise one point of the overlap tells the order.
+    if (sa == 2 && sb == 2 && hsmeet(s, a, b))
+        return 2;
+    return sampled(s, a, b);
 }
 
 // The stretch of line L (as parameters along dir) where t meets the plane of p.

@@ -42,6 +42,22 @@ void mbardraw()
     disptext((int16_t)((screen->cols - textlen(bartitle)) / 2), 0, 0, 0, bartitle);
 }
 
+// The on mark of a toggle item: the font has no glyph for it, so a check is drawn into the
+// item's first cell in the colour its text has (white, black when lit, grey when greyed).
+static void mcheck(int16_t col, int16_t row, int16_t attr)
+{
+    int16_t cw = screen->colwidth, ch = screen->rowheight;
+    int16_t colour = (attr & 2) ? 8 : (attr & 1) ? 0 : 7;
+    int16_t x = (int16_t)(col * cw), y = (int16_t)(row * ch);
+    int16_t x0 = (int16_t)(x + cw / 8), y0 = (int16_t)(y + ch / 2);
+    int16_t x1 = (int16_t)(x + cw * 3 / 8), y1 = (int16_t)(y + ch * 3 / 4);
+    int16_t x2 = (int16_t)(x + cw - 1), y2 = (int16_t)(y + ch / 4);
+    for (int16_t t = 0; t < 2; t++) {
+        displine(x0, (int16_t)(y0 + t), x1, (int16_t)(y1 + t), colour, 0xFFFF);
+        displine(x1, (int16_t)(y1 + t), x2, (int16_t)(y2 + t), colour, 0xFFFF);
+    }
+}
+
 void mdline(int16_t i, int16_t lit)
 {
     Popup *p = popups;
@@ -59,6 +75,8 @@ void mdline(int16_t i, int16_t lit)
     }
     int16_t a = (int16_t)((((it.flags & ITEM_OFF) || (m->flags & MENU_OFF)) ? 2 : 0) | (lit ? 1 : 0));
     disptext(p->left, row, a, w, it.text ? it.text : "");
+    if (it.text && (unsigned char)it.text[0] == ITEM_ONMARK)
+        mcheck(p->left, row, a);
     if (i == 0) {
         int16_t cw = screen->colwidth, ch = screen->rowheight;
         displine((int16_t)(p->left * cw - cw / 2), (int16_t)(p->firstrow * ch),

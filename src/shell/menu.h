@@ -17,6 +17,7 @@ constexpr int16_t MENU_FRAME = 0x08;     // draw a frame
 // MenuItem::flags
 constexpr int16_t ITEM_OFF = 0x01;       // not available (greyed)
 constexpr int16_t ITEM_SEP = 0x02;       // a separator line
+constexpr unsigned char ITEM_ONMARK = 0x80;   // first character of a toggle item that is on
 
 struct MenuItem {
     int16_t flags;                       // ITEM_*

@@ -18,12 +18,12 @@ char offmark = ' ';
 char hardtext[16] = "";
 char filetext[16] = "";
 
-// Toggle texts: the first character is replaced by the on mark (0x80) or offmark.
+// Toggle texts: the first character is replaced by the on mark (ITEM_ONMARK) or offmark.
 static const char *const hardon = "*Hard copy";
 static const char *const hardoff = " Hard copy";
 static const char *const fileon = "*Record to file";
 static const char *const fileoff = " Record to file";
-static const char onmark = (char)0x80;
+static const char onmark = (char)ITEM_ONMARK;
 static int16_t firstopen = 1;
 
 static void settoggle(char *buf, const char *on, const char *off, int shown, char mark)

@@ -4,6 +4,8 @@
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
 #include "scene/shot.h"
+#include "services/drawdb.h"
+#include "shell/drawing.h"
 #include "shell/command.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
@@ -45,6 +47,15 @@ static void orbitplace(ViewParameters *v, double az, double el, double d)
     v->camera[2] = v->target[2] + d * std::sin(el * r);
 }
 
+// Draws the wire frame of the current view afresh: the pass draws over the window without
+// clearing the screen, and orbit steps must not pile up on each other.
+static void orbitdraw()
+{
+    if (curwin)
+        wclear(curwin);
+    project(1);
+}
+
 int orbit()
 {
     ViewParameters saved = current_view;
@@ -56,7 +67,7 @@ int orbit()
     double az = std::atan2(dy, dx) * 180.0 / M_PI;
     double el = std::asin(dz / d) * 180.0 / M_PI;
     sprompt(orbitprompt);
-    project(1);
+    orbitdraw();
     int kept = 0;
     while (!quitflag) {
         int16_t key = 0;
@@ -84,12 +95,12 @@ int orbit()
             continue;       // the step is refused; the camera stays where it was
         current_view = v;
         az = naz, el = nel, d = nd;
-        project(1);
+        orbitdraw();
     }
     if (!kept) {
         current_view = saved;
         test_view_parameters(&current_view);
-        project(1);
+        orbitdraw();
     }
     eprompt();
     return kept;

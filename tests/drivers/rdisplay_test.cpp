@@ -86,10 +86,12 @@ TEST_F(DisplayDevice, FillsThePictureWithItsColourMap)
     drvtest::TempDir dir;
     ASSERT_EQ(pressave(dir.file("display.png").c_str()), 1);
     EXPECT_EQ(rgbat(5, 5), (std::vector<int>{40, 40, 40}));
-    EXPECT_EQ(rgbat(80, 60), (std::vector<int>{255, 0, 0}));
-    EXPECT_EQ(rgbat(250, 150), (std::vector<int>{0, 0, 255}));
-    EXPECT_EQ(rgbat(155, 105), (std::vector<int>{0, 0, 255}));   // the later polygon is on top
-    EXPECT_EQ(fbget(80, 60), fbfirstfree + 1);
+    // Device y runs up from the bottom row: device (80, 60) is screen row 199 - 60.
+    EXPECT_EQ(rgbat(80, 139), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgbat(250, 49), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(rgbat(155, 94), (std::vector<int>{0, 0, 255}));   // the later polygon is on top
+    EXPECT_EQ(fbget(80, 139), fbfirstfree + 1);
+    EXPECT_EQ(rgbat(80, 60), (std::vector<int>{40, 40, 40}));
 }
 
 TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
@@ -100,7 +102,7 @@ TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
     rendstart();
     redisplay = 0;
     rendend(0);
-    EXPECT_EQ(rgbat(80, 60), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgbat(80, 139), (std::vector<int>{255, 0, 0}));
 }
 
 void count(void *ctx, int y, int x1, int x2)

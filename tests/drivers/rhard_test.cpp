@@ -90,7 +90,8 @@ protected:
         harddev = curdev = nullptr;
         (void)!chdir(home.c_str());
     }
-    // A red triangle at full shade over the left half and a green square at half shade.
+    // A red triangle at full shade in the lower left (device y runs up) and a green square at
+    // half shade.
     void picture()
     {
         rendstart();
@@ -126,7 +127,7 @@ TEST_F(HardCopy, PngPixelsFollowTheBrightnessRule)
         const uint8_t *p = im.at(x, y);
         return std::vector<int>{p[0], p[1], p[2]};
     };
-    EXPECT_EQ(rgb(10, 10), (std::vector<int>{255, 0, 0}));     // shade 2 of 0..2: full
+    EXPECT_EQ(rgb(10, 110), (std::vector<int>{255, 0, 0}));    // shade 2 of 0..2: full
     EXPECT_EQ(rgb(125, 60), (std::vector<int>{0, 159, 0}));    // 0.25 + 0.75 * 0.5 = 0.625
     EXPECT_EQ(rgb(155, 110), (std::vector<int>{0, 0, 128}));   // background as sent
     // On the triangle's slanted edge the pixel is a blend of red and the background.
@@ -154,8 +155,8 @@ TEST_F(HardCopy, SvgHasOnePathPerPolygonInDrawingOrder)
     picture();
     std::string s = slurp("pic.svg");
     size_t bg = s.find("<rect width=\"100%\" height=\"100%\" fill=\"#000080\"/>");
-    size_t red = s.find("<path d=\"M0.5 0.5 L80.5 0.5 L0.5 119.5 Z\" fill=\"#ff0000\"");
-    size_t green = s.find("<path d=\"M100.5 20.5 L150.5 20.5 L150.5 100.5 L100.5 100.5 Z\" fill=\"#009f00\"");
+    size_t red = s.find("<path d=\"M0.5 119.5 L80.5 119.5 L0.5 0.5 Z\" fill=\"#ff0000\"");
+    size_t green = s.find("<path d=\"M100.5 99.5 L150.5 99.5 L150.5 19.5 L100.5 19.5 Z\" fill=\"#009f00\"");
     EXPECT_NE(bg, std::string::npos) << s;
     EXPECT_NE(red, std::string::npos) << s;
     EXPECT_NE(green, std::string::npos) << s;

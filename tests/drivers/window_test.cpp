@@ -3,6 +3,7 @@
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -40,6 +41,9 @@ struct Xserver {
         pid = fork();
         if (pid == 0) {
             close(fds[0]);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 1);
+            dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                    (char *)nullptr);
@@ -79,8 +83,15 @@ struct Window : testing::Test {
     }
     void xdotool(const std::string &args)
     {
-        std::string cmd = "xdotool search --sync --name '^facet$' windowfocus --sync " + args + " > /dev/null 2>&1";
-        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        // The window may be found a moment before it can take the focus: try a few times.
+        std::string cmd = "xdotool search --sync --onlyvisible --name '^facet$' windowfocus --sync " + args +
+                          " > /dev/null 2>&1";
+        int rc = -1;
+        for (int i = 0; i < 5 && rc != 0; i++) {
+            if (i) platsleep(200);
+            rc = std::system(cmd.c_str());
+        }
+        ASSERT_EQ(rc, 0) << cmd;
     }
     // Polls like the event wait for up to 5 s until n keys arrived.
     std::vector<int16_t> keys(std::size_t n)

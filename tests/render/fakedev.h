@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "render/render.h"
+#include "shell/globals.h"
 #include "shell/switcher.h"
 
 namespace facet::test {
@@ -21,6 +22,7 @@ struct FakeConfig {
     int16_t flags = INIT_NAME;          // answer flags of request 2001
     const char *name = "TESTDEV";
     bool asks = false;                  // asks for its own name in the name negotiation
+    int breakafter = 0;                 // after this many picture ends the user "breaks"
 };
 
 inline FakeConfig fakecfg;
@@ -58,7 +60,10 @@ inline void fakeentry(DeviceRequest *r)
         reqputptr(r, 16, const_cast<char *>(fakecfg.name));
         break;
     case REQ_START: fakelog.push_back("start " + std::to_string(reqget16(r, 0))); break;
-    case REQ_END: fakelog.push_back("end"); break;
+    case REQ_END:
+        fakelog.push_back("end");
+        if (fakecfg.breakafter && --fakecfg.breakafter == 0) setbreak();
+        break;
     case REQ_TERM: fakelog.push_back("term"); break;
     case REQ_CLEAR: fakelog.push_back("clear"); break;
     case REQ_CMAPB: fakelog.push_back("cmapb"); break;

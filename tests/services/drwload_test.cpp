@@ -167,3 +167,20 @@ TEST(DrawingLoad, FailedLoadKeepsTheWorkFile)
     EXPECT_EQ(scenetest::slurp(work), before);
     unsetenv("FACET_LOG");
 }
+
+TEST(DrawingSamples, EverySampleLoads)
+{
+    struct Case {
+        const char *file;
+        size_t minshots;
+    } cases[] = {{"town.drw", 3}, {"lighthouse.drw", 3}, {"gallery.drw", 6}};
+    for (const Case &c : cases) {
+        Scene s;
+        std::string err;
+        std::string path = std::string(FACET_SOURCE_DIR) + "/samples/" + c.file;
+        ASSERT_EQ(drwread(path.c_str(), s, err), 1) << err;
+        EXPECT_GE(s.shots.size(), c.minshots) << c.file;
+        EXPECT_GT(scenefaces(s), 50) << c.file;
+        EXPECT_GE(s.lights.size(), 2u) << c.file;
+    }
+}

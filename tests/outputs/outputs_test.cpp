@@ -1,0 +1,294 @@
+// outputs_test.cpp -- slide files, DXB files and the plan view of a small scene, made by the
+// real wire-frame pass on the headless screen, read back with the readers of vecread.h.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "geometry/trans3d.h"
+#include "outputs/makedxb.h"
+#include "outputs/mslide.h"
+#include "outputs/planview.h"
+#include "pipeline/project.h"
+#include "platform/platio.h"
+#include "scene/shot.h"
+#include "services/drawdb.h"
+#include "services/drwload.h"
+#include "services/scenefile.h"
+#include "shell/display.h"
+#include "shell/drawing.h"
+#include "shell/globals.h"
+#include "vecread.h"
+
+using namespace facet;
+
+namespace {
+
+const char *scene_text =
+    "# a slab with two walls, a pyramid, three lights\n"
+    "face 1  0 0 0  4 0 0  4 4 0  0 4 0\n"
+    "face 3  0 0 0  4 0 0  4 0 3  0 0 3\n"
+    "face 5  4 0 0  4 4 0  4 4 3  4 0 3\n"
+    "face 2  6 6 0  8 6 0  7 8 2\n"
+    "face 2  8 6 0  8 8 0  7 8 2\n"
+    "camera CAM1 target 3 3 1 eye -8 -14 9\n"
+    "light SUN distant from 12 -4 20 to 3 3 0 intensity 1\n"
+    "light LAMP point at -2 9 5 intensity 0.8\n"
+    "light DARK point at 9 1 6 intensity 0\n"
+    "shot VIEW1 CAM1 SUN LAMP DARK\n";
+
+struct Line { int x1, y1, x2, y2, colour; };
+std::vector<Line> drawn;
+
+void capture(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+{
+    drawn.push_back({x1, y1, x2, y2, curwin->wcolour});
+}
+
+class Outputs : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        std::string base = std::getenv("FACET_TEST_TMP") ? std::getenv("FACET_TEST_TMP") : "/tmp";
+        mkdir(base.c_str(), 0777);
+        std::string templ = base + "/outputsXXXXXX";
+        std::vector<char> buf(templ.begin(), templ.end());
+        buf.push_back(0);
+        ASSERT_NE(mkdtemp(buf.data()), nullptr);
+        dir = buf.data();
+        std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
+        std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir.c_str());
+        batch = 1;   // messages to the standard error stream, no waiting
+        ASSERT_TRUE(drvstart_headless(0, 0));
+        dbinit();
+        drawn.clear();
+    }
+    void TearDown() override
+    {
+        scriptarg = nullptr;
+        setpurge();
+        drvstop();
+        batch = 0;
+    }
+    void load(const char *text, const char *shot)
+    {
+        Scene s;
+        std::string err;
+        ASSERT_TRUE(drwparse(text, "test.drw", "", s, err)) << err;
+        ASSERT_TRUE(scenewrite(scenepath, s, err)) << err;
+        if (shot) {
+            scriptarg = shot;
+            ASSERT_TRUE(setshot());
+            scriptarg = nullptr;
+        }
+    }
+    // The lines the plain wire frame draws, in screen pixels.
+    void wireframe()
+    {
+        drawn.clear();
+        vecmode = 2;
+        vecsink = capture;
+        project(mode_wire);
+        vecmode = 0;
+        vecsink = nullptr;
+    }
+    std::string out(const char *name) { return dir + "/" + name; }
+    bool exists(const std::string &p) { return access(p.c_str(), F_OK) == 0; }
+};
+
+int changes(const std::vector<Line> &v)
+{
+    int n = 0, last = -1;
+    for (const Line &l : v) {
+        if (l.colour != last) n++;
+        last = l.colour;
+    }
+    return n;
+}
+
+TEST_F(Outputs, SlideHoldsTheWireFrameInWindowPixels)
+{
+    load(scene_text, "VIEW1");
+    wireframe();
+    ASSERT_GE(drawn.size(), 16u);
+    std::string base = out("town");
+    scriptarg = base.c_str();
+    mslide();
+    vecread::Slide s = vecread::readslide(vecread::readall(base + ".fsl"));
+    ASSERT_TRUE(s.ok);
+    EXPECT_EQ(s.id, std::string(slideid, 17));
+    EXPECT_EQ(s.maxx, curwin->wright - curwin->wleft);
+    EXPECT_EQ(s.maxy, curwin->wbottom - curwin->wtop);
+    EXPECT_EQ(s.aspect, (int32_t)(curwin->viewaspect * slideaspscale));
+    EXPECT_EQ(s.two, 2);
+    ASSERT_EQ(s.lines.size(), drawn.size());
+    for (size_t i = 0; i < drawn.size(); i++) {
+        const Line &d = drawn[i];
+        const auto &l = s.lines[i];
+        int X1 = d.x1 - curwin->wleft, Y1 = curwin->wbottom - d.y1;
+        int X2 = d.x2 - curwin->wleft, Y2 = curwin->wbottom - d.y2;
+        bool same = (l.x1 == X1 && l.y1 == Y1 && l.x2 == X2 && l.y2 == Y2) ||
+                    (l.x1 == X2 && l.y1 == Y2 && l.x2 == X1 && l.y2 == Y1);
+        EXPECT_TRUE(same) << "line " << i;
+        EXPECT_EQ(l.colour, d.colour & 0xFF);
+    }
+    // Colour records only where the colour changes. The pass draws a face's edges head to
+    // tail, so they never end where the one before began: no continuations, and the short
+    // edges of a face are offset vectors.
+    EXPECT_EQ((int)std::count(s.kinds.begin(), s.kinds.end(), 'c'), changes(drawn));
+    EXPECT_GE(std::count(s.kinds.begin(), s.kinds.end(), 'o'), 1);
+}
+
+TEST_F(Outputs, DxbHoldsTheWireFrameInTheUnitSquare)
+{
+    load(scene_text, "VIEW1");
+    wireframe();
+    std::string base = out("town");
+    scriptarg = base.c_str();
+    makedxb();
+    vecread::Dxb d = vecread::readdxb(vecread::readall(base + ".dxb"), dxbkcolour, dxbkline, dxbkcont);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.id, std::string(dxbid, 19));
+    ASSERT_EQ(d.lines.size(), drawn.size());
+    // Lines in the unit square, touching 0 on both axes.
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    double plo[2] = {1e9, 1e9}, phi[2] = {-1e9, -1e9};
+    for (size_t i = 0; i < drawn.size(); i++) {
+        const auto &l = d.lines[i];
+        lo[0] = std::min({lo[0], l.x1, l.x2});
+        lo[1] = std::min({lo[1], l.y1, l.y2});
+        hi[0] = std::max({hi[0], l.x1, l.x2});
+        hi[1] = std::max({hi[1], l.y1, l.y2});
+        plo[0] = std::min({plo[0], (double)drawn[i].x1, (double)drawn[i].x2});
+        phi[0] = std::max({phi[0], (double)drawn[i].x1, (double)drawn[i].x2});
+        plo[1] = std::min({plo[1], (double)drawn[i].y1, (double)drawn[i].y2});
+        phi[1] = std::max({phi[1], (double)drawn[i].y1, (double)drawn[i].y2});
+    }
+    EXPECT_NEAR(lo[0], 0, 1e-6);
+    EXPECT_NEAR(lo[1], 0, 1e-6);
+    EXPECT_LE(std::max(hi[0], hi[1]), 1 + 1e-6);
+    // The same lines as on the screen: one scale a axis maps them onto the window pixels
+    // (screen y grows downward).
+    double sx = (phi[0] - plo[0]) / (hi[0] - lo[0]), sy = (phi[1] - plo[1]) / (hi[1] - lo[1]);
+    EXPECT_NEAR(sx, sy, 0.02 * sx);
+    for (size_t i = 0; i < drawn.size(); i++) {
+        const auto &l = d.lines[i];
+        EXPECT_NEAR(plo[0] + l.x1 * sx, drawn[i].x1, 1.5) << i;
+        EXPECT_NEAR(phi[1] - l.y1 * sy, drawn[i].y1, 1.5) << i;
+        EXPECT_NEAR(plo[0] + l.x2 * sx, drawn[i].x2, 1.5) << i;
+        EXPECT_NEAR(phi[1] - l.y2 * sy, drawn[i].y2, 1.5) << i;
+        EXPECT_EQ(l.colour, drawn[i].colour);
+    }
+    EXPECT_EQ((int)std::count(d.kinds.begin(), d.kinds.end(), 'c'), changes(drawn));
+    // Five faces: one line record each at most, the other edges continue.
+    EXPECT_LE(std::count(d.kinds.begin(), d.kinds.end(), 'l'), 5);
+}
+
+TEST_F(Outputs, EmptyPictureGivesHeaderAndEndOnly)
+{
+    load("camera C target 0 0 0 eye 0 -10 0\nshot S C\n", "S");
+    std::string base = out("empty");
+    scriptarg = base.c_str();
+    mslide();
+    scriptarg = base.c_str();
+    makedxb();
+    EXPECT_EQ(vecread::readall(base + ".fsl").size(), 33u);
+    EXPECT_EQ(vecread::readall(base + ".dxb").size(), 23u);
+    EXPECT_TRUE(vecread::readslide(vecread::readall(base + ".fsl")).ok);
+}
+
+TEST_F(Outputs, FullDiskLeavesNoFile)
+{
+    load(scene_text, "VIEW1");
+    for (int n : {1, 2, 5}) {
+        std::string base = out("full");
+        platfailafter(n);
+        scriptarg = base.c_str();
+        mslide();
+        platfailafter(n);
+        scriptarg = base.c_str();
+        makedxb();
+        platfailafter(0);
+        EXPECT_FALSE(exists(base + ".fsl")) << n;
+        EXPECT_FALSE(exists(base + ".dxb")) << n;
+    }
+}
+
+TEST_F(Outputs, CannotCreateIsReported)
+{
+    load(scene_text, "VIEW1");
+    std::string base = out("no/such/dir/x");
+    scriptarg = base.c_str();
+    mslide();
+    scriptarg = base.c_str();
+    makedxb();
+    EXPECT_FALSE(exists(base + ".fsl"));
+}
+
+TEST_F(Outputs, PlanViewRestoresTheCamera)
+{
+    load(scene_text, "VIEW1");
+    ViewParameters before = current_view;
+    planview();
+    EXPECT_EQ(std::memcmp(&before, &current_view, sizeof before), 0);
+    if (const char *look = std::getenv("FACET_LOOK")) pressave((std::string(look) + "/plan.png").c_str());
+}
+
+TEST(PlanLabel, PlacedAboveAndClampedToTheScreen)
+{
+    struct { int col, row, len, ecol, erow; } cases[] = {
+        {60, 20, 6, 57, 19},     // centred on the line above
+        {60, 1, 4, 58, 1},       // near the top: row 1
+        {60, 0, 4, 58, 1},
+        {60, 47, 4, 58, 46},     // near the bottom: rows - 2
+        {2, 20, 8, 0, 19},       // near the left edge
+        {126, 20, 8, 120, 19},   // near the right edge: ends at the last column
+        {127, 20, 1, 127, 19},
+    };
+    for (auto c : cases) {
+        int16_t col, row;
+        planlabel((int16_t)c.col, (int16_t)c.row, (int16_t)c.len, 128, 48, &col, &row);
+        EXPECT_EQ(col, c.ecol) << c.col << "," << c.row;
+        EXPECT_EQ(row, c.erow) << c.col << "," << c.row;
+    }
+}
+
+}
+
+// Looking at a slide: FACET_SLIDE=file.fsl FACET_LOOK=dir test_outputs --gtest_filter=SlideView.*
+// draws the slide's lines (read with the test reader) on a cleared headless screen and saves
+// dir/slide.png. Without FACET_SLIDE it shows the slide of the test scene.
+TEST_F(Outputs, SlideViewToPng)
+{
+    const char *look = std::getenv("FACET_LOOK");
+    if (!look) GTEST_SKIP() << "set FACET_LOOK to a directory to get the picture";
+    std::string path;
+    if (const char *given = std::getenv("FACET_SLIDE")) {
+        path = given;
+    } else {
+        load(scene_text, "VIEW1");
+        std::string base = out("view");
+        scriptarg = base.c_str();
+        mslide();
+        path = base + ".fsl";
+    }
+    vecread::Slide s = vecread::readslide(vecread::readall(path));
+    ASSERT_TRUE(s.ok) << path;
+    dispclear();
+    // Slide pixels have y upward from the bottom-left corner; fit the slide to the screen.
+    const int W = screen->xdots, H = screen->ydots;
+    double k = std::min((W - 1.0) / std::max(s.maxx, 1), (H - 1.0) / std::max(s.maxy, 1));
+    for (const auto &l : s.lines)
+        displine((int16_t)(l.x1 * k), (int16_t)(H - 1 - l.y1 * k), (int16_t)(l.x2 * k),
+                 (int16_t)(H - 1 - l.y2 * k), (int16_t)(l.colour & 7 ? l.colour & 7 : 7), 0xFFFF);
+    EXPECT_TRUE(pressave((std::string(look) + "/slide.png").c_str()));
+}

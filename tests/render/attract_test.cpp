@@ -1,0 +1,132 @@
+// Tests of the slide show: which files it lists and in what order, the show running through
+// them again and again until a break, a broken file reported on the way, and the pause.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include <chrono>
+
+#include "drivers/console.h"
+#include "fakedev.h"
+#include "render/attract.h"
+#include "scene/shot.h"
+#include "shell/globals.h"
+
+using namespace facet;
+using namespace facet::test;
+
+namespace {
+
+// Writes a one-polygon render file whose polygon colour tells the pictures apart.
+void makefile(const std::string &base, int16_t colour)
+{
+    tofile = 1;
+    scriptarg = base.c_str();
+    ASSERT_EQ(rendfname(), 1);
+    rendstart();
+    rendclear();
+    PolyRecord p = mkpoly(colour, {{1, 1}, {9, 1}, {1, 9}});
+    rendpoly(&p);
+    rendend(0);
+}
+
+class Attract : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override
+    {
+        dir = tempdir();
+        batch = 1;
+        fakestart(FakeConfig{});
+    }
+    void TearDown() override
+    {
+        attract::filepurge();
+        clrbreak();
+    }
+    // Runs the show until the user breaks after `pictures` pictures; returns what it printed.
+    std::string run(int pictures)
+    {
+        EXPECT_EQ(drvstart_headless(320, 200), 1);
+        fakecfg.breakafter = pictures;
+        fakelog.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        attract::show(dir.c_str(), 0);
+        errors = testing::internal::GetCapturedStderr();
+        std::string out = testing::internal::GetCapturedStdout();
+        drvstop();
+        return out;
+    }
+    std::string errors;
+};
+
+TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
+{
+    makefile(dir + "/b", 1);
+    makefile(dir + "/C2", 1);
+    makefile(dir + "/a", 1);
+    std::rename((dir + "/a.frn").c_str(), (dir + "/a.FRN").c_str());
+    std::fclose(std::fopen((dir + "/notes.txt").c_str(), "w"));
+    std::fclose(std::fopen((dir + "/.frn").c_str(), "w"));
+    ::mkdir((dir + "/sub.frn").c_str(), 0777);
+    std::strcpy(attract::showdir, (dir + "/").c_str());
+    attract::dirscan();
+    ASSERT_EQ(attract::filecount(), 3);
+    EXPECT_STREQ(attract::fileat(0), "a");
+    EXPECT_STREQ(attract::fileat(1), "b");
+    EXPECT_STREQ(attract::fileat(2), "C2");
+}
+
+TEST_F(Attract, AFolderWithoutRenderFilesEndsAtOnce)
+{
+    std::string out = run(1);
+    EXPECT_TRUE(fakelog.empty());
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(Attract, ShowsEveryFileInOrderAgainAndAgainUntilABreak)
+{
+    makefile(dir + "/two", 2);
+    makefile(dir + "/one", 1);
+    std::string out = run(5);
+    // Each picture is started and ended by itself, one after the other.
+    ASSERT_EQ(fakelog.size(), 20u);
+    for (size_t i = 0; i + 4 <= fakelog.size(); i += 4) {
+        EXPECT_EQ(fakelog[i], "start 0");
+        EXPECT_EQ(fakelog[i + 1], "clear");
+        EXPECT_EQ(fakelog[i + 2].substr(0, 8), i % 8 ? "poly 0 2" : "poly 0 1");
+        EXPECT_EQ(fakelog[i + 3], "end");
+    }
+    EXPECT_EQ(out.find(dir + "/one"), 0u) << out;
+    EXPECT_NE(out.find(dir + "/two"), std::string::npos);
+}
+
+TEST_F(Attract, ABrokenFileIsReportedAndTheShowGoesOn)
+{
+    makefile(dir + "/good", 1);
+    std::fclose(std::fopen((dir + "/bad.frn").c_str(), "w"));
+    run(5);
+    EXPECT_NE(errors.find("Cannot read the render file " + dir + "/bad"), std::string::npos) << errors;
+    int good = 0;
+    for (const std::string &s : fakelog) good += s.substr(0, 8) == "poly 0 1";
+    EXPECT_EQ(good, 2);   // bad, good, bad, good, bad
+}
+
+TEST_F(Attract, ThePauseWaitsForTheClock)
+{
+    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    auto t0 = std::chrono::steady_clock::now();
+    facet::sleep(0);
+    auto t1 = std::chrono::steady_clock::now();
+    facet::sleep(1);
+    auto t2 = std::chrono::steady_clock::now();
+    drvstop();
+    EXPECT_LT(t1 - t0, std::chrono::milliseconds(100));
+    EXPECT_GE(t2 - t1, std::chrono::milliseconds(980));
+    EXPECT_LT(t2 - t1, std::chrono::milliseconds(1500));
+}
+
+}
