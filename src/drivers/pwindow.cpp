@@ -2,6 +2,7 @@
 // keys and buttons into the machine's key coding and pointer events.
 #include <SDL.h>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 #include "drivers/fb.h"
 #include "drivers/keynames.h"
@@ -119,7 +120,13 @@ int winstart()
 {
     static bool sdlup = false;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");      // Ctrl-C in the terminal is our break key
-    if (!sdlup && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0;
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that focuses the window counts
+    const char *x = SDL_getenv("DISPLAY");
+    if (x && *x) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // with an X display, no probing of others
+    if (!sdlup && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "facet: %s\n", SDL_GetError());
+        return 0;
+    }
     sdlup = true;
     int scale = 1;
     SDL_Rect area;
@@ -136,6 +143,7 @@ int winstart()
                                     fb.height);
     }
     if (!texture) {
+        std::fprintf(stderr, "facet: %s\n", SDL_GetError());
         winstop();
         return 0;
     }

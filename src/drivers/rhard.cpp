@@ -190,17 +190,18 @@ static void newpicture()
 // ---- PNG: bands of samples, averaged down ----
 
 struct Band {
-    std::vector<uint8_t> rgb;    // (xres * SS) x (BAND * SS) samples, 3 bytes each
+    std::vector<uint32_t> px;    // (xres * SS) x (BAND * SS) samples as 0xRRGGBB
     int width;                   // samples in a row
     int y0;                      // first sample row of the band
-    const uint8_t *colour;
+    uint32_t colour;
 };
+
+static uint32_t pack(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
 
 static void bandspan(void *ctx, int y, int x1, int x2)
 {
     Band *b = static_cast<Band *>(ctx);
-    uint8_t *p = b->rgb.data() + (size_t(y - b->y0) * b->width + x1) * 3;
-    for (int x = x1; x <= x2; x++, p += 3) std::memcpy(p, b->colour, 3);
+    std::fill_n(b->px.begin() + (ptrdiff_t(y - b->y0) * b->width + x1), x2 - x1 + 1, b->colour);
 }
 
 static void rasterband(Band &b, int row0, int rows, uint8_t *out)
@@ -208,8 +209,7 @@ static void rasterband(Band &b, int row0, int rows, uint8_t *out)
     const uint8_t bg[3] = {uint8_t(std::lround(hard.bg[0] * 255)),
                            uint8_t(std::lround(hard.bg[1] * 255)),
                            uint8_t(std::lround(hard.bg[2] * 255))};
-    size_t samples = size_t(b.width) * rows * SS;
-    for (size_t i = 0; i < samples; i++) std::memcpy(&b.rgb[i * 3], bg, 3);
+    std::fill_n(b.px.begin(), size_t(b.width) * rows * SS, pack(bg));
     b.y0 = row0 * SS;
     int ylo = b.y0, yhi = (row0 + rows) * SS;
     double x[MAXVERT], y[MAXVERT];
@@ -220,19 +220,24 @@ static void rasterband(Band &b, int row0, int rows, uint8_t *out)
             x[i] = (p.x[i] + 0.5) * SS - 0.5;
             y[i] = (p.y[i] + 0.5) * SS - 0.5;
         }
-        b.colour = p.rgb;
+        b.colour = pack(p.rgb);
         polyfill(p.n, x, y, b.width, ylo, yhi, bandspan, &b);
     }
     for (int r = 0; r < rows; r++)
         for (int c = 0; c < hard.xres; c++) {
-            int sum[3] = {0, 0, 0};
+            uint32_t sr = 0, sg = 0, sb = 0;
             for (int sy = 0; sy < SS; sy++) {
-                const uint8_t *s = &b.rgb[((size_t(r) * SS + sy) * b.width + size_t(c) * SS) * 3];
-                for (int sx = 0; sx < SS; sx++, s += 3)
-                    for (int k = 0; k < 3; k++) sum[k] += s[k];
+                const uint32_t *s = &b.px[(size_t(r) * SS + sy) * b.width + size_t(c) * SS];
+                for (int sx = 0; sx < SS; sx++) {
+                    sr += s[sx] >> 16;
+                    sg += (s[sx] >> 8) & 0xFF;
+                    sb += s[sx] & 0xFF;
+                }
             }
-            for (int k = 0; k < 3; k++)
-                out[(size_t(r) * hard.xres + c) * 3 + k] = uint8_t((sum[k] + SS * SS / 2) / (SS * SS));
+            uint8_t *o = out + (size_t(r) * hard.xres + c) * 3;
+            o[0] = uint8_t((sr + SS * SS / 2) / (SS * SS));
+            o[1] = uint8_t((sg + SS * SS / 2) / (SS * SS));
+            o[2] = uint8_t((sb + SS * SS / 2) / (SS * SS));
         }
 }
 
@@ -241,7 +246,7 @@ static int writepng(const std::string &path)
     std::vector<uint8_t> image(size_t(hard.xres) * hard.yres * 3);
     Band b;
     b.width = hard.xres * SS;
-    b.rgb.resize(size_t(b.width) * BAND * SS * 3);
+    b.px.resize(size_t(b.width) * BAND * SS);
     for (int row = 0; row < hard.yres; row += BAND) {
         int rows = std::min(BAND, hard.yres - row);
         rasterband(b, row, rows, &image[size_t(row) * hard.xres * 3]);

@@ -153,10 +153,13 @@ static int16_t stopped() { return ioerror || usrbrk(); }
 static double fitpicture() {
     const ViewParameters &v = current_view;
     if (v.proj_limit <= 0) {
-        picxmin = std::fmin(vxmin, v.window_left);
-        picxmax = std::fmax(vxmax, v.window_right);
-        picymin = std::fmin(vymin, v.window_bottom);
-        picymax = std::fmax(vymax, v.window_top);
+        // Vertices clipped to the window edge are stored as singles and may lie a hair
+        // outside it; only a real overshoot enlarges the picture beyond the film.
+        double slack = 1e-5 * std::fmax(v.window_right - v.window_left, v.window_top - v.window_bottom);
+        picxmin = vxmin < v.window_left - slack ? vxmin : v.window_left;
+        picxmax = vxmax > v.window_right + slack ? vxmax : v.window_right;
+        picymin = vymin < v.window_bottom - slack ? vymin : v.window_bottom;
+        picymax = vymax > v.window_top + slack ? vymax : v.window_top;
         return windowfill;
     }
     picxmin = vxmin;

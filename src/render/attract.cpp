@@ -30,14 +30,14 @@ static int32_t hundredths()
     return ((h * 60 + m) * 60 + s) * 100 + c;
 }
 
-// Waits until the clock has advanced by `seconds` (unsigned). The elapsed time is summed from
-// reading to reading, so a pause that crosses midnight still ends.
-void sleep(int16_t seconds)
+// Waits until the clock has advanced by `seconds` (unsigned) or `stop` reports a break. The
+// elapsed time is summed from reading to reading, so a pause that crosses midnight still ends.
+static void pause(int16_t seconds, int16_t (*stop)())
 {
     const int32_t wanted = int32_t(uint16_t(seconds)) * 100;
     int32_t prev = hundredths(), elapsed = 0;
     for (;;) {
-        if (usrbrk()) return;
+        if (stop()) return;
         if (elapsed - wanted >= 0) return;
         platsleep(10);   // spaces the clock readings without keeping the processor busy
         int32_t now = hundredths();
@@ -45,6 +45,8 @@ void sleep(int16_t seconds)
         prev = now;
     }
 }
+
+void sleep(int16_t seconds) { pause(seconds, usrbrk); }
 
 namespace attract {
 
@@ -132,13 +134,16 @@ void show(const char *folder, int16_t seconds)
         r = replay(name.c_str());
         restart = r ? 0 : 1;
         if (r && !rendconsole) rendend(0);
-        sleep(seconds);
+        // The show's pause stops on a blank, Ctrl-C or a button as well, so that the user who
+        // looks at a picture can end the show there.
+        pause(seconds, userbreak);
         if (!rendconsole) eprompt();
         e = qnext(e, &fileq);
         if (!e) e = qnext(&fileq, &fileq);
     }
     if (r && rendconsole) rendend(0);
     filepurge();
+    clrbreak();   // the break ended the show; it must not stop the next command too
 }
 
 void attract()

@@ -61,9 +61,6 @@ static size_t recfill;
 
 // ---- links to the rest of the program ----
 
-// TODO(render): the script interpreter defines inscript; this weak stand-in goes once it lands.
-[[gnu::weak]] int16_t inscript = 0;
-
 // One write of n bytes to the render file; 0 when it did not complete.
 static int16_t rendwrite(FILE *fp, const void *p, size_t n)
 {
@@ -500,17 +497,27 @@ static int runnameform(const char *prompt, int16_t width)
     return formrun(&form);
 }
 
-static void setbase(const char *s)
+// Takes a script's name into rendbase; a name too long for it is refused with a message
+// rather than cut into another name.
+static bool setbase(const char *s)
 {
-    std::strncpy(rendbase, s, RENDBASELEN - 1);
-    rendbase[RENDBASELEN - 1] = 0;
+    if (std::strlen(s) >= RENDBASELEN) {
+        char text[120];
+        std::snprintf(text, sizeof text, "The name %.40s... is too long (at most %d characters).", s,
+                      RENDBASELEN - 1);
+        message(text);
+        scriptarg = nullptr;
+        return false;
+    }
+    std::strcpy(rendbase, s);
+    return true;
 }
 
 // Phase 1: the render file. 0 when a script's name could not be created.
 static int16_t choosefile()
 {
     if (!tofile) return 1;
-    if (scriptarg) setbase(scriptarg);
+    if (scriptarg && !setbase(scriptarg)) return 0;
     for (;;) {
         bool fromscript = scriptarg != nullptr;
         if (!fromscript && !runnameform(FILEPROMPT, 50)) return 1;
@@ -535,12 +542,30 @@ static int16_t choosefile()
     }
 }
 
+static int16_t askdevice();
+
+// A picture abandoned after its render file was made leaves no empty file behind.
+static int16_t abandon()
+{
+    if (rendfp) {
+        std::fclose(rendfp);
+        rendfp = nullptr;
+        std::remove(outname);
+    }
+    return 0;
+}
+
 int16_t rendfname()
 {
     rendbasefromdrawing(rendbase, RENDBASELEN);
     reqput16(&rendreq, 0, 0);
     if (!choosefile()) return 0;
+    return askdevice() ? 1 : abandon();
+}
 
+// Phase 2: the device's own name question. 0 when the device refused.
+static int16_t askdevice()
+{
     reqputptr(&rendreq, 2, rendbase);
     reqputptr(&rendreq, 10, const_cast<char *>(DEVPROMPT));
     reqput16(&rendreq, 0, int16_t(reqget16(&rendreq, 0) | FN_FIRST));
@@ -557,8 +582,11 @@ int16_t rendfname()
         } else if (len < 48) {
             len = 48;
         }
-        if (scriptarg) setbase(scriptarg);
-        else if (!runnameform(prompt, int16_t(len + 2))) f |= FN_CANCEL;
+        if (scriptarg) {
+            if (!setbase(scriptarg)) return 0;
+        } else if (!runnameform(prompt, int16_t(len + 2))) {
+            f |= FN_CANCEL;
+        }
         reqput16(&rendreq, 0, f);
         send(REQ_FNAME);
         scriptarg = nullptr;

@@ -1,2 +1,51 @@
-// directry.h -- being written by the `settings` helper (file picker, settings commands); the scene helper leaves this file alone.
+// directry.h -- DIRECTRY: the file picker. dirfile asks for the name of a file of one
+// extension: a form with a sorted, scrolling eight-row list of the subdirectories and matching
+// files of a directory, a typed name and a typed directory. Called by File > Open, the Render
+// menu's replay, attract mode and the script interpreter.
 #pragma once
+#include <cstdint>
+#include "shell/switcher.h"
+
+namespace facet {
+
+struct FormItem;
+struct FormState;
+
+constexpr int DIRPATHSIZE = 70;    // dirpath buffer; at most DIRPATHMAX characters in use
+constexpr int DIRPATHMAX = 65;
+constexpr int DIRRESULT = 64;      // every caller's result buffer
+constexpr int DIRSHOWSIZE = 25;    // dirshow: 24 characters at most
+constexpr int DIRROWS = 8;         // list rows shown
+constexpr int FILETEXT = 64;       // FileEntry text; longer names are not listed
+
+// One list entry: a file's name without its extension, or "<NAME>" for a subdirectory.
+struct FileEntry {
+    Queue link;
+    char text[FILETEXT];
+};
+
+extern char dirpath[DIRPATHSIZE];  // the directory listed; empty until the first dirfile
+extern char dirsep[2];             // the path separator, "/"
+extern char dirshow[DIRSHOWSIZE];  // dirpath as the form shows it (shortened from the left)
+extern Queue fileq;                // FileEntry blocks in ascending byte order
+extern int16_t filenum;            // entries in fileq
+extern Queue *filetop;             // entry on the first list row (&fileq when empty)
+extern const char *fileext;        // extension being listed, without the dot
+
+// Asks for a file: 1 with the path (no extension) in result (DIRRESULT bytes), 0 when
+// cancelled or no name was chosen. ext may be given with or without its dot.
+int16_t dirfile(char *result, const char *ext, const char *title);
+
+void sortinsert(FileEntry *entry); // inserts into fileq in order (filenum: count before)
+void stdname();                    // rebuilds dirshow from dirpath
+int dirparser(FormItem *field, const char *text);  // the directory field was edited; 1 accepts
+
+namespace directry {
+int16_t dirscan();                 // reads dirpath into fileq; 0 when it cannot be searched
+void filepurge();                  // frees every entry, filenum = 0
+void dispscr();                    // draws the eight list rows from filetop into curwin
+int filepick(FormState *state);    // list row state->code (1..8) picked
+int scrollpick(FormState *state);  // state->code: 1 line up, 2 line down, 3 page up, 4 page down
+}
+
+}

@@ -1,2 +1,16 @@
-// filemenu.h -- being written by the `settings` helper (file picker, settings commands); the scene helper leaves this file alone.
+// filemenu.h -- FILEMENU: opening a drawing file chosen with the file picker (File menu).
+// fileoset checks the file and posts the named-file service in nextcmd.
 #pragma once
+#include <cstdint>
+
+namespace facet {
+
+constexpr const char *DRAWSEP = ".";   // between the name and the extension
+constexpr const char *DRAWEXT = "drw"; // the drawing extension
+
+// name: the picker's path (DIRRESULT bytes, room for the extension). 2 when the drawing will
+// be loaded on the next turn of the main loop, 1 when it cannot be opened.
+int16_t fileoset(char *name);
+int16_t savecheck();               // nothing to save: returns 1
+
+}

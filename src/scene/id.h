@@ -1,2 +1,12 @@
-// id.h -- being written by the `settings` helper (file picker, settings commands); the scene helper leaves this file alone.
+// id.h -- ID: the program information. The File menu calls proginfo (a form); the start-up
+// code calls batchinfo to say who we are on the standard output in batch mode.
 #pragma once
+
+namespace facet {
+
+extern const char *infotext;       // the program information text
+
+void proginfo();                   // shows the program information form
+void batchinfo();                  // two lines on the standard output
+
+}

@@ -1,2 +1,9 @@
-// stats.h -- being written by the `settings` helper (file picker, settings commands); the scene helper leaves this file alone.
+// stats.h -- STATS: the statistics message (View menu): current shot, destination, the
+// figures of the last rendering pass and its extents.
 #pragma once
+
+namespace facet {
+
+void stats();
+
+}

@@ -1,15 +1,15 @@
 // finalstage.cpp -- HIDDEN: finalstage, the last stage of the full render. Makes the painter's
 // order exact:
-//   1. every pair of triangles whose screen interiors overlap is tested with the planes; where
-//      each crosses the other's plane the smaller one is cut by the other's plane (worklist,
-//      pieces tested again);
-//   2. the decided pairs give a graph "draw before"; its cycles (strongly connected parts) are
-//      broken by cutting members across the plane of one member, and the graph is rebuilt;
+//   1. every pair of triangles whose screen interiors overlap is visited once (worklist over
+//      the screen grid); a pair that passes through each other is cut (the smaller by the
+//      other's plane, the pieces visited again), any other pair gives an edge "draw before";
+//   2. cycles of that graph (strongly connected parts) are broken inside each part: members
+//      are cut across the plane of one member and the order inside the part found again; the
+//      pieces keep the edges of the triangle they came from to the rest of the scene;
 //   3. the handle table gets a topological order of the graph, ties kept in the depth order
 //      the stage started from.
+// Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <queue>
 #include <vector>
 
@@ -23,71 +23,84 @@ using namespace hs;
 
 namespace {
 
-// Rounds of graph building and cycle cutting before the rest is ordered as it stands.
+// Rounds of cutting inside one cyclic part before it is drawn as it stands.
 constexpr int max_rounds = 12;
 // Members of one cycle tried as the cutting plane.
 constexpr size_t max_splitters = 8;
+// A cyclic part with more triangles than this is drawn as it stands (its pairs are compared
+// all against all while it is broken).
+constexpr size_t max_part = 2048;
+
+struct Edge {
+    int32_t from, to;
+};
+
+// An edge as the worklist found it, with the versions of its ends then.
+struct Found {
+    int32_t from, to, vfrom, vto;
+};
 
 struct Graph {
-    std::vector<int32_t> off, adj;                // successors of i: adj[off[i] .. off[i+1])
-    std::vector<std::pair<int32_t, int32_t>> undecided;
+    std::vector<int32_t> off, adj;   // successors of i: adj[off[i] .. off[i+1])
+};
+
+struct Work {
+    std::vector<Found> found;
+    std::vector<int32_t> version;    // raised when a triangle is cut: its older edges are stale
 };
 
 }  // namespace
 
-static int cutpair(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
+static void graph(Graph &g, int32_t n, const std::vector<Edge> &edges)
 {
-    if (hsrelation(s, s.tris[x], s.tris[y]) != 2)
-        return 0;
+    g.off.assign(n + 1, 0);
+    for (const Edge &e : edges)
+        g.off[e.from + 1]++;
+    for (int32_t i = 0; i < n; i++)
+        g.off[i + 1] += g.off[i];
+    g.adj.assign(edges.size(), 0);
+    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    for (const Edge &e : edges)
+        g.adj[fill[e.from]++] = e.to;
+}
+
+// Cuts the smaller of two triangles that pass through each other by the other's plane.
+// 1 cut, 0 not cut, -1 failure; the victim is appended to changed.
+static int cutmeeting(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
+{
     int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
     const Tri plane = s.tris[victim == x ? y : x];
     int r = hscut(s, victim, plane, changed);
     if (r > 0)
         changed.push_back(victim);
-    return r < 0 ? -1 : r;
+    return r;
 }
 
-// Every overlapping pair once: its order as an edge, or undecided.
-static bool buildgraph(Set &s, const Grid &g, Graph &gr)
+static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
-    int32_t n = int32_t(s.tris.size());
-    std::vector<std::pair<int32_t, int32_t>> edges;
-    std::vector<int32_t> stamp(n, -1);
-    gr.undecided.clear();
-    for (int32_t i = 0; i < n; i++) {
-        if (hsbreak())
-            return false;
-        if (s.tris[i].flat)
-            continue;
-        int cx0, cx1, cy0, cy1;
-        gridspan(g, s.tris[i], cx0, cx1, cy0, cy1);
-        for (int cy = cy0; cy <= cy1; cy++)
-            for (int cx = cx0; cx <= cx1; cx++)
-                for (int32_t j : g.cells[size_t(cy) * g.nx + cx]) {
-                    if (j <= i || stamp[j] == i)
-                        continue;
-                    stamp[j] = i;
-                    if (!hsoverlap(s, s.tris[i], s.tris[j]))
-                        continue;
-                    int r = hsrelation(s, s.tris[i], s.tris[j]);
-                    if (r == -1)
-                        edges.push_back({i, j});
-                    else if (r == 1)
-                        edges.push_back({j, i});
-                    else if (r == 2)
-                        gr.undecided.push_back({i, j});
-                }
+    Work &w = *static_cast<Work *>(ctx);
+    int r = hsrelation(s, s.tris[x], s.tris[y]);
+    if (r == 2) {
+        size_t from = changed.size();
+        int c = s.full ? 0 : cutmeeting(s, x, y, changed);
+        if (c < 0)
+            return -1;
+        w.version.resize(s.tris.size(), 0);
+        for (size_t k = from; k < changed.size(); k++)
+            w.version[changed[k]]++;
+        return c;
     }
-    gr.off.assign(n + 1, 0);
-    for (auto &e : edges)
-        gr.off[e.first + 1]++;
-    for (int32_t i = 0; i < n; i++)
-        gr.off[i + 1] += gr.off[i];
-    gr.adj.assign(edges.size(), 0);
-    std::vector<int32_t> fill(gr.off.begin(), gr.off.end() - 1);
-    for (auto &e : edges)
-        gr.adj[fill[e.first]++] = e.second;
-    return true;
+    if (r == -1)
+        w.found.push_back({x, y, w.version[x], w.version[y]});
+    else if (r == 1)
+        w.found.push_back({y, x, w.version[y], w.version[x]});
+    return 0;
+}
+
+// Entirely behind: true of every piece either will be cut into, so no version is needed.
+static void apartpair(void *ctx, int32_t behind, int32_t front)
+{
+    static_cast<Work *>(ctx)->found.push_back({behind, front, -1, -1});
 }
 
 // Strongly connected parts with more than one member (iterative Tarjan).
@@ -140,38 +153,30 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
     return out;
 }
 
-// Cuts the undecided pairs, each victim once. 1 something cut, 0 nothing, -1 failure.
-static int cutundecided(Set &s, const Graph &gr)
+// Cuts triangle vi by the plane of p; the pieces are appended to made and come from where vi
+// came from. As hscut.
+static int cutfrom(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made, std::vector<int32_t> &origin)
 {
-    std::vector<char> cutnow(s.tris.size(), 0);
-    std::vector<int32_t> made;
-    int any = 0;
-    for (auto [i, j] : gr.undecided) {
-        int32_t victim = s.tris[i].area < s.tris[j].area ? i : j;
-        if (cutnow[victim])
-            continue;
-        const Tri plane = s.tris[victim == i ? j : i];
-        int r = hscut(s, victim, plane, made);
-        if (r < 0)
-            return -1;
-        if (r > 0)
-            cutnow[victim] = 1, any = 1;
-    }
-    return any;
+    size_t from = made.size();
+    int r = hscut(s, vi, p, made);
+    origin.resize(s.tris.size());
+    for (size_t k = from; k < made.size(); k++)
+        origin[made[k]] = origin[vi];
+    return r;
 }
 
-// Cuts members of a cycle across the plane of one member. 1 cut, 0 nothing, -1 failure.
-static int cutcycle(Set &s, std::vector<int32_t> part)
+// Cuts members of a cycle across the plane of one member (the largest that cuts any).
+// 1 cut, 0 nothing, -1 failure.
+static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &made, std::vector<int32_t> &origin)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
-    std::vector<int32_t> made;
     for (size_t k = 0; k < part.size() && k < max_splitters; k++) {
         const Tri plane = s.tris[part[k]];
         int any = 0;
         for (int32_t y : part) {
             if (y == part[k] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
                 continue;
-            int r = hscut(s, y, plane, made);
+            int r = cutfrom(s, y, plane, made, origin);
             if (r < 0)
                 return -1;
             any |= r;
@@ -180,6 +185,69 @@ static int cutcycle(Set &s, std::vector<int32_t> part)
             return 1;
     }
     return 0;
+}
+
+// Breaks the cycles of one strongly connected part. `members` grows by the pieces made (each
+// noted in origin with the triangle of the whole graph it came from); `inner` gets the order
+// among them. false on failure or break.
+static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<int32_t> &origin, std::vector<Edge> &inner)
+{
+    for (int round = 0; round < max_rounds; round++) {
+        if (hsbreak())
+            return false;
+        int32_t k = int32_t(members.size());
+        std::vector<Edge> local;
+        std::vector<std::pair<int32_t, int32_t>> meeting;
+        for (int32_t i = 0; i < k; i++)
+            for (int32_t j = i + 1; j < k; j++) {
+                const Tri &a = s.tris[members[i]], &b = s.tris[members[j]];
+                if (!hsoverlap(s, a, b))
+                    continue;
+                int r = hsrelation(s, a, b);
+                if (r == -1)
+                    local.push_back({i, j});
+                else if (r == 1)
+                    local.push_back({j, i});
+                else if (r == 2)
+                    meeting.push_back({members[i], members[j]});
+            }
+        inner.clear();
+        for (const Edge &e : local)
+            inner.push_back({members[e.from], members[e.to]});
+        if (s.full)
+            return true;
+        std::vector<int32_t> made;
+        bool cut = false;
+        // Pieces that pass through each other first, each triangle cut once a round.
+        std::vector<char> cutnow(s.tris.size(), 0);
+        for (auto [x, y] : meeting) {
+            if (cutnow[x] || cutnow[y])
+                continue;
+            int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
+            const Tri plane = s.tris[victim == x ? y : x];
+            int r = cutfrom(s, victim, plane, made, origin);
+            if (r < 0)
+                return false;
+            cutnow[victim] = r > 0;
+            cut |= r > 0;
+        }
+        if (!cut) {
+            Graph g;
+            graph(g, k, local);
+            for (std::vector<int32_t> &part : cycles(g, k)) {
+                for (int32_t &m : part)
+                    m = members[m];
+                int r = cutcycle(s, part, made, origin);
+                if (r < 0)
+                    return false;
+                cut |= r > 0;
+            }
+        }
+        if (!cut)
+            return true;
+        members.insert(members.end(), made.begin(), made.end());
+    }
+    return true;
 }
 
 // Topological order of the graph; among triangles free to go, the earliest in the start order.
@@ -229,48 +297,73 @@ void finalstage()
     if (!hsload(s))
         return;
     hsprogstart(s, "Ordering the triangles");
+    hsspatial(s);
     Grid g;
     gridinit(g, s);
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         gridadd(g, s, i);
-    bool ok = hsworklist(s, g, cutpair, 0, 6000);
-    Graph gr;
-    for (int round = 0; ok && round < max_rounds; round++) {
-        hsprogshow(int16_t(6000 + 3000 * round / max_rounds));
-        size_t before = s.tris.size();
-        ok = buildgraph(s, g, gr);
-        if (!ok)
-            break;
-        int r = 0;
-        if (!gr.undecided.empty() && !s.full)
-            r = cutundecided(s, gr);
-        if (r == 0) {
-            for (const auto &part : cycles(gr, int32_t(s.tris.size()))) {
-                int c = cutcycle(s, part);
-                if (c < 0) {
-                    r = -1;
-                    break;
-                }
-                r |= c;
-            }
+    Work w;
+    w.version.assign(s.tris.size(), 0);
+    bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);
+    std::vector<Edge> edges;
+    if (ok) {
+        edges.reserve(w.found.size());
+        for (const Found &f : w.found)
+            if (f.vfrom < 0 || (w.version[f.from] == f.vfrom && w.version[f.to] == f.vto))
+                edges.push_back({f.from, f.to});
+        w.found = {};
+    }
+    if (ok) {
+        hsprogshow(8000);
+        int32_t n = int32_t(s.tris.size());
+        Graph gr;
+        graph(gr, n, edges);
+        std::vector<int32_t> origin(n), partof(n, -1);
+        for (int32_t i = 0; i < n; i++)
+            origin[i] = i;
+        std::vector<Edge> inner;
+        int32_t parts = 0;
+        for (std::vector<int32_t> &part : cycles(gr, n)) {
+            if (part.size() > max_part)
+                continue;
+            for (int32_t m : part)
+                partof[m] = parts;
+            parts++;
+            std::vector<Edge> got;
+            ok = breakpart(s, part, origin, got);
+            if (!ok)
+                break;
+            inner.insert(inner.end(), got.begin(), got.end());
         }
-        if (r < 0)
-            ok = false;
-        for (size_t i = before; i < s.tris.size(); i++)
-            gridadd(g, s, int32_t(i));
-        if (r <= 0)
-            break;
-        if (round == max_rounds - 1)
-            ok = buildgraph(s, g, gr);
+        if (ok && parts > 0) {
+            // The edges of a broken part's members to the rest go to all their pieces.
+            origin.resize(s.tris.size());
+            std::vector<std::vector<int32_t>> family(n);
+            for (int32_t i = n; i < int32_t(s.tris.size()); i++)
+                family[origin[i]].push_back(i);
+            std::vector<Edge> all = std::move(inner);
+            for (const Edge &e : edges) {
+                if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+                    continue;   // inside a part: found again there
+                if (family[e.from].empty() && family[e.to].empty()) {
+                    all.push_back(e);
+                    continue;
+                }
+                for (size_t a = 0; a <= family[e.from].size(); a++)
+                    for (size_t b = 0; b <= family[e.to].size(); b++)
+                        all.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+            }
+            edges = std::move(all);
+        }
     }
     if (ok && !ioerror) {
         hsprogshow(9000);
+        Graph gr;
+        graph(gr, int32_t(s.tris.size()), edges);
         hsstore(s, paint(s, gr));
     }
     hsprogend();
     hscounts(s);
-    if (std::getenv("HSDBG"))
-        std::fprintf(stderr, "final: tris %zu tested %d cut %d full %d\n", s.tris.size(), s.tested, s.cut, int(s.full));
 }
 
 }  // namespace facet

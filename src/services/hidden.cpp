@@ -74,6 +74,21 @@ static void derive(const Set &s, Tri &t)
                              (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]));
     if (!std::isfinite(t.area))
         t.flat = true;
+    for (int e = 0; e < 3; e++) {
+        int f = (e + 1) % 3;
+        double nx = t.sy[e] - t.sy[f], ny = t.sx[f] - t.sx[e], len = std::hypot(nx, ny);
+        if (len > 0)
+            nx /= len, ny /= len;
+        else
+            nx = ny = 0;       // no direction: this edge separates nothing
+        t.en[e][0] = nx;
+        t.en[e][1] = ny;
+        double p[3];
+        for (int k = 0; k < 3; k++)
+            p[k] = nx * t.sx[k] + ny * t.sy[k];
+        t.elo[e] = std::min({p[0], p[1], p[2]});
+        t.ehi[e] = std::max({p[0], p[1], p[2]});
+    }
 }
 
 bool hsloadtri(Set &s, int32_t handle, Tri &t)
@@ -142,7 +157,42 @@ bool hsload(Set &s)
     s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
     s.veps = s.size * plane_share;
     s.seps = std::max(shi - slo, 1e-30) * screen_share;
+    s.stol = sizetol > 0 && std::isfinite(sizetol) ? sizetol : 0;
     return true;
+}
+
+// Spreads the low 16 bits of v over the even bits.
+static uint32_t spread(uint32_t v)
+{
+    v &= 0xffff;
+    v = (v | (v << 8)) & 0x00ff00ff;
+    v = (v | (v << 4)) & 0x0f0f0f0f;
+    v = (v | (v << 2)) & 0x33333333;
+    v = (v | (v << 1)) & 0x55555555;
+    return v;
+}
+
+void hsspatial(Set &s)
+{
+    double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
+    for (const Tri &t : s.tris) {
+        xlo = std::min(xlo, t.xlo), xhi = std::max(xhi, t.xhi);
+        ylo = std::min(ylo, t.ylo), yhi = std::max(yhi, t.yhi);
+    }
+    double fx = 65535 / std::max(xhi - xlo, 1e-300), fy = 65535 / std::max(yhi - ylo, 1e-300);
+    std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
+    for (size_t i = 0; i < s.tris.size(); i++) {
+        const Tri &t = s.tris[i];
+        double cx = std::clamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 0.0, 65535.0);
+        double cy = std::clamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 0.0, 65535.0);
+        key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
+    }
+    std::sort(key.begin(), key.end());
+    std::vector<Tri> sorted;
+    sorted.reserve(s.tris.size());
+    for (auto &k : key)
+        sorted.push_back(s.tris[k.second]);
+    s.tris.swap(sorted);
 }
 
 void hsstore(const Set &s, const std::vector<int32_t> &order)
@@ -180,22 +230,12 @@ bool hsbreak()
 static bool separated(const Set &s, const Tri &a, const Tri &b)
 {
     for (int e = 0; e < 3; e++) {
-        int f = (e + 1) % 3;
-        double nx = a.sy[e] - a.sy[f], ny = a.sx[f] - a.sx[e];
-        double len = std::hypot(nx, ny);
-        if (!(len > 0))
+        double nx = a.en[e][0], ny = a.en[e][1];
+        if (nx == 0 && ny == 0)
             continue;
-        nx /= len;
-        ny /= len;
-        double alo = 1e300, ahi = -1e300, blo = 1e300, bhi = -1e300;
-        for (int k = 0; k < 3; k++) {
-            double pa = nx * a.sx[k] + ny * a.sy[k], pb = nx * b.sx[k] + ny * b.sy[k];
-            alo = std::min(alo, pa);
-            ahi = std::max(ahi, pa);
-            blo = std::min(blo, pb);
-            bhi = std::max(bhi, pb);
-        }
-        if (ahi <= blo + s.seps || bhi <= alo + s.seps)
+        double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
+               p2 = nx * b.sx[2] + ny * b.sy[2];
+        if (a.ehi[e] <= std::min({p0, p1, p2}) + s.seps || std::max({p0, p1, p2}) <= a.elo[e] + s.seps)
             return true;
     }
     return false;
@@ -220,6 +260,9 @@ int hsside(const Set &s, const Tri &p, const Tri &t)
     }
     return pos && neg ? 2 : pos ? 1 : neg ? -1 : 0;
 }
+
+static bool crossing(const Set &s, const Tri &a, const Tri &b);
+static int thinside(const Set &s, const Tri &a, const Tri &b);
 
 // Depth key of corner k: larger is nearer along the ray through its screen point. In
 // perspective 1 / (zc - z) is affine across the screen, z itself in a parallel view.
@@ -316,8 +359,10 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
         return 1;
     // Each crosses (or lies in) the other's plane: a cut is needed only where they really
     // pass through each other; otherwise one point of the overlap tells the order.
-    if (sa == 2 && sb == 2 && hsmeet(s, a, b))
-        return 2;
+    if (sa == 2 && sb == 2 && crossing(s, a, b)) {
+        int thin = thinside(s, a, b);
+        return thin ? thin : 2;
+    }
     return sampled(s, a, b);
 }
 
@@ -351,10 +396,8 @@ static bool span(const Set &s, const Tri &t, const Tri &p, const double dir[3], 
     return lo <= hi;
 }
 
-bool hsmeet(const Set &s, const Tri &a, const Tri &b)
+static bool crossing(const Set &s, const Tri &a, const Tri &b)
 {
-    if (a.flat || b.flat || hsside(s, a, b) != 2 || hsside(s, b, a) != 2)
-        return false;
     double dir[3];
     cross(a.n, b.n, dir);
     double len = std::sqrt(dot(dir, dir));
@@ -366,6 +409,68 @@ bool hsmeet(const Set &s, const Tri &a, const Tri &b)
     if (!span(s, a, b, dir, alo, ahi) || !span(s, b, a, dir, blo, bhi))
         return false;
     return std::min(ahi, bhi) - std::max(alo, blo) > s.veps;
+}
+
+static void toscreen(const Set &s, const double p[3], double &x, double &y)
+{
+    double f = s.persp && s.zc - p[2] > 0 ? s.zc / (s.zc - p[2]) : 1;
+    x = p[0] * f;
+    y = p[1] * f;
+}
+
+// How far the parts of t in front of and behind the plane of p reach on the screen from the
+// line where t crosses that plane.
+static void caps(const Set &s, const Tri &t, const Tri &p, double &front, double &back)
+{
+    double dist[3], qx[2], qy[2];
+    int nq = 0;
+    for (int k = 0; k < 3; k++)
+        dist[k] = dot(p.n, t.v[k]) - p.d;
+    for (int k = 0; k < 3 && nq < 2; k++) {
+        int j = (k + 1) % 3;
+        if ((dist[k] < 0 && dist[j] > 0) || (dist[k] > 0 && dist[j] < 0)) {
+            double f = dist[k] / (dist[k] - dist[j]), q[3];
+            for (int a = 0; a < 3; a++)
+                q[a] = t.v[k][a] + f * (t.v[j][a] - t.v[k][a]);
+            toscreen(s, q, qx[nq], qy[nq]);
+            nq++;
+        }
+    }
+    front = back = 0;
+    if (nq < 2)
+        return;
+    double lx = qx[1] - qx[0], ly = qy[1] - qy[0], len = std::hypot(lx, ly);
+    for (int k = 0; k < 3; k++) {
+        double x, y;
+        toscreen(s, t.v[k], x, y);
+        double off = len > 0 ? std::fabs(lx * (y - qy[0]) - ly * (x - qx[0])) / len
+                             : std::hypot(x - qx[0], y - qy[0]);
+        (dist[k] > 0 ? front : back) = std::max(dist[k] > 0 ? front : back, off);
+    }
+}
+
+// For two triangles crossing each other: an order that is wrong only on a sliver thinner than
+// stol along an edge (-1 a first, 1 b first), or 0 when a cut is needed.
+static int thinside(const Set &s, const Tri &a, const Tri &b)
+{
+    if (!(s.stol > 0))
+        return 0;
+    double af, ab, bf, bb;
+    caps(s, a, b, af, ab);
+    caps(s, b, a, bf, bb);
+    double least = std::min({af, ab, bf, bb});
+    if (!(least < s.stol))
+        return 0;
+    if (least == ab || least == bf)
+        return 1;     // a drawn over b hides b only where a is a sliver behind it
+    return -1;
+}
+
+bool hsmeet(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat || hsside(s, a, b) != 2 || hsside(s, b, a) != 2)
+        return false;
+    return crossing(s, a, b) && thinside(s, a, b) == 0;
 }
 
 // ---- Cutting -------------------------------------------------------------------------
@@ -500,19 +605,34 @@ void gridinit(Grid &g, const Set &s)
         g.cw *= 1.25;
         g.ch *= 1.25;
     }
+    g.icw = 1 / g.cw;
+    g.ich = 1 / g.ch;
     g.cells.assign(size_t(g.nx) * g.ny, {});
+}
+
+static int gridcell(double v, double o, double inv, int n)
+{
+    double f = (v - o) * inv;
+    return f < 0 ? 0 : f >= n ? n - 1 : int(f);
+}
+
+int gridcol(const Grid &g, double x) { return gridcell(x, g.x0, g.icw, g.nx); }
+int gridrow(const Grid &g, double y) { return gridcell(y, g.y0, g.ich, g.ny); }
+
+// Bounds as the cells keep them: widened to floats outward.
+static Entry entry(const Tri &t, int32_t i)
+{
+    auto down = [](double v) { float f = float(v); return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f; };
+    auto up = [](double v) { float f = float(v); return double(f) < v ? std::nextafter(f, HUGE_VALF) : f; };
+    return {i, down(t.xlo), up(t.xhi), down(t.ylo), up(t.yhi), down(t.zlo), up(t.zhi), t.image};
 }
 
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1)
 {
-    auto cell = [](double v, double o, double c, int n) {
-        double f = std::floor((v - o) / c);
-        return f < 0 ? 0 : f >= n ? n - 1 : int(f);
-    };
-    cx0 = cell(t.xlo, g.x0, g.cw, g.nx);
-    cx1 = cell(t.xhi, g.x0, g.cw, g.nx);
-    cy0 = cell(t.ylo, g.y0, g.ch, g.ny);
-    cy1 = cell(t.yhi, g.y0, g.ch, g.ny);
+    cx0 = gridcol(g, t.xlo);
+    cx1 = gridcol(g, t.xhi);
+    cy0 = gridrow(g, t.ylo);
+    cy1 = gridrow(g, t.yhi);
 }
 
 void gridadd(Grid &g, const Set &s, int32_t i)
@@ -520,28 +640,27 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     const Tri &t = s.tris[i];
     if (t.flat)
         return;
-    int cx0, cx1, cy0, cy1;
-    gridspan(g, t, cx0, cx1, cy0, cy1);
+    Entry e = entry(t, i);
+    int cx0 = gridcol(g, e.xlo), cx1 = gridcol(g, e.xhi), cy0 = gridrow(g, e.ylo), cy1 = gridrow(g, e.yhi);
     for (int y = cy0; y <= cy1; y++)
         for (int x = cx0; x <= cx1; x++)
-            g.cells[size_t(y) * g.nx + x].push_back(i);
+            g.cells[size_t(y) * g.nx + x].push_back(e);
 }
 
 // ---- Worklist ------------------------------------------------------------------------
 
-bool hsworklist(Set &s, Grid &g, PairFn pair, int16_t progfrom, int16_t progto)
+bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom, int16_t progto)
 {
     std::deque<int32_t> queue;
     std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
-    std::vector<int32_t> stamp(s.tris.size(), -1), changed;
+    std::vector<int32_t> changed;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
-    size_t first = s.tris.size(), popped = 0;
+    size_t first = std::max<size_t>(s.tris.size(), 1), popped = 0;
     auto requeue = [&](int32_t i) {
         if (size_t(i) >= done.size()) {
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
-            stamp.resize(i + 1, -1);
             gridadd(g, s, i);
         }
         done[i] = 0;
@@ -556,24 +675,40 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, int16_t progfrom, int16_t progto)
         queued[x] = 0;
         done[x] = 1;
         if (++popped % 1024 == 0)
-            hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min<size_t>(popped, first) / first));
+            hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
         if (hsbreak())
             return false;
-        int cx0, cx1, cy0, cy1;
-        gridspan(g, s.tris[x], cx0, cx1, cy0, cy1);
+        if (s.tris[x].flat)
+            continue;
+        Entry ex = entry(s.tris[x], x);
+        int cx0 = gridcol(g, ex.xlo), cx1 = gridcol(g, ex.xhi), cy0 = gridrow(g, ex.ylo), cy1 = gridrow(g, ex.yhi);
         bool xchanged = false;
         for (int cy = cy0; cy <= cy1 && !xchanged; cy++)
             for (int cx = cx0; cx <= cx1 && !xchanged; cx++) {
-                const std::vector<int32_t> &cell = g.cells[size_t(cy) * g.nx + cx];
+                const std::vector<Entry> &cell = g.cells[size_t(cy) * g.nx + cx];
                 for (size_t k = 0; k < cell.size() && !xchanged; k++) {
-                    int32_t y = cell[k];
-                    if (y == x || !done[y] || stamp[y] == x)
+                    const Entry &ey = cell[k];
+                    if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
+                        ey.image != ex.image)
                         continue;
-                    stamp[y] = x;
+                    // Each pair once: in the cell holding the low corner of the common box.
+                    if ((ey.xlo <= ex.xlo ? cx != cx0 : gridcol(g, ey.xlo) != cx) ||
+                        (ey.ylo <= ex.ylo ? cy != cy0 : gridrow(g, ey.ylo) != cy))
+                        continue;
+                    int32_t y = ey.i;
+                    if (y == x || !done[y])
+                        continue;
+                    bool behind = ex.zhi <= ey.zlo, front = ey.zhi <= ex.zlo;
+                    if ((behind || front) && !apart)
+                        continue;
                     if (!hsoverlap(s, s.tris[x], s.tris[y]))
                         continue;
+                    if (behind || front) {
+                        behind ? apart(ctx, x, y) : apart(ctx, y, x);
+                        continue;
+                    }
                     changed.clear();
-                    if (pair(s, x, y, changed) < 0)
+                    if (pair(s, ctx, x, y, changed) < 0)
                         return false;
                     for (int32_t c : changed) {
                         requeue(c);

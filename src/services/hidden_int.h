@@ -9,16 +9,20 @@ namespace facet::hs {
 
 // One triangle of the working copy.
 struct Tri {
-    int32_t handle;       // handle whose word names the item
-    uint16_t word;        // item number + 1
+    // What the screen overlap test reads comes first, together.
+    bool flat;            // no usable plane or no area on the screen
     uint8_t image;        // stereo image bit (0x80): triangles of different images never meet
-    int32_t rank;         // place in the order the stage started from; pieces inherit it
+    double xlo, xhi, ylo, yhi;  // screen bounds
     double sx[3], sy[3];  // projected corners (screen)
+    double en[3][2];      // unit normals of the screen edges
+    double elo[3], ehi[3];  // the triangle's own extent along each of them
+    double zlo, zhi;      // depth range
     double v[3][3];       // view-space corners
     double n[3], d;       // plane n.p = d, n unit, the viewer on the positive side
-    bool flat;            // no usable plane or no area on the screen
-    double xlo, xhi, ylo, yhi, zlo, zhi;  // screen bounds and depth range
     double area;          // projected area
+    int32_t handle;       // handle whose word names the item
+    uint16_t word;        // item number + 1
+    int32_t rank;         // place in the order the stage started from; pieces inherit it
 };
 
 // The working copy of the face store.
@@ -29,21 +33,31 @@ struct Set {
     double veps = 0;             // a corner this close to a plane lies on it
     double seps = 0;             // screen overlaps narrower than this are touching edges
     double zc = 0;               // centre of projection on the z axis (perspective)
+    double stol = 0;             // a crossing that shows less than this on the screen is no crossing
     int16_t persp = 0;
     bool full = false;           // the store has no room for more pieces
     int32_t tested = 0, cut = 0; // pairs plane-tested, triangles cut
 };
 
-// Buckets of triangle indices over the screen.
+// A triangle in a grid cell, with its screen bounds when it was added (kept compact, so that
+// scanning a cell does not touch the triangles).
+struct Entry {
+    int32_t i;
+    float xlo, xhi, ylo, yhi, zlo, zhi;   // rounded outward
+    uint8_t image;
+};
+
+// Buckets of triangles over the screen.
 struct Grid {
-    double x0 = 0, y0 = 0, cw = 1, ch = 1;
+    double x0 = 0, y0 = 0, cw = 1, ch = 1, icw = 1, ich = 1;   // origin, cell size, its inverse
     int nx = 1, ny = 1;
-    std::vector<std::vector<int32_t>> cells;
+    std::vector<std::vector<Entry>> cells;
 };
 
 // Loading and storing
 bool hsload(Set &s);                                   // every item, in handle order; false on ioerror
 bool hsloadtri(Set &s, int32_t handle, Tri &t);       // one item; false when it cannot be read
+void hsspatial(Set &s);                                // neighbours on the screen near in memory
 void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 void hscounts(const Set &s);                           // adds the figures to hscount_a, hscount_b
 bool hsbreak();                                        // polls the break key now and then
@@ -51,8 +65,11 @@ bool hsbreak();                                        // polls the break key no
 // Geometry
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap
 int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in front, 0 in, 2 both
-int hsrelation(Set &s, const Tri &a, const Tri &b);        // -1 a first, 1 b first, 0 either, 2 cut
-bool hsmeet(const Set &s, const Tri &a, const Tri &b);     // a and b pass through each other
+// Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
+// 2 they pass through each other (only a cut orders them).
+int hsrelation(Set &s, const Tri &a, const Tri &b);
+// a and b pass through each other, each by more than stol on the screen.
+bool hsmeet(const Set &s, const Tri &a, const Tri &b);
 // Cuts triangle vi by the plane of p; the first piece stays at vi, others are appended and
 // listed in pieces. 1 cut, 0 not cut (no straddle, or no room), -1 store failure.
 int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
@@ -61,12 +78,18 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
 void gridinit(Grid &g, const Set &s);
 void gridadd(Grid &g, const Set &s, int32_t i);
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1);
+int gridcol(const Grid &g, double x);
+int gridrow(const Grid &g, double y);
 
 // Worklist over overlapping pairs: calls pair(x, y) once for every pair of triangles of the same
-// image whose screen interiors overlap, also for pieces made on the way. pair returns -1 on
-// failure, else appends the indices it changed or made to `changed`. false on failure or break.
-using PairFn = int (*)(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed);
-bool hsworklist(Set &s, Grid &g, PairFn pair, int16_t progfrom, int16_t progto);
+// image whose screen interiors overlap, also for pieces made on the way (a pair is visited
+// again after one of its triangles changed). pair returns -1 on failure, else appends the
+// indices it changed or made to `changed`. ctx is passed through. false on failure or break.
+// Overlapping pairs whose depth ranges do not overlap go to `apart` instead (behind first);
+// with no `apart` they are skipped.
+using PairFn = int (*)(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed);
+using ApartFn = void (*)(void *ctx, int32_t behind, int32_t front);
+bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom, int16_t progto);
 
 // Progress window for long stages (only with a screen).
 void hsprogstart(const Set &s, const char *title);

@@ -11,7 +11,7 @@ namespace facet {
 
 using namespace hs;
 
-static int meetpair(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
+static int meetpair(Set &s, void *, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
     s.tested++;
     if (!hsmeet(s, s.tris[x], s.tris[y]))
@@ -36,11 +36,12 @@ void optionstage()
     if (!hsload(s))
         return;
     hsprogstart(s, "Cutting triangles that pass through each other");
+    hsspatial(s);
     Grid g;
     gridinit(g, s);
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         gridadd(g, s, i);
-    hsworklist(s, g, meetpair, 0, 10000);
+    hsworklist(s, g, meetpair, nullptr, nullptr, 0, 10000);
     hsprogend();
     hscounts(s);
 }

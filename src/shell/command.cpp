@@ -16,24 +16,24 @@ struct CmdReady {
     int16_t ready;
 };
 static const CmdReady readytab[] = {
-    {1100, 0},  // open a drawing: dirfile + fileoset
-    {1101, 0},  // run a script: script
-    {1102, 0},  // program information: proginfo
+    {1100, 1},  // open a drawing: dirfile + fileoset
+    {1101, 1},  // run a script: script
+    {1102, 1},  // program information: proginfo
     {1103, 1},  // Mandelbrot explorer: mandelset
     {1104, 1},  // quit: quitcmd
     {1300, 1},  // choose a shot: setshot
     {1301, 1},  // orbit the camera: orbit
-    {1302, 0},  // lights: chglights
-    {1303, 0},  // shading: shadespec
-    {1304, 0},  // expert view settings: expert
-    {1305, 0},  // clipping: clipmenu
-    {1306, 0},  // stereo: stereomenu
-    {1307, 0},  // statistics: stats
+    {1302, 1},  // lights: chglights
+    {1303, 1},  // shading: shadespec
+    {1304, 1},  // expert view settings: expert
+    {1305, 1},  // clipping: clipmenu
+    {1306, 1},  // stereo: stereomenu
+    {1307, 1},  // statistics: stats
     {1400, 1},  // plan view: planview
     {1401, 1},  // wire frame: project(1)
     {1402, 1},  // quick render: project(2)
     {1403, 1},  // full render: project(3)
-    {1404, 0},  // replay a render file: dirfile + replay
+    {1404, 1},  // replay a render file: dirfile + replay
     {1405, 1},  // slide show: attract
     {1406, 1},  // hard-copy toggle: rendshard / rendsdisp
     {1407, 1},  // render-to-file toggle

@@ -45,8 +45,7 @@ int main(int argc, char **argv)
     started = 1;
     if (nofile == 0)
         loaddrawing();
-    if (runscript)   // TODO: script() when the interpreter lands
-        ; // script();   (TODO: back on when the script interpreter lands)
+    if (runscript) script();
     inloop = 1;
     curobj = nullptr;
     mainevent.mask = 0x5A;

@@ -55,8 +55,8 @@ static int exists(const std::string &p)
 // Does the name end with the default extension (any case)?
 static int hasdrawext(const char *name)
 {
-    size_t n = std::strlen(name), e = std::strlen(DRAWEXT);
-    return n >= e && strcasecmp(name + n - e, DRAWEXT) == 0;
+    size_t n = std::strlen(name), e = std::strlen(DEFEXT);
+    return n >= e && strcasecmp(name + n - e, DEFEXT) == 0;
 }
 
 int isswitch(const char *arg)
@@ -68,7 +68,7 @@ int isswitch(const char *arg)
     char c = (char)std::toupper((unsigned char)arg[1]);
     if (c != '?' && c != 'B' && c != 'R' && c != 'S')
         return 0;
-    return !exists(arg) && !exists(std::string(arg) + DRAWEXT);
+    return !exists(arg) && !exists(std::string(arg) + DEFEXT);
 }
 
 [[noreturn]] static void fail(const char *fmt, const char *arg)
@@ -102,7 +102,7 @@ static void takefile(const char *arg, int16_t *nofile)
     if (std::strlen(arg) > sizeof filename - 1)
         toolong(arg, (int)sizeof filename - 1);
     std::strcpy(filename, arg);
-    std::string full = hasdrawext(arg) ? std::string(arg) : std::string(arg) + DRAWEXT;
+    std::string full = hasdrawext(arg) ? std::string(arg) : std::string(arg) + DEFEXT;
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     FILE *fp = std::fopen(argfile, "r");

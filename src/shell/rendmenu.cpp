@@ -7,6 +7,9 @@
 #include "pipeline/project.h"
 #include "render/attract.h"
 #include "render/render.h"
+#include "render/replay.h"
+#include "scene/directry.h"
+#include "shell/getutil.h"
 #include "shell/command.h"
 #include "shell/menu.h"
 #include <cstring>
@@ -25,6 +28,7 @@ static const char *const fileon = "*Record to file";
 static const char *const fileoff = " Record to file";
 static const char onmark = (char)ITEM_ONMARK;
 static int16_t firstopen = 1;
+static const char *const replaytitle = "Replay a render file";
 
 static void settoggle(char *buf, const char *on, const char *off, int shown, char mark)
 {
@@ -52,6 +56,19 @@ void rendm(Menu *menu)
               (hardcopy == 0 && tofile) ? onmark : offmark);
 }
 
+// Asks for a render file and plays it back to the render device.
+static void replaycmd()
+{
+    char name[DIRRESULT];
+    if (!dirfile(name, RENDEXT, replaytitle))
+        return;
+    sprompt(name);
+    rendstart();
+    if (replay(name))
+        rendend(1);
+    eprompt();
+}
+
 int rendmenu(int16_t code)
 {
     if (code < 1400 || code > 1409)
@@ -63,10 +80,7 @@ int rendmenu(int16_t code)
     case 1: project(1); return 1;
     case 2: project(2); return 1;
     case 3: project(3); return 1;
-    case 4:
-        // TODO(replay): dirfile(name, ".frn", title); if picked: sprompt(name), rendstart(),
-        // r = replay(name), rendend(1) when r, eprompt() -- once the picker lands.
-        return 1;
+    case 4: replaycmd(); return 1;
     case 5: attract::attract(); return 1;
     case 6:
         if (hardok) {

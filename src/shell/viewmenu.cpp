@@ -3,7 +3,12 @@
 #include "shell/viewmenu.h"
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
+#include "scene/clipmenu.h"
+#include "scene/expert.h"
+#include "scene/shadem.h"
 #include "scene/shot.h"
+#include "scene/stats.h"
+#include "scene/stereo.h"
 #include "services/drawdb.h"
 #include "shell/drawing.h"
 #include "shell/command.h"
@@ -21,8 +26,12 @@ int viewmenu(int16_t code)
     switch (code - 1300) {
     case 0: setshot(); break;
     case 1: orbit(); break;
-    // TODO(settings): 1302 chglights, 1303 shadespec, 1304 expert, 1305 clipmenu,
-    // 1306 stereomenu, 1307 stats -- once the settings commands land.
+    case 2: chglights(); break;
+    case 3: shadespec(); break;
+    case 4: expert(); break;
+    case 5: clipmenu(); break;
+    case 6: stereomenu(); break;
+    case 7: stats(); break;
     default: break;
     }
     return 1;
@@ -38,13 +47,16 @@ constexpr double ORBIT_MAXEL = 85.0;    // elevation limit, keeps the line of si
 static const char *const orbitprompt =
     "Orbit: arrows turn the camera, PgUp/PgDn nearer/farther, Enter keeps, Esc restores";
 
-// Places the camera of v at azimuth az, elevation el (degrees) and distance d from its target.
+// Places the camera of v at azimuth az, elevation el (degrees) and distance d from its target,
+// and derives the angles and the eye distance from it as the other camera editors do.
 static void orbitplace(ViewParameters *v, double az, double el, double d)
 {
     const double r = M_PI / 180.0;
     v->camera[0] = v->target[0] + d * std::cos(el * r) * std::cos(az * r);
     v->camera[1] = v->target[1] + d * std::cos(el * r) * std::sin(az * r);
     v->camera[2] = v->target[2] + d * std::sin(el * r);
+    compute_rotation_angles(v);
+    compute_view_distance(v);
 }
 
 // Draws the wire frame of the current view afresh: the pass draws over the window without

@@ -11,6 +11,8 @@
 #include "drivers/rdisplay.h"
 #include "drvtest.h"
 #include "render/render.h"
+#include "render/replay.h"
+#include "scene/shot.h"
 #include "shell/switcher.h"
 
 using namespace facet;
@@ -91,7 +93,7 @@ TEST_F(DisplayDevice, FillsThePictureWithItsColourMap)
     EXPECT_EQ(rgbat(250, 49), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(rgbat(155, 94), (std::vector<int>{0, 0, 255}));   // the later polygon is on top
     EXPECT_EQ(fbget(80, 139), fbfirstfree + 1);
-    EXPECT_EQ(rgbat(80, 60), (std::vector<int>{40, 40, 40}));
+    EXPECT_EQ(rgbat(10, 190), (std::vector<int>{40, 40, 40}));
 }
 
 TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
@@ -103,6 +105,28 @@ TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
     redisplay = 0;
     rendend(0);
     EXPECT_EQ(rgbat(80, 139), (std::vector<int>{255, 0, 0}));
+}
+
+TEST_F(DisplayDevice, AReplayOnASmallerScreenShowsThePictureScaled)
+{
+    drvtest::TempDir dir;
+    std::string base = dir.file("pic");
+    tofile = 1;
+    scriptarg = base.c_str();
+    ASSERT_EQ(rendfname(), 1);
+    picture();
+    TearDown();
+    ASSERT_EQ(drvstart_headless(160, 100), 1);
+    rendinit(rdispentry, nullptr);
+    dispdev = curdev;
+    rendstart();
+    ASSERT_EQ(replay(base.c_str()), 1);
+    rendend(0);
+    ASSERT_EQ(pressave(dir.file("small.png").c_str()), 1);
+    // Scaled by 159/319: device (80, 60) of the big picture is (39, 29) here, screen row 70.
+    EXPECT_EQ(rgbat(39, 70), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(rgbat(125, 25), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(rgbat(5, 95), (std::vector<int>{40, 40, 40}));
 }
 
 void count(void *ctx, int y, int x1, int x2)

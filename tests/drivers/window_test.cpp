@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -41,6 +43,7 @@ struct Xserver {
         pid = fork();
         if (pid == 0) {
             close(fds[0]);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);    // goes with the test process, however it ends
             int null = open("/dev/null", O_RDWR);
             dup2(null, 1);
             dup2(null, 2);
@@ -54,7 +57,13 @@ struct Xserver {
         ssize_t n = read(fds[0], buf, sizeof buf - 1);
         close(fds[0]);
         if (n <= 0) return false;
-        display = ":" + std::to_string(std::atoi(buf));
+        int number = std::atoi(buf);
+        display = ":" + std::to_string(number);
+        // Wait until the server's socket takes connections.
+        std::string sock = "/tmp/.X11-unix/X" + std::to_string(number);
+        for (int i = 0; i < 60 && access(sock.c_str(), F_OK) != 0; i++) platsleep(50);
+        std::string probe = "DISPLAY=" + display + " xdotool getmouselocation > /dev/null 2>&1";
+        for (int i = 0; i < 30 && std::system(probe.c_str()) != 0; i++) platsleep(100);
         return true;
     }
     ~Xserver()
@@ -66,14 +75,26 @@ struct Xserver {
     }
 };
 
+// One server for the whole suite: the window library stays connected to it between tests.
+Xserver *xserver = nullptr;
+
 struct Window : testing::Test {
-    Xserver x;
     drvtest::TempDir tmp;
+    static void SetUpTestSuite()
+    {
+        if (!have("Xvfb") || !have("xdotool")) return;
+        xserver = new Xserver;
+        if (xserver->start()) setenv("DISPLAY", xserver->display.c_str(), 1);
+    }
+    static void TearDownTestSuite()
+    {
+        delete xserver;
+        xserver = nullptr;
+    }
     void SetUp() override
     {
-        if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_TRUE(x.start());
-        setenv("DISPLAY", x.display.c_str(), 1);
+        if (!xserver) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        ASSERT_FALSE(xserver->display.empty()) << "Xvfb did not start";
         ASSERT_EQ(drvstart(preswindow, 640, 480), 1);
         ASSERT_EQ(preskind(), preswindow);
     }
@@ -84,14 +105,17 @@ struct Window : testing::Test {
     void xdotool(const std::string &args)
     {
         // The window may be found a moment before it can take the focus: try a few times.
+        std::string log = tmp.file("xdotool.txt");
         std::string cmd = "xdotool search --sync --onlyvisible --name '^facet$' windowfocus --sync " + args +
-                          " > /dev/null 2>&1";
+                          " > " + log + " 2>&1";
         int rc = -1;
-        for (int i = 0; i < 5 && rc != 0; i++) {
-            if (i) platsleep(200);
+        for (int i = 0; i < 10 && rc != 0; i++) {
+            if (i) platsleep(300);
             rc = std::system(cmd.c_str());
         }
-        ASSERT_EQ(rc, 0) << cmd;
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(rc, 0) << cmd << "\n" << text;
     }
     // Polls like the event wait for up to 5 s until n keys arrived.
     std::vector<int16_t> keys(std::size_t n)
@@ -160,7 +184,6 @@ TEST_F(Window, KeysArriveInTheProgramsCoding)
 
 TEST_F(Window, ClicksArriveInScreenPixels)
 {
-    int w = 0, h = 0;
     xdotool("getwindowgeometry");   // waits until the window is there
     xdotool("mousemove --window %1 200 100 click 1 click 3");
     std::vector<PtrEvent> got;
@@ -173,8 +196,6 @@ TEST_F(Window, ClicksArriveInScreenPixels)
             if (got.size() > 1 && ev.buttons == 0 && got[got.size() - 2].buttons != 0) releases++;
         }
     }
-    (void)w;
-    (void)h;
     std::vector<int16_t> buttons;
     for (const PtrEvent &ev : got)
         if (buttons.empty() || buttons.back() != ev.buttons) buttons.push_back(ev.buttons);

@@ -13,6 +13,7 @@
 #include "render/attract.h"
 #include "scene/shot.h"
 #include "shell/globals.h"
+#include "shell/keyboard.h"
 
 using namespace facet;
 using namespace facet::test;
@@ -113,6 +114,52 @@ TEST_F(Attract, ABrokenFileIsReportedAndTheShowGoesOn)
     int good = 0;
     for (const std::string &s : fakelog) good += s.substr(0, 8) == "poly 0 1";
     EXPECT_EQ(good, 2);   // bad, good, bad, good, bad
+}
+
+// A keyboard that delivers fakekey once.
+void fakekeys(KeyReq *r)
+{
+    r->avail = 0;
+    if (r->function == 3 && fakekey) {
+        r->avail = 1;
+        r->key = fakekey;
+        fakekey = 0;
+    }
+}
+
+TEST_F(Attract, ABlankTypedWhileAPictureIsShownEndsTheShow)
+{
+    makefile(dir + "/one", 1);
+    makefile(dir + "/two", 2);
+    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    keyinit(fakekeys);
+    fakecfg.blankafter = 1;
+    fakelog.clear();
+    testing::internal::CaptureStdout();
+    auto t0 = std::chrono::steady_clock::now();
+    attract::show(dir.c_str(), 5);
+    auto t1 = std::chrono::steady_clock::now();
+    testing::internal::GetCapturedStdout();
+    drvstop();
+    EXPECT_EQ(fakelog.size(), 4u);   // the first picture only
+    EXPECT_LT(t1 - t0, std::chrono::seconds(2));
+}
+
+TEST_F(Attract, ThePauseCommandLosesABlankButStopsOnCtrlC)
+{
+    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    keyinit(fakekeys);
+    fakekey = ' ';
+    auto t0 = std::chrono::steady_clock::now();
+    facet::sleep(1);
+    auto t1 = std::chrono::steady_clock::now();
+    EXPECT_EQ(fakekey, 0);   // consumed
+    EXPECT_GE(t1 - t0, std::chrono::milliseconds(980));
+    fakekey = 3;
+    facet::sleep(30);
+    EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(1));
+    EXPECT_EQ(breakflag, 1);
+    drvstop();
 }
 
 TEST_F(Attract, ThePauseWaitsForTheClock)

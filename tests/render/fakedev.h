@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,15 @@ struct FakeConfig {
     int16_t flags = INIT_NAME;          // answer flags of request 2001
     const char *name = "TESTDEV";
     bool asks = false;                  // asks for its own name in the name negotiation
+    bool refuses = false;               // refuses at the first name question
     int breakafter = 0;                 // after this many picture ends the user "breaks"
+    int blankafter = 0;                 // after this many picture ends the user types a blank
 };
 
 inline FakeConfig fakecfg;
 inline std::vector<std::string> fakelog;
 inline std::vector<std::string> fakenames;   // names it was given in the negotiation
+inline int16_t fakekey;                      // the key the fake keyboard delivers next, 0 none
 
 inline std::string fmtpoly(const PolyRecord &p)
 {
@@ -63,6 +67,7 @@ inline void fakeentry(DeviceRequest *r)
     case REQ_END:
         fakelog.push_back("end");
         if (fakecfg.breakafter && --fakecfg.breakafter == 0) setbreak();
+        if (fakecfg.blankafter && --fakecfg.blankafter == 0) fakekey = ' ';
         break;
     case REQ_TERM: fakelog.push_back("term"); break;
     case REQ_CLEAR: fakelog.push_back("clear"); break;
@@ -102,7 +107,9 @@ inline void fakeentry(DeviceRequest *r)
     }
     case REQ_FNAME: {
         int16_t f = reqget16(r, 0);
-        if (!fakecfg.asks) {
+        if (fakecfg.refuses) {
+            reqput16(r, 0, FN_REFUSE);
+        } else if (!fakecfg.asks) {
             reqput16(r, 0, 0);
         } else if (f & FN_FIRST) {
             reqput16(r, 0, FN_ASK);
@@ -197,17 +204,28 @@ inline void sendcolourpic(int16_t xres = 640, int16_t yres = 350)
     rendcpoly(&b);
 }
 
+// Folders made by tempdir, removed when the test process ends (kept with FACET_KEEP set).
+inline std::vector<std::string> tempdirs;
+
+inline void removetempdirs()
+{
+    if (std::getenv("FACET_KEEP")) return;
+    for (const std::string &d : tempdirs) std::filesystem::remove_all(d);
+}
+
 // A fresh private folder for one test.
 inline std::string tempdir()
 {
+    if (tempdirs.empty()) std::atexit(removetempdirs);
     const char *base = std::getenv("FACET_TEST_TMP");
     std::string root = base ? base : FACET_TEST_TMP;
-    std::string cmd = "mkdir -p '" + root + "'";
-    if (std::system(cmd.c_str()) != 0) root = "/tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
     std::string t = root + "/renderXXXXXX";
     std::vector<char> buf(t.begin(), t.end());
     buf.push_back(0);
-    if (!mkdtemp(buf.data())) return "/tmp";
+    if (!mkdtemp(buf.data())) std::abort();   // no private folder: the test cannot run safely
+    tempdirs.push_back(buf.data());
     return buf.data();
 }
 

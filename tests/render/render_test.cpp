@@ -196,6 +196,31 @@ TEST_F(RenderFile, ANameThatCannotBeCreatedAbandonsTheScriptPicture)
     EXPECT_EQ(rendfp, nullptr);
 }
 
+TEST_F(RenderFile, ARefusingDeviceLeavesNoRenderFileBehind)
+{
+    FakeConfig c;
+    c.refuses = true;
+    fakestart(c);
+    tofile = 1;
+    scriptarg = base.c_str();
+    EXPECT_EQ(rendfname(), 0);
+    EXPECT_EQ(rendfp, nullptr);
+    struct stat st;
+    EXPECT_NE(::stat((base + ".frn").c_str(), &st), 0);
+}
+
+TEST_F(RenderFile, AScriptNameTooLongIsRefusedNotCut)
+{
+    tofile = 1;
+    std::string name(RENDBASELEN, 'x');
+    scriptarg = name.c_str();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rendfname(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too long"), std::string::npos);
+    EXPECT_EQ(scriptarg, nullptr);
+    EXPECT_EQ(rendfp, nullptr);
+}
+
 TEST_F(RenderFile, AScriptNameIsUsedOnce)
 {
     FakeConfig c;

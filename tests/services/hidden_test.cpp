@@ -204,6 +204,84 @@ TEST_F(StoreTest, DepthOrderIsFarthestFirstThenNearEndThenItem)
     EXPECT_EQ(got, (std::vector<uint16_t>{2, 4, 3, 1}));
 }
 
+// Closed and self-hiding meshes: neighbours share edges and corners, nothing passes through
+// anything, so the order must come out without a single cut.
+Scene sphere()
+{
+    Scene s;
+    const int rings = 8, segs = 12;
+    auto at = [](int i, int j, double p[3]) {
+        double th = 3.14159265358979 * i / rings, ph = 2 * 3.14159265358979 * j / segs;
+        p[0] = 2.5 * std::sin(th) * std::cos(ph);
+        p[1] = 2.5 * std::sin(th) * std::sin(ph);
+        p[2] = 2.5 * std::cos(th);
+    };
+    for (int i = 0; i < rings; i++)
+        for (int j = 0; j < segs; j++) {
+            double a[3], b[3], c[3], d[3];
+            at(i, j, a), at(i + 1, j, b), at(i + 1, j + 1, c), at(i, j + 1, d);
+            int16_t id = int16_t(1 + (i * segs + j) % 40);
+            if (i > 0)
+                s.push_back({{{a[0], a[1], a[2]}, {b[0], b[1], b[2]}, {c[0], c[1], c[2]}}, id});
+            if (i < rings - 1)
+                s.push_back({{{a[0], a[1], a[2]}, {c[0], c[1], c[2]}, {d[0], d[1], d[2]}}, id});
+        }
+    return s;
+}
+
+Scene waves()
+{
+    Scene s;
+    const int side = 10;
+    auto at = [](int i, int j, double p[3]) {
+        double u = -3 + 6.0 * i / side, w = -3 + 6.0 * j / side, h = 0.9 * std::sin(2.1 * u) * std::cos(1.7 * w);
+        p[0] = u, p[1] = 0.4 * w + h, p[2] = -0.9 * w + 0.4 * h;   // tilted so that crests hide troughs
+    };
+    for (int i = 0; i < side; i++)
+        for (int j = 0; j < side; j++) {
+            double a[3], b[3], c[3], d[3];
+            at(i, j, a), at(i + 1, j, b), at(i + 1, j + 1, c), at(i, j + 1, d);
+            quad(s, a, b, c, d, int16_t(1 + (i * side + j) % 40));
+        }
+    return s;
+}
+
+TEST_F(StoreTest, MeshesAreOrderedWithoutCuts)
+{
+    for (bool persp : {true, false})
+        for (auto [name, make] : {std::pair<const char *, Scene (*)()>{"sphere", sphere}, {"waves", waves}}) {
+            SCOPED_TRACE(std::string(name) + (persp ? " perspective" : " parallel"));
+            zref::setview(persp, 12);
+            hscount_b = 0;
+            Scene scene = make();
+            EXPECT_EQ(render(scene, false, name), 0);
+            EXPECT_EQ(hscount_b, 0);
+            EXPECT_EQ(tricount(), int32_t(scene.size()));
+            pager_term();
+            pager_init();
+        }
+}
+
+// Two triangles crossing by a sliver far below a pixel: ordered, not cut. Crossing deeply, cut.
+TEST_F(StoreTest, OnlyVisibleCrossingsAreCut)
+{
+    zref::setview(true, 12);
+    struct Row {
+        double dip;      // how far the second triangle reaches behind the first one's plane
+        bool cut;
+    };
+    for (Row r : {Row{1e-5, false}, Row{0.5, true}}) {
+        SCOPED_TRACE(r.dip);
+        Scene scene = {{{{-2, -2, 0}, {2, -2, 0}, {0, 2, 0}}, 1},
+                       {{{-1, 0, -r.dip}, {1, 0, -r.dip}, {0, 0.5, 2}}, 2}};
+        hscount_b = 0;
+        EXPECT_EQ(render(scene, false, "dip"), 0);
+        EXPECT_EQ(hscount_b > 0, r.cut);
+        pager_term();
+        pager_init();
+    }
+}
+
 TEST_F(StoreTest, CountsPairsAndCuts)
 {
     zref::setview(true, 12);

@@ -72,7 +72,7 @@ inline bool store(const std::vector<RefTri> &tris)
     }
     for (int32_t h = 0; h < tricount(); h++)
         triextents(gettaddr(int16_t(h), 1));
-    sizetol = std::max(vxmax - vxmin, vymax - vymin) / 100;
+    sizetol = std::max(vxmax - vxmin, vymax - vymin) / 4096;   // as the pass sets it
     return ioerror == 0;
 }
 

@@ -55,8 +55,9 @@ TEST(Event, TableOfMasks)
         ev.type = 99;
         event(&ev);
         EXPECT_EQ(ev.type, c.type);
-        if (c.type == 1)
+        if (c.type == 1) {
             EXPECT_EQ(ev.key, c.key);
+        }
         EXPECT_EQ(quitflag, 0) << "the input ran out before the event came";
         EXPECT_EQ(popups, nullptr) << "a menu was left open";
         drvstop();

@@ -1,6 +1,12 @@
 // Keys through the keyboard layer and the keyboard driver: the program's key codes, Alt-M,
 // the abort sequence, the key filter and the two break polls.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <vector>
 #include "drivers/keyibm.h"
 #include "drivers/keynames.h"
@@ -128,4 +134,25 @@ TEST_F(Keys, UserbreakCases)
         EXPECT_EQ(keyprobe(&k) && c.want == 0, false) << "keys not discarded";
     }
     ptrterm();
+}
+
+TEST(Program, AbortKeysEndItWithCode255)
+{
+    std::string dir = std::string(FACET_TEST_TMP);
+    ::mkdir(dir.c_str(), 0777);
+    dir += "/abortXXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string input = dir + "/input.txt", err = dir + "/err.txt";
+    FILE *fp = std::fopen(input.c_str(), "w");
+    std::fputs("key Alt-K\nkey Alt-I\nkey x\nkey Alt-K\nkey Alt-I\nkey Alt-L\nkey Esc\n", fp);
+    std::fclose(fp);
+    std::string cmd = "FACET_HEADLESS=1 FACET_PAGE=" + dir + "/ FACET_SCENE=" + dir + "/ FACET_INPUT=" + input +
+                      " " + FACET_BIN + " > /dev/null 2> " + err;
+    int rc = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 255);
+    std::ifstream in(err);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("abort keys"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
 }

@@ -2,12 +2,10 @@
 // picks on greyed items and separators that do nothing, key bindings.
 #include <gtest/gtest.h>
 #include "shellrun.h"
+#include "shell/command.h"
+#include "shell/menu.h"
 
-// Pixel centre of a text cell (8 x 16 cells).
-static std::string cell(int col, int row)
-{
-    return std::to_string(col * 8 + 4) + " " + std::to_string(row * 16 + 8);
-}
+using namespace facet;
 
 struct PickCase {
     const char *what;
@@ -21,7 +19,6 @@ TEST(Menus, PicksAndKeys)
         {"quit item", "click " + cell(2, 0) + "\nclick " + cell(2, 8) + "\n", true},
         {"F10 key", "key F10\n", true},
         {"separator", "click " + cell(2, 0) + "\nclick " + cell(2, 4) + "\n", false},
-        {"greyed item", "click " + cell(2, 0) + "\nclick " + cell(2, 5) + "\n", false},
         {"pick outside closes", "click " + cell(2, 0) + "\nclick " + cell(60, 30) + "\nclick " + cell(2, 8) + "\n", false},
         {"open title again", "click " + cell(2, 0) + "\nclick " + cell(2, 0) + "\nclick " + cell(2, 8) + "\n", true},
         {"switch menus", "click " + cell(2, 0) + "\nclick " + cell(9, 0) + "\nclick " + cell(2, 8) + "\n", false},
@@ -51,14 +48,128 @@ TEST(Menus, ScreensOfEachMenu)
         EXPECT_FALSE(slurp(dir + n + ".png").empty()) << n;
 }
 
-TEST(Menus, RenderTogglesReopenTheMenu)
+TEST(Menus, RenderTogglesReopenTheMenuAndShowTheirMark)
 {
-    // The render-to-file toggle returns 5: the menu opens again at once, so a pick on Quit's
-    // place in the File menu is not reached; the next click on the open Render menu's title
-    // leaves it open.
+    // The render-to-file toggle returns 5: the menu opens again at once with the new text, so
+    // the second screen shows the open menu with the toggle's on mark in the item's first cell.
     std::string dir = freshdir();
-    std::string in = "click " + cell(16, 0) + "\nclick " + cell(16, 11) + "\nscreen " + dir + "toggled.png\n";
+    const int markcol = 15, markrow = 11;   // first cell of "Record to file"
+    std::string away = "move " + cell(60, 30) + "\n";
+    std::string in = "click " + cell(16, 0) + "\n" + away + "screen " + dir + "off.png\n" +
+                     "click " + cell(16, markrow) + "\n" + away + "screen " + dir + "on.png\n" +
+                     "click " + cell(16, markrow) + "\n" + away + "screen " + dir + "offagain.png\nkey Esc\nkey F10\n";
     ProgRun r = runfacet(dir, "", in);
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_FALSE(slurp(dir + "toggled.png").empty());
+    EXPECT_EQ(r.err.find("used up"), std::string::npos) << "the menu did not take the picks: " << r.err;
+    auto mark = [&](const char *name) {
+        Shot s = loadshot(dir + name);
+        EXPECT_FALSE(s.rgb.empty()) << name;
+        return litcount(s, markcol * 8, markrow * 16, markcol * 8 + 8, markrow * 16 + 16);
+    };
+    EXPECT_EQ(mark("off.png"), 0) << "an option that is off shows a blank";
+    EXPECT_GT(mark("on.png"), 4) << "an option that is on shows a visible mark";
+    EXPECT_EQ(mark("offagain.png"), 0) << "the mark goes when the option is turned off";
+}
+
+TEST(Menus, GreyedItemDoesNothing)
+{
+    // A pick on an item whose command is not built leaves its menu open: any command would
+    // have closed it (the toggles, which reopen it, are always built).
+    Menu *menus[] = {&filem, &viewm, &rendm_menu};
+    const int titles[] = {2, 9, 16};
+    int title = -1, row = -1;
+    for (int m = 0; m < 3 && row < 0; m++)
+        for (int i = 0; i < menus[m]->nitems && row < 0; i++) {
+            const MenuItem &it = menus[m]->items[i];
+            if (!(it.flags & ITEM_SEP) && !cmdready(it.code))
+                title = titles[m], row = i + 2;     // items start on row 2, under the title line
+        }
+    if (row < 0)
+        GTEST_SKIP() << "every item is built";
+    std::string dir = freshdir();
+    std::string in = "click " + cell(title, 0) + "\nclick " + cell(title, row) + "\nmove " + cell(60, 30) +
+                     "\nscreen " + dir + "after.png\nkey Esc\nkey F10\n";
+    ProgRun r = runfacet(dir, "", in);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("used up"), std::string::npos) << r.err;
+    Shot s = loadshot(dir + "after.png");
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_GT(litcount(s, title * 8, row * 16, title * 8 + 48, row * 16 + 16), 10)
+        << "the menu closed: the greyed item at row " << row << " was carried out";
+}
+
+// A box seen from the side by the shot SIDE, small in the camera's film.
+static const char *const boxdrawing =
+    "face 2  -1 -1 0  1 -1 0  1 1 0  -1 1 0\n"
+    "face 3  -1 -1 0  1 -1 0  1 -1 2  -1 -1 2\n"
+    "face 4  1 -1 0  1 1 0  1 1 2  1 -1 2\n"
+    "face 5  -1 -1 2  1 -1 2  1 1 2  -1 1 2\n"
+    "camera CAM target 0 0 1 eye 30 -40 20\n"
+    "shot SIDE CAM\n";
+
+TEST(Menus, OrbitTurnsTheCameraEnterKeepsEscRestores)
+{
+    std::string dir = freshdir();
+    spit(dir + "box.drw", boxdrawing);
+    auto screen = [&](const char *name) { return "screen " + dir + name + ".png\n"; };
+    std::string in = "key F5\ntext SIDE\nkey Enter\nkey F2\n" + screen("shot") +
+                     // turn, keep
+                     "key F6\n" + screen("start") + "key Left\nkey Left\nkey Up\n" + screen("turned") +
+                     "key Enter\nkey F2\n" + screen("kept") +
+                     // nearer, then give up
+                     "key F6\nkey PgUp\nkey PgUp\nkey PgUp\nkey PgUp\nkey PgUp\n" + screen("nearer") +
+                     "key Esc\nkey F2\n" + screen("restored") +
+                     // farther, keep
+                     "key F6\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey F2\n" + screen("farther") +
+                     "key F10\n";
+    ProgRun r = runfacet(dir, "box.drw", in);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("used up"), std::string::npos) << "a key was swallowed on the way: " << r.err;
+    const char *names[] = {"shot", "start", "turned", "kept", "nearer", "restored", "farther"};
+    Shot s[7];
+    for (int i = 0; i < 7; i++) {
+        s[i] = loadshot(dir + names[i] + ".png");
+        ASSERT_FALSE(s[i].rgb.empty()) << names[i];
+    }
+    const Shot &shot = s[0], &start = s[1], &turned = s[2], &kept = s[3], &nearer = s[4],
+               &restored = s[5], &farther = s[6];
+    const int top = 20, bottom = 740;   // the drawing window without the bar and the prompt line
+    auto lit = [&](const Shot &x) { return litcount(x, 0, top, x.w, bottom); };
+    ASSERT_GT(lit(shot), 100) << "the shot shows no wire frame";
+    EXPECT_TRUE(samerows(shot, start, top, bottom)) << "orbit starts from the camera in force";
+    EXPECT_FALSE(samerows(shot, turned, top, bottom)) << "the arrows did not turn the camera";
+    EXPECT_TRUE(samerows(turned, kept, top, bottom)) << "Enter did not keep the turned camera";
+    EXPECT_GT(lit(nearer), lit(kept) * 13 / 10) << "PgUp did not bring the camera nearer";
+    EXPECT_TRUE(samerows(kept, restored, top, bottom)) << "Esc did not restore the camera";
+    EXPECT_LT(lit(farther), lit(kept)) << "PgDn did not move the camera farther";
+}
+
+struct ItemCase {
+    const char *what;
+    int titlecol, row;      // the menu title's column and the item's row
+    const char *close;      // key that closes what the item opened
+};
+
+TEST(Menus, EachBuiltItemOpensItsCommand)
+{
+    // Each item picked shows its form or message in the middle of an otherwise empty screen;
+    // the closing key returns to the menu bar, where F10 quits.
+    const ItemCase cases[] = {
+        {"open a drawing", 2, 2, "Esc"},  {"about", 2, 5, "Enter"},     {"lights", 9, 5, "Esc"},
+        {"shading", 9, 6, "Esc"},          {"expert view", 9, 7, "Esc"},
+        {"clipping", 9, 8, "Esc"},         {"stereo", 9, 9, "Esc"},      {"statistics", 9, 11, "Enter"},
+        {"replay a render file", 16, 7, "Esc"},
+    };
+    std::string dir = freshdir();
+    for (const ItemCase &c : cases) {
+        std::string in = "click " + cell(c.titlecol, 0) + "\nclick " + cell(c.titlecol, c.row) + "\nscreen " + dir +
+                         "item.png\nkey " + c.close + "\nkey F10\n";
+        std::remove((dir + "item.png").c_str());
+        ProgRun r = runfacet(dir, "", in);
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("used up"), std::string::npos) << c.what << ": the closing key did not close it\n" << r.err;
+        Shot s = loadshot(dir + "item.png");
+        ASSERT_FALSE(s.rgb.empty()) << c.what;
+        EXPECT_GT(litcount(s, 300, 200, 724, 568), 300) << c.what << ": nothing shown";
+    }
 }

@@ -2,12 +2,15 @@
 // work files, an input script, and the exit code and error text it gave back.
 #pragma once
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+#include "drivers/pngout.h"
 
 struct ProgRun {
     int code;           // exit code, -1 when it did not exit
@@ -57,4 +60,46 @@ inline ProgRun runfacet(const std::string &dir, const std::string &args, const s
     r.err = slurp(dir + "err.txt");
     r.out = slurp(dir + "out.txt");
     return r;
+}
+
+// Pixel centre of a text cell (8 x 16 cells), as "X Y" for a move or click line.
+inline std::string cell(int col, int row)
+{
+    return std::to_string(col * 8 + 4) + " " + std::to_string(row * 16 + 8);
+}
+
+// A saved screen, 3 bytes a pixel; empty when it could not be read.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+};
+
+inline Shot loadshot(const std::string &path)
+{
+    Shot s;
+    if (!facet::pngread(path.c_str(), s.w, s.h, s.rgb))
+        s = Shot{};
+    return s;
+}
+
+// Pixels that are not black in the rectangle x0..x1-1, y0..y1-1.
+inline int litcount(const Shot &s, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1 && y < s.h; y++)
+        for (int x = x0; x < x1 && x < s.w; x++) {
+            const uint8_t *p = &s.rgb[(std::size_t(y) * s.w + x) * 3];
+            n += (p[0] | p[1] | p[2]) != 0;
+        }
+    return n;
+}
+
+// 1 when two screens hold the same pixels in rows y0..y1-1 (the drawing window, say, without
+// the status clock on the bar and the prompt line).
+inline bool samerows(const Shot &a, const Shot &b, int y0, int y1)
+{
+    if (a.w != b.w || a.h != b.h || a.rgb.empty())
+        return false;
+    std::size_t row = std::size_t(a.w) * 3;
+    return std::equal(a.rgb.begin() + y0 * row, a.rgb.begin() + y1 * row, b.rgb.begin() + y0 * row);
 }

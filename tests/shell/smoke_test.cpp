@@ -1,5 +1,10 @@
 // smoke_test.cpp -- the program starts headless, opens the File menu and quits through it.
 #include <gtest/gtest.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 #include "shellrun.h"
 
 TEST(Program, FileMenuQuitEndsWithCodeZero)
@@ -18,4 +23,117 @@ TEST(Program, InputUsedUpQuits)
     ProgRun r = runfacet(dir, "", "move 100 100\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("used up"), std::string::npos) << r.err;
+}
+
+// ---- the real window under a private X server, driven with xdotool
+
+static bool have(const char *tool)
+{
+    return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+// Xvfb on a display number it picks itself; stopped when the test ends.
+struct Xvfb {
+    pid_t pid = -1;
+    std::string display;
+    bool start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   (char *)nullptr);
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n <= 0)
+            return false;
+        display = ":" + std::to_string(std::atoi(buf));
+        return true;
+    }
+    ~Xvfb()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// Waits up to ms milliseconds for the child to end; its exit code, or -1 (then it is killed).
+static int waitexit(pid_t pid, int ms)
+{
+    for (int t = 0; t < ms; t += 20) {
+        int st;
+        if (waitpid(pid, &st, WNOHANG) == pid)
+            return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        usleep(20000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+TEST(Program, WindowFileMenuQuitUnderXvfb)
+{
+    if (!have("Xvfb") || !have("xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    Xvfb x;
+    ASSERT_TRUE(x.start());
+    std::string dir = freshdir();
+    pid_t prog = fork();
+    if (prog == 0) {
+        if (chdir(dir.c_str()) != 0)
+            _exit(126);
+        unsetenv("FACET_HEADLESS");
+        unsetenv("FACET_INPUT");
+        setenv("DISPLAY", x.display.c_str(), 1);
+        setenv("FACET_PAGE", dir.c_str(), 1);
+        setenv("FACET_SCENE", dir.c_str(), 1);
+        std::string err = dir + "err.txt";
+        if (!std::freopen(err.c_str(), "w", stderr))
+            _exit(126);
+        execl(FACET_BIN, FACET_BIN, (char *)nullptr);
+        _exit(127);
+    }
+    ASSERT_GT(prog, 0);
+    // xdotool with the window as %1; the window may take a moment to appear and take input.
+    auto xdo = [&](const std::string &args) {
+        std::string cmd = "DISPLAY=" + x.display +
+                          " timeout 10 xdotool search --sync --onlyvisible --name '^facet$' " + args + " > /dev/null 2>&1";
+        int rc = -1;
+        for (int i = 0; i < 5 && rc != 0; i++) {
+            if (i)
+                usleep(200000);
+            rc = std::system(cmd.c_str());
+        }
+        return rc;
+    };
+    std::string png = dir + "window-file-menu.png";
+    EXPECT_EQ(xdo("mousemove --window %1 20 8 click --window %1 1"), 0);
+    usleep(500000);     // let the window show the open menu
+    std::string grab = "export DISPLAY=" + x.display + "; import -window \"$(xdotool search --onlyvisible --name '^facet$' | head -n 1)\" " +
+                       png + " > /dev/null 2>&1";
+    bool grabbed = have("import") && std::system(grab.c_str()) == 0;
+    EXPECT_EQ(xdo("mousemove --window %1 20 136 click --window %1 1"), 0);
+    int code = waitexit(prog, 10000);
+    EXPECT_EQ(code, 0) << slurp(dir + "err.txt");
+    EXPECT_EQ(slurp(dir + "err.txt").find("used up"), std::string::npos);
+    if (grabbed) {
+        // The window's own pixels, integer-scaled: the open File menu puts text on the Quit
+        // row, which is blank while no menu is open.
+        Shot s = loadshot(png);
+        ASSERT_GT(s.w, 0) << png;
+        int k = s.w / 1024;
+        ASSERT_GE(k, 1);
+        EXPECT_GT(litcount(s, 8 * k, 8 * 16 * k, 40 * k, 9 * 16 * k), 10) << "no open menu in " << png;
+        std::printf("window screenshot: %s\n", png.c_str());
+    }
 }

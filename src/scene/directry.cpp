@@ -1,0 +1,396 @@
+// directry.cpp -- DIRECTRY: the file picker. The list holds the parent entry, the
+// subdirectories and the files of one extension, in ascending byte order; names keep the case
+// they have on disk and the extension is matched exactly (file names are case-sensitive here).
+#include "scene/directry.h"
+#include "scene/expert.h"
+#include "platform/dirsearch.h"
+#include "scene/shot.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+#include "shell/display.h"
+#include "shell/globals.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace facet {
+
+char dirpath[DIRPATHSIZE];
+char dirsep[2] = "/";
+char dirshow[DIRSHOWSIZE];
+Queue fileq = {&fileq, &fileq};
+int16_t filenum = 0;
+Queue *filetop = &fileq;
+const char *fileext = "";
+
+namespace {
+
+const char *const batchprompt = "File name: ";
+const char *const nosearch = "This directory cannot be read.";
+const char *const toolong = "That path is too long (at most 63 characters in all).";
+const char *const emptyrow = "";
+constexpr char shortmark = '*';        // first character of a shortened dirshow
+constexpr char dirclose = '>';         // closes a directory entry; '<' opens it
+
+char dirfield[DIRPATHSIZE];            // the directory field's variable
+char extbuf[16];                       // fileext without its dot
+
+// The picker form: name field, directory field, the eight-row list, four scroll controls,
+// OK and Cancel. Rows and columns match dispscr.
+constexpr int NAMEITEM = 0, DIRITEM = 1;
+FormItem pickitems[10];
+Form pickform;
+
+int drawlist(FormState *)
+{
+    directry::dispscr();
+    return 1;
+}
+
+void setupform(const char *title)
+{
+    std::snprintf(dirfield, sizeof dirfield, "%s", dirshow);
+    FormItem *it = pickitems;
+    *it++ = ftext(1, 1, "File name:", 12, 24, filename, (int16_t)sizeof filename);
+    *it = ftext(1, 3, "Directory:", 12, 24, dirfield, (int16_t)sizeof dirfield);
+    it++->parse = dirparser;
+    *it++ = fitem(FORM_LABEL, 1, 5, "List:");
+    *it = fitem(FORM_LIST, 8, 5, nullptr);
+    it->width = 16;
+    it->height = DIRROWS;
+    it++->action = directry::filepick;
+    const char *const scrolls[4] = {"Up", "Page up", "Page down", "Down"};
+    const int16_t scrollrow[4] = {5, 6, 11, 12}, scrollcode[4] = {1, 3, 4, 2};
+    for (int16_t k = 0; k < 4; k++)
+        *it++ = fscroll(26, scrollrow[k], scrolls[k], scrollcode[k], directry::scrollpick);
+    *it++ = fbutton(8, 14, "OK", END_ACCEPT);
+    *it++ = fbutton(20, 14, "Cancel", END_CANCEL);
+    pickform = fform(title, pickitems, (int16_t)(it - pickitems), drawlist);
+    pickform.width = 38;
+    pickform.height = 15;
+}
+
+// Shows a text field's new value while the form is open (the form loads its fields only
+// when it starts).
+void showfield(FormItem *item, const char *text)
+{
+    std::snprintf(item->edit, sizeof item->edit, "%s", text);
+}
+
+int endsep(const char *path)
+{
+    size_t n = std::strlen(path);
+    return n > 0 && path[n - 1] == dirsep[0];
+}
+
+// path = dir, separator unless dir ends with one, name; 0 (path untouched) when it does not fit.
+int joinpath(char *path, size_t size, const char *dir, const char *name)
+{
+    std::string s = dir;
+    if (!s.empty() && !endsep(dir))
+        s += dirsep;
+    s += name;
+    if (s.size() + 1 > size)
+        return 0;
+    std::memcpy(path, s.c_str(), s.size() + 1);
+    return 1;
+}
+
+FileEntry *entryof(Queue *q) { return reinterpret_cast<FileEntry *>(q); }
+
+// Lists dirpath, or if it cannot be read says so and goes back to `previous` (also listed).
+void rescan(const char *previous)
+{
+    if (directry::dirscan())
+        return;
+    message(nosearch);
+    if (previous) {
+        std::snprintf(dirpath, sizeof dirpath, "%s", previous);
+        stdname();
+        directry::dirscan();
+    }
+}
+
+void redrawform()
+{
+    inredraw = 1;
+    formredraw(curwin);
+    inredraw = 0;
+}
+
+}  // namespace
+
+void stdname()
+{
+    size_t n = std::strlen(dirpath);
+    if (n < DIRSHOWSIZE) {
+        std::memcpy(dirshow, dirpath, n + 1);
+        return;
+    }
+    dirshow[0] = shortmark;
+    std::memcpy(dirshow + 1, dirpath + n - (DIRSHOWSIZE - 2), DIRSHOWSIZE - 1);
+}
+
+void sortinsert(FileEntry *entry)
+{
+    int16_t lo = 1, hi = filenum, mid = (int16_t)((filenum + 1) / 2);
+    int16_t pos = 0;
+    Queue *cur = &fileq;
+    auto walk = [&](int16_t to) {
+        for (; pos < to; pos++) cur = cur->next;
+        for (; pos > to; pos--) cur = cur->prev;
+    };
+    walk(mid);
+    while (lo <= hi) {
+        int c = std::strcmp(entry->text, entryof(cur)->text);
+        if (c == 0)
+            break;
+        if (c > 0)
+            lo = (int16_t)(mid + 1);
+        else
+            hi = (int16_t)(mid - 1);
+        mid = (int16_t)(lo + (hi - lo) / 2);
+        walk(mid);
+    }
+    Queue *e = &entry->link;
+    e->next = cur;
+    e->prev = cur->prev;
+    cur->prev->next = e;
+    cur->prev = e;
+}
+
+namespace directry {
+
+void filepurge()
+{
+    for (; filenum > 0; filenum--)
+        if (void *e = qremove(&fileq))
+            memfree(e);
+    qinit(&fileq);
+    filetop = &fileq;
+}
+
+int16_t dirscan()
+{
+    std::string suffix = std::string(".") + fileext;
+    filepurge();
+    std::vector<DirEntry> found;
+    int16_t ok = dirsearch(dirpath, "*", 1, found);
+    for (const DirEntry &d : found) {
+        std::string text;
+        if (d.isdir) {
+            if (d.name == "." || (d.name[0] == '.' && d.name != ".."))
+                continue;      // the directory itself and hidden directories
+            text = "<" + d.name + dirclose;
+        } else {
+            if (d.name.size() <= suffix.size() || d.name[0] == '.' ||
+                d.name.compare(d.name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            text = d.name.substr(0, d.name.size() - suffix.size());
+        }
+        if (text.size() >= FILETEXT)
+            continue;          // could not be picked whole
+        auto *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry)));
+        std::memcpy(e->text, text.c_str(), text.size() + 1);
+        sortinsert(e);
+        filenum++;
+    }
+    filetop = fileq.next;
+    return ok ? 1 : 0;
+}
+
+void dispscr()
+{
+    if (curwin == nullptr)
+        return;
+    Queue *q = filetop;
+    for (int16_t i = 0; i < DIRROWS; i++) {
+        const char *text = emptyrow;
+        if (q != &fileq) {
+            text = entryof(q)->text;
+            q = q->next;
+        }
+        disptext((int16_t)(curwin->wtcol + 8), (int16_t)(curwin->wtrow + 5 + i), 0, 16, text);
+    }
+}
+
+int filepick(FormState *state)
+{
+    Queue *q = filetop;
+    for (int16_t r = 1; r < state->code && q != &fileq; r++)
+        q = q->next;
+    if (q == &fileq || state->code < 1)
+        return 1;
+    const char *text = entryof(q)->text;
+    if (text[0] == '<') {
+        char previous[DIRPATHSIZE];
+        std::memcpy(previous, dirpath, sizeof previous);
+        if (std::strcmp(text + 1, "..>") == 0) {
+            char *cut = std::strrchr(dirpath, dirsep[0]);
+            if (cut && cut > dirpath)
+                *cut = 0;
+            else if (cut)
+                cut[1] = 0;    // the parent of "/x" is "/"
+        } else {
+            std::string name(text + 1, std::strlen(text) - 2);
+            char joined[DIRPATHSIZE];
+            if (!joinpath(joined, DIRPATHMAX + 1, dirpath, name.c_str())) {
+                message(toolong);
+                return 1;
+            }
+            std::memcpy(dirpath, joined, sizeof joined);
+        }
+        stdname();
+        rescan(previous);
+        dispscr();
+        if (openform == &pickform)
+            showfield(&pickitems[DIRITEM], dirshow);
+    } else {
+        std::snprintf(filename, sizeof filename, "%s", text);
+        if (openform == &pickform)
+            showfield(&pickitems[NAMEITEM], filename);
+    }
+    redrawform();
+    return 1;
+}
+
+int scrollpick(FormState *state)
+{
+    Queue *top = filetop;
+    if (filenum == 0)
+        return 1;
+    switch (state->code) {
+    case 1:
+        if (top != fileq.next) top = top->prev;
+        break;
+    case 2:
+        if (top != fileq.prev) top = top->next;
+        break;
+    case 3:
+        for (int k = 0; k < DIRROWS && top != fileq.next; k++) top = top->prev;
+        break;
+    case 4: {
+        Queue *q = top;
+        int k = 0;
+        while (k < DIRROWS && q->next != &fileq) {
+            q = q->next;
+            k++;
+        }
+        if (k == DIRROWS) top = q;
+        break;
+    }
+    default: break;
+    }
+    if (top != filetop) {
+        filetop = top;
+        dispscr();
+    }
+    return 1;
+}
+
+}  // namespace directry
+
+int dirparser(FormItem *field, const char *text)
+{
+    if (!textparse(field, text))
+        return 0;
+    if (std::strcmp(text, dirshow) == 0)
+        return 1;              // not edited
+    std::string typed = text;
+    while (typed.size() > 1 && typed.back() == dirsep[0])
+        typed.pop_back();
+    char joined[DIRPATHSIZE];
+    int fits = typed.empty() ? 0
+               : typed[0] == dirsep[0] ? joinpath(joined, DIRPATHMAX + 1, "", typed.c_str())
+                                       : joinpath(joined, DIRPATHMAX + 1, dirpath, typed.c_str());
+    if (typed.empty()) {
+        message(nosearch);
+        return 0;
+    }
+    if (!fits) {
+        message(toolong);
+        return 0;
+    }
+    char previous[DIRPATHSIZE];
+    std::memcpy(previous, dirpath, sizeof previous);
+    std::memcpy(dirpath, joined, sizeof joined);
+    stdname();
+    if (!directry::dirscan()) {
+        message(nosearch);
+        std::memcpy(dirpath, previous, sizeof previous);
+        stdname();
+        directry::dirscan();
+        directry::dispscr();
+        return 0;
+    }
+    directry::dispscr();
+    showfield(field, dirshow);
+    return 1;
+}
+
+// Reads the name from the standard input in batch mode: 1 with a name, 0 at the end of the
+// input, for an empty line or a name too long for result.
+static int16_t batchname(char *result)
+{
+    std::fputs(batchprompt, stderr);
+    std::fflush(stderr);
+    std::string line;
+    int c;
+    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
+        line += (char)c;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    result[0] = 0;
+    if (line.size() > DIRRESULT - 1) {
+        message(toolong);
+        return 0;
+    }
+    std::memcpy(result, line.c_str(), line.size() + 1);
+    return line.empty() ? 0 : 1;
+}
+
+int16_t dirfile(char *result, const char *ext, const char *title)
+{
+    if (batch && scriptarg == nullptr)
+        return batchname(result);
+    directry::filepurge();
+    if (ext[0] == '.')
+        ext++;
+    std::snprintf(extbuf, sizeof extbuf, "%s", ext);
+    fileext = extbuf;
+    dirsep[0] = switchchar() == '/' ? '\\' : '/';
+    dirsep[1] = 0;
+    if (dirpath[0] == 0 && !curdir(curdrive(), dirpath, DIRPATHMAX + 1))
+        message(toolong);      // the current directory is too long to list; names can be typed
+    stdname();
+    int accepted;
+    if (scriptarg) {
+        std::snprintf(filename, sizeof filename, "%s", scriptarg);
+        accepted = 1;
+    } else {
+        if (!directry::dirscan())
+            message(nosearch);
+        setupform(title);
+        accepted = formrun(&pickform);
+    }
+    directry::filepurge();
+    // a typed name may carry the extension itself
+    size_t n = std::strlen(filename), e = std::strlen(fileext);
+    if (n > e + 1 && filename[n - e - 1] == '.' && std::strcmp(filename + n - e, fileext) == 0)
+        filename[n - e - 1] = 0;
+    if (!accepted || filename[0] == 0) {
+        filename[0] = 0;
+        return 0;
+    }
+    int fits = std::strchr(filename, dirsep[0]) ? joinpath(result, DIRRESULT, "", filename)
+                                                : joinpath(result, DIRRESULT, dirpath, filename);
+    if (!fits) {
+        message(toolong);
+        result[0] = 0;
+        return 0;
+    }
+    return 1;
+}
+
+}

@@ -1,0 +1,44 @@
+// id.cpp -- ID: the program information.
+#include "scene/id.h"
+#include "scene/expert.h"
+#include "services/forms.h"
+#include <cstdio>
+#include <cstring>
+
+namespace facet {
+
+static const char progname[] = "facet";
+static const char progversion[] = "version 1.0";
+// Kept with trailing blanks; proginfo trims them and ends the text once.
+static char infobuf[] = "Shaded pictures of 3-D scenes: open a drawing, take a shot, render   ";
+static const char infoend[] = ".";
+const char *infotext = infobuf;
+
+void proginfo()
+{
+    size_t n = std::strlen(infobuf);
+    if (n > 0 && infobuf[n - 1] == ' ') {
+        while (n > 0 && infobuf[n - 1] == ' ')
+            infobuf[--n] = 0;
+        if (n + std::strlen(infoend) < sizeof infobuf)
+            std::strcat(infobuf, infoend);
+    }
+    static char titleline[40];
+    std::snprintf(titleline, sizeof titleline, "%s %s", progname, progversion);
+    FormItem items[] = {
+        fitem(FORM_LABEL, 2, 1, titleline),
+        fitem(FORM_LABEL, 2, 3, infotext),
+        fitem(FORM_LABEL, 2, 4, "MIT licence."),
+        fbutton(2, 6, "OK", END_ACCEPT),
+    };
+    Form f = fform("About facet", items, (int16_t)(sizeof items / sizeof items[0]));
+    formrun(&f);
+}
+
+void batchinfo()
+{
+    std::printf("%s %s\n", progname, progversion);
+    std::printf("%s\n", infotext);
+}
+
+}

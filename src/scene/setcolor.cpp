@@ -1,0 +1,118 @@
+// setcolor.cpp -- SETCOLOR: the colour form: a colour number field, eight switches for the
+// colours 0..7 with a sample of each, and a sample of the colour chosen.
+#include "scene/setcolor.h"
+#include "scene/expert.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+#include "shell/display.h"
+#include "shell/switcher.h"
+#include <cstdio>
+
+namespace facet {
+
+int16_t colour_choice = 0;
+int16_t colour_flags[8];
+const char *const colournames[8] = {"black", "red", "yellow", "green", "cyan", "blue", "magenta", "white"};
+
+namespace {
+
+constexpr int NUMBERITEM = 0, SWITCH0 = 1;   // items of the colour form
+FormItem colitems[12];
+Form colform;
+char switchtext[8][20];                      // faces of the eight switches
+
+// Brings the switches' faces and the number field in line with colour_choice and shows them.
+void showchoice()
+{
+    for (int k = 0; k < 8; k++)
+        std::snprintf(switchtext[k], sizeof switchtext[k], "(%c) %d %-7s", colour_flags[k] ? '*' : ' ', k,
+                      colournames[k]);
+    fieldreload(&colitems[NUMBERITEM]);
+    if (!formdrawable())
+        return;
+    inredraw = 1;
+    formredraw(curwin);
+    inredraw = 0;
+    coloursd();
+}
+
+int drawsamples(FormState *)
+{
+    coloursd();
+    return 1;
+}
+
+void setupform()
+{
+    FormItem *it = colitems;
+    *it = fint(1, 1, "Colour number:", 16, &colour_choice, 0, 0);
+    it++->parse = parcolour;
+    for (int16_t k = 0; k < 8; k++)
+        *it++ = fbutton(2, (int16_t)(3 + k), switchtext[k], END_STAY, parcolflag);
+    *it++ = fitem(FORM_LABEL, 1, 12, "Chosen:");
+    *it++ = fbutton(6, 14, "OK", END_ACCEPT);
+    *it++ = fbutton(18, 14, "Cancel", END_CANCEL);
+    colform = fform("Colour", colitems, (int16_t)(it - colitems), drawsamples);
+    colform.width = 31;
+    colform.height = 15;
+}
+
+}  // namespace
+
+void settcol(int16_t colour)
+{
+    for (int16_t k = 0; k < 8; k++)
+        colour_flags[k] = k == colour ? 1 : 0;
+}
+
+int16_t setcolour(int16_t colour)
+{
+    settcol(colour);
+    colour_choice = colour;
+    setupform();
+    showchoice();
+    return formrun(&colform) ? colour_choice : colour;
+}
+
+int parcolour(FormItem *item, const char *text)
+{
+    int r = intparse(item, text);
+    if (!r)
+        return 0;
+    if (item->value < 0 || item->value > 255) {
+        message("Colour numbers run from 0 to 255.");
+        fieldreload(item);     // the previous number again
+        return 0;
+    }
+    colour_choice = item->value;
+    settcol(colour_choice);
+    showchoice();
+    return r;
+}
+
+int parcolflag(FormState *state)
+{
+    int16_t k = (int16_t)(state->item - &colitems[SWITCH0]);
+    if (k < 0 || k >= 8)
+        never();
+    colour_choice = k;
+    settcol(k);
+    showchoice();
+    return 1;
+}
+
+void coloursd()
+{
+    if (!formdrawable())
+        return;
+    int16_t cw = screen->colwidth, ch = screen->rowheight;
+    int16_t left = curwin->wleft, top = curwin->wtop;
+    for (int16_t k = 0; k < 8; k++) {
+        int16_t y = (int16_t)(top + (3 + k) * ch + ch / 2);
+        displine((int16_t)(left + 20 * cw), y, (int16_t)(left + 29 * cw), y, k, 0xFFFF);
+    }
+    int16_t y = (int16_t)(top + 12 * ch + ch / 2);
+    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, colour_choice, 0xFFFF);
+}
+
+}

@@ -1,0 +1,438 @@
+// script.cpp -- the script interpreter: reads a script line by line and runs each command
+// through the procedures the menus use, handing names over in scriptarg.
+#include "script/script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "geometry/trans3d.h"
+#include "geometry/vgeom.h"
+#include "mandel/mandlset.h"
+#include "outputs/makedxb.h"
+#include "outputs/mslide.h"
+#include "pipeline/project.h"
+#include "pipeline/shading.h"
+#include "render/attract.h"
+#include "render/render.h"
+#include "render/replay.h"
+#include "scene/directry.h"
+#include "scene/id.h"
+#include "scene/shot.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+#include "shell/file.h"
+#include "shell/getutil.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
+
+namespace facet {
+
+int16_t inscript;
+
+// The command words, in table order (the numbers of the switch in runcommand).
+static const char *const cmdwords[] = {
+    "open", "tofile", "shot", "quick", "full", "quit", "rem", "wait",
+    "play", "loop", "hardcopy", "intersect", "slide", "dxb", "camera", "target",
+    "twist", "perspective", "lens", "distance", "fit", "normalise", "mandel",
+};
+constexpr int NCMDS = sizeof cmdwords / sizeof cmdwords[0];
+enum {
+    CMD_OPEN, CMD_TOFILE, CMD_SHOT, CMD_QUICK, CMD_FULL, CMD_QUIT, CMD_REM, CMD_WAIT,
+    CMD_PLAY, CMD_LOOP, CMD_HARDCOPY, CMD_INTERSECT, CMD_SLIDE, CMD_DXB, CMD_CAMERA, CMD_TARGET,
+    CMD_TWIST, CMD_PERSPECTIVE, CMD_LENS, CMD_DISTANCE, CMD_FIT, CMD_NORMALISE, CMD_MANDEL,
+};
+
+constexpr double DISTMIN = 0.0;   // the distance command keeps the camera behind the target
+
+static char savedline[SCRIPTLINE + 1];   // the line being run, for the echo and messages
+static int16_t held;                      // a replayed picture is held on the console
+static int16_t stop;                      // a command failed: end before the next line
+
+static void scriptmsg(const char *fmt, const char *arg)
+{
+    char text[200];
+    std::snprintf(text, sizeof text, fmt, arg);
+    message(text);
+}
+
+// ---- Reading and parsing ------------------------------------------------------------------
+
+int16_t getnline(FILE *fp, char *buf, int16_t max)
+{
+    int16_t count = 0;
+    int c = 0;
+    bool any = false;
+    while (count < max) {
+        c = std::fgetc(fp);
+        if (c == EOF) break;
+        any = true;
+        if (c == '\n') break;
+        if (c == '\t') {
+            buf[count++] = ' ';
+            while (count % 8 != 0 && count < max) buf[count++] = ' ';
+        } else {
+            buf[count++] = char(c);
+        }
+    }
+    buf[count] = 0;
+    if (count == max && c != '\n' && c != EOF) {
+        while ((c = std::fgetc(fp)) != EOF && c != '\n') {}
+    }
+    if (!any) return -1;
+    return count;
+}
+
+int16_t scannums(const char *text, double *v, int16_t max)
+{
+    int16_t n = 0;
+    const char *p = text;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == ',') p++;
+        if (!*p) return n;
+        if (n == max) return -1;
+        char *end;
+        double x = std::strtod(p, &end);
+        if (end == p) return -1;
+        if (*end && *end != ' ' && *end != '\t' && *end != ',') return -1;
+        v[n++] = x;
+        p = end;
+    }
+}
+
+int16_t inrange(double x)
+{
+    if (x < SCRIPTLOW || x > SCRIPTHIGH || x != x) {
+        char text[200];
+        std::snprintf(text, sizeof text, "Number %g is out of range (%g to %g): %s", x,
+                      SCRIPTLOW, SCRIPTHIGH, savedline);
+        message(text);
+        return 0;
+    }
+    return 1;
+}
+
+int16_t scanreal(const char *text, double *x)
+{
+    if (scannums(text, x, 1) != 1) {
+        scriptmsg("A number is expected: %s", savedline);
+        return 0;
+    }
+    return inrange(*x);
+}
+
+int16_t scanvec(const char *text, double *v)
+{
+    if (scannums(text, v, 3) != 3) {
+        scriptmsg("Three numbers x, y, z are expected: %s", savedline);
+        return 0;
+    }
+    for (int i = 0; i < 3; i++)
+        if (!inrange(v[i])) return 0;
+    return 1;
+}
+
+int16_t onoff(const char *text)
+{
+    char word[4] = {0};
+    for (int i = 0; i < 3 && text[i] && text[i] != ' '; i++)
+        word[i] = char(std::toupper((unsigned char)text[i]));
+    if (std::strcmp(word, "ON") == 0) return 1;
+    if (std::strcmp(word, "OFF") == 0) return 0;
+    scriptmsg("The word on or off is expected: %s", savedline);
+    return -1;
+}
+
+// ---- Commands -----------------------------------------------------------------------------
+
+// Runs proc with scriptarg set to a non-empty name, as the menus would without asking.
+template <typename F>
+static auto withname(const char *arg, F proc)
+{
+    scriptarg = *arg ? arg : nullptr;
+    auto r = proc();
+    scriptarg = nullptr;
+    return r;
+}
+
+// A changed camera is checked at once; the new values stay either way.
+static int16_t viewcheck() { return test_view_parameters(&current_view) != 0; }
+
+static int16_t newcamera(double *point, const char *arg)
+{
+    double v[3];
+    if (!scanvec(arg, v)) return 0;
+    std::memcpy(point, v, sizeof v);
+    compute_rotation_angles(&current_view);
+    compute_view_distance(&current_view);
+    return viewcheck();
+}
+
+static int16_t newreal(double *field, const char *arg)
+{
+    double x;
+    if (!scanreal(arg, &x)) return 0;
+    *field = x;
+    return viewcheck();
+}
+
+static int16_t cmdopen(const char *arg)
+{
+    withname(arg, [] { return filemenu(1100); });
+    Proc pending = nextcmd;
+    nextcmd = nullptr;
+    if (!pending) return 0;
+    pending();
+    nextcmd = nullptr;
+    return 1;
+}
+
+static int16_t cmdtofile(const char *arg)
+{
+    int16_t v = onoff(arg);
+    if (v < 0) return 0;
+    if (curdev && curdev->ownout) {
+        message("This device writes its own files; it cannot also record a render file.");
+        return 0;
+    }
+    tofile = v;
+    return 1;
+}
+
+static int16_t cmdplay(const char *arg)
+{
+    char name[DIRRESULT];
+    if (*arg) {
+        std::snprintf(name, sizeof name, "%s", arg);
+    } else if (!dirfile(name, RENDEXT, "Replay which render file?")) {
+        return 0;
+    }
+    rendstart();
+    if (!replay(name)) return 0;
+    if (rendconsole) held = 1;
+    else rendend(0);
+    return 1;
+}
+
+static int16_t cmdhardcopy(const char *arg)
+{
+    int16_t v = onoff(arg);
+    if (v < 0) return 0;
+    if (!hardok) {
+        if (v == hardcopy) return 1;
+        scriptmsg("There is no hard-copy device: %s", savedline);
+        return 0;
+    }
+    hardcopy = v;
+    if (v) rendshard();
+    else rendsdisp();
+    return 1;
+}
+
+static int16_t cmdperspective(const char *arg)
+{
+    int16_t v = onoff(arg);
+    if (v < 0) return 0;
+    ViewParameters &cv = current_view;
+    cv.perspective = cv.clip_left_on = cv.clip_right_on = v;
+    cv.clip_top_on = cv.clip_bottom_on = cv.clip_front_on = cv.auto_front = v;
+    if (v) compute_window(&cv);
+    return viewcheck();
+}
+
+static int16_t cmddistance(const char *arg)
+{
+    double r;
+    if (!scanreal(arg, &r)) return 0;
+    ViewParameters &cv = current_view;
+    cv.eye_distance = -r > DISTMIN ? r : -r;
+    compute_view_normal(&cv);
+    double unit[3];
+    normvec(unit, cv.view_normal, 3);
+    for (int i = 0; i < 3; i++) cv.camera[i] = cv.target[i] + cv.eye_distance * unit[i];
+    return viewcheck();
+}
+
+// mandel NAME, RE_MIN RE_MAX IM_MIN IM_MAX SIZE COLOURS DEPTH: numbers not given keep their
+// values; without a comma the whole argument is the name and nothing changes.
+static int16_t cmdmandel(const char *arg)
+{
+    char name[SCRIPTLINE + 1];
+    std::snprintf(name, sizeof name, "%s", arg);
+    char *comma = std::strchr(name, ',');
+    if (comma) {
+        *comma = 0;
+        double v[7];
+        int16_t n = scannums(comma + 1, v, 7);
+        if (n < 0) {
+            scriptmsg("Up to seven numbers are expected after the comma: %s", savedline);
+            return 1;
+        }
+        double *fields[7] = {&mandparams.re_min, &mandparams.re_max, &mandparams.im_min,
+                             &mandparams.im_max, &mandparams.size, &mandparams.colours,
+                             &mandparams.depth};
+        for (int i = 0; i < n; i++) *fields[i] = v[i];
+    }
+    scriptarg = name;
+    mandelset();
+    scriptarg = nullptr;
+    return 1;
+}
+
+// Runs command number cmd; 0 when it failed and the script must stop.
+static int16_t runcommand(int cmd, const char *arg)
+{
+    switch (cmd) {
+    case CMD_OPEN: return cmdopen(arg);
+    case CMD_TOFILE: return cmdtofile(arg);
+    case CMD_SHOT: return withname(arg, [] { return setshot(); });
+    case CMD_QUICK: return withname(arg, [] { return project(2); });
+    case CMD_FULL: return withname(arg, [] { return project(3); });
+    case CMD_QUIT:
+        dbempty();
+        quitflag = 1;
+        return 0;
+    case CMD_REM: return 1;
+    case CMD_WAIT: {
+        int n = std::atoi(arg);
+        sleep(int16_t(n < 0 ? 0 : n > 32767 ? 32767 : n));
+        return 1;
+    }
+    case CMD_PLAY: return cmdplay(arg);
+    case CMD_LOOP: std::rewind(scriptfp); return 1;
+    case CMD_HARDCOPY: return cmdhardcopy(arg);
+    case CMD_INTERSECT: {
+        int16_t v = onoff(arg);
+        if (v < 0) return 0;
+        current_view.option_flag = v;
+        return 1;
+    }
+    case CMD_SLIDE: withname(arg, [] { mslide(); return 0; }); return 1;
+    case CMD_DXB: withname(arg, [] { makedxb(); return 0; }); return 1;
+    case CMD_CAMERA: return newcamera(current_view.camera, arg);
+    case CMD_TARGET: return newcamera(current_view.target, arg);
+    case CMD_TWIST: return newreal(&current_view.twist, arg);
+    case CMD_PERSPECTIVE: return cmdperspective(arg);
+    case CMD_LENS: return newreal(&current_view.lens, arg);
+    case CMD_DISTANCE: return cmddistance(arg);
+    case CMD_FIT: return newreal(&current_view.proj_limit, arg);
+    case CMD_NORMALISE: {
+        int16_t v = onoff(arg);
+        if (v < 0) return 0;
+        current_shading.normalise = v;
+        return 1;
+    }
+    case CMD_MANDEL: return cmdmandel(arg);
+    }
+    return 0;
+}
+
+// ---- The interpreter ----------------------------------------------------------------------
+
+static bool isblank_(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Splits line into its command word (lower-cased) and argument (trailing blanks removed).
+static void splitline(char *line, char **word, char **arg)
+{
+    char *p = line;
+    while (*p && isblank_(*p)) p++;
+    *word = p;
+    while (*p && !isblank_(*p)) {
+        *p = char(std::tolower((unsigned char)*p));
+        p++;
+    }
+    if (*p) *p++ = 0;
+    while (*p && isblank_(*p)) p++;
+    *arg = p;
+    char *end = p + std::strlen(p);
+    while (end > p && isblank_(end[-1])) *--end = 0;
+}
+
+static int findcmd(const char *word)
+{
+    for (int i = 0; i < NCMDS; i++)
+        if (std::strcmp(word, cmdwords[i]) == 0) return i;
+    return -1;
+}
+
+static void endheld()
+{
+    if (!held) return;
+    rendend(0);
+    held = 0;
+}
+
+// Runs one line; returns 0 when the script must end now.
+static int16_t runline(char *line)
+{
+    std::snprintf(savedline, sizeof savedline, "%s", line);
+    char *word, *arg;
+    splitline(line, &word, &arg);
+    if (!*word) return 1;
+    int cmd = findcmd(word);
+    if (held && cmd != CMD_WAIT) endheld();
+    if (cmd < 0) {
+        savedline[60] = 0;
+        scriptmsg("Unknown script command: %s", savedline);
+        return 0;
+    }
+    char echo[SCRIPTLINE + 16];
+    char cut[60];
+    std::snprintf(cut, sizeof cut, "%s", savedline);
+    std::snprintf(echo, sizeof echo, "Script: %s", cut);
+    if (!held) {
+        eprompt();
+        sprompt(echo);
+    }
+    if (!runcommand(cmd, arg)) stop = 1;
+    if (!held) eprompt();
+    return 1;
+}
+
+void getscrfile()
+{
+    char base[64] = "";
+    if (filename[0]) {
+        std::snprintf(base, sizeof base, "%s", filename);
+        if (char *dot = std::strchr(base, '.')) *dot = 0;
+    }
+    static FormItem items[] = {
+        {.kind = FORM_TEXT, .col = 1, .row = 1, .label = "Script file:", .width = 40},
+        {.kind = FORM_BUTTON, .col = 10, .row = 3, .label = " Run ", .ends = END_ACCEPT},
+        {.kind = FORM_BUTTON, .col = 24, .row = 3, .label = " Cancel ", .ends = END_CANCEL},
+    };
+    items[0].text = base;
+    items[0].size = sizeof base - 5;
+    Form form = {.title = "Run a script", .items = items, .nitems = 3};
+    if (!formrun(&form)) return;
+    char path[80];
+    std::snprintf(path, sizeof path, "%s%s", base, SCRIPTEXT);
+    scriptfp = std::fopen(path, "r");
+    if (!scriptfp) scriptmsg("Cannot open the script file %s.", path);
+}
+
+void script()
+{
+    if (batch) batchinfo();
+    if (!scriptfp) getscrfile();
+    if (!scriptfp) return;
+    inscript = 1;
+    held = 0;
+    stop = 0;
+    char line[SCRIPTLINE + 1];
+    while (!stop && !userbreak()) {
+        if (getnline(scriptfp, line, SCRIPTLINE) < 0) break;
+        if (!runline(line)) break;
+    }
+    endheld();
+    std::fclose(scriptfp);
+    scriptfp = nullptr;
+    if (batch) {
+        dbempty();
+        quitflag = 1;
+    }
+    inscript = 0;
+    eprompt();
+}
+
+}

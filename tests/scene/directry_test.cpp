@@ -1,0 +1,319 @@
+// directry_test.cpp -- the file picker: list order, entering and leaving directories, page
+// scrolling, typed names and directories, script and batch names, the picker on the screen.
+#include <gtest/gtest.h>
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "scene/directry.h"
+#include "scene/shot.h"
+#include "services/forms.h"
+#include "shell/globals.h"
+#include "../shell/shellrun.h"
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace facet;
+
+namespace {
+
+void touch(const std::string &path) { spit(path, "x\n"); }
+
+// A directory with B.drw, A.drw, README.TXT and a subdirectory SUB.
+std::string sampledir()
+{
+    std::string d = freshdir();
+    touch(d + "B.drw");
+    touch(d + "A.drw");
+    touch(d + "README.TXT");
+    std::system(("mkdir " + d + "SUB").c_str());
+    return d;
+}
+
+std::vector<std::string> listing()
+{
+    std::vector<std::string> v;
+    for (Queue *q = fileq.next; q != &fileq; q = q->next)
+        v.push_back(reinterpret_cast<FileEntry *>(q)->text);
+    return v;
+}
+
+void setdir(const std::string &d)
+{
+    std::string s = d;
+    if (s.size() > 1 && s.back() == '/') s.pop_back();
+    std::snprintf(dirpath, sizeof dirpath, "%s", s.c_str());
+    fileext = "drw";
+}
+
+int pick(int16_t code)
+{
+    FormState st = {nullptr, nullptr, code};
+    return directry::filepick(&st);
+}
+
+void scroll(int16_t code)
+{
+    FormState st = {nullptr, nullptr, code};
+    directry::scrollpick(&st);
+}
+
+void ranout() { quitflag = 1; }
+
+}  // namespace
+
+TEST(Picker, ListsParentThenDirectoriesThenFilesOfTheExtension)
+{
+    setdir(sampledir());
+    ASSERT_EQ(directry::dirscan(), 1);
+    EXPECT_EQ(listing(), (std::vector<std::string>{"<..>", "<SUB>", "A", "B"}));
+    EXPECT_EQ(filenum, 4);
+    EXPECT_EQ(filetop, fileq.next);
+    directry::filepurge();
+    EXPECT_EQ(filenum, 0);
+    EXPECT_EQ(fileq.next, &fileq);
+}
+
+TEST(Picker, SortInsertKeepsByteOrderForAnyArrivalOrder)
+{
+    const std::vector<std::vector<const char *>> orders = {
+        {"b", "a", "c", "<d>", "9", "a"},
+        {"9", "<d>", "a", "a", "b", "c"},
+        {"c", "b", "a", "a", "<d>", "9"},
+        {"a", "a", "a", "a", "9", "9"},
+    };
+    for (const auto &order : orders) {
+        directry::filepurge();
+        for (const char *t : order) {
+            auto *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry)));
+            std::snprintf(e->text, sizeof e->text, "%s", t);
+            sortinsert(e);
+            filenum++;
+        }
+        std::vector<std::string> want(order.begin(), order.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(listing(), want);
+    }
+    directry::filepurge();
+}
+
+TEST(Picker, UnreadableDirectoryGivesAnEmptyList)
+{
+    setdir("/no/such/directory/here");
+    EXPECT_EQ(directry::dirscan(), 0);
+    EXPECT_EQ(filenum, 0);
+    EXPECT_EQ(filetop, &fileq);
+}
+
+TEST(Picker, ParentEntryCutsTheLastComponent)
+{
+    struct Case { const char *from, *to; };
+    const Case cases[] = {{"/usr/share", "/usr"}, {"/usr", "/"}, {"/tmp", "/"}};
+    for (const Case &c : cases) {
+        setdir(c.from);
+        ASSERT_EQ(directry::dirscan(), 1);
+        ASSERT_EQ(listing().at(0), "<..>");
+        pick(1);
+        EXPECT_STREQ(dirpath, c.to) << c.from;
+    }
+    directry::filepurge();
+}
+
+TEST(Picker, EnteringADirectoryAndPickingAFile)
+{
+    std::string d = sampledir();
+    touch(d + "SUB/inner.drw");
+    setdir(d);
+    directry::dirscan();
+    pick(2);                                   // <SUB>
+    EXPECT_EQ(std::string(dirpath), d + "SUB");
+    EXPECT_EQ(listing(), (std::vector<std::string>{"<..>", "inner"}));
+    pick(2);                                   // inner
+    EXPECT_STREQ(filename, "inner");
+    EXPECT_EQ(pick(5), 1);                     // past the end: nothing
+    EXPECT_STREQ(filename, "inner");
+    directry::filepurge();
+}
+
+TEST(Picker, PathTooLongIsRefusedAndNothingChanges)
+{
+    std::string d = freshdir();
+    std::string longname(60, 'n');
+    std::system(("mkdir " + d + longname).c_str());
+    setdir(d);
+    directry::dirscan();
+    std::string before = dirpath;
+    pick(2);
+    EXPECT_EQ(std::string(dirpath), before);
+    directry::filepurge();
+}
+
+TEST(Picker, PageScrollingOnTenEntries)
+{
+    std::string d = freshdir();
+    for (int k = 0; k < 9; k++)
+        touch(d + "f" + std::to_string(k) + ".drw");
+    setdir(d);
+    directry::dirscan();                       // <..> and f0 .. f8
+    ASSERT_EQ(filenum, 10);
+    auto top = [] { return std::string(reinterpret_cast<FileEntry *>(filetop)->text); };
+    scroll(1);
+    EXPECT_EQ(top(), "<..>");                  // already at the first
+    scroll(4);
+    EXPECT_EQ(top(), "f7");                    // the ninth entry
+    scroll(4);
+    EXPECT_EQ(top(), "f7");                    // fewer than eight follow: nothing moves
+    scroll(2);
+    EXPECT_EQ(top(), "f8");
+    scroll(2);
+    EXPECT_EQ(top(), "f8");                    // the last entry
+    scroll(3);
+    EXPECT_EQ(top(), "f0");
+    scroll(3);
+    EXPECT_EQ(top(), "<..>");
+    directry::filepurge();
+}
+
+TEST(Picker, ShortenedDirectoryText)
+{
+    setdir("/short");
+    stdname();
+    EXPECT_STREQ(dirshow, "/short");
+    setdir("/a/rather/long/directory/name/here");
+    stdname();
+    EXPECT_EQ(std::strlen(dirshow), 24u);
+    EXPECT_EQ(dirshow[0], '*');
+    EXPECT_STREQ(dirshow + 1, "ong/directory/name/here");
+}
+
+TEST(Picker, ScriptArgumentSkipsTheForm)
+{
+    struct Case { const char *arg, *want; };
+    const Case cases[] = {{"cube", "/somewhere/cube"},
+                          {"models/cube", "models/cube"},
+                          {"/abs/cube.drw", "/abs/cube"}};
+    for (const Case &c : cases) {
+        setdir("/somewhere");
+        scriptarg = c.arg;
+        char result[DIRRESULT] = "";
+        EXPECT_EQ(dirfile(result, "drw", "Open"), 1);
+        EXPECT_STREQ(result, c.want);
+        EXPECT_EQ(filenum, 0);
+    }
+    scriptarg = nullptr;
+}
+
+TEST(Picker, ResultTooLongForTheBufferIsRefused)
+{
+    setdir("/" + std::string(50, 'd'));
+    scriptarg = "a-name-that-makes-it-too-long";
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(dirfile(result, "drw", "Open"), 0);
+    EXPECT_STREQ(result, "");
+    scriptarg = nullptr;
+}
+
+TEST(Picker, FirstUseStartsInTheCurrentDirectory)
+{
+    dirpath[0] = 0;
+    scriptarg = "x";
+    char result[DIRRESULT];
+    ASSERT_EQ(dirfile(result, ".drw", "Open"), 1);
+    char cwd[200];
+    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
+    if (std::strlen(cwd) <= DIRPATHMAX) {
+        EXPECT_STREQ(dirpath, cwd);
+        EXPECT_STREQ(fileext, "drw");
+    }
+    scriptarg = nullptr;
+}
+
+TEST(Picker, BatchModeReadsTheNameFromStandardInput)
+{
+    std::string d = freshdir();
+    spit(d + "in.txt", "typed/name\n");
+    ASSERT_TRUE(std::freopen((d + "in.txt").c_str(), "r", stdin));
+    setdir("/keep");
+    batch = 1;
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(dirfile(result, "drw", "Open"), 1);
+    EXPECT_STREQ(result, "typed/name");
+    EXPECT_STREQ(dirpath, "/keep");
+    EXPECT_EQ(dirfile(result, "drw", "Open"), 0);   // end of the input
+    batch = 0;
+}
+
+TEST(Picker, TypedDirectoryIsListedOrRefused)
+{
+    std::string d = sampledir();
+    setdir(d);
+    FormItem field{};
+    field.kind = FORM_TEXT;
+    field.size = DIRPATHSIZE;
+    EXPECT_EQ(dirparser(&field, "SUB"), 1);          // relative to the directory shown
+    EXPECT_EQ(std::string(dirpath), d + "SUB");
+    std::string before = dirpath;
+    EXPECT_EQ(dirparser(&field, "/no/such/place"), 0);
+    EXPECT_EQ(std::string(dirpath), before);
+    EXPECT_EQ(dirparser(&field, ("/" + std::string(70, 'x')).c_str()), 0);
+    EXPECT_EQ(std::string(dirpath), before);
+    directry::filepurge();
+}
+
+// The form on the headless screen: 38 x 15 cells centred on 128 x 48, so the inner area
+// starts at column 45, row 16; list rows are rows 21 .. 28 from column 53.
+TEST(Picker, OnTheScreenWalkIntoADirectoryAndPickAFile)
+{
+    std::string d = sampledir();
+    touch(d + "SUB/inner.drw");
+    setdir(d);
+    std::string in = "click " + cell(55, 22) + "\n"          // <SUB>
+                     "screen " + d + "picker.png\n"
+                     "click " + cell(55, 22) + "\n"          // inner
+                     "key Enter\n";
+    spit(d + "in.txt", in);
+    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    ASSERT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    filename[0] = 0;
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 1);
+    EXPECT_EQ(std::string(result), d + "SUB/inner");
+    EXPECT_EQ(filenum, 0);
+    drvstop();
+}
+
+TEST(Picker, OnTheScreenCancelReturnsNothing)
+{
+    std::string d = sampledir();
+    setdir(d);
+    spit(d + "in.txt", "text A\nkey Esc\n");
+    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    ASSERT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 0);
+    EXPECT_STREQ(filename, "");
+    drvstop();
+}
+
+TEST(Picker, OnTheScreenPageDownThenPick)
+{
+    std::string d = freshdir();
+    for (int k = 0; k < 9; k++)
+        touch(d + "f" + std::to_string(k) + ".drw");
+    setdir(d);
+    std::string in = "click " + cell(72, 27) + "\n"          // Page down
+                     "click " + cell(55, 21) + "\n"          // first row: the ninth entry
+                     "key Enter\n";
+    spit(d + "in.txt", in);
+    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    ASSERT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 1);
+    EXPECT_EQ(std::string(result), d + "f7");
+    drvstop();
+}
