@@ -255,24 +255,29 @@ static int16_t cmddistance(const char *arg)
 
 // mandel NAME, RE_MIN RE_MAX IM_MIN IM_MAX SIZE COLOURS DEPTH: numbers not given keep their
 // values; without a comma the whole argument is the name and nothing changes.
+int16_t mandargs(const char *arg, char *name, size_t size)
+{
+    std::snprintf(name, size, "%s", arg);
+    char *comma = std::strchr(name, ',');
+    if (!comma) return 1;
+    *comma = 0;
+    double v[7];
+    int16_t n = scannums(comma + 1, v, 7);
+    if (n < 0) {
+        scriptmsg("Up to seven numbers are expected after the comma: %s", savedline);
+        return 0;
+    }
+    double *fields[7] = {&mandparams.re_min, &mandparams.re_max, &mandparams.im_min,
+                         &mandparams.im_max, &mandparams.size, &mandparams.colours,
+                         &mandparams.depth};
+    for (int i = 0; i < n; i++) *fields[i] = v[i];
+    return 1;
+}
+
 static int16_t cmdmandel(const char *arg)
 {
     char name[SCRIPTLINE + 1];
-    std::snprintf(name, sizeof name, "%s", arg);
-    char *comma = std::strchr(name, ',');
-    if (comma) {
-        *comma = 0;
-        double v[7];
-        int16_t n = scannums(comma + 1, v, 7);
-        if (n < 0) {
-            scriptmsg("Up to seven numbers are expected after the comma: %s", savedline);
-            return 1;
-        }
-        double *fields[7] = {&mandparams.re_min, &mandparams.re_max, &mandparams.im_min,
-                             &mandparams.im_max, &mandparams.size, &mandparams.colours,
-                             &mandparams.depth};
-        for (int i = 0; i < n; i++) *fields[i] = v[i];
-    }
+    if (!mandargs(arg, name, sizeof name)) return 1;
     scriptarg = name;
     mandelset();
     scriptarg = nullptr;

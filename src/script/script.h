@@ -6,6 +6,7 @@
 // commas. A failing command, an unknown word, a user break or the end of the file ends the
 // script; in batch mode the program then quits.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -31,5 +32,7 @@ int16_t onoff(const char *text);                      // 1 on, 0 off, -1 after a
 int16_t inrange(double x);                            // within the bounds; 0 after a message
 int16_t scannums(const char *text, double *v, int16_t max); // reals separated by blanks/commas;
                                                       // count read, -1 on a stray character
+int16_t mandargs(const char *arg, char *name, size_t size); // mandel argument: name, then up to
+                                                      // seven numbers into mandparams; 0 if bad
 
 }

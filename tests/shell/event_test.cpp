@@ -99,3 +99,17 @@ TEST(Event, MenuPickOpensAndQuitPostsTheCommand)
     EXPECT_EQ(popups, nullptr);
     drvstop();
 }
+
+TEST(Event, GreyedItemPickDoesNothing)
+{
+    // Quit greyed: its pick posts no command and leaves the menu open, so the Esc after it is
+    // still read by this wait (it closes the menu and comes back as a key).
+    startwith("click 20 8\nclick 20 136\nkey Esc\n");
+    menable(&filem, 1104, 0);
+    Event ev = {};
+    ev.mask = 0x5A;
+    event(&ev);
+    EXPECT_EQ(nextcmd, nullptr);
+    EXPECT_EQ(quitflag, 0) << "the input ran out: the Esc was not read";
+    drvstop();
+}

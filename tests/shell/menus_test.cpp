@@ -2,10 +2,6 @@
 // picks on greyed items and separators that do nothing, key bindings.
 #include <gtest/gtest.h>
 #include "shellrun.h"
-#include "shell/command.h"
-#include "shell/menu.h"
-
-using namespace facet;
 
 struct PickCase {
     const char *what;
@@ -71,33 +67,6 @@ TEST(Menus, RenderTogglesReopenTheMenuAndShowTheirMark)
     EXPECT_EQ(mark("offagain.png"), 0) << "the mark goes when the option is turned off";
 }
 
-TEST(Menus, GreyedItemDoesNothing)
-{
-    // A pick on an item whose command is not built leaves its menu open: any command would
-    // have closed it (the toggles, which reopen it, are always built).
-    Menu *menus[] = {&filem, &viewm, &rendm_menu};
-    const int titles[] = {2, 9, 16};
-    int title = -1, row = -1;
-    for (int m = 0; m < 3 && row < 0; m++)
-        for (int i = 0; i < menus[m]->nitems && row < 0; i++) {
-            const MenuItem &it = menus[m]->items[i];
-            if (!(it.flags & ITEM_SEP) && !cmdready(it.code))
-                title = titles[m], row = i + 2;     // items start on row 2, under the title line
-        }
-    if (row < 0)
-        GTEST_SKIP() << "every item is built";
-    std::string dir = freshdir();
-    std::string in = "click " + cell(title, 0) + "\nclick " + cell(title, row) + "\nmove " + cell(60, 30) +
-                     "\nscreen " + dir + "after.png\nkey Esc\nkey F10\n";
-    ProgRun r = runfacet(dir, "", in);
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.find("used up"), std::string::npos) << r.err;
-    Shot s = loadshot(dir + "after.png");
-    ASSERT_FALSE(s.rgb.empty());
-    EXPECT_GT(litcount(s, title * 8, row * 16, title * 8 + 48, row * 16 + 16), 10)
-        << "the menu closed: the greyed item at row " << row << " was carried out";
-}
-
 // A box seen from the side by the shot SIDE, small in the camera's film.
 static const char *const boxdrawing =
     "face 2  -1 -1 0  1 -1 0  1 1 0  -1 1 0\n"
@@ -155,7 +124,7 @@ TEST(Menus, EachBuiltItemOpensItsCommand)
     // Each item picked shows its form or message in the middle of an otherwise empty screen;
     // the closing key returns to the menu bar, where F10 quits.
     const ItemCase cases[] = {
-        {"open a drawing", 2, 2, "Esc"},  {"about", 2, 5, "Enter"},     {"lights", 9, 5, "Esc"},
+        {"open a drawing", 2, 2, "Esc"},  {"run a script", 2, 3, "Esc"},  {"about", 2, 5, "Enter"},     {"lights", 9, 5, "Esc"},
         {"shading", 9, 6, "Esc"},          {"expert view", 9, 7, "Esc"},
         {"clipping", 9, 8, "Esc"},         {"stereo", 9, 9, "Esc"},      {"statistics", 9, 11, "Enter"},
         {"replay a render file", 16, 7, "Esc"},
