@@ -42,17 +42,20 @@ static void usecamera(const double *target, const double *eye) {
     compute_window(&v);
 }
 
-// n random small triangles in a cube of side 20, written as faces only.
-static void genscene(int n, unsigned seed) {
+// n random small triangles, written as faces only. A slab whose area grows with n keeps
+// the depth complexity of the picture constant (about four layers), as real models do; the
+// dense variant packs every n into the same cube, so overlaps grow as n squared.
+static void genscene(int n, unsigned seed, bool dense) {
     std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> c(-10, 10), d(-0.6, 0.6);
+    double side = dense ? 10 : 10 * std::sqrt(n / 1000.0);
+    std::uniform_real_distribution<double> c(-side, side), h(-10, 10), d(-0.6, 0.6);
     FILE *fp = std::fopen(scenepath, "wb");
     for (int i = 0; i < n; i++) {
         Binbuf b;
         binput16(b, 4 + 36);
         binput16(b, int16_t(10 + (i % 240)));
         binput16(b, 3);
-        double x = c(rng), y = c(rng), z = c(rng);
+        double x = c(rng), y = c(rng), z = dense ? c(rng) : h(rng) * 0.3;
         for (int k = 0; k < 3; k++) {
             binputf(b, float(x + d(rng)));
             binputf(b, float(y + d(rng)));
@@ -88,13 +91,23 @@ int main() {
     curentry = countentry;
     curdev = &dev;
 
-    const double origin[3] = {0, 0, 0}, eye[3] = {25, -35, 20};
+    const double origin[3] = {0, 0, 0};
     for (int n : {1000, 10000, 50000}) {
-        genscene(n, unsigned(n));
+        double r = 10 * std::sqrt(n / 1000.0);
+        const double eye[3] = {1.2 * r, -1.6 * r, 1.4 * r};
+        genscene(n, unsigned(n), false);
         usecamera(origin, eye);
         char name[40];
-        std::snprintf(name, sizeof name, "random %d", n);
+        std::snprintf(name, sizeof name, "random slab %d", n);
         run(name, 2);
+        run(name, 3);
+    }
+    for (int n : {1000, 10000, 50000}) {
+        const double eye[3] = {25, -35, 20};
+        genscene(n, unsigned(n), true);
+        usecamera(origin, eye);
+        char name[40];
+        std::snprintf(name, sizeof name, "dense cube %d", n);
         run(name, 3);
     }
 
