@@ -8,7 +8,7 @@ packages=(
   libpng-dev
   libassimp-dev assimp-testmodels
   unifont
-  xvfb xauth xdotool
+  xvfb xauth xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -30,18 +30,24 @@ constexpr int BAND = 32;         // output rows rasterised at a time
 static const char HARDNAME[] = "Picture file";
 static const char HARDPROMPT[] = "Picture file name (.png or .svg; .png when none):";
 
-// One polygon as it will be drawn.
-struct HardPoly {
-    int16_t n;
-    int16_t x[MAXVERT], y[MAXVERT];  // image pixels, rows down
+// One item of the picture, in drawing order. A polygon keeps its vertices in hard.coords
+// (x then y, image pixels, rows down); a run of whole pixel cells (one column, rows top to
+// bottom) keeps its column there; a line keeps its two ends.
+enum : uint8_t { SHAPE_POLY, SHAPE_CELLS, SHAPE_LINE };
+
+struct Shape {
+    uint8_t kind;
+    uint8_t n;                   // vertices (polygon, line); 1 for cells
     uint8_t rgb[3];
     int16_t top, bottom;         // rows it touches
+    uint32_t at;                 // its first coordinate in hard.coords
 };
 
 // The picture being made.
 static struct {
     int16_t xres = DEFXRES, yres = DEFYRES;
-    std::vector<HardPoly> polys;
+    std::vector<Shape> shapes;
+    std::vector<int16_t> coords;
     double bg[3] = {0, 0, 0};
     double smin = 0, smax = 1, amb = 0;
     int16_t normalise = 0;

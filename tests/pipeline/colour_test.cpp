@@ -6,7 +6,7 @@ using namespace facet;
 
 namespace {
 
-ColourSpec spec(int16_t n)
+ColourSpec colourof(int16_t n)
 {
     ColourSpec c{-1, -1, -1, -1, -1};
     hsvtorgb(n, &c);
@@ -30,19 +30,19 @@ TEST(Colour, KnownNumbers)
         {250, 1, 1, 1, 49}, {255, 1, 1, 1, 49},
     };
     for (const Case &c : cases) {
-        ColourSpec s = spec(c.number);
+        ColourSpec s = colourof(c.number);
         EXPECT_DOUBLE_EQ(s.red, c.r) << c.number;
         EXPECT_DOUBLE_EQ(s.green, c.g) << c.number;
         EXPECT_DOUBLE_EQ(s.blue, c.b) << c.number;
         EXPECT_EQ(s.slot, c.slot) << c.number;
     }
-    EXPECT_EQ(spec(0).value, 0.0);
-    EXPECT_EQ(spec(3).value, 1.0);
+    EXPECT_EQ(colourof(0).value, 0.0);
+    EXPECT_EQ(colourof(3).value, 1.0);
 }
 
 TEST(Colour, VariantsShareHueAndSplitSlotsAndBrightness)
 {
-    ColourSpec a = spec(10), b = spec(11), c = spec(12);
+    ColourSpec a = colourof(10), b = colourof(11), c = colourof(12);
     EXPECT_EQ(a.slot, 1);
     EXPECT_EQ(b.slot, 25);          // paler red
     EXPECT_EQ(c.slot, 1);
@@ -52,16 +52,16 @@ TEST(Colour, VariantsShareHueAndSplitSlotsAndBrightness)
     EXPECT_GT(b.green, 0.0);        // paler: some of the other primaries
     EXPECT_DOUBLE_EQ(b.green, b.blue);
 
-    ColourSpec last = spec(249);    // hue 23, variant 9
+    ColourSpec last = colourof(249);    // hue 23, variant 9
     EXPECT_EQ(last.slot, 48);
-    EXPECT_EQ(last.value, spec(248).value);
-    EXPECT_LT(last.value, spec(246).value);
+    EXPECT_EQ(last.value, colourof(248).value);
+    EXPECT_LT(last.value, colourof(246).value);
 }
 
 TEST(Colour, EveryNumberGivesValuesInRange)
 {
     for (int n = -40; n <= 400; n++) {
-        ColourSpec s = spec(int16_t(n));
+        ColourSpec s = colourof(int16_t(n));
         for (double v : {s.red, s.green, s.blue, s.value}) {
             EXPECT_GE(v, 0.0) << n;
             EXPECT_LE(v, 1.0) << n;
@@ -71,8 +71,8 @@ TEST(Colour, EveryNumberGivesValuesInRange)
     }
     // The five brightness steps of one hue differ from each other.
     for (int r = 0; r + 2 < 10; r += 2)
-        EXPECT_GT(spec(int16_t(30 + r)).value, spec(int16_t(32 + r)).value);
+        EXPECT_GT(colourof(int16_t(30 + r)).value, colourof(int16_t(32 + r)).value);
     // The grey ramp rises to white.
-    EXPECT_LT(spec(250).value, spec(251).value);
-    EXPECT_EQ(spec(255).value, 1.0);
+    EXPECT_LT(colourof(250).value, colourof(251).value);
+    EXPECT_EQ(colourof(255).value, 1.0);
 }

@@ -142,3 +142,19 @@ TEST(Menus, EachBuiltItemOpensItsCommand)
         EXPECT_GT(litcount(s, 300, 200, 724, 568), 300) << c.what << ": nothing shown";
     }
 }
+
+TEST(Menus, OpenLoadsTheChosenDrawing)
+{
+    // File > Open with a typed name: the drawing is loaded on the next turn of the main loop,
+    // and its shot can then be taken and drawn.
+    std::string dir = freshdir();
+    spit(dir + "box.drw", boxdrawing);
+    std::string in = "click " + cell(2, 0) + "\nclick " + cell(2, 2) + "\ntext box\nkey Enter\n" +
+                     "key F5\ntext SIDE\nkey Enter\nkey F2\nscreen " + dir + "opened.png\nkey F10\n";
+    ProgRun r = runfacet(dir, "", in);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("used up"), std::string::npos) << r.err;
+    Shot s = loadshot(dir + "opened.png");
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_GT(litcount(s, 0, 20, s.w, 740), 100) << "no wire frame of the opened drawing";
+}
