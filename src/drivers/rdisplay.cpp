@@ -1,7 +1,8 @@
 // rdisplay.cpp -- the display render device. Device coordinates have their origin at the
 // bottom left (y up, as the projection gives them); screen rows run down. Colour-map entry i
-// is palette entry fbfirstfree + i; a clear fills the screen with entry 0 (the background), polygons are
-// filled with their entry, and the finished picture is kept so that it can be shown again.
+// is palette entry fbfirstfree + i; a clear fills the screen with entry 0 (the background),
+// polygons are filled with their entry (one vertex: a pixel, two: a line), and the finished
+// picture is kept so that it can be shown again.
 #include "drivers/rdisplay.h"
 
 #include <algorithm>
@@ -88,17 +89,41 @@ static void setentry(const DeviceRequest *r)
                  component(reqget16(r, 6)));
 }
 
+// A one-pixel line from (x0, y0) to (x1, y1), both ends drawn.
+static void fbline(int x0, int y0, int x1, int y1, int colour)
+{
+    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
+    for (;;) {
+        fbpixel(x0, y0, colour);
+        if (x0 == x1 && y0 == y1) return;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+        }
+    }
+}
+
+// A polygon of one vertex is a pixel, of two a line, of three or more a filled area.
 static void drawpoly(const DeviceRequest *r)
 {
     PolyRecord p;
     polyget(r, &p);
-    if (p.n > MAXVERT) return;
+    if (p.n < 1 || p.n > MAXVERT) return;
+    int colour = fbfirstfree + std::clamp<int>(p.colour, 0, CMAPSIZE - 1);
+    auto row = [](int16_t y) { return fb.height - 1 - y; };   // device y runs up from the bottom
+    if (p.n == 1) return fbpixel(p.x[0], row(p.y[0]), colour);
+    if (p.n == 2) return fbline(p.x[0], row(p.y[0]), p.x[1], row(p.y[1]), colour);
     double x[MAXVERT], y[MAXVERT];
     for (int i = 0; i < p.n; i++) {
         x[i] = p.x[i];
-        y[i] = fb.height - 1 - p.y[i];   // device y runs up from the bottom row
+        y[i] = row(p.y[i]);
     }
-    int colour = fbfirstfree + std::clamp<int>(p.colour, 0, CMAPSIZE - 1);
     polyfill(p.n, x, y, fb.width, 0, fb.height, fbfill, &colour);
 }
 

@@ -1,7 +1,7 @@
-// rhard.cpp -- the hard-copy render device. It keeps the polygons of a picture in drawing
-// order with their final colours, and at the end of the picture writes them to its file: a
-// PNG rasterised in bands at 4 x 4 samples a pixel (the edges antialiased), or an SVG with one
-// path per polygon. It names its own file in the output-name negotiation; a picture started
+// rhard.cpp -- the hard-copy render device. It keeps the shapes of a picture (polygons, lines
+// of two vertices, pixels of one) in drawing order with their final colours, and at the end of
+// the picture writes them to its file: a PNG rasterised in bands at 4 x 4 samples a pixel (the
+// edges antialiased), or an SVG with one element per shape. It names its own file in the output-name negotiation; a picture started
 // without one goes to the next free facet-N.png of the current folder.
 #include "drivers/rhard.h"
 
@@ -151,23 +151,43 @@ static void polycolour(const ColourPolyRecord &p, uint8_t rgb[3])
     }
 }
 
+static int16_t clamp16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
+
+// A pixel cell directly below (or above) the last run of cells, in its column and colour,
+// lengthens that run: a picture sent pixel by pixel becomes a few thousand runs.
+static bool extendrun(int16_t x, int16_t row, const uint8_t rgb[3])
+{
+    if (hard.shapes.empty()) return false;
+    Shape &s = hard.shapes.back();
+    if (s.kind != SHAPE_CELLS || hard.coords[s.at] != x || std::memcmp(s.rgb, rgb, 3) != 0)
+        return false;
+    if (row == s.bottom + 1) s.bottom = row;
+    else if (row == s.top - 1) s.top = row;
+    else return false;
+    return true;
+}
+
 static void addpoly(const DeviceRequest *r)
 {
     ColourPolyRecord p;
     cpolyget(r, &p);
-    if (p.n < 3 || p.n > MAXVERT) return;
-    HardPoly h{};
-    h.n = p.n;
-    h.top = h.bottom = int16_t(hard.yres - 1 - p.y[0]);
-    for (int i = 0; i < p.n; i++) {
-        h.x[i] = p.x[i];
-        h.y[i] = int16_t(hard.yres - 1 - p.y[i]);   // device y runs up; image rows run down
-        h.top = std::min(h.top, h.y[i]);
-        h.bottom = std::max(h.bottom, h.y[i]);
-    }
-    polycolour(p, h.rgb);
-    hard.polys.push_back(h);
+    if (p.n < 1 || p.n > MAXVERT) return;
     hard.started = true;
+    Shape s{};
+    s.kind = p.n == 1 ? SHAPE_CELLS : p.n == 2 ? SHAPE_LINE : SHAPE_POLY;
+    s.n = uint8_t(p.n);
+    polycolour(p, s.rgb);
+    s.top = s.bottom = clamp16(hard.yres - 1 - p.y[0]);   // device y runs up; image rows run down
+    if (s.kind == SHAPE_CELLS && extendrun(p.x[0], s.top, s.rgb)) return;
+    s.at = uint32_t(hard.coords.size());
+    for (int i = 0; i < p.n; i++) {
+        int16_t row = clamp16(hard.yres - 1 - p.y[i]);
+        hard.coords.push_back(p.x[i]);
+        if (s.kind != SHAPE_CELLS) hard.coords.push_back(row);
+        s.top = std::min(s.top, row);
+        s.bottom = std::max(s.bottom, row);
+    }
+    hard.shapes.push_back(s);
 }
 
 static void setrange(const DeviceRequest *r)
@@ -185,7 +205,8 @@ static void setrange(const DeviceRequest *r)
 
 static void newpicture()
 {
-    hard.polys.clear();
+    hard.shapes.clear();
+    hard.coords.clear();
     hard.bg[0] = hard.bg[1] = hard.bg[2] = 0;
     hard.smin = 0;
     hard.smax = 1;
@@ -193,12 +214,17 @@ static void newpicture()
     hard.normalise = 0;
 }
 
+static void background(uint8_t rgb[3])
+{
+    for (int i = 0; i < 3; i++) rgb[i] = uint8_t(std::lround(hard.bg[i] * 255));
+}
+
 // ---- PNG: bands of samples, averaged down ----
 
 struct Band {
     std::vector<uint32_t> px;    // (xres * SS) x (BAND * SS) samples as 0xRRGGBB
     int width;                   // samples in a row
-    int y0;                      // first sample row of the band
+    int y0, y1;                  // sample rows of the band: y0 .. y1 - 1
     uint32_t colour;
 };
 
@@ -210,24 +236,63 @@ static void bandspan(void *ctx, int y, int x1, int x2)
     std::fill_n(b->px.begin() + (ptrdiff_t(y - b->y0) * b->width + x1), x2 - x1 + 1, b->colour);
 }
 
-static void rasterband(Band &b, int row0, int rows, uint8_t *out)
+// Pixel centre c of the image covers sample (c + 0.5) * SS - 0.5.
+static double sample(int c) { return (c + 0.5) * SS - 0.5; }
+
+static void bandpoly(Band &b, const Shape &s)
 {
-    const uint8_t bg[3] = {uint8_t(std::lround(hard.bg[0] * 255)),
-                           uint8_t(std::lround(hard.bg[1] * 255)),
-                           uint8_t(std::lround(hard.bg[2] * 255))};
+    double x[MAXVERT], y[MAXVERT];
+    const int16_t *c = &hard.coords[s.at];
+    for (int i = 0; i < s.n; i++) {
+        x[i] = sample(c[2 * i]);
+        y[i] = sample(c[2 * i + 1]);
+    }
+    polyfill(s.n, x, y, b.width, b.y0, b.y1, bandspan, &b);
+}
+
+// A run of whole pixel cells: every sample of each cell, so neighbouring cells meet exactly.
+static void bandcells(Band &b, const Shape &s)
+{
+    int x = hard.coords[s.at];
+    if (x < 0 || x >= hard.xres) return;
+    int r0 = std::max(b.y0, s.top * SS), r1 = std::min(b.y1, (s.bottom + 1) * SS);
+    for (int y = r0; y < r1; y++) bandspan(&b, y, x * SS, x * SS + SS - 1);
+}
+
+// A line one pixel wide with square ends: a thin quadrilateral around the two ends.
+static void bandline(Band &b, const Shape &s)
+{
+    const int16_t *c = &hard.coords[s.at];
+    double x0 = sample(c[0]), y0 = sample(c[1]), x1 = sample(c[2]), y1 = sample(c[3]);
+    double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    if (len == 0) {
+        dx = 1;
+        dy = 0;
+    } else {
+        dx /= len;
+        dy /= len;
+    }
+    double h = SS / 2.0;   // half a pixel along and across the line
+    double ax = dx * h, ay = dy * h, nx = -dy * h, ny = dx * h;
+    double x[4] = {x0 - ax + nx, x1 + ax + nx, x1 + ax - nx, x0 - ax - nx};
+    double y[4] = {y0 - ay + ny, y1 + ay + ny, y1 + ay - ny, y0 - ay - ny};
+    polyfill(4, x, y, b.width, b.y0, b.y1, bandspan, &b);
+}
+
+static void rasterband(Band &b, const uint32_t *items, size_t count, int row0, int rows,
+                       uint8_t *out)
+{
+    uint8_t bg[3];
+    background(bg);
     std::fill_n(b.px.begin(), size_t(b.width) * rows * SS, pack(bg));
     b.y0 = row0 * SS;
-    int ylo = b.y0, yhi = (row0 + rows) * SS;
-    double x[MAXVERT], y[MAXVERT];
-    for (const HardPoly &p : hard.polys) {
-        if (p.bottom < row0 - 1 || p.top > row0 + rows) continue;
-        // Vertex at pixel centre c covers sample (c + 0.5) * SS - 0.5.
-        for (int i = 0; i < p.n; i++) {
-            x[i] = (p.x[i] + 0.5) * SS - 0.5;
-            y[i] = (p.y[i] + 0.5) * SS - 0.5;
-        }
-        b.colour = pack(p.rgb);
-        polyfill(p.n, x, y, b.width, ylo, yhi, bandspan, &b);
+    b.y1 = (row0 + rows) * SS;
+    for (size_t k = 0; k < count; k++) {
+        const Shape &s = hard.shapes[items[k]];
+        b.colour = pack(s.rgb);
+        if (s.kind == SHAPE_CELLS) bandcells(b, s);
+        else if (s.kind == SHAPE_LINE) bandline(b, s);
+        else bandpoly(b, s);
     }
     for (int r = 0; r < rows; r++)
         for (int c = 0; c < hard.xres; c++) {
@@ -247,26 +312,89 @@ static void rasterband(Band &b, int row0, int rows, uint8_t *out)
         }
 }
 
+// The bands a shape can touch (a row of margin each side for antialiased edges).
+static void bandrange(const Shape &s, int nbands, int *first, int *last)
+{
+    *first = std::clamp((s.top - 1) / BAND, 0, nbands - 1);
+    *last = std::clamp((s.bottom + 1) / BAND, 0, nbands - 1);
+    if (s.bottom < -1 || s.top > hard.yres) *last = *first - 1;   // wholly outside
+}
+
 static int writepng(const std::string &path)
 {
+    // Each band's shapes, in drawing order: counted, then placed (a counting sort).
+    const int nbands = (hard.yres + BAND - 1) / BAND;
+    std::vector<uint32_t> start(size_t(nbands) + 1, 0);
+    int first, last;
+    for (const Shape &s : hard.shapes) {
+        bandrange(s, nbands, &first, &last);
+        for (int k = first; k <= last; k++) start[size_t(k) + 1]++;
+    }
+    for (int k = 0; k < nbands; k++) start[size_t(k) + 1] += start[size_t(k)];
+    std::vector<uint32_t> items(start.back()), fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < hard.shapes.size(); i++) {
+        bandrange(hard.shapes[i], nbands, &first, &last);
+        for (int k = first; k <= last; k++) items[fill[size_t(k)]++] = uint32_t(i);
+    }
+
     std::vector<uint8_t> image(size_t(hard.xres) * hard.yres * 3);
     Band b;
     b.width = hard.xres * SS;
     b.px.resize(size_t(b.width) * BAND * SS);
-    for (int row = 0; row < hard.yres; row += BAND) {
-        int rows = std::min(BAND, hard.yres - row);
-        rasterband(b, row, rows, &image[size_t(row) * hard.xres * 3]);
+    for (int k = 0; k < nbands; k++) {
+        int row = k * BAND, rows = std::min(BAND, hard.yres - row);
+        rasterband(b, items.data() + start[size_t(k)], start[size_t(k) + 1] - start[size_t(k)], row,
+                   rows, &image[size_t(row) * hard.xres * 3]);
     }
     return pngwrite(path.c_str(), hard.xres, hard.yres, image.data());
 }
 
-// ---- SVG: one path per polygon, in drawing order ----
+// ---- SVG: one element per shape, in drawing order ----
 
 static void hex(std::string &s, const uint8_t rgb[3])
 {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
     s += buf;
+}
+
+// A hairline stroke of the fill colour closes the seams viewers leave between neighbours.
+static void svgpoly(std::string &s, const Shape &p)
+{
+    char buf[48];
+    const int16_t *c = &hard.coords[p.at];
+    s += "<path d=\"";
+    for (int i = 0; i < p.n; i++) {
+        std::snprintf(buf, sizeof buf, "%c%g %g ", i ? 'L' : 'M', c[2 * i] + 0.5,
+                      c[2 * i + 1] + 0.5);
+        s += buf;
+    }
+    s += "Z\" fill=\"";
+    hex(s, p.rgb);
+    s += "\" stroke=\"";
+    hex(s, p.rgb);
+    s += "\" stroke-width=\"0.5\" stroke-linejoin=\"round\"/>\n";
+}
+
+static void svgcells(std::string &s, const Shape &p)
+{
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "<rect x=\"%d\" y=\"%d\" width=\"1\" height=\"%d\" fill=\"",
+                  hard.coords[p.at], p.top, p.bottom - p.top + 1);
+    s += buf;
+    hex(s, p.rgb);
+    s += "\"/>\n";
+}
+
+static void svgline(std::string &s, const Shape &p)
+{
+    char buf[96];
+    const int16_t *c = &hard.coords[p.at];
+    std::snprintf(buf, sizeof buf, "<line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"",
+                  c[0] + 0.5, c[1] + 0.5, c[2] + 0.5, c[3] + 0.5);
+    s += buf;
+    hex(s, p.rgb);
+    s += "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
 }
 
 static int writesvg(const std::string &path)
@@ -279,25 +407,22 @@ static int writesvg(const std::string &path)
                   "viewBox=\"0 0 %d %d\">\n",
                   hard.xres, hard.yres, hard.xres, hard.yres);
     s += buf;
-    const uint8_t bg[3] = {uint8_t(std::lround(hard.bg[0] * 255)),
-                           uint8_t(std::lround(hard.bg[1] * 255)),
-                           uint8_t(std::lround(hard.bg[2] * 255))};
+    uint8_t bg[3];
+    background(bg);
     s += "<rect width=\"100%\" height=\"100%\" fill=\"";
     hex(s, bg);
     s += "\"/>\n";
-    // A hairline stroke of the fill colour closes the seams viewers leave between neighbours.
-    for (const HardPoly &p : hard.polys) {
-        s += "<path d=\"";
-        for (int i = 0; i < p.n; i++) {
-            std::snprintf(buf, sizeof buf, "%c%g %g ", i ? 'L' : 'M', p.x[i] + 0.5, p.y[i] + 0.5);
-            s += buf;
-        }
-        s += "Z\" fill=\"";
-        hex(s, p.rgb);
-        s += "\" stroke=\"";
-        hex(s, p.rgb);
-        s += "\" stroke-width=\"0.5\" stroke-linejoin=\"round\"/>\n";
+    // Consecutive cell runs share one group drawn with crisp edges, so cells meet seamlessly.
+    bool ingroup = false;
+    for (const Shape &p : hard.shapes) {
+        bool cells = p.kind == SHAPE_CELLS;
+        if (cells != ingroup) s += cells ? "<g shape-rendering=\"crispEdges\">\n" : "</g>\n";
+        ingroup = cells;
+        if (cells) svgcells(s, p);
+        else if (p.kind == SHAPE_LINE) svgline(s, p);
+        else svgpoly(s, p);
     }
+    if (ingroup) s += "</g>\n";
     s += "</svg>\n";
     FILE *fp = std::fopen(path.c_str(), "wb");
     if (!fp) return 0;
@@ -361,8 +486,9 @@ void rhardentry(DeviceRequest *r)
     case REQ_CPOLY: addpoly(r); break;
     case REQ_END: finish(); break;
     case REQ_TERM:
-        hard.polys.clear();
-        hard.polys.shrink_to_fit();
+        newpicture();
+        hard.shapes.shrink_to_fit();
+        hard.coords.shrink_to_fit();
         break;
     default: break;   // colour maps are not for a direct-colour device
     }

@@ -72,4 +72,20 @@ void hsvtorgb(int16_t number, ColourSpec *result)
     set(result, 1, 1, 1, std::fmin(1.0, std::fmax(grey0, v)), 49);
 }
 
+int16_t colourpen(int16_t number)
+{
+    if (number >= 0 && number <= 7) return number;
+    ColourSpec c;
+    hsvtorgb(number, &c);
+    int16_t best = 7;
+    double bestd = 1e9;
+    for (int16_t pen = 1; pen <= 7; pen++) {
+        const Fixed &f = fixed[pen];
+        double dr = c.red - f.r, dg = c.green - f.g, db = c.blue - f.b;
+        double d = dr * dr + dg * dg + db * db;
+        if (d < bestd) bestd = d, best = pen;
+    }
+    return best;
+}
+
 } // namespace facet

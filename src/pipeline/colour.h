@@ -20,5 +20,7 @@ struct ColourSpec {
 };
 
 void hsvtorgb(int16_t number, ColourSpec *result);   // always fills the whole record
+int16_t colourpen(int16_t number);   // the screen colour 0..7 nearest to a colour number; only 0
+                                     // gives black, so every wire-frame line stays visible
 
 } // namespace facet

@@ -237,10 +237,7 @@ static int16_t wireframe(int16_t mode) {
     curwin->cy = picymin + H / 2;
     wiredraw = 1;
     scaleinit();
-    if (curwin == dwgwin)
-        dlclear();
-    else
-        wclear(curwin);
+    wclear(curwin);
     if (pagingon) {
         pagingon = 0;
         drawbackground(1);

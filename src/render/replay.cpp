@@ -1,11 +1,15 @@
 // replay.cpp -- render file replay: checks the identification block and the header against
 // the current device, then reads records one field at a time and hands each complete record
 // to the record stream, scaling vertices when the file was made for a device of another size.
+// A colour-map file played on a direct-colour device is converted to colour polygons.
 #include "render/replay.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "pipeline/project.h"
 #include "render/render.h"
@@ -104,7 +108,7 @@ static bool setscale(const ReplayHeader &h, Scale *s)
     return true;
 }
 
-static int16_t scaled(int16_t v, double f)
+static int16_t scaled(int v, double f)
 {
     double d = std::trunc(v * f);
     if (d > 32767) d = 32767;
@@ -113,20 +117,40 @@ static int16_t scaled(int16_t v, double f)
 }
 
 // Reads n vertex pairs (x then y) into x and y; n above MAXVERT is a read error.
-static bool rdverts(FILE *fp, int16_t n, int16_t *x, int16_t *y, const Scale &s)
+static bool rdverts(FILE *fp, int16_t n, int16_t *x, int16_t *y)
 {
     if (n > MAXVERT) {
         ioerror = 1;
         return false;
     }
-    for (int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++)
         if (!rd16(fp, &x[i]) || !rd16(fp, &y[i])) return false;
-        if (s.on) {
-            x[i] = scaled(x[i], s.sx);
-            y[i] = scaled(y[i], s.sy);
-        }
-    }
     return true;
+}
+
+// Scales the vertices to the current device. A single pixel made larger becomes the block of
+// pixels its cell covers now, so a picture sent pixel by pixel keeps no gaps: the block's
+// corners are where this pixel's and the next pixel's corners land (the scan conversion of
+// the devices takes device rows above the lower edge, hence the row below each).
+static void place(int16_t *n, int16_t *x, int16_t *y, const Scale &s)
+{
+    if (!s.on) return;
+    if (*n == 1 && (s.sx > 1 || s.sy > 1)) {
+        // At least one pixel across either way, however the two factors compare.
+        const int16_t x0 = scaled(x[0], s.sx), x1 = std::max(scaled(x[0] + 1, s.sx), scaled(x0 + 1, 1));
+        const int16_t y0 = scaled(y[0], s.sy), y1 = std::max(scaled(y[0] + 1, s.sy), scaled(y0 + 1, 1));
+        const int16_t bx[4] = {x0, x1, x1, x0}, by[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; i++) {
+            x[i] = bx[i];
+            y[i] = int16_t(std::max(by[i] - 1, -32768));
+        }
+        *n = 4;
+        return;
+    }
+    for (int i = 0; i < *n; i++) {
+        x[i] = scaled(x[i], s.sx);
+        y[i] = scaled(y[i], s.sy);
+    }
 }
 
 static bool playcmap(FILE *fp)
@@ -143,7 +167,8 @@ static bool playpoly(FILE *fp, const Scale &s)
     PolyRecord p{};
     if (!rd16(fp, &p.flags) || !rd16(fp, &p.colour) || !rd16(fp, &p.colour2) || !rd16(fp, &p.n))
         return false;
-    if (!rdverts(fp, p.n, p.x, p.y, s)) return false;
+    if (!rdverts(fp, p.n, p.x, p.y)) return false;
+    place(&p.n, p.x, p.y, s);
     rendpoly(&p);
     return true;
 }
@@ -166,21 +191,96 @@ static bool playcpoly(FILE *fp, const Scale &s)
     if (!rd16(fp, &p.flags)) return false;
     for (double *d : {&p.red, &p.green, &p.blue, &p.red2, &p.green2, &p.blue2, &p.shade})
         if (!rdd(fp, d)) return false;
-    if (!rd16(fp, &p.n) || !rdverts(fp, p.n, p.x, p.y, s)) return false;
+    if (!rd16(fp, &p.n) || !rdverts(fp, p.n, p.x, p.y)) return false;
     if (p.flags & CPOLY_VSHADE)
         for (int i = 0; i < p.n; i++)
             if (!rdd(fp, &p.vshade[i])) return false;
+    const int16_t read = p.n;
+    place(&p.n, p.x, p.y, s);
+    for (int i = read; i < p.n; i++) p.vshade[i] = p.vshade[0];   // a widened pixel: one shade
     rendcpoly(&p);
     return true;
 }
 
-// Plays records to the end of the file; false on a short or corrupt record.
-static bool playrecords(FILE *fp, int revision, const Scale &s)
+// A colour-map file played on a direct-colour device: the map is kept here instead of being
+// sent, a colour range of ambient 1 (brightness is the colour itself) takes its place, and
+// each polygon goes on as a colour polygon with its entry's colour.
+struct Convert {
+    std::vector<std::array<double, 3>> map;   // entries as 0..1 triples
+    double maxint;                            // the file's largest colour component
+    bool rangesent;
+};
+
+static bool convertible(const ReplayHeader &h)
+{
+    const int16_t cur = curdev->cmapsize;
+    return (h.cmapsize & 0x7FFF) != 0 && (cur & 0x7FFF) == 0 &&
+           (h.cmapsize & 0x8000) == (cur & 0x8000) && h.maxint > 0;
+}
+
+static void convrange(Convert &c)
+{
+    const std::array<double, 3> &bg = c.map[0];   // entry 0 is the background
+    rendcrange(1.0, 0.0, 1.0, 0, bg[0], bg[1], bg[2]);
+    c.rangesent = true;
+}
+
+static bool convcmap(FILE *fp, Convert &c)
+{
+    int16_t v[4];
+    for (int16_t &w : v)
+        if (!rd16(fp, &w)) return false;
+    if (v[0] < 0 || size_t(v[0]) >= c.map.size()) return true;   // no such entry: nothing kept
+    for (int i = 0; i < 3; i++)
+        c.map[size_t(v[0])][size_t(i)] = std::clamp(v[i + 1] / c.maxint, 0.0, 1.0);
+    return true;
+}
+
+static bool convpoly(FILE *fp, Convert &c, const Scale &s)
+{
+    PolyRecord p{};
+    if (!rd16(fp, &p.flags) || !rd16(fp, &p.colour) || !rd16(fp, &p.colour2) || !rd16(fp, &p.n))
+        return false;
+    ColourPolyRecord q{};
+    if (!rdverts(fp, p.n, q.x, q.y)) return false;
+    place(&p.n, q.x, q.y, s);
+    if (!c.rangesent) convrange(c);
+    // An index outside the map takes the nearest entry, as the display device does.
+    int k = std::clamp<int>(p.colour, 0, int(c.map.size()) - 1);
+    const std::array<double, 3> &e = c.map[size_t(k)];
+    q.red = q.red2 = e[0];
+    q.green = q.green2 = e[1];
+    q.blue = q.blue2 = e[2];
+    q.shade = 1;
+    q.n = p.n;
+    rendcpoly(&q);
+    return true;
+}
+
+// One record of a converted file; false on a short or corrupt record.
+static bool convrecord(FILE *fp, int tag, Convert &c, const Scale &s)
+{
+    switch (tag) {
+    case 7: return true;   // the map is kept, not sent
+    case 8: return convcmap(fp, c);
+    case 9: convrange(c); return true;
+    case 10: return convpoly(fp, c, s);
+    default: return false;
+    }
+}
+
+// Plays records to the end of the file; false on a short or corrupt record. `conv` is set
+// when a colour-map file is converted for a direct-colour device.
+static bool playrecords(FILE *fp, int revision, const Scale &s, Convert *conv)
 {
     for (;;) {
         int tag = std::fgetc(fp);
         if (tag == EOF) return !std::ferror(fp) || (ioerror = 1, false);
         bool ok = true;
+        if (conv && tag >= 7 && tag <= 10) {
+            if (!convrecord(fp, tag, *conv, s)) return false;
+            continue;
+        }
         switch (tag) {
         case 6: rendclear(); break;
         case 7: rendcmapb(); break;
@@ -209,8 +309,9 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
     ReplayHeader h{};
     if (!rdheader(fp, &h)) return 0;
 
-    if (h.revision < 2 || h.revision > 4 || h.cmapsize != curdev->cmapsize ||
-        h.maxint != curdev->maxint || h.shades != curdev->shades) {
+    const bool convert = h.revision >= 2 && h.revision <= 4 && convertible(h);
+    if (!convert && (h.revision < 2 || h.revision > 4 || h.cmapsize != curdev->cmapsize ||
+                     h.maxint != curdev->maxint || h.shades != curdev->shades)) {
         rendend(0);
         if (devname[0]) say("The render file %s was made for another device (%s).", name, devname);
         else say("The render file %s was made for another kind of device.", name);
@@ -221,7 +322,12 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
         ioerror = 1;
         return 0;
     }
-    return playrecords(fp, h.revision, s) ? 1 : 0;
+    Convert conv{};
+    if (convert) {
+        conv.map.assign(size_t(h.cmapsize & 0x7FFF), {0.0, 0.0, 0.0});
+        conv.maxint = h.maxint;
+    }
+    return playrecords(fp, h.revision, s, convert ? &conv : nullptr) ? 1 : 0;
 }
 
 int16_t replay(const char *name)

@@ -1,5 +1,6 @@
 // drawing.cpp -- DRAWING: lines to pixels and to the screen (or the vector sink); clearing.
 #include "shell/drawing.h"
+#include "pipeline/colour.h"
 #include "shell/display.h"
 #include "shell/scaling.h"
 #include "services/drawdb.h"
@@ -27,9 +28,10 @@ void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2)
             vecsink(X1, Y1, X2, Y2);
         return;
     }
-    displine(X1, Y1, X2, Y2, w->wcolour, w->wstyle);
+    int16_t pen = colourpen(w->wcolour);
+    displine(X1, Y1, X2, Y2, pen, w->wstyle);
     if (w == dwgwin)
-        dlline(X1, Y1, X2, Y2, w->wcolour, w->wstyle);
+        dlline(X1, Y1, X2, Y2, pen, w->wstyle);
 }
 
 void gclear()

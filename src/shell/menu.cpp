@@ -167,6 +167,8 @@ void menuup()
     if (popups) {
         mdone();
         baropen = -1;
+        if (barlit >= 0 && barlit != barhover)
+            mbaridrw(barlit, 0);    // the closed menu's title is no longer lit
     }
 }
 

@@ -9,8 +9,6 @@
 #include "scene/shot.h"
 #include "scene/stats.h"
 #include "scene/stereo.h"
-#include "services/drawdb.h"
-#include "shell/drawing.h"
 #include "shell/command.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
@@ -59,15 +57,6 @@ static void orbitplace(ViewParameters *v, double az, double el, double d)
     compute_view_distance(v);
 }
 
-// Draws the wire frame of the current view afresh: the pass draws over the window without
-// clearing the screen, and orbit steps must not pile up on each other.
-static void orbitdraw()
-{
-    if (curwin)
-        wclear(curwin);
-    project(1);
-}
-
 int orbit()
 {
     ViewParameters saved = current_view;
@@ -79,7 +68,7 @@ int orbit()
     double az = std::atan2(dy, dx) * 180.0 / M_PI;
     double el = std::asin(dz / d) * 180.0 / M_PI;
     sprompt(orbitprompt);
-    orbitdraw();
+    project(1);
     int kept = 0;
     while (!quitflag) {
         int16_t key = 0;
@@ -107,12 +96,12 @@ int orbit()
             continue;       // the step is refused; the camera stays where it was
         current_view = v;
         az = naz, el = nel, d = nd;
-        orbitdraw();
+        project(1);
     }
     if (!kept) {
         current_view = saved;
         test_view_parameters(&current_view);
-        orbitdraw();
+        project(1);
     }
     eprompt();
     return kept;

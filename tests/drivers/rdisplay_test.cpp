@@ -129,6 +129,34 @@ TEST_F(DisplayDevice, AReplayOnASmallerScreenShowsThePictureScaled)
     EXPECT_EQ(rgbat(5, 95), (std::vector<int>{40, 40, 40}));
 }
 
+TEST_F(DisplayDevice, OneVertexIsAPixelAndTwoALine)
+{
+    rendstart();
+    rendclear();
+    rendcmapb();
+    rendcmap(0, 40, 40, 40);
+    rendcmap(1, 255, 0, 0);
+    rendcmap(2, 0, 0, 255);
+    rendcmape();
+    PolyRecord dot = poly(1, {{5, 10}});
+    PolyRecord slant = poly(2, {{20, 20}, {26, 23}});   // a shallow line, both ends drawn
+    PolyRecord off = poly(1, {{-3, 500}});              // outside the screen: nothing
+    for (PolyRecord *p : {&dot, &slant, &off}) rendpoly(p);
+    rendend(0);
+    const std::vector<int> grey{40, 40, 40}, red{255, 0, 0}, blue{0, 0, 255};
+    EXPECT_EQ(rgbat(5, 189), red);
+    for (auto [x, y] : {std::pair{4, 189}, {6, 189}, {5, 188}, {5, 190}}) EXPECT_EQ(rgbat(x, y), grey);
+    // One pixel in each column from 20 to 26, the rows stepping from 179 to 176.
+    for (int x = 20; x <= 26; x++) {
+        int lit = 0;
+        for (int y = 170; y < 185; y++) lit += rgbat(x, y) == blue;
+        EXPECT_EQ(lit, 1) << x;
+    }
+    EXPECT_EQ(rgbat(20, 179), blue);
+    EXPECT_EQ(rgbat(26, 176), blue);
+    EXPECT_EQ(rgbat(27, 176), grey);
+}
+
 void count(void *ctx, int y, int x1, int x2)
 {
     auto *m = static_cast<std::map<std::pair<int, int>, int> *>(ctx);

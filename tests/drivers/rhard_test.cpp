@@ -12,6 +12,7 @@
 #include "drivers/rhard.h"
 #include "drvtest.h"
 #include "render/render.h"
+#include "render/replay.h"
 #include "scene/shot.h"
 #include "shell/globals.h"
 #include "shell/switcher.h"
@@ -196,6 +197,124 @@ TEST_F(HardCopy, NameNegotiation)
             EXPECT_NE(err.find(c.file), std::string::npos) << err;
         }
     }
+}
+
+// Pixels (one vertex) and lines (two vertices), as the Mandelbrot explorer and other producers
+// send them: a pixel fills its whole cell, so neighbouring pixels meet with no blend between.
+class HardShapes : public HardCopy {
+protected:
+    void shapes()
+    {
+        rendstart();
+        rendclear();
+        rendcrange(1.0, 0.0, 1.0, 0, 0.0, 0.0, 0.0);
+        // Column 10, device rows 50..59 red, 60..69 green; column 11 rows 50..69 red, sent
+        // bottom up; a blue horizontal line across device row 100 from x 20 to 60.
+        for (int16_t y = 50; y < 70; y++) {
+            ColourPolyRecord p = cpoly(y < 60 ? 1 : 0, y < 60 ? 0 : 1, 0, 1, {{10, y}});
+            rendcpoly(&p);
+        }
+        for (int16_t y = 69; y >= 50; y--) {
+            ColourPolyRecord p = cpoly(1, 0, 0, 1, {{11, y}});
+            rendcpoly(&p);
+        }
+        ColourPolyRecord line = cpoly(0, 0, 1, 1, {{20, 100}, {60, 100}});
+        rendcpoly(&line);
+        testing::internal::CaptureStdout();
+        rendend(0);
+        said = testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(HardShapes, PixelsFillTheirCellsAndLinesArePixelWide)
+{
+    shapes();
+    Image im = readpng("facet-1.png");
+    ASSERT_EQ(im.w, 160);
+    auto rgb = [&](int x, int devy) {
+        const uint8_t *p = im.at(x, 119 - devy);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    for (int y : {50, 55, 59}) EXPECT_EQ(rgb(10, y), red) << y;
+    for (int y : {60, 65, 69}) EXPECT_EQ(rgb(10, y), green) << y;
+    for (int y : {50, 60, 69}) EXPECT_EQ(rgb(11, y), red) << y;
+    for (auto [x, y] : {std::pair{9, 55}, {12, 55}, {10, 49}, {10, 70}, {11, 70}})
+        EXPECT_EQ(rgb(x, y), black) << x << "," << y;
+    for (int x : {20, 40, 60}) EXPECT_EQ(rgb(x, 100), blue) << x;
+    for (auto [x, y] : {std::pair{40, 101}, {40, 99}, {18, 100}, {62, 100}})
+        EXPECT_EQ(rgb(x, y), black) << x << "," << y;
+}
+
+TEST_F(HardShapes, SvgMergesRunsOfEqualPixelsInAColumn)
+{
+    scriptarg = "shapes.svg";
+    ASSERT_EQ(rendfname(), 1);
+    shapes();
+    std::string s = slurp("shapes.svg");
+    size_t rects = 0;
+    for (size_t at = s.find("<rect x="); at != std::string::npos; at = s.find("<rect x=", at + 1))
+        rects++;
+    EXPECT_EQ(rects, 3u) << s;
+    EXPECT_NE(s.find("<rect x=\"10\" y=\"60\" width=\"1\" height=\"10\" fill=\"#ff0000\"/>"),
+              std::string::npos) << s;
+    EXPECT_NE(s.find("<rect x=\"10\" y=\"50\" width=\"1\" height=\"10\" fill=\"#00ff00\"/>"),
+              std::string::npos) << s;
+    EXPECT_NE(s.find("<rect x=\"11\" y=\"50\" width=\"1\" height=\"20\" fill=\"#ff0000\"/>"),
+              std::string::npos) << s;
+    EXPECT_NE(s.find("<line x1=\"20.5\" y1=\"19.5\" x2=\"60.5\" y2=\"19.5\" stroke=\"#0000ff\""),
+              std::string::npos) << s;
+}
+
+// A device of 240 colour-map entries, like the display, that only answers its start-up:
+// enough to record a colour-map render file.
+void mapdevice(DeviceRequest *r)
+{
+    if (r->code != REQ_INIT) return;
+    reqput16(r, 0, 0);
+    reqput16(r, 2, 160);
+    reqput16(r, 4, 120);
+    reqputu16(r, 6, 1);
+    reqputu16(r, 8, 1);
+    reqput16(r, 10, 240);
+    reqput16(r, 12, 255);
+    reqput16(r, 14, 32);
+}
+
+TEST_F(HardCopy, AColourMapRenderFileReplaysIntoAPicture)
+{
+    hardcopy = 0;
+    rendinit(mapdevice, nullptr);
+    DeviceInfo *mapdev = curdev;
+    tofile = 1;
+    scriptarg = "map";
+    ASSERT_EQ(rendfname(), 1);
+    rendstart();
+    rendclear();
+    rendcmapb();
+    rendcmap(0, 0, 0, 102);     // a dark blue background
+    rendcmap(1, 255, 128, 0);
+    rendcmape();
+    PolyRecord p{};
+    p.colour = p.colour2 = 1;
+    p.n = 4;
+    int16_t xs[] = {20, 100, 100, 20}, ys[] = {20, 20, 80, 80};
+    std::copy(xs, xs + 4, p.x);
+    std::copy(ys, ys + 4, p.y);
+    rendpoly(&p);
+    rendend(0);
+    memfree(mapdev);
+
+    rendshard();
+    rendstart();
+    ASSERT_EQ(replay("map"), 1);
+    testing::internal::CaptureStdout();
+    rendend(0);
+    said = testing::internal::GetCapturedStdout();
+    Image im = readpng("facet-1.png");
+    ASSERT_EQ(im.w, 160);
+    EXPECT_EQ(std::vector<int>(im.at(60, 69), im.at(60, 69) + 3), (std::vector<int>{255, 128, 0}));
+    EXPECT_EQ(std::vector<int>(im.at(5, 5), im.at(5, 5) + 3), (std::vector<int>{0, 0, 102}));
 }
 
 }

@@ -76,3 +76,12 @@ TEST(Colour, EveryNumberGivesValuesInRange)
     EXPECT_LT(colourof(250).value, colourof(251).value);
     EXPECT_EQ(colourof(255).value, 1.0);
 }
+
+TEST(Colourpen, NearestScreenColourAndNeverBlack)
+{
+    struct { int16_t number, pen; } cases[] = {
+        {0, 0}, {3, 3}, {7, 7}, {9, 7}, {10, 1}, {11, 1}, {90, 3}, {170, 5}, {250, 7}, {255, 7}, {-4, 7},
+    };
+    for (auto &c : cases) EXPECT_EQ(colourpen(c.number), c.pen) << c.number;
+    for (int16_t n = 1; n < 256; n++) EXPECT_NE(colourpen(n), 0) << n;
+}

@@ -108,6 +108,34 @@ TEST_F(Replay, AnotherSizeScalesTheVertices)
     EXPECT_EQ(got, want);
 }
 
+TEST_F(Replay, APixelMadeLargerCoversItsWholeCell)
+{
+    FakeConfig small;
+    small.xres = 320;
+    small.yres = 200;
+    record(small, [] {
+        PolyRecord a = mkpoly(1, {{10, 20}});
+        PolyRecord b = mkpoly(1, {{11, 20}});
+        rendpoly(&a);
+        rendpoly(&b);
+    });
+    // Both factors are 639/319: pixel 10 spans 20 to 22 and its neighbour 22 to 24, sharing
+    // an edge; each block's rows lie one below its corners.
+    FakeConfig big;
+    big.xres = 640;
+    big.yres = 400;
+    Log got;
+    std::string msg;
+    ASSERT_EQ(play(big, base, &got, &msg), 1) << msg;
+    Log want = {"poly 0 1 1 4 20,39 22,39 22,41 20,41", "poly 0 1 1 4 22,39 24,39 24,41 22,41"};
+    EXPECT_EQ(got, want);
+    // Made smaller, a pixel stays a pixel.
+    small.xres = 160;
+    small.yres = 100;
+    ASSERT_EQ(play(small, base, &got, &msg), 1) << msg;
+    EXPECT_EQ(got[0], "poly 0 1 1 1 4,9");
+}
+
 TEST_F(Replay, ATallerPictureIsFittedToTheHeight)
 {
     record(FakeConfig{}, sendcmappic);   // 640 x 350 onto 640 x 176: sy = 175/349, sx = sy
@@ -232,11 +260,101 @@ TEST_F(Replay, BrokenFiles)
 
 TEST_F(Replay, OlderLayoutMismatchNamesNoDevice)
 {
-    writeall(base + ".frn", oldfile(3, 16, {}));
+    writeall(base + ".frn", oldfile(3, 0, {}));   // a direct-colour file on a colour-map device
     Log got;
     std::string msg;
-    EXPECT_EQ(play(direct(), base, &got, &msg), 0);
+    EXPECT_EQ(play(FakeConfig{}, base, &got, &msg), 0);
     EXPECT_NE(msg.find("another kind of device"), std::string::npos) << msg;
+}
+
+// A colour-map picture with maxint 200: background entry 0, two colours, a polygon of each,
+// one whose index lies beyond the map, and a polygon sent before the map ends.
+void mappic()
+{
+    rendclear();
+    rendcmapb();
+    rendcmap(0, 20, 40, 60);
+    rendcmap(1, 200, 0, 100);
+    rendcmap(2, 0, 50, 0);
+    rendcmap(40, 200, 200, 200);   // beyond the map: ignored
+    rendcmape();
+    PolyRecord a = mkpoly(1, {{10, 10}, {300, 20}, {150, 300}});
+    PolyRecord b = mkpoly(2, {{400, 50}, {630, 50}, {630, 340}, {400, 340}});
+    PolyRecord c = mkpoly(99, {{5, 6}});
+    rendpoly(&a);
+    rendpoly(&b);
+    rendpoly(&c);
+}
+
+FakeConfig map200()
+{
+    FakeConfig c;
+    c.maxint = 200;
+    return c;
+}
+
+TEST_F(Replay, AColourMapFileOnADirectColourDeviceBecomesColourPolygons)
+{
+    record(map200(), mappic);
+    Log got;
+    std::string msg;
+    ASSERT_EQ(play(direct(), base, &got, &msg), 1) << msg;
+    // Ambient 1, no normalising: every polygon shows its entry's colour; the background is
+    // entry 0; an index beyond the map takes the last entry (never set: black).
+    Log want = {"clear", "crange 0 1 0 0.10000000000000001 0.20000000000000001 0.29999999999999999 1",
+                "cpoly 0 1 0 0.5 1 0 0.5 1 3 10,10 300,20 150,300",
+                "cpoly 0 0 0.25 0 0 0.25 0 1 4 400,50 630,50 630,340 400,340",
+                "cpoly 0 0 0 0 0 0 0 1 1 5,6"};
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(msg, "");
+
+    // On a direct-colour device of another size the vertices are scaled as usual.
+    FakeConfig small = direct();
+    small.xres = 320;
+    small.yres = 200;
+    ASSERT_EQ(play(small, base, &got, &msg), 1) << msg;
+    EXPECT_EQ(got[2], "cpoly 0 1 0 0.5 1 0 0.5 1 3 4,4 149,9 74,149");
+}
+
+TEST_F(Replay, APolygonBeforeTheMapEndsStillGetsAColourRange)
+{
+    record(map200(), [] {
+        rendcmapb();
+        rendcmap(1, 0, 200, 0);
+        PolyRecord a = mkpoly(1, {{1, 1}, {2, 1}, {1, 2}});
+        rendpoly(&a);
+    });
+    Log got;
+    std::string msg;
+    ASSERT_EQ(play(direct(), base, &got, &msg), 1) << msg;
+    Log want = {"crange 0 1 0 0 0 0 1", "cpoly 0 0 1 0 0 1 0 1 3 1,1 2,1 1,2"};
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(Replay, OtherIncompatibleDevicesAreStillRefused)
+{
+    struct Case {
+        const char *what;
+        FakeConfig file, device;
+    };
+    FakeConfig stereo = FakeConfig{};
+    stereo.cmapsize = int16_t(16 | 0x8000);
+    FakeConfig fewer = FakeConfig{};
+    fewer.cmapsize = 8;
+    const Case table[] = {
+        {"direct-colour file on a colour-map device", direct(), FakeConfig{}},
+        {"superimposed stereo map on a direct-colour device", stereo, direct()},
+        {"a map of another size", FakeConfig{}, fewer},
+    };
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.what);
+        record(c.file, [] {});
+        Log got;
+        std::string msg;
+        EXPECT_EQ(play(c.device, base, &got, &msg), 0);
+        EXPECT_NE(msg.find("made for another device"), std::string::npos) << msg;
+        EXPECT_EQ(got, Log{"end"});
+    }
 }
 
 TEST_F(Replay, AMissingFileCannotBeOpened)

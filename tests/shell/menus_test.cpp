@@ -157,4 +157,5 @@ TEST(Menus, OpenLoadsTheChosenDrawing)
     Shot s = loadshot(dir + "opened.png");
     ASSERT_FALSE(s.rgb.empty());
     EXPECT_GT(litcount(s, 0, 20, s.w, 740), 100) << "no wire frame of the opened drawing";
+    EXPECT_LT(litcount(s, 8, 0, 40, 16), 200) << "the File title is still lit after its menu closed";
 }

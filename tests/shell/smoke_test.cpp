@@ -118,22 +118,26 @@ TEST(Program, WindowFileMenuQuitUnderXvfb)
     };
     std::string png = dir + "window-file-menu.png";
     EXPECT_EQ(xdo("mousemove --window %1 20 8 click --window %1 1"), 0);
-    usleep(500000);     // let the window show the open menu
+    // The window's own pixels, integer-scaled: the open File menu puts text on the Quit row,
+    // which is blank while no menu is open. Grabbed until the menu shows (or 3 s have passed).
     std::string grab = "export DISPLAY=" + x.display + "; import -window \"$(xdotool search --onlyvisible --name '^facet$' | head -n 1)\" " +
                        png + " > /dev/null 2>&1";
-    bool grabbed = have("import") && std::system(grab.c_str()) == 0;
+    bool canimport = have("import");
+    int menulit = -1;
+    for (int i = 0; canimport && i < 15 && menulit <= 10; i++) {
+        usleep(200000);
+        if (std::system(grab.c_str()) != 0)
+            continue;
+        Shot s = loadshot(png);
+        int k = s.w / 1024;
+        menulit = k >= 1 ? litcount(s, 8 * k, 8 * 16 * k, 40 * k, 9 * 16 * k) : -1;
+    }
     EXPECT_EQ(xdo("mousemove --window %1 20 136 click --window %1 1"), 0);
     int code = waitexit(prog, 10000);
     EXPECT_EQ(code, 0) << slurp(dir + "err.txt");
     EXPECT_EQ(slurp(dir + "err.txt").find("used up"), std::string::npos);
-    if (grabbed) {
-        // The window's own pixels, integer-scaled: the open File menu puts text on the Quit
-        // row, which is blank while no menu is open.
-        Shot s = loadshot(png);
-        ASSERT_GT(s.w, 0) << png;
-        int k = s.w / 1024;
-        ASSERT_GE(k, 1);
-        EXPECT_GT(litcount(s, 8 * k, 8 * 16 * k, 40 * k, 9 * 16 * k), 10) << "no open menu in " << png;
+    if (canimport) {
+        EXPECT_GT(menulit, 10) << "no open menu in " << png;
         std::printf("window screenshot: %s\n", png.c_str());
     }
 }
