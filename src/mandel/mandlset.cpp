@@ -511,9 +511,11 @@ void mandelset()
     // A break left over from earlier work must not stop this picture, nor this one's the next.
     stop_requested = 0;
     clrbreak();
+    // A refused or cancelled output name abandons the picture: drawing it anyway would put
+    // it in a file the user did not ask for.
+    if (!rendfname()) return;
     colbuf = (uint8_t *)alloc(w.pic_h > 0 ? w.pic_h : 1);
     sprompt("Drawing the Mandelbrot set; a key or a click stops it");
-    rendfname();
     rendstart();
     rendclear();
     send_colours();

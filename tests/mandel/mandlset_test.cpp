@@ -23,6 +23,7 @@ struct Seen {
     std::vector<Pixel> pixels;           // polygons (all of one vertex)
     std::vector<double> crange;          // the colour range's fields
     long breakat = -1;                   // set breakflag on this polygon
+    bool refusename = false;             // answer the output-name request with a refusal
 };
 Seen seen;
 
@@ -30,6 +31,12 @@ void recorder(DeviceRequest *r)
 {
     seen.codes.push_back(r->code);
     switch (r->code) {
+    case REQ_FNAME:
+        if (seen.refusename) {
+            reqput16(r, 0, FN_REFUSE);
+            reqputptr(r, 6, (void *)"no name");
+        }
+        break;
     case REQ_CMAP:
         seen.cmap.push_back({reqget16(r, 0), reqget16(r, 2), reqget16(r, 4), reqget16(r, 6)});
         break;
@@ -245,6 +252,13 @@ static void expect_every_pixel_once()
         EXPECT_EQ(seen.pixels[i].x, w.pic_x + (int)(i / w.pic_h));
         EXPECT_EQ(seen.pixels[i].y, w.pic_y + (int)(i % w.pic_h));
     }
+}
+
+TEST_F(Mandel, ARefusedNameDrawsNothing)
+{
+    seen.refusename = true;
+    mandelset();
+    EXPECT_EQ(seen.codes, std::vector<int16_t>{REQ_FNAME});
 }
 
 TEST_F(Mandel, ColourMapPictureRecordsInOrder)
