@@ -99,3 +99,19 @@ TEST(Batch, LoopRunsUntilABreak)
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 0) << slurp(dir + "out.txt");
 }
+
+TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)
+{
+    std::string dir = freshdir();
+    spit(dir + "job.fsc", "rem first\nplay\nrem after\n");    // play with no name waits in the picker
+    std::string input = "click " + cell(2, 0) + "\nclick " + cell(5, 3) + "\ntext " + dir + "job\n"
+                        "key Enter\nwait 200\nscreen " + dir + "running.png\nkey Esc\nwait 200\n"
+                        "screen " + dir + "done.png\n";
+    ProgRun r = runfacet(dir, "", input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Shot running = loadshot(dir + "running.png"), done = loadshot(dir + "done.png");
+    ASSERT_FALSE(running.rgb.empty() || done.rgb.empty());
+    int row = running.h - 16;                                  // the prompt line
+    EXPECT_GT(litcount(running, 0, row, 12 * 8, running.h), 40);   // "Script: play"
+    EXPECT_EQ(litcount(done, 0, row, 12 * 8, done.h), 0);          // gone when the script ended
+}
