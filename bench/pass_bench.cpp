@@ -76,7 +76,9 @@ static void run(const char *name, int16_t mode) {
                 mode == 2 ? "quick" : "full", ok ? "ok  " : "FAIL", polys, s, polys / s);
 }
 
-int main() {
+// With the argument "house" only the real model runs (for profiling).
+int main(int argc, char **argv) {
+    const bool houseonly = argc > 1 && std::strcmp(argv[1], "house") == 0;
     char dir[] = "/tmp/passbenchXXXXXX";
     if (!mkdtemp(dir)) return 1;
     std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir);
@@ -93,6 +95,7 @@ int main() {
 
     const double origin[3] = {0, 0, 0};
     for (int n : {1000, 10000, 50000}) {
+        if (houseonly) break;
         double r = 10 * std::sqrt(n / 1000.0);
         const double eye[3] = {1.2 * r, -1.6 * r, 1.4 * r};
         genscene(n, unsigned(n), false);
@@ -103,6 +106,7 @@ int main() {
         run(name, 3);
     }
     for (int n : {1000, 10000, 50000}) {
+        if (houseonly) break;
         const double eye[3] = {25, -35, 20};
         genscene(n, unsigned(n), true);
         usecamera(origin, eye);

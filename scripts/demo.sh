@@ -10,5 +10,7 @@ mkdir -p "$out"
 cd "$out"
 FACET_HEADLESS=1 FACET_PAGE="$out/" FACET_SCENE="$out/" \
     "$bin" -B -S"$root/samples/demo" "$root/samples/town" < /dev/null > "$out/demo.log"
+# the slide file as a picture, to look at
+"$(dirname "$bin")/slideview" town-day.fsl town-day-slide.png >> "$out/demo.log"
 echo "facet demo: the script's log is demo-out/demo.log; it wrote these files in demo-out/:"
 ls -1 | grep -v '^demo.log$' | sed 's/^/  /'

@@ -65,6 +65,7 @@ void start(DispReq *req)
     req->info[0] = 8;
     req->info[1] = fbfirstfree;
     req->info[2] = uint8_t(preskind());
+    req->info[3] = fbsample;
 }
 
 void push(int col, int row, int width, int height)
@@ -185,6 +186,9 @@ void dispfb(DispReq *req)
         fbtouch();
         break;
     case 11: fbrect(req->p1, req->p2, req->p3, req->p4, req->p5); break;
+    case 12:
+        fbsetpalette(fbsample, uint8_t(req->p1), uint8_t(req->p2), uint8_t(req->p3));
+        break;
     default: break;
     }
 }

@@ -4,7 +4,8 @@
 // Text cells are colwidth x rowheight pixels with the 8 x 16 screen font; normal text is white on
 // black, attribute bit 0 inverse (black on white), bit 1 greyed. Line style: bit 15 first, one
 // bit per pixel, repeating. Info bytes answered: [0] bits per pixel (8), [1] first palette entry
-// free for the render device, [2] presenter (1 window, 2 headless), the rest 0.
+// free for the render device, [2] presenter (1 window, 2 headless), [3] the sample entry that
+// function 12 (p1, p2, p3: red, green, blue 0..255) sets, the rest 0.
 #pragma once
 #include <cstdint>
 #include "shell/display.h"

@@ -3,7 +3,7 @@
 // the presenters show it and save it as PNG.
 //
 // Palette: entries 0..7 are the colour numbers (black, red, yellow, green, cyan, blue, magenta,
-// white); 8..15 serve the menus; 16..255 belong to the display render device's colour map.
+// white); 8..15 serve the menus and forms; 16..255 belong to the display render device's colour map.
 // The cursor is an overlay: it never changes the pixels, so removing it leaves no trace.
 #pragma once
 #include <cstdint>
@@ -15,6 +15,7 @@ namespace facet {
 constexpr int fbgrey = 8;       // greyed text
 constexpr int fbdim = 9;        // dark grey: frames, shadows
 constexpr int fblight = 10;     // light grey: highlight background
+constexpr int fbsample = 11;    // a colour sample the forms set (display function 12)
 constexpr int fbfirstfree = 16; // first entry of the render device's colour map
 constexpr int fbcolours = 256;
 

@@ -85,24 +85,7 @@ void makedxb()
     char base[RENDBASELEN];
     if (!vecbase(base, sizeof base, "Name of the DXB file (without .dxb):")) return;
     std::snprintf(outname, OUTNAMELEN, "%s%s", base, dxbext);
-    if (dxbfp) platclose(dxbfp);
-    dxbfp = std::fopen(outname, "wb");
-    if (!dxbfp) {
-        char text[OUTNAMELEN + 64];
-        std::snprintf(text, sizeof text, "Cannot create the DXB file %s", outname);
-        message(text);
-        return;
-    }
-    mkdxb();
-    if (platclose(dxbfp) != 0) dxb_error = 1;
-    dxbfp = nullptr;
-    if (dxb_error) {
-        char text[OUTNAMELEN + 96];
-        std::snprintf(text, sizeof text,
-                      "Could not write the DXB file %s (disk full?); it has been removed", outname);
-        message(text);
-        std::remove(outname);
-    }
+    vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
 }
 
 }

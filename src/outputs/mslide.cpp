@@ -198,29 +198,34 @@ void mkslide()
     slo(0xFC00);
 }
 
+void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error)
+{
+    char text[OUTNAMELEN + 96];
+    FILE *fp = std::fopen(outname, "wb");
+    if (!fp) {
+        std::snprintf(text, sizeof text, "Cannot create the %s file %s", kind, outname);
+        message(text);
+        return;
+    }
+    use(fp);
+    make();
+    int closed = platclose(fp) == 0;
+    use(nullptr);
+    if (*error || !closed) {
+        std::snprintf(text, sizeof text,
+                      "Could not write the %s file %s (disk full?); it has been removed", kind,
+                      outname);
+        message(text);
+        std::remove(outname);
+    }
+}
+
 void mslide()
 {
     char base[RENDBASELEN];
     if (!vecbase(base, sizeof base, "Name of the slide file (without .fsl):")) return;
     std::snprintf(outname, OUTNAMELEN, "%s%s", base, slideext);
-    slidefp = std::fopen(outname, "wb");
-    if (!slidefp) {
-        char text[OUTNAMELEN + 64];
-        std::snprintf(text, sizeof text, "Cannot create the slide file %s", outname);
-        message(text);
-        return;
-    }
-    mkslide();
-    if (platclose(slidefp) != 0) slide_error = 1;
-    slidefp = nullptr;
-    if (slide_error) {
-        char text[OUTNAMELEN + 96];
-        std::snprintf(text, sizeof text,
-                      "Could not write the slide file %s (disk full?); it has been removed",
-                      outname);
-        message(text);
-        std::remove(outname);
-    }
+    vecwrite("slide", slideuse, mkslide, &slide_error);
 }
 
 }

@@ -44,5 +44,9 @@ void slidereset();
 // its first dot, or scriptarg), edited in a one-field form unless a script named it.
 // Returns 1 with the base name in `base`, 0 when the user cancelled.
 int16_t vecbase(char *base, size_t n, const char *title);
+// Also shared: creates `outname`, hands the open stream to the writer (`use`), runs `make`
+// and closes the file; when `*error` is set by then, the file is removed. `kind` names the
+// file in the messages ("slide", "DXB").
+void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error);
 
 }

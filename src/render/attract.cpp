@@ -16,6 +16,7 @@
 #include "shell/getutil.h"
 #include "shell/globals.h"
 #include "shell/keyboard.h"
+#include "shell/pointer.h"
 #include "shell/switcher.h"
 
 namespace facet {
@@ -30,16 +31,20 @@ static int32_t hundredths()
     return ((h * 60 + m) * 60 + s) * 100 + c;
 }
 
-// Waits until the clock has advanced by `seconds` (unsigned) or `stop` reports a break. The
-// elapsed time is summed from reading to reading, so a pause that crosses midnight still ends.
-static void pause(int16_t seconds, int16_t (*stop)())
+// Waits until the clock has advanced by `seconds` (unsigned) or `stop` reports a break; 1 for
+// a break. The elapsed time is summed from reading to reading, so a pause that crosses
+// midnight still ends.
+static int16_t pause(int16_t seconds, int16_t (*stop)())
 {
     const int32_t wanted = int32_t(uint16_t(seconds)) * 100;
     int32_t prev = hundredths(), elapsed = 0;
     for (;;) {
-        if (stop()) return;
-        if (elapsed - wanted >= 0) return;
-        platsleep(10);   // spaces the clock readings without keeping the processor busy
+        int64_t asked = platmillis();
+        if (stop()) return 1;
+        if (elapsed - wanted >= 0) return 0;
+        // Spaces the clock readings without keeping the processor busy; a break test that
+        // waited for input on its own has spaced them already.
+        if (platmillis() - asked < 5) platsleep(10);
         int32_t now = hundredths();
         elapsed += (now - prev + DAY) % DAY;
         prev = now;
@@ -47,6 +52,19 @@ static void pause(int16_t seconds, int16_t (*stop)())
 }
 
 void sleep(int16_t seconds) { pause(seconds, usrbrk); }
+
+// The show's break test during a pause: any key, Ctrl-C or a pressed button. The keyboard and
+// pointer are asked as an idle poll, so an input source may wait a moment for an event (the
+// headless screen feeds its next scripted line then); a break test that never waits would
+// keep a scripted key from ever arriving.
+static int16_t showbreak()
+{
+    if (getbreak()) return 1;
+    int16_t key;
+    if (keyprobe(&key)) return 1;
+    PtrEvent ev;
+    return ptrprobe(&ev) && ev.buttons != 0;
+}
 
 namespace attract {
 
@@ -111,6 +129,17 @@ const char *fileat(int16_t i)
     return nullptr;
 }
 
+// A file that cannot be shown is reported on the prompt line for the pause that follows,
+// instead of in a message that would wait for a key and hold up the unattended show.
+static int16_t reported;
+
+static void showreport(const char *text)
+{
+    if (reported) eprompt();
+    sprompt(text);
+    reported = 1;
+}
+
 static std::string fullname(const char *entry)
 {
     std::string s = showdir;
@@ -131,13 +160,18 @@ void show(const char *folder, int16_t seconds)
         std::string name = fullname(static_cast<FileEntry *>(e)->text);
         if (!rendconsole) sprompt(name.c_str());
         if (restart || !rendconsole) rendstart();
+        reported = 0;
+        replayreport = batch ? nullptr : showreport;
         r = replay(name.c_str());
+        replayreport = nullptr;
         restart = r ? 0 : 1;
         if (r && !rendconsole) rendend(0);
-        // The show's pause stops on a blank, Ctrl-C or a button as well, so that the user who
-        // looks at a picture can end the show there.
-        pause(seconds, userbreak);
+        // A key or a button during the pause ends the show there, so that the user looking
+        // at a picture can stop it.
+        int16_t stopped = pause(seconds, showbreak);
+        if (reported) eprompt();
         if (!rendconsole) eprompt();
+        if (stopped) break;
         e = qnext(e, &fileq);
         if (!e) e = qnext(&fileq, &fileq);
     }

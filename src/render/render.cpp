@@ -403,6 +403,15 @@ void rendcrange(double ambient, double shademin, double shademax, int16_t normal
     record(r.b, r.n);
 }
 
+// The vertices of a polygon record, x and y of each in turn.
+static void putxy(Rec &r, const int16_t *x, const int16_t *y, int n)
+{
+    for (int i = 0; i < n; i++) {
+        r.i16(x[i]);
+        r.i16(y[i]);
+    }
+}
+
 void rendpoly(const PolyRecord *p)
 {
     polyput(&rendreq, p);
@@ -413,10 +422,7 @@ void rendpoly(const PolyRecord *p)
     r.i16(p->colour);
     r.i16(p->colour2);
     r.i16(p->n);
-    for (int i = 0, n = clampn(p->n); i < n; i++) {
-        r.i16(p->x[i]);
-        r.i16(p->y[i]);
-    }
+    putxy(r, p->x, p->y, clampn(p->n));
     record(r.b, r.n);
 }
 
@@ -430,10 +436,7 @@ void rendcpoly(const ColourPolyRecord *p)
     for (double c : {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade}) r.d(c);
     r.i16(p->n);
     int n = clampn(p->n);
-    for (int i = 0; i < n; i++) {
-        r.i16(p->x[i]);
-        r.i16(p->y[i]);
-    }
+    putxy(r, p->x, p->y, n);
     if (p->flags & CPOLY_VSHADE)
         for (int i = 0; i < n; i++) r.d(p->vshade[i]);
     record(r.b, r.n);

@@ -22,12 +22,15 @@ constexpr double OLDAMBIENT = 0.0;
 constexpr int SIGLEN = 27;
 constexpr uint8_t LAYOUT_W = 0x57;
 
+void (*replayreport)(const char *text) = nullptr;
+
 static void say(const char *fmt, const char *a, const char *b = nullptr)
 {
     int n = std::snprintf(nullptr, 0, fmt, a, b);
     std::string text(size_t(n > 0 ? n : 0) + 1, '\0');
     std::snprintf(text.data(), text.size(), fmt, a, b);
-    message(text.c_str());
+    if (replayreport) replayreport(text.c_str());
+    else message(text.c_str());
 }
 
 static void sayreaderr(const char *name)

@@ -2,7 +2,6 @@
 // subdirectories and the files of one extension, in ascending byte order; names keep the case
 // they have on disk and the extension is matched exactly (file names are case-sensitive here).
 #include "scene/directry.h"
-#include "scene/expert.h"
 #include "platform/dirsearch.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
@@ -54,6 +53,7 @@ void setupform(const char *title)
     FormItem *it = pickitems;
     *it++ = ftext(1, 1, "File name:", 12, 24, filename, (int16_t)sizeof filename);
     *it = ftext(1, 3, "Directory:", 12, 24, dirfield, (int16_t)sizeof dirfield);
+    it->ends = END_STAY;       // Enter here enters the directory typed
     it++->parse = dirparser;
     *it++ = fitem(FORM_LABEL, 1, 5, "List:");
     *it = fitem(FORM_LIST, 8, 5, nullptr);

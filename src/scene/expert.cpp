@@ -1,111 +1,12 @@
-// expert.cpp -- EXPERT: the expert view settings form, and the item builders of the settings forms.
+// expert.cpp -- EXPERT: the expert view settings form.
 #include "scene/expert.h"
 #include "pipeline/project.h"
 #include "services/drawdb.h"
-#include "shell/display.h"
 #include "shell/globals.h"
-#include <cstdio>
 
 namespace facet {
 
 ViewParameters viewcopy;
-
-FormItem fitem(int16_t kind, int16_t col, int16_t row, const char *label, int16_t fcol)
-{
-    FormItem it{};
-    it.kind = kind;
-    it.col = col;
-    it.row = row;
-    it.label = label;
-    it.fcol = fcol;
-    return it;
-}
-
-FormItem ftext(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t width, char *buf, int16_t size)
-{
-    FormItem it = fitem(FORM_TEXT, col, row, label, fcol);
-    it.width = width;
-    it.text = buf;
-    it.size = size;
-    return it;
-}
-
-FormItem fint(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var, int16_t lo, int16_t hi)
-{
-    FormItem it = fitem(FORM_INT, col, row, label, fcol);
-    it.ivalue = var;
-    it.imin = lo;
-    it.imax = hi;
-    return it;
-}
-
-FormItem freal(int16_t col, int16_t row, const char *label, int16_t fcol, double *var, double lo, double hi)
-{
-    FormItem it = fitem(FORM_REAL, col, row, label, fcol);
-    it.dvalue = var;
-    it.dmin = lo;
-    it.dmax = hi;
-    return it;
-}
-
-FormItem fonoff(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var)
-{
-    FormItem it = fitem(FORM_ONOFF, col, row, label, fcol);
-    it.ivalue = var;
-    return it;
-}
-
-FormItem fbutton(int16_t col, int16_t row, const char *label, int16_t ends, FormAction action)
-{
-    FormItem it = fitem(FORM_BUTTON, col, row, label);
-    it.ends = ends;
-    it.action = action;
-    return it;
-}
-
-FormItem fscroll(int16_t col, int16_t row, const char *label, int16_t code, FormAction action)
-{
-    FormItem it = fitem(FORM_SCROLL, col, row, label);
-    it.code = code;
-    it.action = action;
-    return it;
-}
-
-Form fform(const char *title, FormItem *items, int16_t n, FormAction draw)
-{
-    Form f{};
-    f.title = title;
-    f.items = items;
-    f.nitems = n;
-    f.draw = draw;
-    return f;
-}
-
-void fieldreload(FormItem *it)
-{
-    switch (it->kind) {
-    case FORM_TEXT:
-        std::snprintf(it->edit, sizeof it->edit, "%s", it->text ? it->text : "");
-        break;
-    case FORM_INT:
-        it->value = it->ivalue ? *it->ivalue : 0;
-        std::snprintf(it->edit, sizeof it->edit, "%d", it->value);
-        break;
-    case FORM_REAL:
-        it->real = it->dvalue ? *it->dvalue : 0;
-        std::snprintf(it->edit, sizeof it->edit, "%.10g", it->real);
-        break;
-    case FORM_ONOFF:
-        it->value = (it->ivalue && *it->ivalue) ? 1 : 0;
-        break;
-    default: break;
-    }
-}
-
-int16_t formdrawable()
-{
-    return (openform && !batch && dispon && screen && curwin) ? 1 : 0;
-}
 
 static const char *const windings[2] = {"clockwise", "anticlockwise"};
 
@@ -145,15 +46,11 @@ int expert()
         freal(2, 11, "Picture fill:", 20, &viewcopy.proj_limit, 0, 100),
         fonoff(2, 13, "Perspective:", 20, &viewcopy.perspective),
         fonoff(2, 14, "Remove back faces:", 22, &viewcopy.proj_mode_a),
-        fitem(FORM_CHOICE, 2, 15, "Back faces wind:", 22),
+        fchoice(2, 15, "Back faces wind:", 22, &viewcopy.proj_mode_b, windings, 2),
         fonoff(2, 16, "Cut crossing faces:", 22, &viewcopy.option_flag),
         fbutton(6, 18, "OK", END_ACCEPT),
         fbutton(18, 18, "Cancel", END_CANCEL),
     };
-    FormItem &wind = items[12];
-    wind.ivalue = &viewcopy.proj_mode_b;
-    wind.choices = windings;
-    wind.nchoices = 2;
     Form f = fform("Expert view settings", items, (int16_t)(sizeof items / sizeof items[0]));
     do {
         viewcopy = current_view;

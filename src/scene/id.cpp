@@ -1,6 +1,5 @@
 // id.cpp -- ID: the program information.
 #include "scene/id.h"
-#include "scene/expert.h"
 #include "services/forms.h"
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,13 @@
 // setcolor.cpp -- SETCOLOR: the colour form: a colour number field, eight switches for the
 // colours 0..7 with a sample of each, and a sample of the colour chosen.
 #include "scene/setcolor.h"
-#include "scene/expert.h"
+#include "pipeline/colour.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "shell/display.h"
 #include "shell/switcher.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace facet {
@@ -25,7 +27,7 @@ char switchtext[8][20];                      // faces of the eight switches
 void showchoice()
 {
     for (int k = 0; k < 8; k++)
-        std::snprintf(switchtext[k], sizeof switchtext[k], "(%c) %d %-7s", colour_flags[k] ? '*' : ' ', k,
+        std::snprintf(switchtext[k], sizeof switchtext[k], "%c %d %-7s", colour_flags[k] ? '*' : ' ', k,
                       colournames[k]);
     fieldreload(&colitems[NUMBERITEM]);
     if (!formdrawable())
@@ -40,6 +42,17 @@ int drawsamples(FormState *)
 {
     coloursd();
     return 1;
+}
+
+// The screen colour that shows a colour number as it looks at full light: the display's
+// sample entry set to it, or the nearest of the eight screen colours when there is none.
+int16_t samplepen(int16_t number)
+{
+    ColourSpec c;
+    hsvtorgb(number, &c);
+    auto level = [&](double v) { return (int16_t)std::lround(std::clamp(v * c.value, 0.0, 1.0) * 255); };
+    int16_t pen = dispsample(level(c.red), level(c.green), level(c.blue));
+    return pen >= 0 ? pen : colourpen(number);
 }
 
 void setupform()
@@ -112,7 +125,7 @@ void coloursd()
         displine((int16_t)(left + 20 * cw), y, (int16_t)(left + 29 * cw), y, k, 0xFFFF);
     }
     int16_t y = (int16_t)(top + 12 * ch + ch / 2);
-    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, colour_choice, 0xFFFF);
+    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, samplepen(colour_choice), 0xFFFF);
 }
 
 }

@@ -2,7 +2,6 @@
 // commit them only when the form is accepted (and, for shading, its two checks pass).
 #include "scene/shadem.h"
 #include "pipeline/project.h"
-#include "scene/expert.h"
 #include "scene/setcolor.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"

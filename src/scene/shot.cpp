@@ -379,24 +379,6 @@ static int drawlist(FormState *)
     return 1;
 }
 
-static FormItem formitem(int16_t kind, int16_t col, int16_t row, const char *label)
-{
-    FormItem it{};
-    it.kind = kind;
-    it.col = col;
-    it.row = row;
-    it.label = label;
-    return it;
-}
-
-static FormItem scrollitem(int16_t row, const char *label, int16_t code)
-{
-    FormItem it = formitem(FORM_SCROLL, 26, row, label);
-    it.action = shot::scrollpick;
-    it.code = code;
-    return it;
-}
-
 // The shot form: a name field, the five-line pick list at column 8 from row 3, four
 // scroll controls and the two buttons.
 // In batch mode the form asks its field on the standard error stream: the shots are
@@ -411,33 +393,24 @@ static void batchlist()
 static int16_t byform()
 {
     if (batch) batchlist();
-    FormItem items[9];
-    items[0] = formitem(FORM_TEXT, 1, 1, "Shot name");
-    items[0].fcol = 11;
-    items[0].width = 19;
-    items[0].text = shotname;
-    items[0].size = sizeof shotname;
+    FormItem items[9] = {
+        ftext(1, 1, "Shot name", 11, 19, shotname, sizeof shotname),
+        fitem(FORM_LABEL, 1, 3, "Shots"),
+        fitem(FORM_LIST, 8, 3, nullptr),
+        fscroll(26, 3, "Up", 1, shot::scrollpick),
+        fscroll(26, 4, "Page up", 3, shot::scrollpick),
+        fscroll(26, 6, "Page down", 4, shot::scrollpick),
+        fscroll(26, 7, "Down", 2, shot::scrollpick),
+        fbutton(4, 9, "OK", END_ACCEPT),
+        fbutton(14, 9, "Cancel", END_CANCEL),
+    };
     items[0].parse = setparser;
-    items[1] = formitem(FORM_LABEL, 1, 3, "Shots");
-    items[2] = formitem(FORM_LIST, 8, 3, nullptr);
     items[2].width = 16;
     items[2].height = 5;
     items[2].action = shot::filepick;
-    items[3] = scrollitem(3, "Up", 1);
-    items[4] = scrollitem(4, "Page up", 3);
-    items[5] = scrollitem(6, "Page down", 4);
-    items[6] = scrollitem(7, "Down", 2);
-    items[7] = formitem(FORM_BUTTON, 4, 9, "OK");
-    items[7].ends = END_ACCEPT;
-    items[8] = formitem(FORM_BUTTON, 14, 9, "Cancel");
-    items[8].ends = END_CANCEL;
-    Form form{};
-    form.title = "Take a shot";
+    Form form = fform("Take a shot", items, 9, drawlist);
     form.width = 38;
     form.height = 10;
-    form.items = items;
-    form.nitems = 9;
-    form.draw = drawlist;
     return formrun(&form) != 0;
 }
 

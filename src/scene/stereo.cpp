@@ -1,7 +1,7 @@
 // stereo.cpp -- STEREO: the stereo settings form.
 #include "scene/stereo.h"
 #include "pipeline/project.h"
-#include "scene/expert.h"
+#include "services/forms.h"
 #include <cmath>
 
 namespace facet {

@@ -300,8 +300,6 @@ void finalstage()
     hsspatial(s);
     Grid g;
     gridinit(g, s);
-    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
-        gridadd(g, s, i);
     Work w;
     w.version.assign(s.tris.size(), 0);
     bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);

@@ -39,6 +39,8 @@ static void logline(const char *text)
 
 static int onscreen() { return !batch && dispon && screen != nullptr; }
 
+int16_t formdrawable() { return (openform && onscreen() && curwin) ? 1 : 0; }
+
 // Splits a text into lines of at most w columns, breaking at blanks where it can.
 static std::vector<std::string> wrap(const char *text, size_t w)
 {
@@ -251,7 +253,7 @@ static void fieldstore(FormItem *it)
 }
 
 // Loads the field's edit text and value word from its variable.
-static void fieldload(FormItem *it)
+void fieldreload(FormItem *it)
 {
     it->edit[0] = 0;
     switch (it->kind) {
@@ -265,6 +267,8 @@ static void fieldload(FormItem *it)
         break;
     case FORM_REAL:
         it->real = it->dvalue ? *it->dvalue : 0;
+        if (it->real == 0)
+            it->real = 0;      // a negated zero shows as 0, not -0
         std::snprintf(it->edit, sizeof it->edit, "%.10g", it->real);
         break;
     case FORM_ONOFF:
@@ -553,6 +557,12 @@ static int onkey(int16_t key)
     case 10:
         if (it && (it->kind == FORM_BUTTON || it->kind == FORM_SCROLL))
             return press(it, 0);
+        if (it && it->ends == END_STAY && editable(it)) {
+            fieldcheck(it);
+            run->fresh = 1;
+            fieldshow(it);
+            return GO_ON;
+        }
         return checkall() ? 1 : GO_ON;
     case 9:
     case 0xD0:      // down
@@ -779,10 +789,97 @@ static int batchrun(Form *f)
 int formrun(Form *form)
 {
     for (int16_t i = 0; i < form->nitems; i++)
-        fieldload(&form->items[i]);
+        fieldreload(&form->items[i]);
     if (!onscreen())
         return batchrun(form);
     return screenrun(form);
+}
+
+// ---- building forms
+
+FormItem fitem(int16_t kind, int16_t col, int16_t row, const char *label, int16_t fcol)
+{
+    FormItem it{};
+    it.kind = kind;
+    it.col = col;
+    it.row = row;
+    it.label = label;
+    it.fcol = fcol;
+    return it;
+}
+
+FormItem ftext(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t width, char *buf, int16_t size)
+{
+    FormItem it = fitem(FORM_TEXT, col, row, label, fcol);
+    it.width = width;
+    it.text = buf;
+    it.size = size;
+    return it;
+}
+
+// The on/off, choice and integer items all edit one int16_t.
+static FormItem fword(int16_t kind, int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var)
+{
+    FormItem it = fitem(kind, col, row, label, fcol);
+    it.ivalue = var;
+    return it;
+}
+
+FormItem fint(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var, int16_t lo, int16_t hi)
+{
+    FormItem it = fword(FORM_INT, col, row, label, fcol, var);
+    it.imin = lo;
+    it.imax = hi;
+    return it;
+}
+
+FormItem fonoff(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var)
+{
+    return fword(FORM_ONOFF, col, row, label, fcol, var);
+}
+
+FormItem fchoice(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var, const char *const *choices,
+                 int16_t n)
+{
+    FormItem it = fword(FORM_CHOICE, col, row, label, fcol, var);
+    it.choices = choices;
+    it.nchoices = n;
+    return it;
+}
+
+FormItem freal(int16_t col, int16_t row, const char *label, int16_t fcol, double *var, double lo, double hi)
+{
+    FormItem it = fitem(FORM_REAL, col, row, label, fcol);
+    it.dvalue = var;
+    it.dmin = lo;
+    it.dmax = hi;
+    return it;
+}
+
+FormItem fbutton(int16_t col, int16_t row, const char *label, int16_t ends, FormAction action)
+{
+    FormItem it = fitem(FORM_BUTTON, col, row, label);
+    it.ends = ends;
+    it.action = action;
+    return it;
+}
+
+FormItem fscroll(int16_t col, int16_t row, const char *label, int16_t code, FormAction action)
+{
+    FormItem it = fitem(FORM_SCROLL, col, row, label);
+    it.code = code;
+    it.action = action;
+    return it;
+}
+
+Form fform(const char *title, FormItem *items, int16_t n, FormAction draw)
+{
+    Form f{};
+    f.title = title;
+    f.items = items;
+    f.nitems = n;
+    f.draw = draw;
+    return f;
 }
 
 }

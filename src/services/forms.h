@@ -75,7 +75,8 @@ struct FormItem {
     FormParse parse;               // optional own check of a typed field (call textparse/intparse first)
     FormAction action;             // button press, list pick, scroll step
     int16_t code;                  // FORM_SCROLL: its scroll code 1..4
-    int16_t ends;                  // FORM_BUTTON: FormEnd
+    int16_t ends;                  // FORM_BUTTON: FormEnd; FORM_TEXT/INT/REAL: END_STAY makes Enter
+                                   // in the field check it (its parser acts) and keep the form open
     int16_t value;                 // the item's value word: intparse leaves the parsed integer here
     double real;                   // realparse leaves the parsed real here
     char edit[80];                 // service-owned: the text being typed into the field
@@ -106,5 +107,22 @@ void fieldshow(FormItem *item);    // redisplays one field of the open form
 int textparse(FormItem *item, const char *text);  // standard check of a text field; nonzero accepts
 int intparse(FormItem *item, const char *text);   // parses an integer into item->value; nonzero when good
 int realparse(FormItem *item, const char *text);  // parses a real into item->real; nonzero when good
+void fieldreload(FormItem *item);  // the field takes its variable's value again (show it with fieldshow)
+int16_t formdrawable();            // 1 when an open form is on the screen: callbacks may draw into curwin
+
+// Building forms: each returns a zeroed item (or form) with the fields of its kind filled in.
+FormItem fitem(int16_t kind, int16_t col, int16_t row, const char *label, int16_t fcol = 0);
+FormItem ftext(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t width, char *buf,
+               int16_t size);
+FormItem fint(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var, int16_t lo,
+              int16_t hi);
+FormItem freal(int16_t col, int16_t row, const char *label, int16_t fcol, double *var, double lo = 0,
+               double hi = 0);
+FormItem fonoff(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var);
+FormItem fchoice(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var,
+                 const char *const *choices, int16_t n);
+FormItem fbutton(int16_t col, int16_t row, const char *label, int16_t ends, FormAction action = nullptr);
+FormItem fscroll(int16_t col, int16_t row, const char *label, int16_t code, FormAction action);
+Form fform(const char *title, FormItem *items, int16_t n, FormAction draw = nullptr);
 
 }

@@ -574,6 +574,69 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
 
 // ---- Grid ----------------------------------------------------------------------------
 
+// Calls fn(cell index) for every cell of the triangle's screen box that the triangle itself
+// may touch: a cell lying wholly beyond one of its edges is left out (long thin triangles
+// across the screen then sit in few cells). Errs on the side of touching.
+template <typename Fn>
+static void forcells(const Grid &g, const Tri &t, Fn fn)
+{
+    int cx0, cx1, cy0, cy1;
+    gridspan(g, t, cx0, cx1, cy0, cy1);
+    double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
+    for (int y = cy0; y <= cy1; y++) {
+        double my = g.y0 + (y + 0.5) * g.ch;
+        for (int x = cx0; x <= cx1; x++) {
+            double mx = g.x0 + (x + 0.5) * g.cw;
+            bool off = false;
+            for (int e = 0; e < 3 && !off; e++) {
+                double nx = t.en[e][0], ny = t.en[e][1];
+                double c = nx * mx + ny * my, r = std::fabs(nx) * hw + std::fabs(ny) * hh + tol;
+                off = c + r < t.elo[e] || c - r > t.ehi[e];
+            }
+            // The outer cells stretch to infinity (coordinates are clamped into them).
+            if (!off || x == 0 || y == 0 || x == g.nx - 1 || y == g.ny - 1)
+                fn(size_t(y) * g.nx + x);
+        }
+    }
+}
+
+static void gridshape(Grid &g, double xlo, double xhi, double ylo, double yhi, double cw, double ch)
+{
+    g.x0 = xlo;
+    g.y0 = ylo;
+    g.cw = cw;
+    g.ch = ch;
+    g.nx = std::max(1, int(std::min(2048.0, std::ceil((xhi - xlo) / cw))));
+    g.ny = std::max(1, int(std::min(2048.0, std::ceil((yhi - ylo) / ch))));
+    g.icw = 1 / cw;
+    g.ich = 1 / ch;
+}
+
+// Work of the worklist's scan over this grid: every triangle reads every entry of its cells,
+// so the sum over the cells of their counts squared, plus the entries themselves. Grids
+// whose entries would pass `limit` are not counted (infinite cost).
+static double gridcost(const Grid &g, const Set &s, std::vector<int32_t> &count, double limit)
+{
+    double boxes = 0, entries = 0;
+    int cx0, cx1, cy0, cy1;
+    for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
+        gridspan(g, t, cx0, cx1, cy0, cy1);
+        boxes += double(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+        if (boxes > limit)
+            return HUGE_VAL;
+    }
+    count.assign(size_t(g.nx) * g.ny, 0);
+    for (const Tri &t : s.tris)
+        if (!t.flat)
+            forcells(g, t, [&](size_t c) { count[c]++, entries++; });
+    double sq = 0;
+    for (int32_t c : count)
+        sq += double(c) * c;
+    return sq + entries + boxes + double(count.size());
+}
+
 void gridinit(Grid &g, const Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300, w = 0, h = 0;
@@ -590,23 +653,31 @@ void gridinit(Grid &g, const Set &s)
         xhi = xlo + 1;
     if (!(yhi > ylo))
         yhi = ylo + 1;
-    // Cells about the size of a typical triangle, about as many cells as triangles.
-    g.x0 = xlo;
-    g.y0 = ylo;
-    g.cw = std::max(1.5 * w / n, (xhi - xlo) / 2048);
-    g.ch = std::max(1.5 * h / n, (yhi - ylo) / 2048);
+    // Start from cells about the size of an average triangle, about as many cells as
+    // triangles.
+    double cw = std::max(1.5 * w / n, (xhi - xlo) / 2048), ch = std::max(1.5 * h / n, (yhi - ylo) / 2048);
     for (;;) {
-        g.nx = int(std::min(2048.0, std::ceil((xhi - xlo) / g.cw)));
-        g.ny = int(std::min(2048.0, std::ceil((yhi - ylo) / g.ch)));
-        g.nx = std::max(g.nx, 1);
-        g.ny = std::max(g.ny, 1);
+        gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
         if (size_t(g.nx) * size_t(g.ny) <= 2 * n + 16)
             break;
-        g.cw *= 1.25;
-        g.ch *= 1.25;
+        cw *= 1.25;
+        ch *= 1.25;
     }
-    g.icw = 1 / g.cw;
-    g.ich = 1 / g.ch;
+    // A few big triangles make the average large while most are small (real models): then
+    // smaller cells cost far less to scan. Try finer grids and keep the cheapest.
+    std::vector<int32_t> count;
+    double best = gridcost(g, s, count, HUGE_VAL), bw = cw, bh = ch;
+    for (int k = 0; k < 12; k++) {
+        cw *= 0.7;
+        ch *= 0.7;
+        gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
+        if (size_t(g.nx) * size_t(g.ny) > 6 * n + 64)
+            break;
+        double c = gridcost(g, s, count, std::min(best, 24.0 * n));
+        if (c < best)
+            best = c, bw = cw, bh = ch;
+    }
+    gridshape(g, xlo, xhi, ylo, yhi, bw, bh);
     g.cells.assign(size_t(g.nx) * g.ny, {});
 }
 
@@ -641,10 +712,7 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     if (t.flat)
         return;
     Entry e = entry(t, i);
-    int cx0 = gridcol(g, e.xlo), cx1 = gridcol(g, e.xhi), cy0 = gridrow(g, e.ylo), cy1 = gridrow(g, e.yhi);
-    for (int y = cy0; y <= cy1; y++)
-        for (int x = cx0; x <= cx1; x++)
-            g.cells[size_t(y) * g.nx + x].push_back(e);
+    forcells(g, t, [&](size_t c) { g.cells[c].push_back(e); });
 }
 
 // ---- Worklist ------------------------------------------------------------------------
@@ -652,8 +720,11 @@ void gridadd(Grid &g, const Set &s, int32_t i)
 bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom, int16_t progto)
 {
     std::deque<int32_t> queue;
-    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
-    std::vector<int32_t> changed;
+    // A triangle enters the grid after its first visit, so the first round meets each
+    // pair from one side only; pieces enter when they are made.
+    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1), ingrid(s.tris.size(), 0);
+    std::vector<int32_t> changed, seen(s.tris.size(), 0);
+    bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
     size_t first = std::max<size_t>(s.tris.size(), 1), popped = 0;
@@ -661,6 +732,8 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
         if (size_t(i) >= done.size()) {
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
+            seen.resize(i + 1, 0);
+            ingrid.resize(i + 1, 1);
             gridadd(g, s, i);
         }
         done[i] = 0;
@@ -681,41 +754,48 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
         if (s.tris[x].flat)
             continue;
         Entry ex = entry(s.tris[x], x);
-        int cx0 = gridcol(g, ex.xlo), cx1 = gridcol(g, ex.xhi), cy0 = gridrow(g, ex.ylo), cy1 = gridrow(g, ex.yhi);
         bool xchanged = false;
-        for (int cy = cy0; cy <= cy1 && !xchanged; cy++)
-            for (int cx = cx0; cx <= cx1 && !xchanged; cx++) {
-                const std::vector<Entry> &cell = g.cells[size_t(cy) * g.nx + cx];
-                for (size_t k = 0; k < cell.size() && !xchanged; k++) {
-                    const Entry &ey = cell[k];
-                    if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
-                        ey.image != ex.image)
-                        continue;
-                    // Each pair once: in the cell holding the low corner of the common box.
-                    if ((ey.xlo <= ex.xlo ? cx != cx0 : gridcol(g, ey.xlo) != cx) ||
-                        (ey.ylo <= ex.ylo ? cy != cy0 : gridrow(g, ey.ylo) != cy))
-                        continue;
-                    int32_t y = ey.i;
-                    if (y == x || !done[y])
-                        continue;
-                    bool behind = ex.zhi <= ey.zlo, front = ey.zhi <= ex.zlo;
-                    if ((behind || front) && !apart)
-                        continue;
-                    if (!hsoverlap(s, s.tris[x], s.tris[y]))
-                        continue;
-                    if (behind || front) {
-                        behind ? apart(ctx, x, y) : apart(ctx, y, x);
-                        continue;
-                    }
-                    changed.clear();
-                    if (pair(s, ctx, x, y, changed) < 0)
-                        return false;
-                    for (int32_t c : changed) {
-                        requeue(c);
-                        xchanged |= c == x;
-                    }
+        const int32_t stamp = int32_t(popped);
+        const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
+        forcells(g, tx, [&](size_t c) {
+            const std::vector<Entry> &cell = g.cells[c];
+            for (size_t k = 0; k < cell.size() && !xchanged; k++) {
+                const Entry &ey = cell[k];
+                if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
+                    ey.image != ex.image)
+                    continue;
+                int32_t y = ey.i;
+                // Each pair once in this visit of x, though y may share several cells with it.
+                if (y == x || !done[y] || seen[y] == stamp)
+                    continue;
+                seen[y] = stamp;
+                bool behind = ex.zhi <= ey.zlo, front = ey.zhi <= ex.zlo;
+                if ((behind || front) && !apart)
+                    continue;
+                if (!hsoverlap(s, s.tris[x], s.tris[y]))
+                    continue;
+                if (behind || front) {
+                    behind ? apart(ctx, x, y) : apart(ctx, y, x);
+                    continue;
+                }
+                changed.clear();
+                if (pair(s, ctx, x, y, changed) < 0) {
+                    failed = true;
+                    xchanged = true;
+                    return;
+                }
+                for (int32_t c : changed) {
+                    requeue(c);
+                    xchanged |= c == x;
                 }
             }
+        });
+        if (failed)
+            return false;
+        if (!ingrid[x]) {
+            ingrid[x] = 1;
+            gridadd(g, s, x);
+        }
     }
     return true;
 }

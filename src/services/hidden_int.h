@@ -81,7 +81,8 @@ void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy
 int gridcol(const Grid &g, double x);
 int gridrow(const Grid &g, double y);
 
-// Worklist over overlapping pairs: calls pair(x, y) once for every pair of triangles of the same
+// Worklist over overlapping pairs, on a grid as gridinit left it (the worklist fills it):
+// calls pair(x, y) once for every pair of triangles of the same
 // image whose screen interiors overlap, also for pieces made on the way (a pair is visited
 // again after one of its triangles changed). pair returns -1 on failure, else appends the
 // indices it changed or made to `changed`. ctx is passed through. false on failure or break.

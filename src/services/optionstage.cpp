@@ -39,8 +39,6 @@ void optionstage()
     hsspatial(s);
     Grid g;
     gridinit(g, s);
-    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
-        gridadd(g, s, i);
     hsworklist(s, g, meetpair, nullptr, nullptr, 0, 10000);
     hsprogend();
     hscounts(s);

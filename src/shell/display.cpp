@@ -105,4 +105,12 @@ void dispgbox(int16_t x, int16_t y, int16_t width, int16_t height, int16_t colou
     dispsend(11, x, y, width, height, colour);
 }
 
+int16_t dispsample(int16_t red, int16_t green, int16_t blue)
+{
+    if (screen == nullptr || screen->info[3] == 0)
+        return -1;
+    dispsend(12, red, green, blue);
+    return screen->info[3];
+}
+
 }

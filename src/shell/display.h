@@ -8,7 +8,7 @@ namespace facet {
 // Request block of the display driver. A pointer argument (the text of function 8, the cursor
 // shape of function 9) travels in arg, since a pointer does not fit two 16-bit words here.
 struct DispReq {
-    int16_t function;                   // 1..11
+    int16_t function;                   // 1..12
     int16_t p1, p2, p3, p4, p5, p6, p7, p8;   // parameters; the geometry answer of function 1
     uint8_t info[8];                    // info bytes answered by function 1
     void *param;                        // handed to dispinit, passed on to the driver
@@ -24,7 +24,7 @@ struct Screen {
     int16_t cols, rows;                 // text columns and rows
     int16_t gwidth, gheight;            // size of the graphics area in pixels
     int16_t gleft, gtop;                // its left and top edge
-    uint8_t info[8];                    // the driver's info bytes, unchanged
+    uint8_t info[8];                    // the driver's info bytes, unchanged ([3]: sample entry or 0)
     int16_t colwidth, rowheight;        // xdots / cols and ydots / rows, rounded up
 };
 
@@ -57,5 +57,8 @@ void displine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, ui
 void dispcurs(int16_t x, int16_t y, const CursorShape *shape);         // 9: draw the pointer cursor
 void dispcurc();                                                        // 10: remove it
 void dispgbox(int16_t x, int16_t y, int16_t width, int16_t height, int16_t colour);      // 11
+// Colour samples: sets the driver's sample entry to red, green, blue (0..255) and returns it,
+// or -1 when the driver has none.
+int16_t dispsample(int16_t red, int16_t green, int16_t blue);         // 12
 
 }

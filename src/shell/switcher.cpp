@@ -30,14 +30,8 @@ void qinsert(Queue *q, void *e)
     el->prev->next = el;
 }
 
-void qpush(Queue *q, void *e)
-{
-    Queue *el = static_cast<Queue *>(e);
-    el->prev = q;
-    el->next = q->next;
-    q->next = el;
-    el->next->prev = el;
-}
+// At the head: just before the first element.
+void qpush(Queue *q, void *e) { qinsert(q->next, e); }
 
 void *qremove(Queue *q)
 {

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "render/fakedev.h"
 #include "drivers/console.h"
 #include "drivers/fb.h"
 #include "drivers/present.h"
@@ -19,17 +20,6 @@ using namespace facet;
 
 namespace {
 
-PolyRecord poly(int16_t colour, std::initializer_list<std::pair<int16_t, int16_t>> v)
-{
-    PolyRecord p{};
-    p.colour = p.colour2 = colour;
-    for (auto [x, y] : v) {
-        p.x[p.n] = x;
-        p.y[p.n] = y;
-        p.n++;
-    }
-    return p;
-}
 
 class DisplayDevice : public ::testing::Test {
 protected:
@@ -59,8 +49,8 @@ protected:
         rendcmap(1, 255, 0, 0);
         rendcmap(2, 0, 0, 255);
         rendcmape();
-        PolyRecord a = poly(1, {{20, 20}, {200, 30}, {60, 180}});
-        PolyRecord b = poly(2, {{150, 100}, {300, 100}, {300, 190}, {150, 190}});
+        PolyRecord a = test::mkpoly(1, {{20, 20}, {200, 30}, {60, 180}});
+        PolyRecord b = test::mkpoly(2, {{150, 100}, {300, 100}, {300, 190}, {150, 190}});
         rendpoly(&a);
         rendpoly(&b);
         rendend(0);
@@ -138,9 +128,9 @@ TEST_F(DisplayDevice, OneVertexIsAPixelAndTwoALine)
     rendcmap(1, 255, 0, 0);
     rendcmap(2, 0, 0, 255);
     rendcmape();
-    PolyRecord dot = poly(1, {{5, 10}});
-    PolyRecord slant = poly(2, {{20, 20}, {26, 23}});   // a shallow line, both ends drawn
-    PolyRecord off = poly(1, {{-3, 500}});              // outside the screen: nothing
+    PolyRecord dot = test::mkpoly(1, {{5, 10}});
+    PolyRecord slant = test::mkpoly(2, {{20, 20}, {26, 23}});   // a shallow line, both ends drawn
+    PolyRecord off = test::mkpoly(1, {{-3, 500}});              // outside the screen: nothing
     for (PolyRecord *p : {&dot, &slant, &off}) rendpoly(p);
     rendend(0);
     const std::vector<int> grey{40, 40, 40}, red{255, 0, 0}, blue{0, 0, 255};

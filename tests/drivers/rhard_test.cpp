@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "render/fakedev.h"
 #include "drivers/rhard.h"
 #include "drvtest.h"
 #include "render/render.h"
@@ -49,21 +50,6 @@ std::string slurp(const std::string &path)
     return s.str();
 }
 
-ColourPolyRecord cpoly(double r, double g, double b, double shade,
-                       std::initializer_list<std::pair<int16_t, int16_t>> v)
-{
-    ColourPolyRecord p{};
-    p.red = p.red2 = r;
-    p.green = p.green2 = g;
-    p.blue = p.blue2 = b;
-    p.shade = shade;
-    for (auto [x, y] : v) {
-        p.x[p.n] = x;
-        p.y[p.n] = y;
-        p.n++;
-    }
-    return p;
-}
 
 class HardCopy : public ::testing::Test {
 protected:
@@ -98,8 +84,8 @@ protected:
         rendstart();
         rendclear();
         rendcrange(0.25, 0.0, 2.0, 1, 0.0, 0.0, 0.5);
-        ColourPolyRecord a = cpoly(1, 0, 0, 2.0, {{0, 0}, {80, 0}, {0, 119}});
-        ColourPolyRecord b = cpoly(0, 1, 0, 1.0, {{100, 20}, {150, 20}, {150, 100}, {100, 100}});
+        ColourPolyRecord a = test::mkcpoly(1, 0, 0, 2.0, {{0, 0}, {80, 0}, {0, 119}});
+        ColourPolyRecord b = test::mkcpoly(0, 1, 0, 1.0, {{100, 20}, {150, 20}, {150, 100}, {100, 100}});
         rendcpoly(&a);
         rendcpoly(&b);
         testing::internal::CaptureStdout();
@@ -211,14 +197,14 @@ protected:
         // Column 10, device rows 50..59 red, 60..69 green; column 11 rows 50..69 red, sent
         // bottom up; a blue horizontal line across device row 100 from x 20 to 60.
         for (int16_t y = 50; y < 70; y++) {
-            ColourPolyRecord p = cpoly(y < 60 ? 1 : 0, y < 60 ? 0 : 1, 0, 1, {{10, y}});
+            ColourPolyRecord p = test::mkcpoly(y < 60 ? 1 : 0, y < 60 ? 0 : 1, 0, 1, {{10, y}});
             rendcpoly(&p);
         }
         for (int16_t y = 69; y >= 50; y--) {
-            ColourPolyRecord p = cpoly(1, 0, 0, 1, {{11, y}});
+            ColourPolyRecord p = test::mkcpoly(1, 0, 0, 1, {{11, y}});
             rendcpoly(&p);
         }
-        ColourPolyRecord line = cpoly(0, 0, 1, 1, {{20, 100}, {60, 100}});
+        ColourPolyRecord line = test::mkcpoly(0, 0, 1, 1, {{20, 100}, {60, 100}});
         rendcpoly(&line);
         testing::internal::CaptureStdout();
         rendend(0);

@@ -2,14 +2,10 @@
 // the headless screen, and keys and clicks sent with xdotool arrive coded as the program expects.
 // Skipped when Xvfb or xdotool is not installed.
 #include <gtest/gtest.h>
-#include <csignal>
-#include <fcntl.h>
 #include <fstream>
-#include <sys/prctl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "drivers/console.h"
@@ -17,6 +13,7 @@
 #include "drivers/pngout.h"
 #include "drivers/present.h"
 #include "drvtest.h"
+#include "xserver.h"
 #include "platform/clock.h"
 #include "shell/display.h"
 #include "shell/keyboard.h"
@@ -26,64 +23,15 @@ using namespace facet;
 
 namespace {
 
-bool have(const char *tool)
-{
-    std::string cmd = std::string("command -v ") + tool + " > /dev/null 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-// An X server on a display number it picks itself (-displayfd).
-struct Xserver {
-    pid_t pid = -1;
-    std::string display;
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            prctl(PR_SET_PDEATHSIG, SIGTERM);    // goes with the test process, however it ends
-            int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0) return false;
-        int number = std::atoi(buf);
-        display = ":" + std::to_string(number);
-        // Wait until the server's socket takes connections.
-        std::string sock = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int i = 0; i < 60 && access(sock.c_str(), F_OK) != 0; i++) platsleep(50);
-        std::string probe = "DISPLAY=" + display + " xdotool getmouselocation > /dev/null 2>&1";
-        for (int i = 0; i < 30 && std::system(probe.c_str()) != 0; i++) platsleep(100);
-        return true;
-    }
-    ~Xserver()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // One server for the whole suite: the window library stays connected to it between tests.
-Xserver *xserver = nullptr;
+xtest::Xserver *xserver = nullptr;
 
 struct Window : testing::Test {
     drvtest::TempDir tmp;
     static void SetUpTestSuite()
     {
-        if (!have("Xvfb") || !have("xdotool")) return;
-        xserver = new Xserver;
+        if (!xtest::have("Xvfb") || !xtest::have("xdotool")) return;
+        xserver = new xtest::Xserver;
         if (xserver->start()) setenv("DISPLAY", xserver->display.c_str(), 1);
     }
     static void TearDownTestSuite()
@@ -199,7 +147,10 @@ TEST_F(Window, ClicksArriveInScreenPixels)
     std::vector<int16_t> buttons;
     for (const PtrEvent &ev : got)
         if (buttons.empty() || buttons.back() != ev.buttons) buttons.push_back(ev.buttons);
-    EXPECT_EQ(buttons, (std::vector<int16_t>{0, 1, 0, 2, 0}));
+    std::string seen;
+    for (const PtrEvent &ev : got)
+        seen += std::to_string(ev.x) + "," + std::to_string(ev.y) + ":" + std::to_string(ev.buttons) + " ";
+    EXPECT_EQ(buttons, (std::vector<int16_t>{0, 1, 0, 2, 0})) << "events: " << seen;
     ASSERT_FALSE(got.empty());
     // The window is scaled by a whole number: 200, 100 in it is 200 / s, 100 / s on the screen.
     int s = 1280 / 640 < 1024 / 480 ? 1280 / 640 : 1024 / 480;

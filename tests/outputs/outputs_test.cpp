@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "drivers/console.h"
+#include "drivers/fb.h"
 #include "drivers/present.h"
 #include "geometry/trans3d.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
+#include "outputs/slideview.h"
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
@@ -102,6 +104,16 @@ protected:
         vecsink = nullptr;
     }
     std::string out(const char *name) { return dir + "/" + name; }
+    // The slide of the test scene's shot in the temporary folder; its base name.
+    std::string sampleslide(const char *name)
+    {
+        load(scene_text, "VIEW1");
+        std::string base = out(name);
+        scriptarg = base.c_str();
+        mslide();
+        scriptarg = nullptr;
+        return base;
+    }
     bool exists(const std::string &p) { return access(p.c_str(), F_OK) == 0; }
 };
 
@@ -267,28 +279,77 @@ TEST(PlanLabel, PlacedAboveAndClampedToTheScreen)
 // Looking at a slide: FACET_SLIDE=file.fsl FACET_LOOK=dir test_outputs --gtest_filter=SlideView.*
 // draws the slide's lines (read with the test reader) on a cleared headless screen and saves
 // dir/slide.png. Without FACET_SLIDE it shows the slide of the test scene.
-TEST_F(Outputs, SlideViewToPng)
+// The viewer reads back what the writer wrote (checked against the table reader) and draws
+// every line: each line's middle lands on a lit pixel of the fitted picture.
+TEST_F(Outputs, SlideViewerDrawsEveryLineOfTheSlide)
 {
-    const char *look = std::getenv("FACET_LOOK");
-    if (!look) GTEST_SKIP() << "set FACET_LOOK to a directory to get the picture";
-    std::string path;
-    if (const char *given = std::getenv("FACET_SLIDE")) {
-        path = given;
-    } else {
-        load(scene_text, "VIEW1");
-        std::string base = out("view");
-        scriptarg = base.c_str();
-        mslide();
-        path = base + ".fsl";
+    std::string base = sampleslide("view");
+    const std::string path = base + ".fsl";
+    vecread::Slide ref = vecread::readslide(vecread::readall(path));
+    ASSERT_TRUE(ref.ok);
+    SlideData s;
+    std::string why;
+    ASSERT_TRUE(slideload(path.c_str(), s, why)) << why;
+    EXPECT_EQ(s.xmax, ref.maxx);
+    EXPECT_EQ(s.ymax, ref.maxy);
+    ASSERT_EQ(s.vecs.size(), ref.lines.size());
+    for (size_t i = 0; i < s.vecs.size(); i++) {
+        EXPECT_EQ(s.vecs[i].x1, ref.lines[i].x1) << i;
+        EXPECT_EQ(s.vecs[i].y2, ref.lines[i].y2) << i;
     }
-    vecread::Slide s = vecread::readslide(vecread::readall(path));
-    ASSERT_TRUE(s.ok) << path;
-    dispclear();
-    // Slide pixels have y upward from the bottom-left corner; fit the slide to the screen.
-    const int W = screen->xdots, H = screen->ydots;
-    double k = std::min((W - 1.0) / std::max(s.maxx, 1), (H - 1.0) / std::max(s.maxy, 1));
-    for (const auto &l : s.lines)
-        displine((int16_t)(l.x1 * k), (int16_t)(H - 1 - l.y1 * k), (int16_t)(l.x2 * k),
-                 (int16_t)(H - 1 - l.y2 * k), (int16_t)(l.colour & 7 ? l.colour & 7 : 7), 0xFFFF);
-    EXPECT_TRUE(pressave((std::string(look) + "/slide.png").c_str()));
+    slidedraw(s);
+    const int W = screen->xdots - 1, H = screen->ydots - 1;
+    double k = std::min(double(W) / s.xmax, double(H) / s.ymax);
+    for (const SlideVec &v : s.vecs) {
+        int mx = (int)std::lround((v.x1 + v.x2) * k / 2), my = H - (int)std::lround((v.y1 + v.y2) * k / 2);
+        int lit = 0;
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) lit |= fbget(mx + dx, my + dy) > 0;
+        EXPECT_TRUE(lit) << v.x1 << "," << v.y1 << " " << v.x2 << "," << v.y2;
+    }
+    if (const char *look = std::getenv("FACET_LOOK"))
+        EXPECT_TRUE(pressave((std::string(look) + "/slide.png").c_str()));
+}
+
+// Broken slides: a clear reason, and the lines read before the damage kept.
+TEST_F(Outputs, SlideViewerRefusesBrokenSlides)
+{
+    std::string base = sampleslide("cut");
+    std::vector<uint8_t> whole = vecread::readall(base + ".fsl");
+    ASSERT_GT(whole.size(), 40u);
+    SlideData s;
+    std::string why;
+    struct Case { size_t keep; bool some; };
+    for (Case c : {Case{0, false}, Case{20, false}, Case{31, false}, Case{whole.size() - 2, true},
+                   Case{whole.size() - 1, true}}) {
+        std::vector<uint8_t> b(whole.begin(), whole.begin() + (long)c.keep);
+        why.clear();
+        EXPECT_FALSE(slidedecode(b, s, why)) << c.keep;
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(!s.vecs.empty(), c.some) << c.keep;
+    }
+    std::vector<uint8_t> bad = whole;
+    bad[0] ^= 0x20;
+    EXPECT_FALSE(slidedecode(bad, s, why));
+    EXPECT_EQ(why, "not a slide file");
+    std::vector<uint8_t> extra = whole;
+    extra.push_back(0);
+    EXPECT_FALSE(slidedecode(extra, s, why));
+    EXPECT_FALSE(slideload(out("none.fsl").c_str(), s, why));
+}
+
+// The tool a person uses: a slide in, a PNG of the slide's size out.
+TEST_F(Outputs, SlideviewToolWritesAPicture)
+{
+    std::string base = sampleslide("tool");
+    std::string bin = FACET_BIN;
+    bin = bin.substr(0, bin.rfind('/') + 1) + "slideview";
+    std::string cmd = bin + " " + base + ".fsl " + base + ".png >/dev/null 2>&1";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    std::vector<uint8_t> png = vecread::readall(base + ".png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png[1], 'P');
+    cmd = bin + " " + base + ".png " + out("x.png") + " >/dev/null 2>&1";
+    EXPECT_NE(std::system(cmd.c_str()), 0);
+    EXPECT_FALSE(exists(out("x.png")));
 }

@@ -3,6 +3,9 @@
 // PASS_LOOK names a directory, so that a person can look at it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "drivers/pngout.h"
 #include "drivers/rhard.h"
 #include "passkit.h"
 #include "pipeline/project.h"
@@ -36,11 +39,13 @@ std::vector<Tri> house() {
     return t;
 }
 
-TEST(Look, HouseLitFromTheLeft) {
-    std::string dir = usedir();
+// Renders the house from the front left, lit from the left, into dir + name through the
+// hard-copy device; kept in PASS_LOOK when that is set.
+void renderhouse(const std::string &dir, const char *name) {
     writetris(scenepath, house());
     hardcopy = 1;
-    rendinit(rhardentry, nullptr);
+    static const bool devready = (rendinit(rhardentry, nullptr), true);   // once a process
+    (void)devready;
     tofile = 0;
     const double target[3] = {0, 0, 1.5}, eye[3] = {-14, -22, 10};
     usecamera(target, eye, 1);
@@ -60,16 +65,68 @@ TEST(Look, HouseLitFromTheLeft) {
     shot.light = idx;
     curshot = &shot;
 
-    std::string png = dir + "house.png";
+    std::string png = dir + name;
     scriptarg = png.c_str();
     ASSERT_EQ(project(mode_full), 1);
+    scriptarg = nullptr;
     curshot = nullptr;
     light_table = nullptr;
+    lightcount = 0;
     EXPECT_EQ(access(png.c_str(), R_OK), 0) << rhardlast();
     if (const char *keep = std::getenv("PASS_LOOK")) {
         std::string cmd = "cp " + png + " " + keep;
         EXPECT_EQ(std::system(cmd.c_str()), 0);
     }
+}
+
+// Columns of the picture that hold anything but the background (the first pixel's colour).
+std::vector<bool> usedcolumns(const std::string &png) {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    EXPECT_EQ(pngread(png.c_str(), w, h, rgb), 1);
+    std::vector<bool> used(size_t(w), false);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const uint8_t *p = &rgb[(size_t(y) * w + x) * 3];
+            if (p[0] != rgb[0] || p[1] != rgb[1] || p[2] != rgb[2]) used[size_t(x)] = true;
+        }
+    return used;
+}
+
+// Runs of used columns.
+int runs(const std::vector<bool> &used) {
+    int n = 0;
+    for (size_t x = 0; x < used.size(); x++) n += used[x] && (x == 0 || !used[x - 1]);
+    return n;
+}
+
+TEST(Look, HouseLitFromTheLeft) {
+    std::string dir = usedir();
+    stereoon = 0;
+    renderhouse(dir, "house.png");
+    std::vector<bool> used = usedcolumns(dir + "house.png");
+    ASSERT_FALSE(used.empty());
+    EXPECT_TRUE(used[used.size() / 2]) << "one picture in the middle";
+}
+
+// Both images side by side with an empty gap between them; one image when only one is chosen.
+TEST(Look, HouseInStereoSideBySide) {
+    std::string dir = usedir();
+    stereoon = stereofirst = stereosecond = 1;
+    stereosep = 6;
+    renderhouse(dir, "stereo.png");
+    std::vector<bool> both = usedcolumns(dir + "stereo.png");
+    stereosecond = 0;
+    renderhouse(dir, "left.png");
+    std::vector<bool> one = usedcolumns(dir + "left.png");
+    stereoon = 0;
+    ASSERT_FALSE(both.empty());
+    size_t w = both.size();
+    EXPECT_FALSE(both[w / 2]) << "a gap in the middle";
+    EXPECT_GT(std::count(both.begin(), both.begin() + w / 2, true), 0);
+    EXPECT_GT(std::count(both.begin() + w / 2, both.end(), true), 0);
+    EXPECT_EQ(runs(both), 2);
+    EXPECT_EQ(runs(one), 1);
 }
 
 }  // namespace

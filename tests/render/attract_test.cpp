@@ -11,6 +11,7 @@
 #include "drivers/console.h"
 #include "fakedev.h"
 #include "render/attract.h"
+#include "render/replay.h"
 #include "scene/shot.h"
 #include "shell/globals.h"
 #include "shell/keyboard.h"
@@ -143,6 +144,34 @@ TEST_F(Attract, ABlankTypedWhileAPictureIsShownEndsTheShow)
     drvstop();
     EXPECT_EQ(fakelog.size(), 4u);   // the first picture only
     EXPECT_LT(t1 - t0, std::chrono::seconds(2));
+}
+
+// With the program's own headless screen and a scripted key: the key arrives during a pause
+// and ends the show, and a broken file on the way is reported without a message that would
+// wait for (and swallow) that key.
+TEST_F(Attract, AScriptedKeyEndsTheShowOnTheScreenPastABrokenFile)
+{
+    makefile(dir + "/good", 1);
+    std::fclose(std::fopen((dir + "/bad.frn").c_str(), "w"));
+    std::string script = dir + "/input.txt";
+    FILE *fp = std::fopen(script.c_str(), "w");
+    std::fputs("wait 300\nkey x\n", fp);
+    std::fclose(fp);
+    setenv("FACET_INPUT", script.c_str(), 1);
+    batch = 0;
+    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    fakelog.clear();
+    auto t0 = std::chrono::steady_clock::now();
+    attract::show(dir.c_str(), 0);
+    auto t1 = std::chrono::steady_clock::now();
+    drvstop();
+    unsetenv("FACET_INPUT");
+    int good = 0;
+    for (const std::string &s : fakelog) good += s.substr(0, 8) == "poly 0 1";
+    EXPECT_GE(good, 1);
+    EXPECT_GE(t1 - t0, std::chrono::milliseconds(250));
+    EXPECT_LT(t1 - t0, std::chrono::seconds(3));
+    EXPECT_EQ(replayreport, nullptr);
 }
 
 TEST_F(Attract, ThePauseCommandLosesABlankButStopsOnCtrlC)

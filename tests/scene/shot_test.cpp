@@ -9,6 +9,9 @@
 #include "pipeline/shading.h"
 #include "scene/scenetmp.h"
 #include "scene/shot.h"
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "services/drwload.h"
 #include "services/forms.h"
 #include "services/scenefile.h"
 #include "shell/globals.h"
@@ -320,4 +323,75 @@ TEST_F(Shot, PickListSortsScrollsAndPicks)
     EXPECT_STREQ(pickedshot->name, "H");
     shot::filepurge();
     EXPECT_EQ(shotnum, 0);
+}
+
+// ---- the form on the headless screen ------------------------------------------------------
+
+namespace {
+
+void ranout() { quitflag = 1; }
+
+// Loads the nine-camera gallery sample (unless `load` is false) and runs the shot form with
+// the given input script on the headless screen; returns what setshot returned.
+int16_t formrun(const std::string &dir, const std::string &input, bool load = true)
+{
+    std::string drw = std::string(FACET_SOURCE_DIR) + "/samples/gallery.drw";
+    if (load) EXPECT_EQ(drwload(drw.c_str(), scenepath), 1);
+    scenetest::spit(dir + "/in.txt", input);
+    setenv("FACET_INPUT", (dir + "/in.txt").c_str(), 1);
+    EXPECT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    int16_t r = setshot();
+    drvstop();
+    unsetenv("FACET_INPUT");
+    return r;
+}
+
+// Pixel centre of a text cell of the 8 x 16 font, as "X Y".
+std::string at(int col, int row) { return std::to_string(col * 8 + 4) + " " + std::to_string(row * 16 + 8); }
+
+}  // namespace
+
+// The form is 38 x 10 cells centred on the 128 x 48 screen: its inside starts at column
+// 45, row 19. List lines are rows 22..26 from column 53; the scroll controls at column 71:
+// Up row 22, Page up 23, Page down 25, Down 26.
+// The nine shots sorted: EAST NORTH NORTHEAS NORTHWES SOUTH SOUTHEAS SOUTHWES TOP WEST.
+TEST_F(Shot, FormOnTheScreenScrollsPicksAndTakesTypedNames)
+{
+    const std::string up = "click " + at(72, 22) + "\n", pageup = "click " + at(72, 23) + "\n",
+                      pagedown = "click " + at(72, 25) + "\n", down = "click " + at(72, 26) + "\n";
+    auto line = [](int n) { return "click " + at(55, 21 + n) + "\n"; };
+    struct Case {
+        const char *what;
+        std::string input;
+        const char *taken;
+    } cases[] = {
+        {"a click on the second line", line(2) + "key Enter\n", "NORTH"},
+        {"a line down, then the first line", down + line(1) + "key Enter\n", "NORTH"},
+        {"a line up at the top changes nothing", up + line(1) + "key Enter\n", "EAST"},
+        {"a page down shows the last four", pagedown + line(4) + "key Enter\n", "WEST"},
+        {"a click below the end picks nothing", pagedown + line(3) + line(5) + "key Enter\n", "TOP"},
+        {"page down, page up, third line", pagedown + pageup + line(3) + "key Enter\n", "NORTHEAS"},
+        {"a typed lower-case name", "text southwes\nkey Enter\n", "SOUTHWES"},
+    };
+    for (const Case &c : cases) {
+        setpurge();
+        ASSERT_EQ(formrun(dir, c.input), 1) << c.what;
+        ASSERT_NE(curshot, nullptr) << c.what;
+        EXPECT_STREQ(curshot->name, c.taken) << c.what;
+        EXPECT_EQ(current_view.perspective, 1) << c.what;
+    }
+}
+
+TEST_F(Shot, FormOnTheScreenRefusesAnUnknownNameAndCancelKeepsTheState)
+{
+    ASSERT_EQ(formrun(dir, "text top\nkey Enter\n"), 1);
+    ASSERT_NE(curshot, nullptr);
+    Snapshot before = snap();
+    // An unknown name is refused in the form; Esc then cancels and nothing changes.
+    EXPECT_EQ(formrun(dir, "key Backspace\nkey Backspace\nkey Backspace\ntext nosuch\nkey Enter\n"
+                           "screen " + dir + "/refused.png\nkey Esc\n", false), 0);
+    EXPECT_STREQ(curshot->name, "TOP");
+    samestate(before);
 }

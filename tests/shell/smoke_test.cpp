@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "shellrun.h"
+#include "../drivers/xserver.h"
 
 TEST(Program, FileMenuQuitEndsWithCodeZero)
 {
@@ -27,46 +28,6 @@ TEST(Program, InputUsedUpQuits)
 
 // ---- the real window under a private X server, driven with xdotool
 
-static bool have(const char *tool)
-{
-    return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0;
-}
-
-// Xvfb on a display number it picks itself; stopped when the test ends.
-struct Xvfb {
-    pid_t pid = -1;
-    std::string display;
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   (char *)nullptr);
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n <= 0)
-            return false;
-        display = ":" + std::to_string(std::atoi(buf));
-        return true;
-    }
-    ~Xvfb()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
 // Waits up to ms milliseconds for the child to end; its exit code, or -1 (then it is killed).
 static int waitexit(pid_t pid, int ms)
 {
@@ -83,9 +44,9 @@ static int waitexit(pid_t pid, int ms)
 
 TEST(Program, WindowFileMenuQuitUnderXvfb)
 {
-    if (!have("Xvfb") || !have("xdotool"))
+    if (!xtest::have("Xvfb") || !xtest::have("xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    Xvfb x;
+    xtest::Xserver x;
     ASSERT_TRUE(x.start());
     std::string dir = freshdir();
     pid_t prog = fork();
@@ -122,7 +83,7 @@ TEST(Program, WindowFileMenuQuitUnderXvfb)
     // which is blank while no menu is open. Grabbed until the menu shows (or 3 s have passed).
     std::string grab = "export DISPLAY=" + x.display + "; import -window \"$(xdotool search --onlyvisible --name '^facet$' | head -n 1)\" " +
                        png + " > /dev/null 2>&1";
-    bool canimport = have("import");
+    bool canimport = xtest::have("import");
     int menulit = -1;
     for (int i = 0; canimport && i < 15 && menulit <= 10; i++) {
         usleep(200000);
