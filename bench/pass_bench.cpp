@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -76,9 +77,14 @@ static void run(const char *name, int16_t mode) {
                 mode == 2 ? "quick" : "full", ok ? "ok  " : "FAIL", polys, s, polys / s);
 }
 
-// With the argument "house" only the real model runs (for profiling).
+// With an argument only that scene runs (for profiling): "house", or "slab" / "cube" with
+// an optional triangle count.
 int main(int argc, char **argv) {
-    const bool houseonly = argc > 1 && std::strcmp(argv[1], "house") == 0;
+    const char *only = argc > 1 ? argv[1] : nullptr;
+    const int onlyn = argc > 2 ? std::atoi(argv[2]) : 0;
+    auto skip = [&](const char *what, int n) {
+        return only && (std::strcmp(only, what) != 0 || (onlyn && n != onlyn));
+    };
     char dir[] = "/tmp/passbenchXXXXXX";
     if (!mkdtemp(dir)) return 1;
     std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir);
@@ -95,7 +101,7 @@ int main(int argc, char **argv) {
 
     const double origin[3] = {0, 0, 0};
     for (int n : {1000, 10000, 50000}) {
-        if (houseonly) break;
+        if (skip("slab", n)) continue;
         double r = 10 * std::sqrt(n / 1000.0);
         const double eye[3] = {1.2 * r, -1.6 * r, 1.4 * r};
         genscene(n, unsigned(n), false);
@@ -106,7 +112,7 @@ int main(int argc, char **argv) {
         run(name, 3);
     }
     for (int n : {1000, 10000, 50000}) {
-        if (houseonly) break;
+        if (skip("cube", n)) continue;
         const double eye[3] = {25, -35, 20};
         genscene(n, unsigned(n), true);
         usecamera(origin, eye);
@@ -116,7 +122,8 @@ int main(int argc, char **argv) {
     }
 
     const char *ifc = "/usr/share/assimp/models/IFC/AC14-FZK-Haus.ifc";
-    if (access(ifc, R_OK) != 0) {
+    if (skip("house", 0)) {
+    } else if (access(ifc, R_OK) != 0) {
         std::printf("%s not installed: house skipped\n", ifc);
     } else {
         Scene s;

@@ -317,3 +317,25 @@ TEST(Picker, OnTheScreenPageDownThenPick)
     EXPECT_EQ(std::string(result), d + "f7");
     drvstop();
 }
+
+// Enter in the directory field enters the typed directory and keeps the form open: the next
+// pick comes from the new listing.
+TEST(Picker, OnTheScreenEnterInTheDirectoryFieldEntersIt)
+{
+    std::string d = sampledir();
+    touch(d + "SUB/inner.drw");
+    setdir(d);
+    std::string in = "key Tab\ntext SUB\nkey Enter\n"
+                     "click " + cell(55, 22) + "\n"          // inner, the first file of SUB
+                     "key Enter\n";
+    spit(d + "in.txt", in);
+    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    ASSERT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    filename[0] = 0;
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 1);
+    EXPECT_EQ(std::string(result), d + "SUB/inner");
+    drvstop();
+}
