@@ -19,6 +19,7 @@
 #include "platform/platio.h"
 #include "render/render.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
 
@@ -84,17 +85,6 @@ static bool exists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The extension of a path's last component, lower case, with its dot ("" when none).
-static std::string extension(const std::string &path)
-{
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-    std::string e = path.substr(dot);
-    for (char &ch : e) ch = char(std::tolower(uint8_t(ch)));
-    return e;
-}
-
 // Checks that a file of this name can be made, leaving nothing behind when it did not exist.
 static bool creatable(const std::string &path)
 {
@@ -128,7 +118,7 @@ static void answerfname(DeviceRequest *r)
     std::string name = base ? base : "";
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return refuse(r, "No picture file was named, so no picture is made.");
-    std::string ext = extension(name);
+    std::string ext = lowerext(name);
     if (ext.empty()) name += ".png";
     else if (ext != ".png" && ext != ".svg")
         return refuse(r, "A picture file name ends in .png or .svg: " + name);
@@ -460,7 +450,7 @@ static void finish()
     hard.started = false;
     std::string path = hard.name.empty() ? freename() : hard.name;
     hard.name.clear();
-    int ok = extension(path) == ".svg" ? writesvg(path) : writepng(path);
+    int ok = lowerext(path) == ".svg" ? writesvg(path) : writepng(path);
     if (!ok) {
         message(("Cannot write the picture file " + path + ".").c_str());
         return;

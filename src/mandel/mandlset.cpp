@@ -302,50 +302,19 @@ int why(FormState *) { want_why = 1; formtake(); return 1; }
 int twohdcow(FormState *) { want_presets = 1; formtake(); return 1; }
 }
 
-// Form items, built field by field so that every other field stays zero.
-static FormItem item_label(int col, int row, const char *text)
+// A real field of the parameter form: label at column 2, field at column 24.
+static FormItem item_real(int16_t row, const char *text, double *var)
 {
-    FormItem it{};
-    it.kind = FORM_LABEL;
-    it.col = (int16_t)col;
-    it.row = (int16_t)row;
-    it.label = text;
-    return it;
-}
-
-static FormItem item_real(int row, const char *text, double *var)
-{
-    FormItem it = item_label(2, row, text);
-    it.kind = FORM_REAL;
-    it.fcol = 24;
+    FormItem it = freal(2, row, text, 24, var);
     it.width = 14;
-    it.dvalue = var;
     return it;
-}
-
-static FormItem item_button(int col, int row, const char *text, FormAction action, int16_t ends)
-{
-    FormItem it = item_label(col, row, text);
-    it.kind = FORM_BUTTON;
-    it.action = action;
-    it.ends = ends;
-    return it;
-}
-
-static Form make_form(const char *title, FormItem *items, int n)
-{
-    Form f{};
-    f.title = title;
-    f.items = items;
-    f.nitems = (int16_t)n;
-    return f;
 }
 
 // Runs the parameter form on the fields.
 static int run_main_form()
 {
     FormItem items[] = {
-        item_label(0, 0, "The window of the complex plane to draw:"),
+        fitem(FORM_LABEL, 0, 0, "The window of the complex plane to draw:"),
         item_real(1, "Real part from", &fields[0]),
         item_real(2, "Real part to", &fields[1]),
         item_real(3, "Imaginary part from", &fields[2]),
@@ -353,13 +322,13 @@ static int run_main_form()
         item_real(6, "Colours (2-256)", &fields[4]),
         item_real(7, "Size (1-100)", &fields[5]),
         item_real(8, "Depth (1-1000)", &fields[6]),
-        item_button(0, 10, "Draw", nullptr, END_ACCEPT),
-        item_button(7, 10, "Presets", mandel::twohdcow, END_AFTER),
-        item_button(17, 10, "Help", mandel::help, END_AFTER),
-        item_button(24, 10, "What is it?", mandel::why, END_AFTER),
-        item_button(38, 10, "Cancel", nullptr, END_CANCEL),
+        fbutton(0, 10, "Draw", END_ACCEPT, nullptr),
+        fbutton(7, 10, "Presets", END_AFTER, mandel::twohdcow),
+        fbutton(17, 10, "Help", END_AFTER, mandel::help),
+        fbutton(24, 10, "What is it?", END_AFTER, mandel::why),
+        fbutton(38, 10, "Cancel", END_CANCEL, nullptr),
     };
-    Form f = make_form("Mandelbrot set", items, (int)(sizeof items / sizeof items[0]));
+    Form f = fform("Mandelbrot set", items, int16_t(sizeof items / sizeof items[0]));
     return formrun(&f);
 }
 
@@ -374,12 +343,12 @@ static int pick_preset(FormState *state)
 static int run_preset_form()
 {
     FormItem items[mandnpresets + 3];
-    items[0] = item_label(0, 0, "Pick a window; its limits go into the form:");
+    items[0] = fitem(FORM_LABEL, 0, 0, "Pick a window; its limits go into the form:");
     for (int i = 0; i < mandnpresets; i++)
-        items[i + 1] = item_button(2, i + 2, mandpresetnames[i], pick_preset, END_AFTER);
-    items[mandnpresets + 1] = item_label(0, mandnpresets + 3, "Colours, size and depth stay as they are.");
-    items[mandnpresets + 2] = item_button(0, mandnpresets + 5, "Cancel", nullptr, END_CANCEL);
-    Form f = make_form("Interesting places", items, mandnpresets + 3);
+        items[i + 1] = fbutton(2, i + 2, mandpresetnames[i], END_AFTER, pick_preset);
+    items[mandnpresets + 1] = fitem(FORM_LABEL, 0, mandnpresets + 3, "Colours, size and depth stay as they are.");
+    items[mandnpresets + 2] = fbutton(0, mandnpresets + 5, "Cancel", END_CANCEL, nullptr);
+    Form f = fform("Interesting places", items, mandnpresets + 3);
     return formrun(&f);
 }
 
@@ -454,11 +423,11 @@ static void show_page(const TextPage &page, bool with_details)
 {
     FormItem items[24];
     int n = 0;
-    for (int i = 0; i < page.nlines && n < 21; i++) items[n++] = item_label(0, i, page.lines[i]);
+    for (int i = 0; i < page.nlines && n < 21; i++) items[n++] = fitem(FORM_LABEL, 0, i, page.lines[i]);
     int row = page.nlines + 1;
-    items[n++] = item_button(0, row, "Back", nullptr, END_CANCEL);
-    if (with_details) items[n++] = item_button(7, row, "How it works", mandel::details, END_AFTER);
-    Form f = make_form(page.title, items, n);
+    items[n++] = fbutton(0, row, "Back", END_CANCEL, nullptr);
+    if (with_details) items[n++] = fbutton(7, row, "How it works", END_AFTER, mandel::details);
+    Form f = fform(page.title, items, int16_t(n));
     formrun(&f);
 }
 

@@ -11,7 +11,7 @@
 #include "platform/platio.h"
 #include "render/render.h"
 #include "services/binio.h"
-#include "services/forms.h"
+#include "services/outname.h"
 
 namespace facet {
 
@@ -83,7 +83,7 @@ void mkdxb()
 void makedxb()
 {
     char base[RENDBASELEN];
-    if (!vecbase(base, sizeof base, "Name of the DXB file (without .dxb):")) return;
+    if (!outask(base, sizeof base, "Name of the DXB file (without .dxb):")) return;
     std::snprintf(outname, OUTNAMELEN, "%s%s", base, dxbext);
     vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
 }

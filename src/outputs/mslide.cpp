@@ -10,10 +10,10 @@
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "render/render.h"
-#include "scene/shot.h"
 #include "services/binio.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/display.h"
 #include "shell/drawing.h"
 
@@ -24,43 +24,6 @@ uint16_t slide_lastcol = 0xFFFF;
 int16_t slide_lastx = 32000, slide_lasty = 32000;
 
 static FILE *slidefp = nullptr;   // the slide stream, open only inside mslide
-
-// ---------------------------------------------------------------------------------------
-// Output names shared with the DXB writer
-
-// The drawing's file name without its directory's dots: cut at the first dot of its last
-// part, so that "../town.drw" gives "../town".
-static void base_from_drawing(char *base, size_t n)
-{
-    base[0] = 0;
-    const char *name = curdwg ? curdwg->name : nullptr;
-    if (!name || n == 0) return;
-    std::snprintf(base, n, "%s", name);
-    char *last = std::strrchr(base, '/');
-    char *dot = std::strchr(last ? last + 1 : base, '.');
-    if (dot) *dot = 0;
-}
-
-int16_t vecbase(char *base, size_t n, const char *title)
-{
-    base_from_drawing(base, n);
-    if (scriptarg) {
-        std::snprintf(base, n, "%s", scriptarg);
-        return 1;
-    }
-    FormItem items[2] = {};
-    items[0].kind = FORM_LABEL;
-    items[0].label = title;
-    items[1].kind = FORM_TEXT;
-    items[1].row = 1;
-    items[1].width = 48;
-    items[1].text = base;
-    items[1].size = (int16_t)n;
-    Form f{};
-    f.items = items;
-    f.nitems = 2;
-    return formrun(&f) != 0;
-}
 
 // ---------------------------------------------------------------------------------------
 // Writing
@@ -223,7 +186,7 @@ void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16
 void mslide()
 {
     char base[RENDBASELEN];
-    if (!vecbase(base, sizeof base, "Name of the slide file (without .fsl):")) return;
+    if (!outask(base, sizeof base, "Name of the slide file (without .fsl):")) return;
     std::snprintf(outname, OUTNAMELEN, "%s%s", base, slideext);
     vecwrite("slide", slideuse, mkslide, &slide_error);
 }

@@ -40,13 +40,9 @@ void slideuse(FILE *fp);
 // Clears the slide error and puts the last colour and point back to their start values.
 void slidereset();
 
-// Shared with the DXB writer: the base name of a vector file (the drawing's file name up to
-// its first dot, or scriptarg), edited in a one-field form unless a script named it.
-// Returns 1 with the base name in `base`, 0 when the user cancelled.
-int16_t vecbase(char *base, size_t n, const char *title);
-// Also shared: creates `outname`, hands the open stream to the writer (`use`), runs `make`
-// and closes the file; when `*error` is set by then, the file is removed. `kind` names the
-// file in the messages ("slide", "DXB").
+// Shared with the DXB writer: creates `outname`, hands the open stream to the writer (`use`),
+// runs `make` and closes the file; when `*error` is set by then, the file is removed. `kind`
+// names the file in the messages ("slide", "DXB").
 void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error);
 
 }

@@ -187,23 +187,11 @@ void attract()
     char dir[sizeof showdir];
     std::memcpy(dir, showdir, sizeof dir);
     double delay = showdelay;
-    FormItem items[2] = {};
-    items[0].kind = FORM_TEXT;
-    items[0].label = "Folder of render files:";
-    items[0].row = 0;
-    items[0].width = 50;
-    items[0].text = dir;
-    items[0].size = sizeof dir;
-    items[1].kind = FORM_REAL;
-    items[1].label = "Pause between pictures (seconds):";
-    items[1].row = 2;
-    items[1].dvalue = &delay;
-    items[1].dmin = 0;
-    items[1].dmax = 3600;
-    Form form{};
-    form.title = "Slide show";
-    form.items = items;
-    form.nitems = 2;
+    FormItem items[2] = {
+        ftext(0, 0, "Folder of render files:", 0, 50, dir, sizeof dir),
+        freal(0, 2, "Pause between pictures (seconds):", 0, &delay, 0, 3600),
+    };
+    Form form = fform("Slide show", items, 2);
     if (!formrun(&form)) return;
     showdelay = delay;
     show(dir, int16_t(delay));

@@ -13,6 +13,7 @@
 #include "services/binio.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/getutil.h"
 #include "shell/menu.h"
 #include "platform/platio.h"
@@ -104,21 +105,6 @@ static void rendscreen()
     upcmdl();
     drawbackground(1);
     changewin();
-}
-
-// rendbase from the current drawing's file name, cut at the first dot of its last component
-// (a dot in a folder name such as "../" must not cut the path).
-static void rendbasefromdrawing(char *buf, size_t n)
-{
-    buf[0] = 0;
-    const char *name = curdwg ? curdwg->name : nullptr;
-    if (!name) return;
-    const char *last = std::strrchr(name, '/');
-    const char *dot = std::strchr(last ? last + 1 : name, '.');
-    size_t len = dot ? size_t(dot - name) : std::strlen(name);
-    if (len >= n) len = n - 1;
-    std::memcpy(buf, name, len);
-    buf[len] = 0;
 }
 
 // ---- parameter area ----
@@ -479,51 +465,14 @@ void rendview()
 
 // ---- output name negotiation ----
 
-// The one-field name form: the prompt over a text field editing rendbase.
-static int runnameform(const char *prompt, int16_t width)
-{
-    static FormItem items[2];
-    static Form form;
-    items[0] = FormItem{};
-    items[0].kind = FORM_LABEL;
-    items[0].label = prompt;
-    items[1] = FormItem{};
-    items[1].kind = FORM_TEXT;
-    items[1].row = 1;
-    items[1].width = int16_t(width - 2);
-    items[1].text = rendbase;
-    items[1].size = RENDBASELEN;
-    form = Form{};
-    form.width = width;
-    form.items = items;
-    form.nitems = 2;
-    return formrun(&form);
-}
-
-// Takes a script's name into rendbase; a name too long for it is refused with a message
-// rather than cut into another name.
-static bool setbase(const char *s)
-{
-    if (std::strlen(s) >= RENDBASELEN) {
-        char text[120];
-        std::snprintf(text, sizeof text, "The name %.40s... is too long (at most %d characters).", s,
-                      RENDBASELEN - 1);
-        message(text);
-        scriptarg = nullptr;
-        return false;
-    }
-    std::strcpy(rendbase, s);
-    return true;
-}
-
 // Phase 1: the render file. 0 when a script's name could not be created.
 static int16_t choosefile()
 {
     if (!tofile) return 1;
-    if (scriptarg && !setbase(scriptarg)) return 0;
+    if (scriptarg && !outscriptbase(rendbase, RENDBASELEN)) return 0;
     for (;;) {
         bool fromscript = scriptarg != nullptr;
-        if (!fromscript && !runnameform(FILEPROMPT, 50)) return 1;
+        if (!fromscript && !outnameform(FILEPROMPT, rendbase, RENDBASELEN, 50)) return 1;
         std::snprintf(outname, OUTNAMELEN, "%s%s", rendbase, RENDEXT);
         if (rendfp) {
             std::fclose(rendfp);
@@ -560,7 +509,7 @@ static int16_t abandon()
 
 int16_t rendfname()
 {
-    rendbasefromdrawing(rendbase, RENDBASELEN);
+    outbase(rendbase, RENDBASELEN);
     reqput16(&rendreq, 0, 0);
     if (!choosefile()) return 0;
     return askdevice() ? 1 : abandon();
@@ -586,8 +535,8 @@ static int16_t askdevice()
             len = 48;
         }
         if (scriptarg) {
-            if (!setbase(scriptarg)) return 0;
-        } else if (!runnameform(prompt, int16_t(len + 2))) {
+            if (!outscriptbase(rendbase, RENDBASELEN)) return 0;
+        } else if (!outnameform(prompt, rendbase, RENDBASELEN, int16_t(len + 2))) {
             f |= FN_CANCEL;
         }
         reqput16(&rendreq, 0, f);

@@ -21,6 +21,7 @@
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/file.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
@@ -382,9 +383,7 @@ static int16_t runline(char *line)
         return 0;
     }
     char echo[SCRIPTLINE + 16];
-    char cut[60];
-    std::snprintf(cut, sizeof cut, "%s", savedline);
-    std::snprintf(echo, sizeof echo, "Script: %s", cut);
+    std::snprintf(echo, sizeof echo, "Script: %.59s", savedline);   // the line cut to 59 characters
     if (!held) {
         eprompt();
         sprompt(echo);
@@ -396,19 +395,14 @@ static int16_t runline(char *line)
 
 void getscrfile()
 {
-    char base[64] = "";
-    if (filename[0]) {
-        std::snprintf(base, sizeof base, "%s", filename);
-        if (char *dot = std::strchr(base, '.')) *dot = 0;
-    }
-    static FormItem items[] = {
-        {.kind = FORM_TEXT, .col = 1, .row = 1, .label = "Script file:", .width = 40},
-        {.kind = FORM_BUTTON, .col = 10, .row = 3, .label = " Run ", .ends = END_ACCEPT},
-        {.kind = FORM_BUTTON, .col = 24, .row = 3, .label = " Cancel ", .ends = END_CANCEL},
+    char base[64];
+    outbase(base, sizeof base);
+    FormItem items[] = {
+        ftext(1, 1, "Script file:", 0, 40, base, int16_t(sizeof base - 5)),
+        fbutton(10, 3, " Run ", END_ACCEPT),
+        fbutton(24, 3, " Cancel ", END_CANCEL),
     };
-    items[0].text = base;
-    items[0].size = sizeof base - 5;
-    Form form = {.title = "Run a script", .items = items, .nitems = 3};
+    Form form = fform("Run a script", items, 3);
     if (!formrun(&form)) return;
     char path[80];
     std::snprintf(path, sizeof path, "%s%s", base, SCRIPTEXT);

@@ -22,7 +22,8 @@ extern int16_t inscript;                      // 1 while a script runs (pictures
 
 // The interpreter
 void script();                                // runs scriptfp, asking for a script first if none
-void getscrfile();                            // asks for a script name, opens it into scriptfp
+void getscrfile();                            // asks for a script name (default: the drawing's),
+                                              // opens it into scriptfp
 
 // Reading and parsing (also used by the tests)
 int16_t getnline(FILE *fp, char *buf, int16_t max);   // one line, tabs expanded; -1 at end of file

@@ -219,6 +219,19 @@ void storename(char *out, const std::string &name, const std::vector<T> &table)
     scenename(out, name.c_str(), table.empty() ? nullptr : table.data()->name, sizeof(T), table.size());
 }
 
+// Stores a camera or light under its scene name and indexes it by both the name as written
+// (upper case) and the stored name.
+template <class T>
+void addnamed(std::map<std::string, int> &index, std::vector<T> &table, T &rec, const std::string &name)
+{
+    storename(rec.name, name, table);
+    index[upper(name)] = (int)table.size();
+    index[rec.name] = (int)table.size();
+    table.push_back(rec);
+}
+
+bool samepoint(const double *a, const double *b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
 int16_t stcamera(Parser &p)
 {
     std::string name;
@@ -226,12 +239,9 @@ int16_t stcamera(Parser &p)
     if (!word(p, "the camera name", &name) || !newname(p, p.views, "camera", name)) return 0;
     if (!keyword(p, "target") || !point(p, "the target", v.target)) return 0;
     if (!keyword(p, "eye") || !point(p, "the eye", v.camera) || !endofline(p)) return 0;
-    if (v.target[0] == v.camera[0] && v.target[1] == v.camera[1] && v.target[2] == v.camera[2])
+    if (samepoint(v.target, v.camera))
         return fail(p, "the eye and the target of camera '" + name + "' are the same point");
-    storename(v.name, name, p.scene->views);
-    p.views[upper(name)] = (int)p.scene->views.size();
-    p.views[v.name] = (int)p.scene->views.size();
-    p.scene->views.push_back(v);
+    addnamed(p.views, p.scene->views, v, name);
     return 1;
 }
 
@@ -249,7 +259,7 @@ int16_t stlight(Parser &p)
     } else if (kind == "DISTANT") {
         if (!keyword(p, "from") || !point(p, "the light", l.position)) return 0;
         if (!keyword(p, "to") || !point(p, "the aim", l.aim)) return 0;
-        if (l.aim[0] == l.position[0] && l.aim[1] == l.position[1] && l.aim[2] == l.position[2])
+        if (samepoint(l.aim, l.position))
             return fail(p, "a distant light needs two different points (from and to)");
         std::snprintf(l.kind, sizeof l.kind, "%s", distant_kind_a);
     } else {
@@ -261,10 +271,7 @@ int16_t stlight(Parser &p)
         if (l.intensity < 0) return fail(p, "the intensity must not be negative");
     }
     if (!endofline(p)) return 0;
-    storename(l.name, name, p.scene->lights);
-    p.lights[upper(name)] = (int)p.scene->lights.size();
-    p.lights[l.name] = (int)p.scene->lights.size();
-    p.scene->lights.push_back(l);
+    addnamed(p.lights, p.scene->lights, l, name);
     return 1;
 }
 

@@ -271,15 +271,15 @@ static double depthkey(const Set &s, const Tri &t, int k)
     return s.persp ? 1 / (s.zc - t.v[k][2]) : t.v[k][2];
 }
 
-// A point inside the screen overlap of a and b (a clipped by b's edges, the centroid of what
-// is left). false when the overlap has no area.
-static bool overlappoint(const Tri &a, const Tri &b, double &px, double &py)
+// The screen overlap of a and b: a clipped by b's edges, into x, y (at most 9 corners).
+// Returns the number of corners, 0 when b has no area.
+static int clipoverlap(const Tri &a, const Tri &b, double x[9], double y[9])
 {
     double bx[3] = {b.sx[0], b.sx[1], b.sx[2]}, by[3] = {b.sy[0], b.sy[1], b.sy[2]};
     double turn = (bx[1] - bx[0]) * (by[2] - by[0]) - (by[1] - by[0]) * (bx[2] - bx[0]);
     if (!(turn != 0))
-        return false;
-    double x[9], y[9], nx[9], ny[9];
+        return 0;
+    double nx[9], ny[9];
     int n = 3;
     for (int k = 0; k < 3; k++)
         x[k] = a.sx[k], y[k] = a.sy[k];
@@ -303,6 +303,15 @@ static bool overlappoint(const Tri &a, const Tri &b, double &px, double &py)
         for (int i = 0; i < n; i++)
             x[i] = nx[i], y[i] = ny[i];
     }
+    return n;
+}
+
+// A point inside the screen overlap of a and b (the centroid of the overlap). false when the
+// overlap has no area.
+static bool overlappoint(const Tri &a, const Tri &b, double &px, double &py)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
     double area = 0, cx = 0, cy = 0;
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n;
@@ -325,6 +334,52 @@ static double keyat(const Set &s, const Tri &t, double px, double py)
     double l1 = ((px - t.sx[0]) * (t.sy[2] - t.sy[0]) - (py - t.sy[0]) * (t.sx[2] - t.sx[0])) / d;
     double l2 = ((t.sx[1] - t.sx[0]) * (py - t.sy[0]) - (t.sy[1] - t.sy[0]) * (px - t.sx[0])) / d;
     return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
+}
+
+// Gradient of t's depth key across the screen (the key is affine there).
+static void keygrad(const Set &s, const Tri &t, double &gx, double &gy)
+{
+    double d = (t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) - (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]);
+    double k0 = depthkey(s, t, 0), k1 = depthkey(s, t, 1) - k0, k2 = depthkey(s, t, 2) - k0;
+    gx = (k1 * (t.sy[2] - t.sy[0]) - k2 * (t.sy[1] - t.sy[0])) / d;
+    gy = (k2 * (t.sx[1] - t.sx[0]) - k1 * (t.sx[2] - t.sx[0])) / d;
+}
+
+// For two triangles crossing each other: how far their screen overlap reaches on either side
+// of the line where they meet. When one side is thinner than stol, the order that is wrong
+// only there (-1 a first, 1 b first); 0 when a cut is needed.
+static int thinoverlap(const Set &s, const Tri &a, const Tri &b)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
+    if (n < 3)
+        return 0;
+    double gax, gay, gbx, gby;
+    keygrad(s, a, gax, gay);
+    keygrad(s, b, gbx, gby);
+    double g = std::hypot(gax - gbx, gay - gby);
+    if (!(g > 0) || !std::isfinite(g))
+        return 0;
+    double ahead = 0, behind = 0;   // reach where a is nearer, where b is nearer
+    for (int i = 0; i < n; i++) {
+        double dist = (keyat(s, a, x[i], y[i]) - keyat(s, b, x[i], y[i])) / g;
+        ahead = std::max(ahead, dist);
+        behind = std::max(behind, -dist);
+    }
+    if (!std::isfinite(ahead) || !std::isfinite(behind))
+        return 0;
+    if (behind < s.stol && behind <= ahead)
+        return 1;     // b is nearer only on a sliver: b first, a over it
+    if (ahead < s.stol)
+        return -1;
+    return 0;
+}
+
+// An order for two crossing triangles that is wrong only on a sliver, or 0.
+static int sliver(const Set &s, const Tri &a, const Tri &b)
+{
+    int r = thinside(s, a, b);
+    return r ? r : thinoverlap(s, a, b);
 }
 
 // Order of two triangles that do not pass through each other, from their depths at one point
@@ -360,7 +415,7 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     // Each crosses (or lies in) the other's plane: a cut is needed only where they really
     // pass through each other; otherwise one point of the overlap tells the order.
     if (sa == 2 && sb == 2 && crossing(s, a, b)) {
-        int thin = thinside(s, a, b);
+        int thin = sliver(s, a, b);
         return thin ? thin : 2;
     }
     return sampled(s, a, b);
@@ -470,7 +525,7 @@ bool hsmeet(const Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat || hsside(s, a, b) != 2 || hsside(s, b, a) != 2)
         return false;
-    return crossing(s, a, b) && thinside(s, a, b) == 0;
+    return crossing(s, a, b) && sliver(s, a, b) == 0;
 }
 
 // ---- Cutting -------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include "pipeline/colour.h"
+#include "services/outname.h"
 
 namespace facet {
 
@@ -26,17 +27,6 @@ struct Walk {
     std::vector<int16_t> colours; // colour number of each material
     Scene *out;
 };
-
-// Lower-case extension of a path, without the dot.
-std::string extension(const char *path)
-{
-    const char *dot = std::strrchr(path, '.');
-    const char *slash = std::strrchr(path, '/');
-    if (!dot || (slash && dot < slash)) return "";
-    std::string e(dot + 1);
-    for (char &c : e) c = (char)std::tolower((unsigned char)c);
-    return e;
-}
 
 // Formats whose coordinates are z-up as stored (CAD and print formats); the others are
 // taken as y-up, as glTF, Collada (assimp turns it y-up) and most OBJ files are.
@@ -248,7 +238,8 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
         return 0;
     }
     Scene add;
-    std::string ext = extension(path);
+    std::string ext = lowerext(path);
+    if (!ext.empty()) ext.erase(0, 1);   // without its dot
     Walk w{ai, &opt, opt.up ? opt.up == 'y' : !zupformat(ext), ext == "gltf" || ext == "glb", {}, &add};
     for (unsigned i = 0; i < ai->mNumMaterials; i++) w.colours.push_back(materialcolour(ai->mMaterials[i]));
     walknode(w, ai->mRootNode, aiMatrix4x4());

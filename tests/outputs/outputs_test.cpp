@@ -307,8 +307,9 @@ TEST_F(Outputs, SlideViewerDrawsEveryLineOfTheSlide)
             for (int dx = -1; dx <= 1; dx++) lit |= fbget(mx + dx, my + dy) > 0;
         EXPECT_TRUE(lit) << v.x1 << "," << v.y1 << " " << v.x2 << "," << v.y2;
     }
-    if (const char *look = std::getenv("FACET_LOOK"))
+    if (const char *look = std::getenv("FACET_LOOK")) {
         EXPECT_TRUE(pressave((std::string(look) + "/slide.png").c_str()));
+    }
 }
 
 // Broken slides: a clear reason, and the lines read before the damage kept.

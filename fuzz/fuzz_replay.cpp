@@ -1,0 +1,77 @@
+// fuzz_replay.cpp -- replay must take any render file: played to its end or refused with a
+// message, the picture ended, nothing read beyond the file.
+#include "fuzzmain.h"
+
+#include <string>
+#include <unistd.h>
+
+#include "render/fakedev.h"
+#include "pipeline/project.h"
+#include "render/replay.h"
+#include "scene/shot.h"
+#include "shell/globals.h"
+
+using namespace facet;
+using namespace facet::test;
+
+static std::string fuzzdir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        char tmpl[] = "/tmp/facetfuzzXXXXXX";
+        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
+    }
+    return dir;
+}
+
+static FuzzBytes slurpfile(const std::string &path)
+{
+    FuzzBytes b;
+    FILE *fp = std::fopen(path.c_str(), "rb");
+    if (!fp) return b;
+    int c;
+    while ((c = std::fgetc(fp)) != EOF) b.push_back(uint8_t(c));
+    std::fclose(fp);
+    return b;
+}
+
+// Records a picture on the fake device into DIR/seed.frn and returns its bytes.
+static FuzzBytes recorded(const FakeConfig &cfg, void (*send)())
+{
+    std::string base = fuzzdir() + "/seed";
+    fakestart(cfg);
+    tofile = 1;
+    scriptarg = base.c_str();
+    rendfname();
+    rendstart();
+    send();
+    rendend(0);
+    scriptarg = nullptr;
+    return slurpfile(base + ".frn");
+}
+
+std::vector<FuzzBytes> fuzzseeds()
+{
+    batch = 1;
+    FakeConfig direct;
+    direct.cmapsize = 0;
+    return {recorded(FakeConfig{}, sendcmappic), recorded(direct, [] { sendcolourpic(); })};
+}
+
+void fuzzone(const uint8_t *data, size_t size)
+{
+    std::string base = fuzzdir() + "/case";
+    FILE *fp = std::fopen((base + ".frn").c_str(), "wb");
+    if (!fp) std::abort();
+    if (size) std::fwrite(data, 1, size, fp);
+    std::fclose(fp);
+    FakeConfig small;              // another size and kind, so that scaling and conversion run
+    small.xres = 320;
+    small.yres = 200;
+    small.cmapsize = size % 2 ? 16 : 0;
+    std::freopen("/dev/null", "w", stderr);
+    fakestart(small);
+    rendstart();
+    if (replay(base.c_str())) rendend(0);
+    ioerror = 0;
+}

@@ -1,0 +1,70 @@
+// outname.cpp -- OUTNAME: the parts of file names and the base names of output files.
+#include "services/outname.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "scene/shot.h"
+#include "services/drawdb.h"
+#include "services/forms.h"
+
+namespace facet {
+
+std::string lowerext(std::string_view path)
+{
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+    std::string e(path.substr(dot));
+    for (char &ch : e) ch = char(std::tolower(uint8_t(ch)));
+    return e;
+}
+
+void outbase(char *base, size_t n)
+{
+    if (n == 0) return;
+    base[0] = 0;
+    const char *name = curdwg ? curdwg->name : nullptr;
+    if (!name) return;
+    const char *last = std::strrchr(name, '/');
+    const char *dot = std::strchr(last ? last + 1 : name, '.');
+    size_t len = dot ? size_t(dot - name) : std::strlen(name);
+    if (len >= n) len = n - 1;
+    std::memcpy(base, name, len);
+    base[len] = 0;
+}
+
+int16_t outscriptbase(char *base, size_t n)
+{
+    if (std::strlen(scriptarg) >= n) {
+        char text[120];
+        std::snprintf(text, sizeof text, "The name %.40s... is too long (at most %d characters).",
+                      scriptarg, int(n - 1));
+        message(text);
+        scriptarg = nullptr;
+        return 0;
+    }
+    std::strcpy(base, scriptarg);
+    return 1;
+}
+
+int outnameform(const char *prompt, char *base, int16_t size, int16_t width)
+{
+    FormItem items[2] = {
+        fitem(FORM_LABEL, 0, 0, prompt),
+        ftext(0, 1, nullptr, 0, int16_t(width - 2), base, size),
+    };
+    Form form = fform(nullptr, items, 2);
+    form.width = width;
+    return formrun(&form);
+}
+
+int16_t outask(char *base, size_t n, const char *prompt)
+{
+    outbase(base, n);
+    if (scriptarg) return outscriptbase(base, n);
+    return outnameform(prompt, base, int16_t(n), 50) != 0;
+}
+
+}

@@ -1,0 +1,36 @@
+// outname.h -- OUTNAME: the parts of file names. The render file, slide, DXB and script
+// commands take a base name from here (the drawing's name, replaced by a script's argument
+// or edited in a one-field form) and append their fixed extension; the picture writer and
+// the model importer tell file kinds by lowerext.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace facet {
+
+// Parts of a file name
+
+// The extension of the last part of a path, lower case, with its dot ("" when none).
+std::string lowerext(std::string_view path);
+
+// Base names of output files
+
+// The current drawing's file name up to the first dot of its last part ("../town.drw" gives
+// "../town"); empty when there is no drawing name. Cut to n - 1 characters.
+void outbase(char *base, size_t n);
+
+// Takes the script's argument (scriptarg) as the base name. A name too long for the buffer is
+// refused with a message, and scriptarg is cleared, rather than cut into another name: 0.
+int16_t outscriptbase(char *base, size_t n);
+
+// The one-field form: prompt over a text field editing base (size bytes); the form is width
+// cells wide and the field two less. 0 when cancelled.
+int outnameform(const char *prompt, char *base, int16_t size, int16_t width);
+
+// The whole question: outbase, then the script's argument or the form (width 50). 0 when
+// cancelled or refused.
+int16_t outask(char *base, size_t n, const char *prompt);
+
+}

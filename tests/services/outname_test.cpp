@@ -1,0 +1,92 @@
+// File name parts: the extension of a path; output base names from the drawing's name cut at
+// the first dot of its last part, or a script's name taken whole or refused.
+#include "scene/shot.h"
+#include "services/drawdb.h"
+#include "services/outname.h"
+#include <gtest/gtest.h>
+#include <string>
+
+using namespace facet;
+
+namespace {
+
+struct Named {
+    Drawing dwg{};
+    explicit Named(const char *name)
+    {
+        dwg.name = const_cast<char *>(name);
+        curdwg = name ? &dwg : nullptr;
+    }
+    ~Named() { curdwg = nullptr; }
+};
+
+} // namespace
+
+TEST(Outname, BaseIsTheDrawingNameUpToTheFirstDotOfItsLastPart)
+{
+    struct Case {
+        const char *name, *base;
+    } cases[] = {
+        {"town.drw", "town"},
+        {"../town.drw", "../town"},
+        {"old.maps/town.drw", "old.maps/town"},
+        {"a.b/c", "a.b/c"},
+        {"town.2.drw", "town"},
+        {"/x/.hidden", "/x/"},
+        {"plain", "plain"},
+    };
+    for (const Case &c : cases) {
+        Named n(c.name);
+        char base[80] = "junk";
+        outbase(base, sizeof base);
+        EXPECT_STREQ(base, c.base) << c.name;
+    }
+}
+
+TEST(Outname, BaseIsEmptyWithoutADrawingNameAndCutToTheBuffer)
+{
+    char base[8] = "junk";
+    {
+        Named none(nullptr);
+        outbase(base, sizeof base);
+        EXPECT_STREQ(base, "");
+    }
+    Named n("longdrawingname.drw");
+    outbase(base, sizeof base);
+    EXPECT_STREQ(base, "longdra");
+}
+
+TEST(Outname, ScriptNameIsTakenWholeOrRefused)
+{
+    char base[8] = "";
+    scriptarg = "short";
+    EXPECT_EQ(outscriptbase(base, sizeof base), 1);
+    EXPECT_STREQ(base, "short");
+    EXPECT_NE(scriptarg, nullptr);
+
+    scriptarg = "muchtoolong";
+    EXPECT_EQ(outscriptbase(base, sizeof base), 0);
+    EXPECT_STREQ(base, "short");       // the buffer is left as it was
+    EXPECT_EQ(scriptarg, nullptr);     // and the script's name is used up
+}
+
+TEST(Outname, AskTakesTheScriptNameOverTheDrawingName)
+{
+    Named n("town.drw");
+    char base[80] = "";
+    scriptarg = "night";
+    EXPECT_EQ(outask(base, sizeof base, "Name:"), 1);
+    EXPECT_STREQ(base, "night");
+    scriptarg = nullptr;
+}
+
+TEST(Outname, ExtensionIsTheLastPartsOwnInLowerCase)
+{
+    struct Case {
+        const char *path, *ext;
+    } cases[] = {
+        {"town.PNG", ".png"}, {"a/b.tar.Gz", ".gz"}, {"old.maps/town", ""},
+        {"plain", ""},        {"trail.", "."},       {"", ""},
+    };
+    for (const Case &c : cases) EXPECT_EQ(lowerext(c.path), c.ext) << c.path;
+}
