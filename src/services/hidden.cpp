@@ -77,17 +77,14 @@ static void derive(const Set &s, Tri &t)
     for (int e = 0; e < 3; e++) {
         int f = (e + 1) % 3;
         double nx = t.sy[e] - t.sy[f], ny = t.sx[f] - t.sx[e], len = std::hypot(nx, ny);
-        if (len > 0)
-            nx /= len, ny /= len;
-        else
-            nx = ny = 0;       // no direction: this edge separates nothing
-        t.en[e][0] = nx;
-        t.en[e][1] = ny;
+        t.en[e][0] = len > 0 ? nx / len : 0;
+        t.en[e][1] = len > 0 ? ny / len : 0;
         double p[3];
         for (int k = 0; k < 3; k++)
-            p[k] = nx * t.sx[k] + ny * t.sy[k];
-        t.elo[e] = std::min({p[0], p[1], p[2]});
-        t.ehi[e] = std::max({p[0], p[1], p[2]});
+            p[k] = t.en[e][0] * t.sx[k] + t.en[e][1] * t.sy[k];
+        // An edge with no direction separates nothing: an extent no test can pass.
+        t.elo[e] = len > 0 ? std::min({p[0], p[1], p[2]}) : -HUGE_VAL;
+        t.ehi[e] = len > 0 ? std::max({p[0], p[1], p[2]}) : HUGE_VAL;
     }
 }
 
@@ -231,8 +228,6 @@ static bool separated(const Set &s, const Tri &a, const Tri &b)
 {
     for (int e = 0; e < 3; e++) {
         double nx = a.en[e][0], ny = a.en[e][1];
-        if (nx == 0 && ny == 0)
-            continue;
         double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
                p2 = nx * b.sx[2] + ny * b.sy[2];
         if (a.ehi[e] <= std::min({p0, p1, p2}) + s.seps || std::max({p0, p1, p2}) <= a.elo[e] + s.seps)
@@ -336,52 +331,6 @@ static double keyat(const Set &s, const Tri &t, double px, double py)
     return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
 }
 
-// Gradient of t's depth key across the screen (the key is affine there).
-static void keygrad(const Set &s, const Tri &t, double &gx, double &gy)
-{
-    double d = (t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) - (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]);
-    double k0 = depthkey(s, t, 0), k1 = depthkey(s, t, 1) - k0, k2 = depthkey(s, t, 2) - k0;
-    gx = (k1 * (t.sy[2] - t.sy[0]) - k2 * (t.sy[1] - t.sy[0])) / d;
-    gy = (k2 * (t.sx[1] - t.sx[0]) - k1 * (t.sx[2] - t.sx[0])) / d;
-}
-
-// For two triangles crossing each other: how far their screen overlap reaches on either side
-// of the line where they meet. When one side is thinner than stol, the order that is wrong
-// only there (-1 a first, 1 b first); 0 when a cut is needed.
-static int thinoverlap(const Set &s, const Tri &a, const Tri &b)
-{
-    double x[9], y[9];
-    int n = clipoverlap(a, b, x, y);
-    if (n < 3)
-        return 0;
-    double gax, gay, gbx, gby;
-    keygrad(s, a, gax, gay);
-    keygrad(s, b, gbx, gby);
-    double g = std::hypot(gax - gbx, gay - gby);
-    if (!(g > 0) || !std::isfinite(g))
-        return 0;
-    double ahead = 0, behind = 0;   // reach where a is nearer, where b is nearer
-    for (int i = 0; i < n; i++) {
-        double dist = (keyat(s, a, x[i], y[i]) - keyat(s, b, x[i], y[i])) / g;
-        ahead = std::max(ahead, dist);
-        behind = std::max(behind, -dist);
-    }
-    if (!std::isfinite(ahead) || !std::isfinite(behind))
-        return 0;
-    if (behind < s.stol && behind <= ahead)
-        return 1;     // b is nearer only on a sliver: b first, a over it
-    if (ahead < s.stol)
-        return -1;
-    return 0;
-}
-
-// An order for two crossing triangles that is wrong only on a sliver, or 0.
-static int sliver(const Set &s, const Tri &a, const Tri &b)
-{
-    int r = thinside(s, a, b);
-    return r ? r : thinoverlap(s, a, b);
-}
-
 // Order of two triangles that do not pass through each other, from their depths at one point
 // of their screen overlap: off a crossing, the same one is nearer all over the overlap.
 static int sampled(const Set &s, const Tri &a, const Tri &b)
@@ -415,7 +364,7 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     // Each crosses (or lies in) the other's plane: a cut is needed only where they really
     // pass through each other; otherwise one point of the overlap tells the order.
     if (sa == 2 && sb == 2 && crossing(s, a, b)) {
-        int thin = sliver(s, a, b);
+        int thin = thinside(s, a, b);
         return thin ? thin : 2;
     }
     return sampled(s, a, b);
@@ -525,7 +474,7 @@ bool hsmeet(const Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat || hsside(s, a, b) != 2 || hsside(s, b, a) != 2)
         return false;
-    return crossing(s, a, b) && sliver(s, a, b) == 0;
+    return crossing(s, a, b) && thinside(s, a, b) == 0;
 }
 
 // ---- Cutting -------------------------------------------------------------------------
@@ -750,7 +699,12 @@ static Entry entry(const Tri &t, int32_t i)
 {
     auto down = [](double v) { float f = float(v); return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f; };
     auto up = [](double v) { float f = float(v); return double(f) < v ? std::nextafter(f, HUGE_VALF) : f; };
-    return {i, down(t.xlo), up(t.xhi), down(t.ylo), up(t.yhi), down(t.zlo), up(t.zhi), t.image};
+    double u[3], w[3];
+    for (int k = 0; k < 3; k++)
+        u[k] = t.sx[k] + t.sy[k], w[k] = t.sx[k] - t.sy[k];
+    return {i, down(t.xlo), up(t.xhi), down(t.ylo), up(t.yhi), down(t.zlo), up(t.zhi),
+            down(std::min({u[0], u[1], u[2]})), up(std::max({u[0], u[1], u[2]})),
+            down(std::min({w[0], w[1], w[2]})), up(std::max({w[0], w[1], w[2]})), t.image};
 }
 
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1)
@@ -824,6 +778,10 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
                 if (y == x || !done[y] || seen[y] == stamp)
                     continue;
                 seen[y] = stamp;
+                // Bounds along the diagonals (an octagon around each triangle) before the
+                // exact test.
+                if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
+                    continue;
                 bool behind = ex.zhi <= ey.zlo, front = ey.zhi <= ex.zlo;
                 if ((behind || front) && !apart)
                     continue;

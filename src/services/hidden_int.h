@@ -44,6 +44,7 @@ struct Set {
 struct Entry {
     int32_t i;
     float xlo, xhi, ylo, yhi, zlo, zhi;   // rounded outward
+    float ulo, uhi, wlo, whi;             // bounds along the diagonals x + y and x - y, outward
     uint8_t image;
 };
 
