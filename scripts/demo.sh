@@ -14,3 +14,4 @@ FACET_HEADLESS=1 FACET_PAGE="$out/" FACET_SCENE="$out/" \
 "$(dirname "$bin")/slideview" town-day.fsl town-day-slide.png >> "$out/demo.log"
 echo "facet demo: the script's log is demo-out/demo.log; it wrote these files in demo-out/:"
 ls -1 | grep -v '^demo.log$' | sed 's/^/  /'
+echo "(facet-1.png is town-dusk.frn replayed on the image device: replays take the next free facet-N.png)"
