@@ -63,6 +63,18 @@ int16_t keycode(const SDL_Keysym &ks)
     return 0;
 }
 
+// Whole-number scaling keeps the pixels crisp; a window smaller than the screen would show
+// nothing that way (a scale of 0), so it gets the screen shrunk to fit, smoothed.
+void fitscale()
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    bool whole = w >= fb.width && h >= fb.height;
+    SDL_RenderSetIntegerScale(renderer, whole ? SDL_TRUE : SDL_FALSE);
+    SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);     // the viewport follows the mode
+}
+
 void handle(const SDL_Event &ev)
 {
     switch (ev.type) {
@@ -98,6 +110,7 @@ void handle(const SDL_Event &ev)
         break;
     }
     case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitscale();
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             shownchanges = fb.changes - 1;
         break;
@@ -147,6 +160,7 @@ int winstart()
         winstop();
         return 0;
     }
+    fitscale();
     SDL_StartTextInput();
     buttons = 0;
     shownchanges = fb.changes - 1;

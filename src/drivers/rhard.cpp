@@ -450,9 +450,16 @@ static void finish()
     hard.started = false;
     std::string path = hard.name.empty() ? freename() : hard.name;
     hard.name.clear();
-    int ok = lowerext(path) == ".svg" ? writesvg(path) : writepng(path);
+    // Written beside its place and renamed, so a failed write leaves an older file of that
+    // name as it was.
+    std::string temp = path + ".new";
+    int ok = lowerext(path) == ".svg" ? writesvg(temp) : writepng(temp);
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        ok = 0;
+    }
     if (!ok) {
-        message(("Cannot write the picture file " + path + ".").c_str());
+        message(("Cannot write the picture file " + path + " (disk full?); an older file of that name is kept.").c_str());
         return;
     }
     hard.last = path;

@@ -15,6 +15,7 @@ struct Queued {
 };
 static std::deque<Queued> moves;
 static int16_t lastbuttons = 0;
+static int16_t takenbuttons = 0;       // buttons of the last event handed out
 
 void inputkey(int16_t code)
 {
@@ -56,8 +57,11 @@ int16_t inputtakeptr(PtrState *st)
     if (moves.empty()) return 0;
     *st = moves.front().st;
     moves.pop_front();
+    takenbuttons = st->buttons;
     return 1;
 }
+
+int16_t inputheld() { return takenbuttons; }
 
 void inputflush()
 {

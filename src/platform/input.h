@@ -26,6 +26,7 @@ int16_t inputpending();         // nonzero when a key or pointer event is queued
 void inputpoll();               // gather events from the presenter (may idle, see above)
 int16_t inputtakekey();         // the next queued key, or 0
 int16_t inputtakeptr(PtrState *st);     // 1 and the next pointer event, or 0
+int16_t inputheld();            // the buttons of the last pointer event taken (0 before any)
 void inputflush();              // drop everything queued
 
 }

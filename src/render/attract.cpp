@@ -79,6 +79,7 @@ struct FileEntry {
 
 static Queue fileq;
 static int16_t filenum;
+static int16_t unreadable;   // the last scan could not read its folder
 
 static std::string upper(std::string s)
 {
@@ -99,7 +100,8 @@ void dirscan()
 {
     filepurge();
     std::vector<DirEntry> found;
-    if (!dirsearch(showdir[0] ? showdir : ".", "*", 0, found)) return;
+    unreadable = !dirsearch(showdir[0] ? showdir : ".", "*", 0, found);
+    if (unreadable) return;
     const std::string ext = upper(RENDEXT);
     std::vector<std::string> names;
     for (const DirEntry &d : found) {
@@ -152,6 +154,11 @@ void show(const char *folder, int16_t seconds)
     std::strncpy(showdir, folder, sizeof showdir - 1);
     showdir[sizeof showdir - 1] = 0;
     dirscan();
+    if (unreadable) {
+        std::string text = std::string("Cannot read the folder ") + (showdir[0] ? showdir : ".") +
+                           " for the slide show.";
+        message(text.c_str());
+    }
     if (filenum == 0) return;
     int16_t restart = 1, r = 0;
     void *e = qnext(&fileq, &fileq);

@@ -4,6 +4,7 @@
 // without error reaches the work file, which is written beside its final place and renamed.
 #include "services/drwload.h"
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -201,6 +202,9 @@ int16_t stface(Parser &p)
     while (more(p)) {
         double v;
         if (!number(p, "vertex coordinate", &v)) return 0;
+        // Faces are stored in single precision: a larger number would become infinite.
+        if (std::fabs(v) > FLT_MAX)
+            return fail(p, "the vertex coordinate '" + p.tok[p.at - 1] + "' is too large");
         xyz.push_back((float)v);
     }
     size_t n = xyz.size() / 3;
@@ -388,6 +392,7 @@ int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene
     Parser p;
     p.file = name;
     p.dir = dir ? dir : "";
+    if (!p.dir.empty() && p.dir.back() != '/') p.dir += '/';
     p.scene = &s;
     p.err = &err;
     sceneinit(s);

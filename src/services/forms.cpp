@@ -2,6 +2,7 @@
 // box of items edited with the keys and the pointer; in batch mode its fields are asked on the
 // standard error stream and answered one line each on the standard input.
 #include "services/forms.h"
+#include "platform/input.h"
 #include "services/drawdb.h"
 #include "shell/display.h"
 #include "shell/event.h"
@@ -150,12 +151,21 @@ static int focusable(const FormItem *it)
 
 static const char *labelof(const FormItem *it) { return it->label ? it->label : "the field"; }
 
+// The field's name in a message: its label without the closing colon (the message adds its own).
+static std::string nameof(const FormItem *it)
+{
+    std::string n = labelof(it);
+    while (!n.empty() && (n.back() == ':' || n.back() == ' '))
+        n.pop_back();
+    return n.empty() ? "the field" : n;
+}
+
 int textparse(FormItem *item, const char *text)
 {
     size_t n = std::strlen(text);
     if (item->kind == FORM_TEXT && item->size > 0 && n > (size_t)item->size - 1) {
         char m[160];
-        std::snprintf(m, sizeof m, "%s: at most %d characters, please.", labelof(item), item->size - 1);
+        std::snprintf(m, sizeof m, "%s: at most %d characters, please.", nameof(item).c_str(), item->size - 1);
         message(m);
         return 0;
     }
@@ -179,12 +189,12 @@ int intparse(FormItem *item, const char *text)
         lo = INT16_MIN, hi = INT16_MAX;
     char m[160];
     if (end == text || *text == 0 || (end && *end) || errno) {
-        std::snprintf(m, sizeof m, "%s: \"%s\" is not a whole number.", labelof(item), text);
+        std::snprintf(m, sizeof m, "%s: \"%s\" is not a whole number.", nameof(item).c_str(), text);
         message(m);
         return 0;
     }
     if (v < lo || v > hi) {
-        std::snprintf(m, sizeof m, "%s: %ld is out of range (%d to %d).", labelof(item), v, lo, hi);
+        std::snprintf(m, sizeof m, "%s: %ld is out of range (%d to %d).", nameof(item).c_str(), v, lo, hi);
         message(m);
         return 0;
     }
@@ -200,12 +210,12 @@ int realparse(FormItem *item, const char *text)
         end++;
     char m[160];
     if (end == text || *text == 0 || (end && *end) || !std::isfinite(v)) {
-        std::snprintf(m, sizeof m, "%s: \"%s\" is not a number.", labelof(item), text);
+        std::snprintf(m, sizeof m, "%s: \"%s\" is not a number.", nameof(item).c_str(), text);
         message(m);
         return 0;
     }
     if ((item->dmin != 0 || item->dmax != 0) && (v < item->dmin || v > item->dmax)) {
-        std::snprintf(m, sizeof m, "%s: %g is out of range (%g to %g).", labelof(item), v, item->dmin, item->dmax);
+        std::snprintf(m, sizeof m, "%s: %g is out of range (%g to %g).", nameof(item).c_str(), v, item->dmin, item->dmax);
         message(m);
         return 0;
     }
@@ -617,6 +627,8 @@ static int onclick(int16_t x, int16_t y)
     if (i < 0)
         return GO_ON;
     FormItem *it = &run->form->items[i];
+    if (it->kind == FORM_BUTTON && it->ends == END_CANCEL)
+        return press(it, lrow);     // cancelling needs no good field: nothing is taken
     if (!setfocus(i))
         return GO_ON;
     if (it->kind == FORM_TEXT || it->kind == FORM_INT || it->kind == FORM_REAL)
@@ -673,13 +685,16 @@ static int screenrun(Form *f)
             drawcurs(&pos);
             continue;
         }
+        // A click acts when the button goes down, not on moves with it held (nor on a button
+        // still down from the pick that opened the form or dismissed a message).
+        int16_t held = (int16_t)(inputheld() & 1);
         PtrEvent pe;
         if (!ptrprobe(&pe))
             continue;
         clrcurs();
         pos.x = pe.x;
         pos.y = pe.y;
-        if (pe.buttons & 1)
+        if ((pe.buttons & 1) && !held)
             result = onclick(pe.x, pe.y);
         drawcurs(&pos);
     }

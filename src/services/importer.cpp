@@ -4,6 +4,7 @@
 // Everything is first gathered in a scratch Scene, so a failure leaves the caller's alone.
 #include "services/importer.h"
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -62,7 +63,11 @@ int16_t materialcolour(const aiMaterial *m)
     return 7;
 }
 
-void addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
+// A drawing coordinate that single precision holds as a finite number.
+bool storable(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+
+// False when a vertex cannot be stored (not a number, or too large once scaled).
+bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
 {
     int16_t colour = w.opt->colour >= 0 ? w.opt->colour
                      : mesh->mMaterialIndex < w.colours.size() ? w.colours[mesh->mMaterialIndex] : 7;
@@ -74,17 +79,22 @@ void addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
         for (unsigned i = 0; i < face.mNumIndices; i++) {
             double p[3];
             todrawing(w, world * mesh->mVertices[face.mIndices[i]], p);
+            if (!storable(p[0]) || !storable(p[1]) || !storable(p[2])) return false;
             xyz.insert(xyz.end(), {(float)p[0], (float)p[1], (float)p[2]});
         }
         sceneaddface(*w.out, colour, xyz.data(), (int)face.mNumIndices);
     }
+    return true;
 }
 
-void walknode(Walk &w, const aiNode *node, const aiMatrix4x4 &parent)
+bool walknode(Walk &w, const aiNode *node, const aiMatrix4x4 &parent)
 {
     aiMatrix4x4 world = parent * node->mTransformation;
-    for (unsigned i = 0; i < node->mNumMeshes; i++) addmesh(w, w.ai->mMeshes[node->mMeshes[i]], world);
-    for (unsigned i = 0; i < node->mNumChildren; i++) walknode(w, node->mChildren[i], world);
+    for (unsigned i = 0; i < node->mNumMeshes; i++)
+        if (!addmesh(w, w.ai->mMeshes[node->mMeshes[i]], world)) return false;
+    for (unsigned i = 0; i < node->mNumChildren; i++)
+        if (!walknode(w, node->mChildren[i], world)) return false;
+    return true;
 }
 
 const aiNode *findnode(const aiScene *ai, const aiString &name, aiMatrix4x4 *world)
@@ -231,7 +241,7 @@ int16_t nearestcolour(double r, double g, double b)
 int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err)
 {
     Assimp::Importer importer;
-    const aiScene *ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
+    const aiScene *ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
     if (!ai || !ai->mRootNode) {
         const char *why = importer.GetErrorString();
         err = why && *why ? why : "not a model file this program can read";
@@ -242,7 +252,10 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
     if (!ext.empty()) ext.erase(0, 1);   // without its dot
     Walk w{ai, &opt, opt.up ? opt.up == 'y' : !zupformat(ext), ext == "gltf" || ext == "glb", {}, &add};
     for (unsigned i = 0; i < ai->mNumMaterials; i++) w.colours.push_back(materialcolour(ai->mMaterials[i]));
-    walknode(w, ai->mRootNode, aiMatrix4x4());
+    if (!walknode(w, ai->mRootNode, aiMatrix4x4())) {
+        err = "a vertex is not a number or is too large (after scaling) to be stored";
+        return 0;
+    }
     double centre[3], diag;
     facebox(add, centre, &diag);
     addcameras(w, s, centre, diag);

@@ -12,6 +12,7 @@
 #include "render/fakedev.h"
 #include "drivers/rhard.h"
 #include "drvtest.h"
+#include "platform/platio.h"
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/shot.h"
@@ -183,6 +184,22 @@ TEST_F(HardCopy, NameNegotiation)
             EXPECT_NE(err.find(c.file), std::string::npos) << err;
         }
     }
+}
+
+TEST_F(HardCopy, AFailedWriteKeepsTheOlderFileOfThatName)
+{
+    std::ofstream("old.svg") << "keep";
+    scriptarg = "old.svg";
+    ASSERT_EQ(rendfname(), 1);
+    platfailafter(1);
+    testing::internal::CaptureStderr();
+    picture();
+    std::string err = testing::internal::GetCapturedStderr();
+    platfailafter(0);
+    diskerr = 0;
+    EXPECT_NE(err.find("Cannot write the picture file old.svg"), std::string::npos) << err;
+    EXPECT_EQ(slurp("old.svg"), "keep");
+    EXPECT_FALSE(std::ifstream("old.svg.new").good());
 }
 
 // Pixels (one vertex) and lines (two vertices), as the Mandelbrot explorer and other producers

@@ -157,3 +157,39 @@ TEST_F(Window, ClicksArriveInScreenPixels)
     EXPECT_EQ(got.back().x, 200 / s);
     EXPECT_EQ(got.back().y, 100 / s);
 }
+
+TEST_F(Window, ASmallerWindowShowsTheScreenShrunk)
+{
+    // Whole-number scaling cannot fit the screen into a window smaller than it: the window
+    // shows it shrunk instead of nothing, and the pointer still lands where it points.
+    dispgbox(0, 0, 640, 480, 7);
+    xdotool("windowsize --sync %1 320 240");
+    std::string path = tmp.file("small.png");
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    int64_t t0 = platmillis();
+    while (platmillis() - t0 < 5000) {
+        int16_t k;
+        keyprobe(&k);               // lets the presenter take the new size and show
+        ASSERT_EQ(presgrab(path.c_str()), 1);
+        ASSERT_EQ(pngread(path.c_str(), w, h, rgb), 1);
+        if (w == 320 && rgb[(std::size_t(120) * 320 + 160) * 3] != 0) break;
+    }
+    ASSERT_EQ(w, 320);
+    ASSERT_EQ(h, 240);
+    EXPECT_EQ(rgb[(std::size_t(120) * 320 + 160) * 3], 255) << "the window shows nothing";
+    xdotool("mousemove --window %1 160 120 click 1");
+    PtrEvent last{};
+    t0 = platmillis();
+    int presses = 0;
+    while (presses == 0 && platmillis() - t0 < 5000) {
+        PtrEvent ev;
+        if (ptrprobe(&ev)) {
+            last = ev;
+            presses += ev.buttons != 0;
+        }
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_NEAR(last.x, 320, 2);
+    EXPECT_NEAR(last.y, 240, 2);
+}

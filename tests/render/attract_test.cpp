@@ -89,6 +89,14 @@ TEST_F(Attract, AFolderWithoutRenderFilesEndsAtOnce)
     EXPECT_EQ(out, "");
 }
 
+TEST_F(Attract, AFolderThatCannotBeReadIsNamedInAMessage)
+{
+    dir += "/missing";
+    run(1);
+    EXPECT_TRUE(fakelog.empty());
+    EXPECT_NE(errors.find("Cannot read the folder " + dir), std::string::npos) << errors;
+}
+
 TEST_F(Attract, ShowsEveryFileInOrderAgainAndAgainUntilABreak)
 {
     makefile(dir + "/two", 2);

@@ -69,6 +69,7 @@ TEST(DrawingParser, BadDrawingsNameFileLineAndWhat)
         {"face", "t.drw line 1", "expected a number (colour number"},
         {"face 256 0 0 0 1 0 0 0 1 0", "t.drw line 1", "0 to 255"},
         {"face 2.5 0 0 0 1 0 0 0 1 0", "t.drw line 1", "0 to 255"},
+        {"face 3 0 0 0 1e39 0 0 0 1 0", "t.drw line 1", "'1e39' is too large"},   // no infinite vertex
         {"camera c target 0 0 0 eye 1 2", "t.drw line 1", "z of the eye"},
         {"camera c target 0 0 0 at 1 2 3", "t.drw line 1", "expected 'eye'"},
         {"camera c target 1 1 1 eye 1 1 1", "t.drw line 1", "same point"},
@@ -183,4 +184,13 @@ TEST(DrawingSamples, EverySampleLoads)
         EXPECT_GT(scenefaces(s), 50) << c.file;
         EXPECT_GE(s.lights.size(), 2u) << c.file;
     }
+}
+
+TEST(DrawingParser, MeshDirectoryWithoutTrailingSlash)
+{
+    Scene s;
+    std::string err;
+    std::string dir = std::string(FACET_SOURCE_DIR) + "/samples";
+    ASSERT_EQ(drwparse("mesh models/lighthouse.obj", "t.drw", dir.c_str(), s, err), 1) << err;
+    EXPECT_GT(scenefaces(s), 0);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "drivers/console.h"
 #include "drivers/present.h"
+#include "platform/input.h"
 #include "services/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
@@ -110,6 +111,52 @@ TEST(Forms, CancelButton)
     EXPECT_EQ(formrun(&t.form), 0);
     EXPECT_STREQ(d.name, "cube");
     drvstop();
+}
+
+TEST(Forms, CancelButtonNeedsNoGoodField)
+{
+    // A bad count is still being typed: the click on Cancel cancels without a word about it.
+    std::string dir = startwith("key Tab\ntext x1\nclick " + at(9, 6) + "\n");
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 0);
+    EXPECT_EQ(d.count, 3);
+    EXPECT_EQ(slurp(dir + "log.txt"), "");
+    drvstop();
+}
+
+TEST(Forms, ButtonHeldWhileMovingClicksOnce)
+{
+    // Press on the Shade switch, move along it with the button down, release: one toggle.
+    startwith("wait 300\nkey Enter\n");
+    int16_t x = (49 + 9) * 8 + 4, y = (20 + 2) * 16 + 8;
+    inputptr(x, y, 0);
+    inputptr(x, y, 1);
+    inputptr(int16_t(x + 8), y, 1);
+    inputptr(int16_t(x + 8), y, 0);
+    Data d;
+    TestForm t;
+    makeform(t, d);
+    EXPECT_EQ(formrun(&t.form), 1);
+    EXPECT_EQ(d.shade, 1);
+    drvstop();
+}
+
+TEST(Forms, MessagesNameTheFieldOnce)
+{
+    std::string dir = freshdir();
+    setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
+    double lens = 50;
+    int16_t count = 0;
+    FormItem real = freal(0, 0, "Lens (mm):", 0, &lens, 1, 100);
+    FormItem whole = fint(0, 0, "Count", 0, &count, 0, 9);
+    EXPECT_EQ(realparse(&real, "abc"), 0);
+    EXPECT_EQ(realparse(&real, "500"), 0);
+    EXPECT_EQ(intparse(&whole, "x"), 0);
+    EXPECT_EQ(slurp(dir + "log.txt"), "Lens (mm): \"abc\" is not a number.\n"
+                                      "Lens (mm): 500 is out of range (1 to 100).\n"
+                                      "Count: \"x\" is not a whole number.\n");
 }
 
 TEST(Forms, BadNumbersAreRefusedInTheField)

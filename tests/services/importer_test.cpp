@@ -177,3 +177,19 @@ TEST(Importer, GltfCamerasAndLights)
     EXPECT_NEAR(sun.position[0] - sun.aim[0], 0, 1e-3);
     for (const ViewRecord &v : s.views) EXPECT_NEAR(v.camera[2], 0.5, 1e-6);   // file y = 0.5
 }
+
+TEST(Importer, VertexTooLargeAfterScalingIsRefused)
+{
+    std::string dir = scenetest::tempdir("importer");
+    scenetest::spit(dir + "/big.obj", "v 0 0 0\nv 1e30 0 0\nv 0 1 0\nf 1 2 3\n");
+    Scene s;
+    sceneinit(s);
+    std::string err;
+    MeshOptions opt;
+    ASSERT_EQ(meshimport((dir + "/big.obj").c_str(), opt, s, err), 1) << err;
+    sceneinit(s);
+    opt.scale = 1e10;   // 1e40 is past single precision
+    EXPECT_EQ(meshimport((dir + "/big.obj").c_str(), opt, s, err), 0);
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    EXPECT_EQ(scenefaces(s), 0);
+}
