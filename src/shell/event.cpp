@@ -1,6 +1,7 @@
 // event.cpp -- EVENT: the one wait for user input. Polls keyboard and pointer, keeps the cursor,
 // hovers and picks the menu bar and the windows, runs key commands, and returns what the mask asks.
 #include "shell/event.h"
+#include "platform/input.h"
 #include "render/render.h"
 #include "services/drawdb.h"
 #include "shell/command.h"
@@ -226,10 +227,13 @@ int16_t event(Event *ev)
             }
             continue;
         }
+        int16_t held = inputheld();
         if (!ptrpending && !ptrprobe(&ptrevent))
             continue;
         ptrpending = 0;
         int16_t buttons = ptrevent.buttons;
+        if (buttons == held)
+            buttons = 0;    // moved with the button still down: a move, the press has picked already
         if (buttons == 2) {
             if (ev->mask & EV_BUTTON2) {
                 curoff();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "drivers/console.h"
 #include "drivers/present.h"
+#include "platform/input.h"
 #include "shell/command.h"
 #include "shell/event.h"
 #include "shell/globals.h"
@@ -111,5 +112,24 @@ TEST(Event, GreyedItemPickDoesNothing)
     event(&ev);
     EXPECT_EQ(nextcmd, nullptr);
     EXPECT_EQ(quitflag, 0) << "the input ran out: the Esc was not read";
+    drvstop();
+}
+
+TEST(Event, PressSlidingOntoTheMenuPicksOnce)
+{
+    // A press on the File title whose pointer slides down onto the menu before the release
+    // opens the menu once: the slide is no second pick (which would close it on its title
+    // line); the Quit below is then picked.
+    startwith("wait 200\nclick 20 136\n");
+    inputptr(20, 8, 0);
+    inputptr(20, 8, 1);
+    inputptr(21, 16, 1);
+    inputptr(22, 24, 1);
+    inputptr(22, 24, 0);
+    Event ev = {};
+    ev.mask = 0x5A;
+    event(&ev);
+    EXPECT_EQ(ev.type, 4);
+    EXPECT_NE(nextcmd, nullptr);
     drvstop();
 }
