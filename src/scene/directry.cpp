@@ -30,6 +30,7 @@ const char *const nosearch = "This directory cannot be read.";
 const char *const toolong = "That path is too long (at most 63 characters in all).";
 const char *const emptyrow = "";
 constexpr char shortmark = '*';        // first character of a shortened dirshow
+constexpr int DIRCOLS = 16;             // columns of a list row
 constexpr char dirclose = '>';         // closes a directory entry; '<' opens it
 
 char dirfield[DIRPATHSIZE];            // the directory field's variable
@@ -206,12 +207,16 @@ void dispscr()
         return;
     Queue *q = filetop;
     for (int16_t i = 0; i < DIRROWS; i++) {
-        const char *text = emptyrow;
+        char text[DIRCOLS + 1];
+        std::snprintf(text, sizeof text, "%s", emptyrow);
         if (q != &fileq) {
-            text = entryof(q)->text;
+            const char *t = entryof(q)->text;
+            std::snprintf(text, sizeof text, "%s", t);
+            if (std::strlen(t) > DIRCOLS)        // cut: the end shows it goes on
+                text[DIRCOLS - 1] = t[0] == '<' ? dirclose : '~';
             q = q->next;
         }
-        disptext((int16_t)(curwin->wtcol + 8), (int16_t)(curwin->wtrow + 5 + i), 0, 16, text);
+        disptext((int16_t)(curwin->wtcol + 8), (int16_t)(curwin->wtrow + 5 + i), 0, DIRCOLS, text);
     }
 }
 
