@@ -169,7 +169,16 @@ inline double edgef(double ax, double ay, double bx, double by, double px, doubl
     return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
 }
 
-// Paints the polygons in order; the id of a pixel is what `idof` gives its last polygon.
+// Pixel rows or columns whose centres may lie in [lo, hi], clamped to 0 .. n - 1.
+inline void pixelrange(double lo, double hi, int n, int &from, int &to) {
+    from = lo > 0 ? int(std::floor(lo)) - 1 : 0;
+    to = hi < n ? int(std::ceil(hi)) + 1 : n - 1;
+    if (from < 0) from = 0;
+    if (to > n - 1) to = n - 1;
+}
+
+// Paints the polygons in order (each a fan from its first corner); the id of a pixel is what
+// `idof` gives its last polygon.
 template <class Poly, class Id>
 inline Image painter(const std::vector<Poly> &polys, int w, int h, Id idof) {
     Image im;
@@ -178,16 +187,22 @@ inline Image painter(const std::vector<Poly> &polys, int w, int h, Id idof) {
     im.id.assign(size_t(w) * h, -1);
     for (const Poly &p : polys) {
         int id = idof(p);
-        if (edgef(p.x[0], p.y[0], p.x[1], p.y[1], p.x[2], p.y[2]) == 0) continue;  // no area
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                double px = x + 0.5, py = y + 0.5;
-                double e0 = edgef(p.x[0], p.y[0], p.x[1], p.y[1], px, py);
-                double e1 = edgef(p.x[1], p.y[1], p.x[2], p.y[2], px, py);
-                double e2 = edgef(p.x[2], p.y[2], p.x[0], p.y[0], px, py);
-                if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
-                    im.id[size_t(y) * w + x] = id;
-            }
+        for (int k = 1; k + 1 < p.n; k++) {
+            double ax = p.x[0], ay = p.y[0], bx = p.x[k], by = p.y[k], cx = p.x[k + 1], cy = p.y[k + 1];
+            if (edgef(ax, ay, bx, by, cx, cy) == 0) continue;  // no area
+            int x0, x1, y0, y1;
+            pixelrange(std::fmin(ax, std::fmin(bx, cx)), std::fmax(ax, std::fmax(bx, cx)), w, x0, x1);
+            pixelrange(std::fmin(ay, std::fmin(by, cy)), std::fmax(ay, std::fmax(by, cy)), h, y0, y1);
+            for (int y = y0; y <= y1; y++)
+                for (int x = x0; x <= x1; x++) {
+                    double px = x + 0.5, py = y + 0.5;
+                    double e0 = edgef(ax, ay, bx, by, px, py);
+                    double e1 = edgef(bx, by, cx, cy, px, py);
+                    double e2 = edgef(cx, cy, ax, ay, px, py);
+                    if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+                        im.id[size_t(y) * w + x] = id;
+                }
+        }
     }
     return im;
 }
@@ -208,7 +223,8 @@ inline Fit fitof(const DeviceInfo &d, double fill) {
 }
 
 // Reference: a ray per pixel centre through the view-space triangles (world triangles
-// transformed with the viewing state the pass left), nearest hit wins.
+// transformed with the viewing state the pass left), nearest hit wins (the first triangle on
+// a tie). Each triangle is tried only on the pixels of its box on the view plane.
 inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double fill,
                      std::vector<int> ids) {
     std::vector<Tri> view = world;
@@ -219,24 +235,42 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
     im.w = d.xres;
     im.h = d.yres;
     im.id.assign(size_t(im.w) * im.h, -1);
+    std::vector<double> near(im.id.size(), 1e300);
     double zc = cop_view[2];
-    for (int y = 0; y < im.h; y++)
-        for (int x = 0; x < im.w; x++) {
-            double u = (x + 0.5 - f.offx) / f.sx + picxmin, v = (y + 0.5 - f.offy) / f.sy + picymin;
-            // ray origin o and direction r in view space
-            double o[3], r[3];
+    for (size_t i = 0; i < view.size(); i++) {
+        const auto &P = view[i].p;
+        // The triangle's box in pixels; all of the picture when a corner is not before the eye.
+        double ulo = 1e300, uhi = -1e300, vlo = 1e300, vhi = -1e300;
+        bool whole = false;
+        for (const auto &c : P) {
+            double g = 1;
             if (perspective_on) {
-                o[0] = 0, o[1] = 0, o[2] = zc;
-                r[0] = u, r[1] = v, r[2] = -zc;
-            } else {
-                o[0] = u, o[1] = v, o[2] = 1e6;
-                r[0] = 0, r[1] = 0, r[2] = -1;
+                if (!(zc - c[2] > 0)) whole = true;
+                else g = zc / (zc - c[2]);
             }
-            double best = 1e300;
-            for (size_t i = 0; i < view.size(); i++) {
-                const auto &P = view[i].p;
-                double e1[3], e2[3], s[3], q[3], pv[3];
-                for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];
+            ulo = std::fmin(ulo, c[0] * g), uhi = std::fmax(uhi, c[0] * g);
+            vlo = std::fmin(vlo, c[1] * g), vhi = std::fmax(vhi, c[1] * g);
+        }
+        int x0 = 0, x1 = im.w - 1, y0 = 0, y1 = im.h - 1;
+        if (!whole) {
+            pixelrange((ulo - picxmin) * f.sx + f.offx, (uhi - picxmin) * f.sx + f.offx, im.w, x0, x1);
+            pixelrange((vlo - picymin) * f.sy + f.offy, (vhi - picymin) * f.sy + f.offy, im.h, y0, y1);
+        }
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++) {
+                double u = (x + 0.5 - f.offx) / f.sx + picxmin, v = (y + 0.5 - f.offy) / f.sy + picymin;
+                // ray origin o and direction r in view space
+                double o[3], r[3];
+                if (perspective_on) {
+                    o[0] = 0, o[1] = 0, o[2] = zc;
+                    r[0] = u, r[1] = v, r[2] = -zc;
+                } else {
+                    o[0] = u, o[1] = v, o[2] = 1e6;
+                    r[0] = 0, r[1] = 0, r[2] = -1;
+                }
+                double s[3], q[3], pv[3];
                 pv[0] = r[1] * e2[2] - r[2] * e2[1];
                 pv[1] = r[2] * e2[0] - r[0] * e2[2];
                 pv[2] = r[0] * e2[1] - r[1] * e2[0];
@@ -250,9 +284,10 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
                 double b = (r[0] * q[0] + r[1] * q[1] + r[2] * q[2]) / det;
                 if (a < 0 || b < 0 || a + b > 1) continue;
                 double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
-                if (t > 0 && t < best) best = t, im.id[size_t(y) * im.w + x] = ids[i];
+                size_t at = size_t(y) * im.w + x;
+                if (t > 0 && t < near[at]) near[at] = t, im.id[at] = ids[i];
             }
-        }
+    }
     return im;
 }
 
