@@ -144,6 +144,12 @@ static int editable(const FormItem *it)
            it->kind == FORM_CHOICE;
 }
 
+// Fields the user types into.
+static int typed(const FormItem *it)
+{
+    return it->kind == FORM_TEXT || it->kind == FORM_INT || it->kind == FORM_REAL;
+}
+
 static int focusable(const FormItem *it)
 {
     return editable(it) || it->kind == FORM_BUTTON || it->kind == FORM_SCROLL || it->kind == FORM_LIST;
@@ -311,6 +317,9 @@ struct FormRun {
     int16_t col, row, w, h;      // inner area in cells
     int16_t focus;               // focused item, -1 none
     int16_t fresh;               // the focused field is replaced by the next typed character
+    const FormItem *boxitem;     // the list whose current row is boxed on the screen, or null
+    int16_t boxrow;              // that row (from 1)
+    int16_t drawing;             // 1 while the form's draw callback runs
 };
 static FormRun *run = nullptr;
 
@@ -340,6 +349,79 @@ static int16_t fieldwidth(const FormItem *it)
     }
 }
 
+// The box around a list row (from 1) in screen pixels: along the row's top and bottom pixel lines,
+// its sides in the middle of the free columns just left and right of the list.
+static void rowbox(const FormItem *it, int16_t lrow, int16_t colour)
+{
+    int16_t cw = screen->colwidth, ch = screen->rowheight;
+    int16_t L = (int16_t)((run->col + it->col - 1) * cw + cw / 2);
+    int16_t R = (int16_t)((run->col + it->col + it->width) * cw + cw / 2);
+    int16_t T = (int16_t)((run->row + it->row + lrow - 1) * ch), B = (int16_t)(T + ch - 1);
+    const uint16_t s = 0xFFFF;
+    displine(L, T, R, T, colour, s);
+    displine(R, T, R, B, colour, s);
+    displine(R, B, L, B, colour, s);
+    displine(L, B, L, T, colour, s);
+}
+
+// A callback may have drawn the list rows anew without the form: the row box goes back on top.
+static void boxagain()
+{
+    if (run->boxitem && run->boxrow > 0)
+        rowbox(run->boxitem, run->boxrow, 7);
+}
+
+// The form's draw callback (list rows and extras), then the box of the focused list's current
+// row again, since the rows drawn anew cover it.
+static void drawextras()
+{
+    if (run->form->draw) {
+        run->drawing = 1;
+        FormState st = {run->form, nullptr, 0};
+        run->form->draw(&st);
+        run->drawing = 0;
+    }
+    boxagain();
+}
+
+// A list with the focus shows its current row (item->value) in a box; the rows themselves belong
+// to the form's draw callback. A box that moves or goes is wiped, and the rows drawn again to mend
+// the letters it crossed.
+static void listshow(const FormItem *it, int lit)
+{
+    int16_t lrow = (lit && it->value >= 1 && it->value <= it->height) ? it->value : 0;
+    if (run->boxitem == it && run->boxrow != lrow) {
+        rowbox(it, run->boxrow, 0);
+        run->boxitem = nullptr;
+        run->boxrow = 0;
+        if (!run->drawing)
+            drawextras();
+    }
+    if (lrow) {
+        run->boxitem = it;
+        run->boxrow = lrow;
+        rowbox(it, lrow, 7);
+    }
+}
+
+// A typed field: highlighted while it has the focus, with the typing cursor (a bar along the
+// bottom of the cell) just after the text. A text longer than the field shows its end while it
+// is edited.
+static void typedshow(const FormItem *it, int16_t col, int16_t row, int lit)
+{
+    int16_t w = fieldwidth(it);
+    const char *text = fieldtext(it);
+    if (!lit || w <= 0) {
+        disptext(col, row, (int16_t)lit, w, text);
+        return;
+    }
+    int16_t n = (int16_t)std::strlen(text);
+    int16_t skip = n >= w ? (int16_t)(n - w + 1) : 0;
+    disptext(col, row, 1, w, text + skip);
+    int16_t cw = screen->colwidth, ch = screen->rowheight;
+    dispgbox((int16_t)((col + n - skip) * cw), (int16_t)((row + 1) * ch - 4), cw, 3, 0);
+}
+
 void fieldshow(FormItem *it)
 {
     if (run == nullptr || !onscreen())
@@ -358,20 +440,17 @@ void fieldshow(FormItem *it)
         break;
     }
     case FORM_LIST:
-        break;      // the form's draw callback shows the rows
+        listshow(it, lit);
+        break;
     default:
         if (it->label)
             disptext((int16_t)(c + it->col), (int16_t)(r + it->row), 0, 0, it->label);
-        disptext((int16_t)(c + fieldcol(it)), (int16_t)(r + it->row), (int16_t)lit, fieldwidth(it), fieldtext(it));
+        if (typed(it))
+            typedshow(it, (int16_t)(c + fieldcol(it)), (int16_t)(r + it->row), lit);
+        else
+            disptext((int16_t)(c + fieldcol(it)), (int16_t)(r + it->row), (int16_t)lit, fieldwidth(it),
+                     fieldtext(it));
         break;
-    }
-}
-
-static void drawextras()
-{
-    if (run->form->draw) {
-        FormState st = {run->form, nullptr, 0};
-        run->form->draw(&st);
     }
 }
 
@@ -556,9 +635,59 @@ static int16_t itemat(int16_t col, int16_t row, int16_t *listrow)
     return -1;
 }
 
+// Key codes the form reads besides the characters.
+constexpr int16_t KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
+constexpr int16_t KEY_PGUP = 0xC9, KEY_PGDN = 0xD1, KEY_SHIFTTAB = 0x8F;
+
+// Steps the list through the form's scroll control of that code, when the form has one.
+static void listscroll(int16_t code)
+{
+    for (int16_t i = 0; i < run->form->nitems; i++) {
+        FormItem *s = &run->form->items[i];
+        if (s->kind == FORM_SCROLL && s->code == code) {
+            press(s, 0);
+            return;
+        }
+    }
+}
+
+// Keys of a list that has the focus: Up and Down move the current row (scrolling the list a line
+// at its top or bottom), PgUp and PgDn scroll a page, Space picks the current row. Enter still
+// accepts the form, as a click on a row followed by Enter expects.
+// 1 when the key was the list's.
+static int listkey(FormItem *it, int16_t key, int *result)
+{
+    switch (key) {
+    case KEY_UP:
+        if (it->value > 1)
+            it->value--;
+        else
+            listscroll(1);
+        break;
+    case KEY_DOWN:
+        if (it->value < it->height)
+            it->value++;
+        else
+            listscroll(2);
+        break;
+    case KEY_PGUP: listscroll(3); break;
+    case KEY_PGDN: listscroll(4); break;
+    case ' ':
+        *result = press(it, it->value);
+        break;
+    default:
+        return 0;
+    }
+    fieldshow(it);
+    return 1;
+}
+
 static int onkey(int16_t key)
 {
     FormItem *it = run->focus >= 0 ? &run->form->items[run->focus] : nullptr;
+    int result = GO_ON;
+    if (it && it->kind == FORM_LIST && listkey(it, key, &result))
+        return result;
     switch (key) {
     case 27:
     case 3:
@@ -575,11 +704,11 @@ static int onkey(int16_t key)
         }
         return checkall() ? 1 : GO_ON;
     case 9:
-    case 0xD0:      // down
+    case KEY_DOWN:
         stepfocus(1);
         return GO_ON;
-    case 0xC8:      // up
-    case 0x8F:      // shift-tab
+    case KEY_UP:
+    case KEY_SHIFTTAB:
         stepfocus(-1);
         return GO_ON;
     default:
@@ -588,8 +717,8 @@ static int onkey(int16_t key)
     if (it == nullptr)
         return GO_ON;
     if (it->kind == FORM_ONOFF || it->kind == FORM_CHOICE) {
-        if (key == ' ' || key == 0xCB || key == 0xCD) {
-            if (it->kind == FORM_CHOICE && key == 0xCB && it->nchoices > 0)
+        if (key == ' ' || key == KEY_LEFT || key == KEY_RIGHT) {
+            if (it->kind == FORM_CHOICE && key == KEY_LEFT && it->nchoices > 0)
                 it->value = (int16_t)((it->value + it->nchoices - 2) % it->nchoices);
             return press(it, 0);
         }
@@ -597,9 +726,11 @@ static int onkey(int16_t key)
     }
     if (it->kind == FORM_BUTTON && key == ' ')
         return press(it, 0);
-    if (it->kind == FORM_TEXT || it->kind == FORM_INT || it->kind == FORM_REAL) {
+    if (typed(it)) {
         size_t n = std::strlen(it->edit);
-        if (key == 8) {
+        if (key == KEY_LEFT || key == KEY_RIGHT) {
+            // keeps the text: what is typed next goes on at its end
+        } else if (key == 8) {
             if (n)
                 it->edit[n - 1] = 0;
         } else if (key >= 0x20 && key < 0x7F) {
@@ -631,8 +762,12 @@ static int onclick(int16_t x, int16_t y)
         return press(it, lrow);     // cancelling needs no good field: nothing is taken
     if (!setfocus(i))
         return GO_ON;
-    if (it->kind == FORM_TEXT || it->kind == FORM_INT || it->kind == FORM_REAL)
+    if (typed(it))
         return GO_ON;
+    if (it->kind == FORM_LIST) {
+        it->value = lrow;
+        fieldshow(it);
+    }
     return press(it, lrow);
 }
 
@@ -646,6 +781,9 @@ static int screenrun(Form *f)
     r.col = (int16_t)((screen->cols - r.w) / 2);
     r.row = (int16_t)((screen->rows - r.h) / 2);
     r.focus = -1;
+    for (int16_t i = 0; i < f->nitems; i++)
+        if (f->items[i].kind == FORM_LIST)
+            f->items[i].value = 1;     // the current row starts at the top
     int16_t cw = screen->colwidth, ch = screen->rowheight;
     r.win = winmake((int16_t)(r.col * cw), (int16_t)(r.row * ch), (int16_t)((r.col + r.w) * cw - 1),
                     (int16_t)((r.row + r.h) * ch - 1), nullptr);
@@ -682,6 +820,7 @@ static int screenrun(Form *f)
         if (keyprobe(&key)) {
             clrcurs();
             result = onkey(key);
+            boxagain();
             drawcurs(&pos);
             continue;
         }
@@ -694,8 +833,10 @@ static int screenrun(Form *f)
         clrcurs();
         pos.x = pe.x;
         pos.y = pe.y;
-        if ((pe.buttons & 1) && !held)
+        if ((pe.buttons & 1) && !held) {
             result = onclick(pe.x, pe.y);
+            boxagain();
+        }
         drawcurs(&pos);
     }
     clrcurs();

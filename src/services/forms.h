@@ -12,6 +12,13 @@
 //    Space change on/off and choice items; Enter accepts (every field is checked first: a bad
 //    field gets a message and the form stays open on it); Esc cancels. A click selects an
 //    item, presses a button, toggles on/off, steps a choice or picks a list row.
+//  - A typed field with the focus is highlighted and shows the typing cursor after its text
+//    (the end of a text longer than the field); the first character typed replaces the text,
+//    Left / Right keep it to go on typing at its end.
+//  - A list with the focus boxes its current row (the item's value word, from 1): Up / Down
+//    move it (scrolling through the form's line scroll control at the top or bottom), PgUp /
+//    PgDn press the page scroll controls, Space picks the row; a click makes its row current.
+//    Keep the column just left and just right of a list free for the box.
 //  - While the form is open, curwin is the form's window (text origin wtcol, wtrow), so that
 //    list callbacks can draw their rows with disptext into it.
 #pragma once
@@ -77,7 +84,8 @@ struct FormItem {
     int16_t code;                  // FORM_SCROLL: its scroll code 1..4
     int16_t ends;                  // FORM_BUTTON: FormEnd; FORM_TEXT/INT/REAL: END_STAY makes Enter
                                    // in the field check it (its parser acts) and keep the form open
-    int16_t value;                 // the item's value word: intparse leaves the parsed integer here
+    int16_t value;                 // the item's value word: intparse leaves the parsed integer here;
+                                   // lists: the current row (from 1)
     double real;                   // realparse leaves the parsed real here
     char edit[80];                 // service-owned: the text being typed into the field
 };

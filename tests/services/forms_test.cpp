@@ -2,6 +2,10 @@
 // cancelled; bad fields refused; batch forms answered from the standard input; the message log.
 #include <gtest/gtest.h>
 #include "drivers/console.h"
+#include "drivers/dispfb.h"
+#include "drivers/fb.h"
+#include "services/drawdb.h"
+#include "shell/display.h"
 #include "drivers/present.h"
 #include "platform/input.h"
 #include "services/forms.h"
@@ -240,4 +244,203 @@ TEST(Forms, MessagesGoToTheLog)
     message("first note");
     message("second note");
     EXPECT_EQ(slurp(dir + "log.txt"), "first note\nsecond note\n");
+}
+
+// ---- what the open form shows: the typing cursor and the current list row
+
+// A cell of the 30 x 7 test form (at column 49, row 20) in palette indices, 8 x 16 pixels.
+static std::vector<int> cellpixels(int col, int row)
+{
+    std::vector<int> px;
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 8; x++)
+            px.push_back(fbget((49 + col) * 8 + x, (20 + row) * 16 + y));
+    return px;
+}
+
+// The cell shows character c, highlighted (dark on light) or plain.
+static bool lettercell(int col, int row, char c, bool lit = true)
+{
+    std::vector<int> px = cellpixels(col, row);
+    for (int y = 0; y < 16; y++)
+        for (int x = 0; x < 8; x++) {
+            bool on = fontdata[(unsigned char)c][y] & (0x80u >> x);
+            if (px[y * 8 + x] != (on == lit ? 0 : 7))
+                return false;
+        }
+    return true;
+}
+
+// The typing cursor: a dark bar along the bottom of a light cell.
+static bool cursorcell(int col, int row)
+{
+    std::vector<int> px = cellpixels(col, row);
+    for (int x = 0; x < 8; x++)
+        if (px[x] != 7 || px[12 * 8 + x] != 0 || px[14 * 8 + x] != 0)
+            return false;
+    return true;
+}
+
+struct CursorSeen {
+    int cursors = 0;       // cursor cells in the field
+    int at = -1;           // the field column of the last one
+    std::string shown;     // the highlighted letters before it
+};
+static CursorSeen seen;
+constexpr int FIELDCOL = 8, FIELDW = 8;
+
+// The form's last check, called on Enter while the field still has the focus: reads the field.
+static int readfield(FormState *)
+{
+    seen = CursorSeen{};
+    for (int k = 0; k < FIELDW; k++)
+        if (cursorcell(FIELDCOL + k, 0)) {
+            seen.cursors++;
+            seen.at = k;
+        }
+    for (int k = 0; k < seen.at; k++)
+        for (int c = 0x20; c < 0x7F; c++)
+            if (lettercell(FIELDCOL + k, 0, (char)c)) {
+                seen.shown += (char)c;
+                break;
+            }
+    return 1;
+}
+
+TEST(Forms, TypingCursorFollowsTheText)
+{
+    struct Case {
+        const char *keys;
+        const char *text;     // the text taken
+        int at;               // cursor column in the field
+        const char *shown;    // what the field shows before the cursor
+    } cases[] = {
+        {"", "cube", 4, "cube"},
+        {"text ab\n", "ab", 2, "ab"},                       // the first character replaces the text
+        {"text abc\nkey Backspace\n", "ab", 2, "ab"},
+        {"key Right\ntext xy\n", "cubexy", 6, "cubexy"},    // Right keeps the text to go on with
+        {"text abcdefg\n", "abcdefg", 7, "abcdefg"},        // the cursor in the field's last cell
+        {"text abcdefghijkl\n", "abcdefghijkl", 7, "fghijkl"},   // a longer text shows its end
+        {"text abcdefghijkl\nkey Backspace\nkey Backspace\n", "abcdefghij", 7, "defghij"},
+    };
+    for (const Case &c : cases) {
+        startwith(std::string(c.keys) + "key Enter\n");
+        char name[32] = "cube";
+        FormItem items[1] = {ftext(1, 0, "Name", FIELDCOL, FIELDW, name, sizeof name)};
+        Form f = fform("Cursor", items, 1);
+        f.width = 30;
+        f.height = 7;
+        f.check = readfield;
+        EXPECT_EQ(formrun(&f), 1) << c.keys;
+        EXPECT_STREQ(name, c.text) << c.keys;
+        EXPECT_EQ(seen.cursors, 1) << c.keys;
+        EXPECT_EQ(seen.at, c.at) << c.keys;
+        EXPECT_EQ(seen.shown, c.shown) << c.keys;
+        drvstop();
+    }
+}
+
+// The list of the list tests: five rows at column 2 from row 1 (each starting with letters that
+// reach the bottom of their cells), line scroll controls, a button.
+static int lastpick = 0, scrolls[5];
+static std::string boxed;      // the rows boxed on the screen when a callback ran, as digits
+static bool rowsintact;        // and whether every row's letters were whole
+static const char rowtext[] = "gjpqy";
+
+static int listrows(FormState *)
+{
+    for (int16_t k = 0; k < 5; k++)
+        disptext((int16_t)(curwin->wtcol + 2), (int16_t)(curwin->wtrow + 1 + k), 0, 5, rowtext);
+    return 1;
+}
+
+static void readboxes()
+{
+    boxed.clear();
+    for (int r = 1; r <= 5; r++) {
+        std::vector<int> px = cellpixels(9, r);    // a cell well inside the row
+        if (px[0] == 7 && px[15 * 8] == 7)
+            boxed += char('0' + r);
+    }
+    rowsintact = true;
+    for (int r = 1; r <= 5; r++)
+        for (int k = 0; k < 5; k++)
+            rowsintact = rowsintact && lettercell(2 + k, r, rowtext[k], false);
+}
+
+static int listpick(FormState *st)
+{
+    lastpick = st->code;
+    readboxes();
+    return 1;
+}
+
+static int listscrolled(FormState *st)
+{
+    scrolls[st->code]++;
+    return 1;
+}
+
+static int buttonlooks(FormState *)
+{
+    readboxes();
+    return 1;
+}
+
+static int runlist(const std::string &input)
+{
+    lastpick = 0;
+    std::memset(scrolls, 0, sizeof scrolls);
+    boxed = "?";
+    FormItem items[4] = {};
+    items[0] = {.kind = FORM_LIST, .col = 2, .row = 1, .width = 16, .height = 5, .action = listpick};
+    items[1] = fscroll(20, 1, "Up", 1, listscrolled);
+    items[2] = fscroll(20, 5, "Down", 2, listscrolled);
+    items[3] = fbutton(1, 6, "Look", END_STAY, buttonlooks);
+    Form f = {"List", 30, 7, items, 4, listrows, nullptr};
+    startwith(input + "key Esc\n");
+    int result = formrun(&f);
+    drvstop();
+    return result;
+}
+
+TEST(Forms, FocusedListMovesItsCurrentRowWithTheArrows)
+{
+    struct Case {
+        const char *keys;
+        int pick;              // the row the last pick picked
+        int up, down;          // line scrolls asked for
+        const char *boxed;     // boxed rows seen by the last callback
+    } cases[] = {
+        // the focus starts on the first scroll control; Shift-Tab goes back onto the list
+        {"key Shift-Tab\nkey Space\n", 1, 0, 0, "1"},
+        {"key Shift-Tab\nkey Down\nkey Down\nkey Space\n", 3, 0, 0, "3"},
+        {"key Shift-Tab\nkey Down\nkey Up\nkey Space\n", 1, 0, 0, "1"},
+        {"key Shift-Tab\nkey Up\nkey Space\n", 1, 1, 0, "1"},              // above the top: scrolls
+        {"key Shift-Tab\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Space\n", 5, 0, 2,
+         "5"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(runlist(c.keys), 0) << c.keys;
+        EXPECT_EQ(lastpick, c.pick) << c.keys;
+        EXPECT_EQ(scrolls[1], c.up) << c.keys;
+        EXPECT_EQ(scrolls[2], c.down) << c.keys;
+        EXPECT_EQ(boxed, c.boxed) << c.keys;
+    }
+}
+
+TEST(Forms, ClickedListRowIsCurrentAndTheBoxGoesWithTheFocus)
+{
+    // A click picks row 4 and boxes it; Up and Enter pick row 3; once the focus has gone on to
+    // the button, no row is boxed any more.
+    EXPECT_EQ(runlist("click " + at(9, 4) + "\n"), 0);
+    EXPECT_EQ(lastpick, 4);
+    EXPECT_EQ(boxed, "4");
+    EXPECT_EQ(runlist("click " + at(9, 4) + "\nkey Up\nkey Space\n"), 0);
+    EXPECT_EQ(lastpick, 3);
+    EXPECT_EQ(boxed, "3");
+    EXPECT_EQ(runlist("click " + at(9, 4) + "\nkey Tab\nkey Tab\nkey Tab\nkey Space\n"), 0);
+    EXPECT_EQ(lastpick, 4);
+    EXPECT_EQ(boxed, "");
+    EXPECT_TRUE(rowsintact);     // the box went without a trace in the rows' letters
 }
