@@ -314,7 +314,7 @@ static FormItem item_real(int16_t row, const char *text, double *var)
 static int run_main_form()
 {
     FormItem items[] = {
-        fitem(FORM_LABEL, 0, 0, "The window of the complex plane to draw:"),
+        fitem(FORM_LABEL, 2, 0, "The window of the complex plane to draw:"),
         item_real(1, "Real part from", &fields[0]),
         item_real(2, "Real part to", &fields[1]),
         item_real(3, "Imaginary part from", &fields[2]),
@@ -322,11 +322,11 @@ static int run_main_form()
         item_real(6, "Colours (2-256)", &fields[4]),
         item_real(7, "Size (1-100)", &fields[5]),
         item_real(8, "Depth (1-1000)", &fields[6]),
-        fbutton(0, 10, "Draw", END_ACCEPT, nullptr),
-        fbutton(7, 10, "Presets", END_AFTER, mandel::twohdcow),
-        fbutton(17, 10, "Help", END_AFTER, mandel::help),
-        fbutton(24, 10, "What is it?", END_AFTER, mandel::why),
-        fbutton(38, 10, "Cancel", END_CANCEL, nullptr),
+        fbutton(2, 10, "Draw", END_ACCEPT, nullptr),
+        fbutton(9, 10, "Presets", END_AFTER, mandel::twohdcow),
+        fbutton(19, 10, "Help", END_AFTER, mandel::help),
+        fbutton(26, 10, "What is it?", END_AFTER, mandel::why),
+        fbutton(40, 10, "Cancel", END_CANCEL, nullptr),
     };
     Form f = fform("Mandelbrot set", items, int16_t(sizeof items / sizeof items[0]));
     return formrun(&f);
@@ -343,11 +343,11 @@ static int pick_preset(FormState *state)
 static int run_preset_form()
 {
     FormItem items[mandnpresets + 3];
-    items[0] = fitem(FORM_LABEL, 0, 0, "Pick a window; its limits go into the form:");
+    items[0] = fitem(FORM_LABEL, 2, 0, "Pick a window; its limits go into the form:");
     for (int i = 0; i < mandnpresets; i++)
-        items[i + 1] = fbutton(2, i + 2, mandpresetnames[i], END_AFTER, pick_preset);
-    items[mandnpresets + 1] = fitem(FORM_LABEL, 0, mandnpresets + 3, "Colours, size and depth stay as they are.");
-    items[mandnpresets + 2] = fbutton(0, mandnpresets + 5, "Cancel", END_CANCEL, nullptr);
+        items[i + 1] = fbutton(4, i + 2, mandpresetnames[i], END_AFTER, pick_preset);
+    items[mandnpresets + 1] = fitem(FORM_LABEL, 2, mandnpresets + 3, "Colours, size and depth stay as they are.");
+    items[mandnpresets + 2] = fbutton(2, mandnpresets + 5, "Cancel", END_CANCEL, nullptr);
     Form f = fform("Interesting places", items, mandnpresets + 3);
     return formrun(&f);
 }
@@ -423,10 +423,10 @@ static void show_page(const TextPage &page, bool with_details)
 {
     FormItem items[24];
     int n = 0;
-    for (int i = 0; i < page.nlines && n < 21; i++) items[n++] = fitem(FORM_LABEL, 0, i, page.lines[i]);
+    for (int i = 0; i < page.nlines && n < 21; i++) items[n++] = fitem(FORM_LABEL, 2, i, page.lines[i]);
     int row = page.nlines + 1;
-    items[n++] = fbutton(0, row, "Back", END_CANCEL, nullptr);
-    if (with_details) items[n++] = fbutton(7, row, "How it works", END_AFTER, mandel::details);
+    items[n++] = fbutton(2, row, "Back", END_CANCEL, nullptr);
+    if (with_details) items[n++] = fbutton(9, row, "How it works", END_AFTER, mandel::details);
     Form f = fform(page.title, items, int16_t(n));
     formrun(&f);
 }

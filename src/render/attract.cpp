@@ -194,11 +194,13 @@ void attract()
     char dir[sizeof showdir];
     std::memcpy(dir, showdir, sizeof dir);
     double delay = showdelay;
-    FormItem items[2] = {
-        ftext(0, 0, "Folder of render files:", 0, 50, dir, sizeof dir),
-        freal(0, 2, "Pause between pictures (seconds):", 0, &delay, 0, 3600),
+    FormItem items[] = {
+        ftext(2, 1, "Folder of render files:", 0, 50, dir, sizeof dir),
+        freal(2, 3, "Pause between pictures (seconds):", 0, &delay, 0, 3600),
+        fbutton(2, 5, "Start", END_ACCEPT),
+        fbutton(12, 5, "Cancel", END_CANCEL),
     };
-    Form form = fform("Slide show", items, 2);
+    Form form = fform("Slide show", items, int16_t(sizeof items / sizeof items[0]));
     if (!formrun(&form)) return;
     showdelay = delay;
     show(dir, int16_t(delay));
