@@ -27,9 +27,9 @@ namespace {
 constexpr int max_rounds = 12;
 // Members of one cycle tried as the cutting plane.
 constexpr size_t max_splitters = 8;
-// A cyclic part with more triangles than this is drawn as it stands (its pairs are compared
-// all against all while it is broken).
-constexpr size_t max_part = 2048;
+// A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
+// it is broken is compared again with all the others).
+constexpr size_t max_part = 32768;
 
 struct Edge {
     int32_t from, to;
@@ -154,20 +154,24 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 }
 
 // Cuts triangle vi by the plane of p; the pieces are appended to made and come from where vi
-// came from. As hscut.
-static int cutfrom(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made, std::vector<int32_t> &origin)
+// came from, vi itself (changed) to cut. As hscut.
+static int cutfrom(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made, std::vector<int32_t> &cut,
+                   std::vector<int32_t> &origin)
 {
     size_t from = made.size();
     int r = hscut(s, vi, p, made);
     origin.resize(s.tris.size());
     for (size_t k = from; k < made.size(); k++)
         origin[made[k]] = origin[vi];
+    if (r > 0)
+        cut.push_back(vi);
     return r;
 }
 
 // Cuts members of a cycle across the plane of one member (the largest that cuts any).
 // 1 cut, 0 nothing, -1 failure.
-static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &made, std::vector<int32_t> &origin)
+static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &made, std::vector<int32_t> &cut,
+                    std::vector<int32_t> &origin)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
     for (size_t k = 0; k < part.size() && k < max_splitters; k++) {
@@ -176,7 +180,7 @@ static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &mad
         for (int32_t y : part) {
             if (y == part[k] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
                 continue;
-            int r = cutfrom(s, y, plane, made, origin);
+            int r = cutfrom(s, y, plane, made, cut, origin);
             if (r < 0)
                 return -1;
             any |= r;
@@ -187,67 +191,108 @@ static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &mad
     return 0;
 }
 
-// Breaks the cycles of one strongly connected part. `members` grows by the pieces made (each
-// noted in origin with the triangle of the whole graph it came from); `inner` gets the order
-// among them. false on failure or break.
-static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<int32_t> &origin, std::vector<Edge> &inner)
+// The relations among the members of a part: edges "draw before" and pairs that pass through
+// each other, by triangle.
+struct Relations {
+    std::vector<Edge> edges;
+    std::vector<std::pair<int32_t, int32_t>> meeting;
+};
+
+static void relate(Set &s, Relations &rel, int32_t x, int32_t y)
 {
-    for (int round = 0; round < max_rounds; round++) {
-        if (hsbreak())
-            return false;
-        int32_t k = int32_t(members.size());
-        std::vector<Edge> local;
-        std::vector<std::pair<int32_t, int32_t>> meeting;
-        for (int32_t i = 0; i < k; i++)
-            for (int32_t j = i + 1; j < k; j++) {
-                const Tri &a = s.tris[members[i]], &b = s.tris[members[j]];
-                if (!hsoverlap(s, a, b))
-                    continue;
-                int r = hsrelation(s, a, b);
-                if (r == -1)
-                    local.push_back({i, j});
-                else if (r == 1)
-                    local.push_back({j, i});
-                else if (r == 2)
-                    meeting.push_back({members[i], members[j]});
-            }
-        inner.clear();
-        for (const Edge &e : local)
-            inner.push_back({members[e.from], members[e.to]});
-        if (s.full)
-            return true;
-        std::vector<int32_t> made;
-        bool cut = false;
-        // Pieces that pass through each other first, each triangle cut once a round.
-        std::vector<char> cutnow(s.tris.size(), 0);
-        for (auto [x, y] : meeting) {
-            if (cutnow[x] || cutnow[y])
+    const Tri &a = s.tris[x], &b = s.tris[y];
+    if (!hsoverlap(s, a, b))
+        return;
+    int r = hsrelation(s, a, b);
+    if (r == -1)
+        rel.edges.push_back({x, y});
+    else if (r == 1)
+        rel.edges.push_back({y, x});
+    else if (r == 2)
+        rel.meeting.push_back({x, y});
+}
+
+// The relations again for the triangles marked in `dirty` (cut or made this round); those of
+// the others stand.
+static void relatechanged(Set &s, const std::vector<int32_t> &members, const std::vector<char> &dirty, Relations &rel)
+{
+    auto stale = [&dirty](int32_t a, int32_t b) { return dirty[a] || dirty[b]; };
+    std::erase_if(rel.edges, [&](const Edge &e) { return stale(e.from, e.to); });
+    std::erase_if(rel.meeting, [&](const std::pair<int32_t, int32_t> &m) { return stale(m.first, m.second); });
+    for (size_t i = 0; i < members.size(); i++) {
+        if (!dirty[members[i]])
+            continue;
+        const Tri &t = s.tris[members[i]];
+        for (size_t j = 0; j < members.size(); j++) {
+            const Tri &o = s.tris[members[j]];
+            if (j == i || (dirty[members[j]] && j < i) || o.xlo >= t.xhi || t.xlo >= o.xhi)
                 continue;
-            int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
-            const Tri plane = s.tris[victim == x ? y : x];
-            int r = cutfrom(s, victim, plane, made, origin);
-            if (r < 0)
-                return false;
-            cutnow[victim] = r > 0;
-            cut |= r > 0;
+            relate(s, rel, members[i], members[j]);
         }
-        if (!cut) {
-            Graph g;
-            graph(g, k, local);
-            for (std::vector<int32_t> &part : cycles(g, k)) {
-                for (int32_t &m : part)
-                    m = members[m];
-                int r = cutcycle(s, part, made, origin);
-                if (r < 0)
-                    return false;
-                cut |= r > 0;
-            }
-        }
-        if (!cut)
-            return true;
-        members.insert(members.end(), made.begin(), made.end());
     }
-    return true;
+}
+
+// One round of breaking the cycles of a part: pieces that pass through each other are cut,
+// or else members of each cycle across the plane of one of them; the relations of what
+// changed are found again. 1 cut, 0 nothing left to cut, -1 failure.
+static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std::vector<int32_t> &origin)
+{
+    std::vector<int32_t> made, cut;
+    // Pieces that pass through each other first, each triangle cut once a round.
+    std::vector<char> cutnow(s.tris.size(), 0);
+    for (auto [x, y] : rel.meeting) {
+        if (cutnow[x] || cutnow[y])
+            continue;
+        int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
+        const Tri plane = s.tris[victim == x ? y : x];
+        int r = cutfrom(s, victim, plane, made, cut, origin);
+        if (r < 0)
+            return -1;
+        cutnow[victim] = r > 0;
+    }
+    if (cut.empty()) {
+        // The cycles, on the members numbered 0..k-1.
+        int32_t k = int32_t(members.size());
+        std::vector<int32_t> local(s.tris.size(), -1);
+        for (int32_t i = 0; i < k; i++)
+            local[members[i]] = i;
+        std::vector<Edge> numbered;
+        numbered.reserve(rel.edges.size());
+        for (const Edge &e : rel.edges)
+            numbered.push_back({local[e.from], local[e.to]});
+        Graph g;
+        graph(g, k, numbered);
+        for (std::vector<int32_t> &part : cycles(g, k)) {
+            for (int32_t &m : part)
+                m = members[m];
+            if (cutcycle(s, part, made, cut, origin) < 0)
+                return -1;
+        }
+    }
+    if (cut.empty())
+        return 0;
+    members.insert(members.end(), made.begin(), made.end());
+    std::vector<char> dirty(s.tris.size(), 0);
+    for (int32_t m : made)
+        dirty[m] = 1;
+    for (int32_t m : cut)
+        dirty[m] = 1;
+    relatechanged(s, members, dirty, rel);
+    return 1;
+}
+
+// Breaks the cycles of one strongly connected part, given the edges among its members.
+// `members` grows by the pieces made (each noted in origin with the triangle of the whole
+// graph it came from); `edges` ends as the order among them. false on failure or break.
+static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin)
+{
+    Relations rel;
+    rel.edges = std::move(edges);
+    int r = 1;
+    for (int round = 0; round < max_rounds && r > 0 && !s.full; round++)
+        r = hsbreak() ? -1 : breakround(s, members, rel, origin);
+    edges = std::move(rel.edges);
+    return r >= 0;
 }
 
 // Topological order of the graph; among triangles free to go, the earliest in the start order.
@@ -319,21 +364,24 @@ void finalstage()
         std::vector<int32_t> origin(n), partof(n, -1);
         for (int32_t i = 0; i < n; i++)
             origin[i] = i;
+        std::vector<std::vector<int32_t>> parts;
+        for (std::vector<int32_t> &part : cycles(gr, n))
+            if (part.size() <= max_part) {
+                for (int32_t m : part)
+                    partof[m] = int32_t(parts.size());
+                parts.push_back(std::move(part));
+            }
+        // The worklist has related every overlapping pair inside a part already.
+        std::vector<std::vector<Edge>> within(parts.size());
+        for (const Edge &e : edges)
+            if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+                within[partof[e.from]].push_back(e);
         std::vector<Edge> inner;
-        int32_t parts = 0;
-        for (std::vector<int32_t> &part : cycles(gr, n)) {
-            if (part.size() > max_part)
-                continue;
-            for (int32_t m : part)
-                partof[m] = parts;
-            parts++;
-            std::vector<Edge> got;
-            ok = breakpart(s, part, origin, got);
-            if (!ok)
-                break;
-            inner.insert(inner.end(), got.begin(), got.end());
+        for (size_t p = 0; p < parts.size() && ok; p++) {
+            ok = breakpart(s, parts[p], within[p], origin);
+            inner.insert(inner.end(), within[p].begin(), within[p].end());
         }
-        if (ok && parts > 0) {
+        if (ok && !parts.empty()) {
             // The edges of a broken part's members to the rest go to all their pieces.
             origin.resize(s.tris.size());
             std::vector<std::vector<int32_t>> family(n);

@@ -245,15 +245,25 @@ bool hsoverlap(const Set &s, const Tri &a, const Tri &b)
     return !separated(s, a, b) && !separated(s, b, a);
 }
 
-int hsside(const Set &s, const Tri &p, const Tri &t)
+// As hsside; `near` tells whether a corner lies within the tolerance of the plane (then the
+// answer may be wrong: that corner may be on either side).
+static int sideof(const Set &s, const Tri &p, const Tri &t, bool &near)
 {
     bool pos = false, neg = false;
+    near = false;
     for (int k = 0; k < 3; k++) {
         double dist = dot(p.n, t.v[k]) - p.d;
         pos |= dist > s.veps;
         neg |= dist < -s.veps;
+        near |= !(std::fabs(dist) > s.veps);
     }
     return pos && neg ? 2 : pos ? 1 : neg ? -1 : 0;
+}
+
+int hsside(const Set &s, const Tri &p, const Tri &t)
+{
+    bool near;
+    return sideof(s, p, t, near);
 }
 
 static bool crossing(const Set &s, const Tri &a, const Tri &b);
@@ -301,24 +311,28 @@ static int clipoverlap(const Tri &a, const Tri &b, double x[9], double y[9])
     return n;
 }
 
-// A point inside the screen overlap of a and b (the centroid of the overlap). false when the
-// overlap has no area.
-static bool overlappoint(const Tri &a, const Tri &b, double &px, double &py)
+// A point well inside the screen overlap of a and b (the centroid of the overlap). false when
+// the overlap has no interior: narrower than seps (triangles touching along an edge or at a
+// corner).
+static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, double &py)
 {
     double x[9], y[9];
     int n = clipoverlap(a, b, x, y);
-    double area = 0, cx = 0, cy = 0;
+    double area = 0, cx = 0, cy = 0, rim = 0, x0 = n ? x[0] : 0, y0 = n ? y[0] : 0;
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n;
-        double c = x[i] * y[j] - x[j] * y[i];
+        double xi = x[i] - x0, yi = y[i] - y0, xj = x[j] - x0, yj = y[j] - y0;
+        double c = xi * yj - xj * yi;
         area += c;
-        cx += (x[i] + x[j]) * c;
-        cy += (y[i] + y[j]) * c;
+        cx += (xi + xj) * c;
+        cy += (yi + yj) * c;
+        rim += std::hypot(xj - xi, yj - yi);
     }
-    if (!(std::fabs(area) > 0))
+    // Twice the area over the rim is about the width of the overlap.
+    if (!(std::fabs(area) > rim * s.seps))
         return false;
-    px = cx / (3 * area);
-    py = cy / (3 * area);
+    px = x0 + cx / (3 * area);
+    py = y0 + cy / (3 * area);
     return std::isfinite(px) && std::isfinite(py);
 }
 
@@ -336,7 +350,7 @@ static double keyat(const Set &s, const Tri &t, double px, double py)
 static int sampled(const Set &s, const Tri &a, const Tri &b)
 {
     double px, py;
-    if (!overlappoint(a, b, px, py))
+    if (!overlappoint(s, a, b, px, py))
         return 0;
     double ka = keyat(s, a, px, py), kb = keyat(s, b, px, py);
     if (!std::isfinite(ka) || !std::isfinite(kb))
@@ -354,13 +368,22 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     if (b.zhi <= a.zlo)
         return 1;
     s.tested++;
-    int sa = hsside(s, b, a), sb = hsside(s, a, b);
+    bool na, nb;
+    int sa = sideof(s, b, a, na), sb = sideof(s, a, b, nb);
     if (sa == 0 && sb == 0)
         return 0;                   // one plane: either order
-    if (sa == -1 || sb == 1)
-        return -1;                  // a behind b's plane, or b in front of a's
-    if (sb == -1 || sa == 1)
+    // A triangle wholly on one side of the other's plane, no corner near it, is behind or in
+    // front of it all over their overlap. Answers with a corner near the plane, or answers
+    // that contradict each other, are left to the depths inside the overlap.
+    bool afirst = sa == -1 || sb == 1, bfirst = sb == -1 || sa == 1;
+    bool firmafirst = (sa == -1 && !na) || (sb == 1 && !nb);
+    bool firmbfirst = (sb == -1 && !nb) || (sa == 1 && !na);
+    if (firmafirst && !firmbfirst)
+        return -1;
+    if (firmbfirst && !firmafirst)
         return 1;
+    if (afirst || bfirst)
+        return sampled(s, a, b);
     // Each crosses (or lies in) the other's plane: a cut is needed only where they really
     // pass through each other; otherwise one point of the overlap tells the order.
     if (sa == 2 && sb == 2 && crossing(s, a, b)) {
