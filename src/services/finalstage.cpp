@@ -232,34 +232,58 @@ static void relatechanged(Set &s, const std::vector<int32_t> &members, const std
     }
 }
 
+// Marks by triangle that the rounds share, so that a small part costs no work on the size of
+// the whole scene; every use leaves them as it found them (0, -1, 0).
+struct Marks {
+    std::vector<char> cutnow, dirty;
+    std::vector<int32_t> local;
+};
+
+static void growmarks(Marks &mk, size_t n)
+{
+    if (mk.cutnow.size() < n) {
+        mk.cutnow.resize(n, 0);
+        mk.dirty.resize(n, 0);
+        mk.local.resize(n, -1);
+    }
+}
+
 // One round of breaking the cycles of a part: pieces that pass through each other are cut,
 // or else members of each cycle across the plane of one of them; the relations of what
 // changed are found again. 1 cut, 0 nothing left to cut, -1 failure.
-static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std::vector<int32_t> &origin)
+static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std::vector<int32_t> &origin, Marks &mk)
 {
     std::vector<int32_t> made, cut;
     // Pieces that pass through each other first, each triangle cut once a round.
-    std::vector<char> cutnow(s.tris.size(), 0);
+    growmarks(mk, s.tris.size());
+    std::vector<char> &cutnow = mk.cutnow;
+    int r = 0;
     for (auto [x, y] : rel.meeting) {
         if (cutnow[x] || cutnow[y])
             continue;
         int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
         const Tri plane = s.tris[victim == x ? y : x];
-        int r = cutfrom(s, victim, plane, made, cut, origin);
+        r = cutfrom(s, victim, plane, made, cut, origin);
         if (r < 0)
-            return -1;
+            break;
         cutnow[victim] = r > 0;
     }
+    for (auto [x, y] : rel.meeting)
+        cutnow[x] = cutnow[y] = 0;
+    if (r < 0)
+        return -1;
     if (cut.empty()) {
         // The cycles, on the members numbered 0..k-1.
         int32_t k = int32_t(members.size());
-        std::vector<int32_t> local(s.tris.size(), -1);
+        std::vector<int32_t> &local = mk.local;
         for (int32_t i = 0; i < k; i++)
             local[members[i]] = i;
         std::vector<Edge> numbered;
         numbered.reserve(rel.edges.size());
         for (const Edge &e : rel.edges)
             numbered.push_back({local[e.from], local[e.to]});
+        for (int32_t i = 0; i < k; i++)
+            local[members[i]] = -1;
         Graph g;
         graph(g, k, numbered);
         for (std::vector<int32_t> &part : cycles(g, k)) {
@@ -272,25 +296,31 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
     if (cut.empty())
         return 0;
     members.insert(members.end(), made.begin(), made.end());
-    std::vector<char> dirty(s.tris.size(), 0);
+    growmarks(mk, s.tris.size());
+    std::vector<char> &dirty = mk.dirty;
     for (int32_t m : made)
         dirty[m] = 1;
     for (int32_t m : cut)
         dirty[m] = 1;
     relatechanged(s, members, dirty, rel);
+    for (int32_t m : made)
+        dirty[m] = 0;
+    for (int32_t m : cut)
+        dirty[m] = 0;
     return 1;
 }
 
 // Breaks the cycles of one strongly connected part, given the edges among its members.
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
 // graph it came from); `edges` ends as the order among them. false on failure or break.
-static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin)
+static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
+                      Marks &mk)
 {
     Relations rel;
     rel.edges = std::move(edges);
     int r = 1;
     for (int round = 0; round < max_rounds && r > 0 && !s.full; round++)
-        r = hsbreak() ? -1 : breakround(s, members, rel, origin);
+        r = hsbreak() ? -1 : breakround(s, members, rel, origin, mk);
     edges = std::move(rel.edges);
     return r >= 0;
 }
@@ -377,8 +407,9 @@ void finalstage()
             if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
                 within[partof[e.from]].push_back(e);
         std::vector<Edge> inner;
+        Marks mk;
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            ok = breakpart(s, parts[p], within[p], origin);
+            ok = breakpart(s, parts[p], within[p], origin, mk);
             inner.insert(inner.end(), within[p].begin(), within[p].end());
         }
         if (ok && !parts.empty()) {
