@@ -39,8 +39,8 @@ protected:
         dispdev = curdev = nullptr;
         drvstop();
     }
-    // A dark grey background, a red triangle and a blue square over its corner.
-    void picture()
+    // Starts a picture with the colour map dark grey, red, blue.
+    static void startmap()
     {
         rendstart();
         rendclear();
@@ -49,6 +49,11 @@ protected:
         rendcmap(1, 255, 0, 0);
         rendcmap(2, 0, 0, 255);
         rendcmape();
+    }
+    // A dark grey background, a red triangle and a blue square over its corner.
+    void picture()
+    {
+        startmap();
         PolyRecord a = test::mkpoly(1, {{20, 20}, {200, 30}, {60, 180}});
         PolyRecord b = test::mkpoly(2, {{150, 100}, {300, 100}, {300, 190}, {150, 190}});
         rendpoly(&a);
@@ -121,13 +126,7 @@ TEST_F(DisplayDevice, AReplayOnASmallerScreenShowsThePictureScaled)
 
 TEST_F(DisplayDevice, OneVertexIsAPixelAndTwoALine)
 {
-    rendstart();
-    rendclear();
-    rendcmapb();
-    rendcmap(0, 40, 40, 40);
-    rendcmap(1, 255, 0, 0);
-    rendcmap(2, 0, 0, 255);
-    rendcmape();
+    startmap();
     PolyRecord dot = test::mkpoly(1, {{5, 10}});
     PolyRecord slant = test::mkpoly(2, {{20, 20}, {26, 23}});   // a shallow line, both ends drawn
     PolyRecord off = test::mkpoly(1, {{-3, 500}});              // outside the screen: nothing

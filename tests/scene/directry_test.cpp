@@ -259,6 +259,17 @@ TEST(Picker, TypedDirectoryIsListedOrRefused)
     directry::filepurge();
 }
 
+// Runs the picker for drawings on the headless screen with the scripted input; its result.
+int16_t pickonscreen(const std::string &d, const std::string &input, char *result)
+{
+    spit(d + "in.txt", input);
+    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    EXPECT_EQ(drvstart_headless(1024, 768), 1);
+    inputend = ranout;
+    quitflag = 0;
+    return dirfile(result, "drw", "Open a drawing");
+}
+
 // The form on the headless screen: 38 x 15 cells centred on 128 x 48, so the inner area
 // starts at column 45, row 16; list rows are rows 21 .. 28 from column 53.
 TEST(Picker, OnTheScreenWalkIntoADirectoryAndPickAFile)
@@ -270,14 +281,9 @@ TEST(Picker, OnTheScreenWalkIntoADirectoryAndPickAFile)
                      "screen " + d + "picker.png\n"
                      "click " + cell(55, 22) + "\n"          // inner
                      "key Enter\n";
-    spit(d + "in.txt", in);
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
-    ASSERT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
     filename[0] = 0;
     char result[DIRRESULT] = "";
-    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 1);
+    EXPECT_EQ(pickonscreen(d, in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
     EXPECT_EQ(filenum, 0);
     drvstop();
@@ -287,13 +293,8 @@ TEST(Picker, OnTheScreenCancelReturnsNothing)
 {
     std::string d = sampledir();
     setdir(d);
-    spit(d + "in.txt", "text A\nkey Esc\n");
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
-    ASSERT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
     char result[DIRRESULT] = "";
-    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 0);
+    EXPECT_EQ(pickonscreen(d, "text A\nkey Esc\n", result), 0);
     EXPECT_STREQ(filename, "");
     drvstop();
 }
@@ -307,13 +308,8 @@ TEST(Picker, OnTheScreenPageDownThenPick)
     std::string in = "click " + cell(72, 27) + "\n"          // Page down
                      "click " + cell(55, 21) + "\n"          // first row: the ninth entry
                      "key Enter\n";
-    spit(d + "in.txt", in);
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
-    ASSERT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
     char result[DIRRESULT] = "";
-    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 1);
+    EXPECT_EQ(pickonscreen(d, in, result), 1);
     EXPECT_EQ(std::string(result), d + "f7");
     drvstop();
 }
@@ -328,14 +324,9 @@ TEST(Picker, OnTheScreenEnterInTheDirectoryFieldEntersIt)
     std::string in = "key Tab\ntext SUB\nkey Enter\n"
                      "click " + cell(55, 22) + "\n"          // inner, the first file of SUB
                      "key Enter\n";
-    spit(d + "in.txt", in);
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
-    ASSERT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
     filename[0] = 0;
     char result[DIRRESULT] = "";
-    EXPECT_EQ(dirfile(result, "drw", "Open a drawing"), 1);
+    EXPECT_EQ(pickonscreen(d, in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
     drvstop();
 }
