@@ -444,9 +444,10 @@ static void announce(const std::string &text)
     hard.shown = true;
 }
 
-static void finish()
+// Writes the picture; 0 when it could not be written.
+static int finish()
 {
-    if (!hard.started) return;
+    if (!hard.started) return 1;
     hard.started = false;
     std::string path = hard.name.empty() ? freename() : hard.name;
     hard.name.clear();
@@ -460,10 +461,11 @@ static void finish()
     }
     if (!ok) {
         message(("Cannot write the picture file " + path + " (disk full?); an older file of that name is kept.").c_str());
-        return;
+        return 0;
     }
     hard.last = path;
     announce("Picture written to " + path);
+    return 1;
 }
 
 void rhardentry(DeviceRequest *r)
@@ -481,7 +483,7 @@ void rhardentry(DeviceRequest *r)
         break;
     case REQ_CRANGE: setrange(r); break;
     case REQ_CPOLY: addpoly(r); break;
-    case REQ_END: finish(); break;
+    case REQ_END: reqput16(r, 0, finish() ? 0 : END_FAILED); break;
     case REQ_TERM:
         newpicture();
         hard.shapes.shrink_to_fit();

@@ -465,10 +465,10 @@ static int dialogue()
 // ---------------------------------------------------------------------------------------
 // The command
 
-void mandelset()
+int16_t mandelset()
 {
     if (!scriptarg) {
-        if (!dialogue()) return;
+        if (!dialogue()) return 0;
         MandelParams &m = mandparams;
         m.re_min = fields[0]; m.re_max = fields[1];
         m.im_min = fields[2]; m.im_max = fields[3];
@@ -482,7 +482,7 @@ void mandelset()
     clrbreak();
     // A refused or cancelled output name abandons the picture: drawing it anyway would put
     // it in a file the user did not ask for.
-    if (!rendfname()) return;
+    if (!rendfname()) return 0;
     colbuf = (uint8_t *)alloc(w.pic_h > 0 ? w.pic_h : 1);
     sprompt("Drawing the Mandelbrot set; a key or a click stops it");
     rendstart();
@@ -495,9 +495,10 @@ void mandelset()
     colbuf = nullptr;
     if (coltab) memfree(coltab);
     coltab = nullptr;
-    rendend(1);
+    int16_t written = rendend(1);
     clrbreak();
     eprompt();
+    return written && !stop_requested;
 }
 
 }

@@ -46,8 +46,9 @@ extern const double mandpresets[mandnpresets][4]; // re_min, re_max, im_min, im_
 extern const char *const mandpresetnames[mandnpresets];
 extern int16_t stop_requested;            // set by a user break during the picture
 
-// The command: dialogue (unless scriptarg is set), validation, colours, picture.
-void mandelset();
+// The command: dialogue (unless scriptarg is set), validation, colours, picture. 1 when the
+// whole picture was drawn and written; 0 when cancelled, refused, stopped or not written.
+int16_t mandelset();
 
 // Steps of a picture, in the order mandelset calls them.
 void mandvalid();                         // order limits, clamp, derive mandwork from curdev

@@ -80,12 +80,12 @@ void mkdxb()
     put(end);
 }
 
-void makedxb()
+int16_t makedxb()
 {
     char base[RENDBASELEN];
-    if (!outask(base, sizeof base, "Name of the DXB file (without .dxb):")) return;
+    if (!outask(base, sizeof base, "Name of the DXB file (without .dxb):")) return 0;
     std::snprintf(outname, OUTNAMELEN, "%s%s", base, dxbext);
-    vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
+    return vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
 }
 
 }

@@ -24,7 +24,8 @@ extern int16_t dxbon;            // while 1 the wire-frame pass hands every edge
 extern int16_t dxb_error;        // set by any failed write; stops further records
 
 // The command: asks for the name (unless scriptarg), writes the file, reports failure.
-void makedxb();
+// 1 when the file was written.
+int16_t makedxb();
 // Header, pass in wire-frame mode with dxbon, end byte; on the open DXB stream.
 void mkdxb();
 // One edge of colour number `colour`, coordinates in the unit square.

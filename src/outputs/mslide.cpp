@@ -161,14 +161,14 @@ void mkslide()
     slo(0xFC00);
 }
 
-void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error)
+int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error)
 {
     char text[OUTNAMELEN + 96];
     FILE *fp = std::fopen(outname, "wb");
     if (!fp) {
         std::snprintf(text, sizeof text, "Cannot create the %s file %s", kind, outname);
         message(text);
-        return;
+        return 0;
     }
     use(fp);
     make();
@@ -180,15 +180,17 @@ void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16
                       outname);
         message(text);
         std::remove(outname);
+        return 0;
     }
+    return 1;
 }
 
-void mslide()
+int16_t mslide()
 {
     char base[RENDBASELEN];
-    if (!outask(base, sizeof base, "Name of the slide file (without .fsl):")) return;
+    if (!outask(base, sizeof base, "Name of the slide file (without .fsl):")) return 0;
     std::snprintf(outname, OUTNAMELEN, "%s%s", base, slideext);
-    vecwrite("slide", slideuse, mkslide, &slide_error);
+    return vecwrite("slide", slideuse, mkslide, &slide_error);
 }
 
 }

@@ -27,7 +27,8 @@ extern uint16_t slide_lastcol;   // colour of the last colour record, 0xFFFF at 
 extern int16_t slide_lastx, slide_lasty; // reference point of the offset records
 
 // The command: asks for the name (unless scriptarg), writes the slide, reports failure.
-void mslide();
+// 1 when the file was written.
+int16_t mslide();
 // Header, pass in wire-frame mode with the sink installed, end record; on the open stream.
 void mkslide();
 // The window's line sink while a slide is made: 16-bit screen pixels.
@@ -41,8 +42,8 @@ void slideuse(FILE *fp);
 void slidereset();
 
 // Shared with the DXB writer: creates `outname`, hands the open stream to the writer (`use`),
-// runs `make` and closes the file; when `*error` is set by then, the file is removed. `kind`
+// runs `make` and closes the file; when `*error` is set by then, the file is removed (0). `kind`
 // names the file in the messages ("slide", "DXB").
-void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error);
+int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error);
 
 }

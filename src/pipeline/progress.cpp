@@ -94,8 +94,8 @@ void progshow(int16_t n) {
     if (p != lastpct) {
         lastpct = p;
         char text[10];
-        std::snprintf(text, sizeof text, "%3d %%", p);
-        disptext(pctcol, pctrow, 0, 4, text);
+        int len = std::snprintf(text, sizeof text, "%3d %%", p);
+        disptext(pctcol, pctrow, 0, int16_t(len), text);
     }
 }
 

@@ -456,10 +456,11 @@ static int16_t output() {
         }
     }
     picstale = 0;
-    rendend(1);
+    int16_t written = rendend(1);
     verify_film_size();
     eprompt();
-    return 1;
+    if (!written && ioerror) message("The render file could not be written completely.");
+    return written;
 }
 
 static int16_t render(int16_t mode) {

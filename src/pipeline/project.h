@@ -45,7 +45,7 @@ extern int16_t stereoon, stereofirst, stereosecond, stereoopt;
 extern double stereosep;          // separation in degrees
 
 // The pass
-int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed; modes 1, 4 give 0
+int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written; modes 1, 4 give 0
 void projterm();                  // frees faceq, ends the face store, frees colour_slots,
                                   // clears ioerror, diskerr and the break flag
 

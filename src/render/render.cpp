@@ -437,15 +437,18 @@ static void closefile()
     if (ioerror) std::remove(outname);
 }
 
-void rendend(int16_t wait)
+int16_t rendend(int16_t wait)
 {
     if (rendconsole && hardcopy == 0 && !inscript && wait) rendwaituser();
+    reqput16(&rendreq, 0, 0);
     send(REQ_END);
+    int16_t ok = (reqget16(&rendreq, 0) & END_FAILED) == 0;
     if (rendrestore && hardcopy == 0) rendscreen();
     if (recording()) {
         flushrec();
         closefile();
     }
+    return ok && !ioerror;
 }
 
 void rendterm()

@@ -27,6 +27,9 @@ enum : int16_t {
     INIT_OWNOUT = 0x08, INIT_NAME = 0x10, INIT_HARD = 0x20,
 };
 
+// Answer of request 2003 (offset 0): the device could not write the picture.
+constexpr int16_t END_FAILED = 0x01;
+
 // Flags of request 2011 (see rendfname).
 enum : int16_t {
     FN_FIRST = 0x01,     // in: first question of this picture; out: the prompt is the device's own
@@ -139,7 +142,8 @@ void rendcrange(double ambient, double shademin, double shademax, int16_t normal
                 double bgred, double bggreen, double bgblue);
 void rendpoly(const PolyRecord *p);
 void rendcpoly(const ColourPolyRecord *p);
-void rendend(int16_t wait);              // end of a picture: console wait, screen restore, file closed
+int16_t rendend(int16_t wait);           // end of a picture: console wait, screen restore, file closed;
+                                         // 1 when the device and the render file took it all
 void rendterm();                         // program end: closes a file left open, ends the device
 void rendview();                         // shows the last console picture again (F1, button 2)
 

@@ -341,11 +341,7 @@ static int16_t batchname(char *result)
     std::fputs(batchprompt, stderr);
     std::fflush(stderr);
     std::string line;
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
-        line += (char)c;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    formline(line);
     result[0] = 0;
     if (line.size() > DIRRESULT - 1) {
         message(toolong);

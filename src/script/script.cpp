@@ -20,6 +20,7 @@
 #include "scene/id.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
+#include "services/drwload.h"
 #include "services/forms.h"
 #include "services/outname.h"
 #include "shell/file.h"
@@ -30,6 +31,7 @@
 namespace facet {
 
 int16_t inscript;
+int16_t scriptfail;
 
 // The command words, in table order (the numbers of the switch in runcommand).
 static const char *const cmdwords[] = {
@@ -48,7 +50,9 @@ constexpr double DISTMIN = 0.0;   // the distance command keeps the camera behin
 
 static char savedline[SCRIPTLINE + 1];   // the line being run, for the echo and messages
 static int16_t held;                      // a replayed picture is held on the console
-static int16_t stop;                      // a command failed: end before the next line
+static int16_t stop;                      // quit or a failure: end before the next line
+static int16_t screentold;                // batch mode has said where screen pictures go
+static int32_t lineno;                    // number of the line being run (from 1; loop restarts)
 
 static void scriptmsg(const char *fmt, const char *arg)
 {
@@ -177,15 +181,19 @@ static int16_t newreal(double *field, const char *arg)
     return viewcheck();
 }
 
+// The drawing is loaded at once, not on the next turn of the main loop, so that a drawing
+// that cannot be read stops the script.
 static int16_t cmdopen(const char *arg)
 {
     withname(arg, [] { return filemenu(1100); });
     Proc pending = nextcmd;
     nextcmd = nullptr;
     if (!pending) return 0;
-    pending();
+    int16_t ok = 1;
+    if (pending == loaddrawing) ok = loadnamed();
+    else pending();
     nextcmd = nullptr;
-    return 1;
+    return ok;
 }
 
 static int16_t cmdtofile(const char *arg)
@@ -210,8 +218,8 @@ static int16_t cmdplay(const char *arg)
     }
     rendstart();
     if (!replay(name)) return 0;
-    if (rendconsole) held = 1;
-    else rendend(0);
+    if (rendconsole && !hardcopy) held = 1;
+    else if (!rendend(0)) return 0;
     return 1;
 }
 
@@ -278,11 +286,17 @@ int16_t mandargs(const char *arg, char *name, size_t size)
 static int16_t cmdmandel(const char *arg)
 {
     char name[SCRIPTLINE + 1];
-    if (!mandargs(arg, name, sizeof name)) return 1;
-    scriptarg = name;
-    mandelset();
-    scriptarg = nullptr;
-    return 1;
+    if (!mandargs(arg, name, sizeof name)) return 0;
+    return withname(name, [] { return mandelset(); });
+}
+
+// Batch mode shows no screen: the first picture sent to the display device says so.
+static void screennote()
+{
+    if (!batch || hardcopy || screentold) return;
+    screentold = 1;
+    message("Batch mode shows no screen: pictures go to the display device and are not kept. "
+            "For image files put \"hardcopy on\" in the script or start with -R.");
 }
 
 // Runs command number cmd; 0 when it failed and the script must stop.
@@ -291,21 +305,30 @@ static int16_t runcommand(int cmd, const char *arg)
     switch (cmd) {
     case CMD_OPEN: return cmdopen(arg);
     case CMD_TOFILE: return cmdtofile(arg);
-    case CMD_SHOT: return withname(arg, [] { return setshot(); });
-    case CMD_QUICK: return withname(arg, [] { return project(2); });
-    case CMD_FULL: return withname(arg, [] { return project(3); });
+    case CMD_SHOT: {                                  // an empty name takes the default view
+        scriptarg = arg;
+        int16_t ok = setshot();
+        scriptarg = nullptr;
+        return ok;
+    }
+    case CMD_QUICK: screennote(); return withname(arg, [] { return project(2); });
+    case CMD_FULL: screennote(); return withname(arg, [] { return project(3); });
     case CMD_QUIT:
         dbempty();
         quitflag = 1;
-        return 0;
+        stop = 1;
+        return 1;
     case CMD_REM: return 1;
     case CMD_WAIT: {
         int n = std::atoi(arg);
         sleep(int16_t(n < 0 ? 0 : n > 32767 ? 32767 : n));
         return 1;
     }
-    case CMD_PLAY: return cmdplay(arg);
-    case CMD_LOOP: std::rewind(scriptfp); return 1;
+    case CMD_PLAY: screennote(); return cmdplay(arg);
+    case CMD_LOOP:
+        std::rewind(scriptfp);
+        lineno = 0;
+        return 1;
     case CMD_HARDCOPY: return cmdhardcopy(arg);
     case CMD_INTERSECT: {
         int16_t v = onoff(arg);
@@ -313,8 +336,8 @@ static int16_t runcommand(int cmd, const char *arg)
         current_view.option_flag = v;
         return 1;
     }
-    case CMD_SLIDE: withname(arg, [] { mslide(); return 0; }); return 1;
-    case CMD_DXB: withname(arg, [] { makedxb(); return 0; }); return 1;
+    case CMD_SLIDE: return withname(arg, [] { return mslide(); });
+    case CMD_DXB: return withname(arg, [] { return makedxb(); });
     case CMD_CAMERA: return newcamera(current_view.camera, arg);
     case CMD_TARGET: return newcamera(current_view.target, arg);
     case CMD_TWIST: return newreal(&current_view.twist, arg);
@@ -328,7 +351,7 @@ static int16_t runcommand(int cmd, const char *arg)
         current_shading.normalise = v;
         return 1;
     }
-    case CMD_MANDEL: return cmdmandel(arg);
+    case CMD_MANDEL: screennote(); return cmdmandel(arg);
     }
     return 0;
 }
@@ -368,7 +391,7 @@ static void endheld()
     held = 0;
 }
 
-// Runs one line; returns 0 when the script must end now.
+// Runs one line; returns 0 when it failed and the script must end now.
 static int16_t runline(char *line)
 {
     std::snprintf(savedline, sizeof savedline, "%s", line);
@@ -388,9 +411,27 @@ static int16_t runline(char *line)
         eprompt();
         sprompt(echo);
     }
-    if (!runcommand(cmd, arg)) stop = 1;
+    noanswer = 0;
+    int16_t ok = runcommand(cmd, arg);
+    if (noanswer) {
+        message("A question had no answer: the standard input has ended.");
+        ok = 0;
+    }
+    noanswer = 0;
     if (!held) eprompt();
-    return 1;
+    return ok;
+}
+
+// The script ends on a failure: in batch mode say where, for the exit code is all a caller sees.
+static void failed(const char *why)
+{
+    scriptfail = 1;
+    stop = 1;
+    if (!batch) return;
+    char text[SCRIPTLINE + 80];
+    std::snprintf(text, sizeof text, "The script stopped at line %ld (%s): %s", long(lineno), why,
+                  savedline);
+    message(text);
 }
 
 void getscrfile()
@@ -418,10 +459,19 @@ void script()
     inscript = 1;
     held = 0;
     stop = 0;
+    scriptfail = 0;
+    savedline[0] = 0;
+    lineno = 0;
+    clrbreak();
     char line[SCRIPTLINE + 1];
-    while (!stop && !userbreak()) {
+    while (!stop) {
+        if (userbreak()) {
+            failed("a break");
+            break;
+        }
         if (getnline(scriptfp, line, SCRIPTLINE) < 0) break;
-        if (!runline(line)) break;
+        lineno++;
+        if (!runline(line)) failed("a command failed");
     }
     endheld();
     std::fclose(scriptfp);

@@ -3,8 +3,9 @@
 // ask for a name get it through scriptarg instead (owned by the shot module).
 //
 // A line is a command word (any case) and an argument. Numbers are separated by blanks or
-// commas. A failing command, an unknown word, a user break or the end of the file ends the
-// script; in batch mode the program then quits.
+// commas. A failing command (a picture or file not written, a question left without an answer
+// counts), an unknown word, a user break, quit or the end of the file ends the script; in batch
+// mode the program then quits, with exit code 1 when the script stopped on a failure.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,7 @@ constexpr double SCRIPTLOW = -1.0e9;          // arguments below this are refuse
 constexpr double SCRIPTHIGH = 1.0e9;          // and above this
 
 extern int16_t inscript;                      // 1 while a script runs (pictures do not wait)
+extern int16_t scriptfail;                    // 1 when the last script stopped on a failure
 
 // The interpreter
 void script();                                // runs scriptfp, asking for a script first if none

@@ -458,11 +458,13 @@ int16_t drwload(const char *path, const char *workpath)
     return 1;
 }
 
-void loaddrawing()
+int16_t loadnamed()
 {
     // File Open names the drawing in the header; at start-up it is the command line's.
     std::string path = curdwg && curdwg->name ? curdwg->name : argfile ? argfile : "";
-    if (!path.empty()) drwload(path.c_str(), scenepath);
+    return !path.empty() && drwload(path.c_str(), scenepath);
 }
+
+void loaddrawing() { loadnamed(); }
 
 }

@@ -34,5 +34,6 @@ int16_t drwload(const char *path, const char *workpath);
 
 // The named-file service: drwload(argfile, scenepath).
 void loaddrawing();
+int16_t loadnamed();           // the same, with drwload's answer (0: nothing named or not loaded)
 
 }

@@ -21,6 +21,7 @@ namespace facet {
 
 int16_t inredraw = 0;
 Form *openform = nullptr;
+int16_t noanswer = 0;
 
 static const char *const onword = "on";
 static const char *const offword = "off";
@@ -855,15 +856,16 @@ static int screenrun(Form *f)
 
 // ---- batch mode: one line a field from the standard input
 
-// Reads one line; 0 at the end of the input.
-static int readline(std::string &line)
+int formline(std::string &line)
 {
     line.clear();
     int c;
     while ((c = std::fgetc(stdin)) != EOF && c != '\n')
         line += (char)c;
-    if (c == EOF && line.empty())
+    if (c == EOF && line.empty()) {
+        noanswer = 1;
         return 0;
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return 1;
@@ -883,7 +885,7 @@ static int askfield(FormItem *it)
         std::fputs(": ", stderr);
         std::fflush(stderr);
         std::string line;
-        if (!readline(line))
+        if (!formline(line))
             return 0;
         if (line.empty())
             return 1;

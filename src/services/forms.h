@@ -23,6 +23,7 @@
 //    list callbacks can draw their rows with disptext into it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace facet {
 
@@ -103,6 +104,8 @@ struct Form {
 
 extern int16_t inredraw;           // 1 while a caller has formredraw redraw the open form
 extern Form *openform;             // the form being run, null when none
+extern int16_t noanswer;           // set when a batch question met the end of the standard input
+                                   // (the script clears it before each command)
 
 // Messages
 void message(const char *text);    // shows a text until a key or click; stderr in batch mode; $FACET_LOG
@@ -113,6 +116,8 @@ void formtake();                   // takes the typed texts of the open form int
 void formredraw(Window *window);   // redraws the fields of the open form shown in window
 void fieldshow(FormItem *item);    // redisplays one field of the open form
 int textparse(FormItem *item, const char *text);  // standard check of a text field; nonzero accepts
+int formline(std::string &line);   // batch mode: one answer line from the standard input, no line
+                                   // end; 0 at the end of the input (noanswer set)
 int intparse(FormItem *item, const char *text);   // parses an integer into item->value; nonzero when good
 int realparse(FormItem *item, const char *text);  // parses a real into item->real; nonzero when good
 void fieldreload(FormItem *item);  // the field takes its variable's value again (show it with fieldshow)

@@ -43,8 +43,12 @@ int main(int argc, char **argv)
     cursorshape = &stdcursor;
     startup();
     started = 1;
-    if (nofile == 0)
-        loaddrawing();
+    int16_t loaded = nofile != 0 || loadnamed();
+    if (batch && !loaded) {
+        // A script run on a drawing that could not be read would only report its own failures.
+        shutdown();
+        std::exit(1);
+    }
     if (runscript) script();
     inloop = 1;
     curobj = nullptr;
@@ -52,7 +56,7 @@ int main(int argc, char **argv)
     mainevent.window = nullptr;
     mainloop();
     shutdown();
-    std::exit(0);
+    std::exit(batch && scriptfail ? 1 : 0);
 }
 
 void shutdown()

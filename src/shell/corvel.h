@@ -4,7 +4,8 @@
 
 namespace facet {
 
-[[noreturn]] int main(int argc, char **argv);   // runs the program; ends through exit
+[[noreturn]] int main(int argc, char **argv);   // runs the program; ends through exit (batch:
+                                                // 1 when the drawing or the script failed)
 void mainloop();                     // runs pending commands and waits for events until quitflag
 void shutdown();                     // restores the machine, removes the scene work file
 void inputdone();                    // scripted input ran out: stop through the quit path

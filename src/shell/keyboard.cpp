@@ -51,7 +51,7 @@ int16_t usrbrk()
     inputbusy++;
     keysend(3);
     inputbusy--;
-    if (keyreq.avail && keyreq.key == 3) breakflag = 1;
+    if (keyreq.avail && (keyreq.key == 3 || keyreq.key == ' ')) breakflag = 1;
     return int16_t(breakflag);
 }
 

@@ -23,7 +23,8 @@ extern int16_t (*keyfilter)(int16_t key);   // null unless set; nonzero answer c
 int16_t keyinit(KeyDriver driver);    // function 1; returns 1
 void keyterm();                       // function 2 when keyon is set
 int16_t keyprobe(int16_t *key);       // 1 and the key, or 0; never waits for the user
-int16_t usrbrk();                     // poll once for Ctrl-C; returns breakflag
+int16_t usrbrk();                     // poll once: Ctrl-C or a blank stops; other keys are lost;
+                                      // returns breakflag
 int16_t userbreak();                  // blank, Ctrl-C or a button stops; returns breakflag
 
 }

@@ -105,6 +105,18 @@ TEST_F(Keys, UsrbrkTakesOneKey)
     EXPECT_EQ(inputpending(), 0);
 }
 
+TEST_F(Keys, UsrbrkStopsOnABlankAsOnCtrlC)
+{
+    for (int16_t key : {int16_t(' '), int16_t(3)}) {
+        clrbreak();
+        inputkey('a');
+        inputkey(key);
+        EXPECT_EQ(usrbrk(), 0) << key;     // 'a' is consumed and lost
+        EXPECT_EQ(usrbrk(), 1) << key;
+        EXPECT_EQ(getbreak(), 1) << key;
+    }
+}
+
 TEST_F(Keys, UserbreakCases)
 {
     struct Case {
