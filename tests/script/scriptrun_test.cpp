@@ -15,11 +15,34 @@ static bool exists(const std::string &path)
 
 static const std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town";
 
-// Runs SCRIPT (the text) in batch mode on the town in a fresh directory.
-static ProgRun runscript(const std::string &dir, const std::string &text, const std::string &stdintext = "")
+// Runs SCRIPT (the text) in batch mode on the town (or DRAWING) in a fresh directory; env is
+// extra "NAME=value " text.
+static ProgRun runscript(const std::string &dir, const std::string &text, const std::string &stdintext = "",
+                         const std::string &env = "", const std::string &drawing = town)
 {
     spit(dir + "job.fsc", text);
-    return runfacet(dir, "/B /S" + dir + "job " + town, "", "", stdintext);
+    return runfacet(dir, "/B /S" + dir + "job " + drawing, "", env, stdintext);
+}
+
+// A drawing of n small triangles in rows of 100, with a shot GRID that sees them all.
+static std::string griddrawing(const std::string &dir, int n)
+{
+    std::string mid = std::to_string(n / 200);
+    std::string text = "camera cam target 50 " + mid + " 0 eye 50 " + mid + " 5000\nshot grid cam\n";
+    for (int i = 0; i < n; i++) {
+        int x = i % 100, y = i / 100;
+        text += "face 3 " + std::to_string(x) + " " + std::to_string(y) + " 0 " + std::to_string(x) +
+                ".5 " + std::to_string(y) + " 0.5 " + std::to_string(x) + " " + std::to_string(y) + ".5 0.2\n";
+    }
+    spit(dir + "grid.drw", text);
+    return dir + "grid";
+}
+
+static size_t occurrences(const std::string &text, const std::string &what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
 }
 
 TEST(Batch, RendersAndQuitsAtTheEnd)
@@ -47,10 +70,116 @@ TEST(Batch, AFailingLineStopsTheScript)
     for (auto &c : cases) {
         std::string dir = freshdir();
         ProgRun r = runscript(dir, std::string("hardcopy on\n") + c.line + "\nquick " + dir + "after\n");
-        EXPECT_EQ(r.code, 0) << c.line;
+        EXPECT_EQ(r.code, 1) << c.line;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
+        EXPECT_NE(r.err.find("The script stopped at line 2"), std::string::npos) << c.line << "\n" << r.err;
+        EXPECT_FALSE(exists(dir + "after.png")) << c.line;
+    }
+}
+
+TEST(Batch, AFileThatCannotBeMadeStopsTheScript)
+{
+    struct { const char *line; const char *said; } cases[] = {
+        {"full nodir/a", "Cannot create the picture file nodir/a.png"},
+        {"slide nodir/s", "Cannot create the slide file nodir/s.fsl"},
+        {"dxb nodir/d", "Cannot create the DXB file nodir/d.dxb"},
+        {"mandel m,-2 1 -1 1 40 16 20 99", "Up to seven numbers"},
+        {"open nosuch", "Cannot open the drawing"},
+    };
+    for (auto &c : cases) {
+        std::string dir = freshdir();
+        ProgRun r = runscript(dir, std::string("hardcopy on\nshot day\n") + c.line + "\nquick " + dir + "after\n");
+        EXPECT_EQ(r.code, 1) << c.line;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
         EXPECT_FALSE(exists(dir + "after.png")) << c.line;
     }
+}
+
+TEST(Batch, AFailedWriteKeepsTheOlderFileAndStopsTheScript)
+{
+    struct { const char *name; const char *env; const char *said; } cases[] = {
+        {"pic.png", "FACET_FAILWRITE=1", "Cannot write the picture file"},
+        {"pic.svg", "FACET_FAILWRITE=1", "Cannot write the picture file"},
+        {"pic.frn", "FACET_FAILWRITE=3", "could not be written"},     // the render file, midway
+    };
+    for (auto &c : cases) {
+        std::string dir = freshdir();
+        std::string name = c.name, base = name.substr(0, name.size() - 4);
+        spit(dir + name, "older");
+        std::string job = name.ends_with(".frn") ? "tofile on\nshot day\nfull " + dir + base + "\n"
+                                                 : "hardcopy on\nshot day\nfull " + dir + name + "\n";
+        ProgRun r = runscript(dir, job + "hardcopy on\nfull " + dir + "after\n", "", c.env);
+        EXPECT_EQ(r.code, 1) << name;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << name << "\n" << r.err;
+        EXPECT_FALSE(exists(dir + "after.png")) << name;
+        if (!name.ends_with(".frn"))
+            EXPECT_EQ(slurp(dir + name), "older") << name;
+    }
+}
+
+TEST(Batch, ADrawingThatCannotBeReadStopsTheScript)
+{
+    std::string dir = freshdir();
+    spit(dir + "bad.drw", "face 3  0 0 0  1 0 0\n");
+    ProgRun r = runscript(dir, "hardcopy on\nopen " + dir + "bad\nfull " + dir + "bad\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("bad.drw line 1"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir + "bad.png"));                     // not the town under its name
+
+    std::string dir2 = freshdir();                             // named on the command line
+    spit(dir2 + "bad.drw", "face 3  0 0 0  1 0 0\n");
+    r = runscript(dir2, "hardcopy on\nfull " + dir2 + "pic\n", "", "", dir2 + "bad");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("bad.drw line 1"), std::string::npos) << r.err;
+    EXPECT_FALSE(exists(dir2 + "pic.png"));
+}
+
+TEST(Batch, APassThatFailsStopsTheScript)
+{
+    struct { int faces; const char *env; const char *said; } cases[] = {
+        {70000, "", "too many triangles"},                              // beyond the face store
+        {10000, "FACET_MEMORY=600 FACET_FAILWRITE=1", "page file"},      // the page file cannot be written
+    };
+    for (auto &c : cases) {
+        std::string dir = freshdir();
+        std::string grid = griddrawing(dir, c.faces);
+        ProgRun r = runscript(dir, "hardcopy on\nshot grid\nquick " + dir + "pic\nrem after\n", "", c.env, grid);
+        EXPECT_EQ(r.code, 1) << c.faces;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.faces << "\n" << r.err;
+        EXPECT_FALSE(exists(dir + "pic.png")) << c.faces;
+    }
+}
+
+TEST(Batch, QuitEndsTheScriptWithoutAFailure)
+{
+    std::string dir = freshdir();
+    ProgRun r = runscript(dir, "rem first\nquit\nfrobnicate\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("frobnicate"), std::string::npos) << r.err;
+}
+
+TEST(Batch, ScreenPicturesAreNamedOnce)
+{
+    std::string dir = freshdir();
+    ProgRun r = runscript(dir, "shot day\nquick\nfull\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(occurrences(r.err, "hardcopy on"), 1u) << r.err;
+    EXPECT_NE(r.err.find("-R"), std::string::npos) << r.err;
+
+    r = runscript(freshdir(), "hardcopy on\nshot day\nquick " + dir + "pic\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("hardcopy on"), std::string::npos) << r.err;
+}
+
+TEST(Batch, AnEmptyShotTakesTheDefaultView)
+{
+    std::string dir = freshdir();
+    ProgRun r = runscript(dir, "hardcopy on\nshot day\nfull " + dir + "day\nshot\nfull " + dir + "default\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("Shot name"), std::string::npos) << r.err;   // nothing asked
+    std::string day = slurp(dir + "day.png"), fallback = slurp(dir + "default.png");
+    ASSERT_FALSE(day.empty() || fallback.empty()) << r.err;
+    EXPECT_NE(day, fallback);
 }
 
 TEST(Batch, CameraCommandsChangeThePicture)
@@ -74,9 +203,26 @@ TEST(Batch, PlayWithNoNameAsksOnTheStandardInput)
     std::string dir = freshdir();
     ProgRun r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nplay\nquick " + dir + "after\n",
                           "");    // the picker reads the name from standard input: none, so cancelled
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(exists(dir + "rec.frn")) << r.err;
     EXPECT_FALSE(exists(dir + "after.frn"));
+
+    dir = freshdir();              // answered: the replay runs and the script goes on
+    r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nplay\nrem after\n",
+                  dir + "rec\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST(Batch, AQuestionWithNoAnswerStopsTheScript)
+{
+    const char *lines[] = {"play", "full", "slide", "dxb"};
+    for (const char *line : lines) {
+        std::string dir = freshdir();
+        ProgRun r = runscript(dir, std::string("hardcopy on\nshot day\n") + line + "\nquick " + dir + "after\n");
+        EXPECT_EQ(r.code, 1) << line;
+        EXPECT_NE(r.err.find("no answer"), std::string::npos) << line << "\n" << r.err;
+        EXPECT_FALSE(exists(dir + "after.png")) << line;
+    }
 }
 
 TEST(Batch, NegativeWaitDoesNotWait)
@@ -97,7 +243,8 @@ TEST(Batch, LoopRunsUntilABreak)
                       "kill -0 $pid && kill -INT $pid; wait $pid";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0) << slurp(dir + "out.txt");
+    EXPECT_EQ(WEXITSTATUS(st), 1) << slurp(dir + "out.txt");     // a break is no success
+    EXPECT_NE(slurp(dir + "out.txt").find("a break"), std::string::npos) << slurp(dir + "out.txt");
 }
 
 TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)

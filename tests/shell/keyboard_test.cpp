@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/keyboard.h"
 #include "shell/pointer.h"
+#include "shell/shellrun.h"
 
 using namespace facet;
 
@@ -167,4 +168,20 @@ TEST(Program, AbortKeysEndItWithCode255)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("abort keys"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
+}
+
+// F4 with a blank typed behind it (both waiting before the render starts, as keys typed
+// ahead are): the pass's first break poll finds the blank and ends it, so the command screen
+// comes back instead of the picture.
+TEST(Program, ABlankTypedDuringARenderEndsIt)
+{
+    std::string dir = freshdir();
+    std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town";
+    std::string input = "key F5\ntext day\nkey Enter\nwait 100\nscreen " + dir + "before.png\n"
+                        "text \xbe \nwait 300\nscreen " + dir + "after.png\n";
+    ProgRun r = runfacet(dir, town, input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Shot before = loadshot(dir + "before.png"), after = loadshot(dir + "after.png");
+    ASSERT_FALSE(before.rgb.empty() || after.rgb.empty()) << r.err;
+    EXPECT_TRUE(samerows(before, after, 16, before.h - 16));   // the drawing window, unchanged
 }
