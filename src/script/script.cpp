@@ -290,10 +290,11 @@ static int16_t cmdmandel(const char *arg)
     return withname(name, [] { return mandelset(); });
 }
 
-// Batch mode shows no screen: the first picture sent to the display device says so.
+// Batch mode shows no screen: the first picture sent to the display device and not recorded
+// in a render file says so.
 static void screennote()
 {
-    if (!batch || hardcopy || screentold) return;
+    if (!batch || hardcopy || tofile || screentold) return;
     screentold = 1;
     message("Batch mode shows no screen: pictures go to the display device and are not kept. "
             "For image files put \"hardcopy on\" in the script or start with -R.");

@@ -166,9 +166,11 @@ TEST(Batch, ScreenPicturesAreNamedOnce)
     EXPECT_EQ(occurrences(r.err, "hardcopy on"), 1u) << r.err;
     EXPECT_NE(r.err.find("-R"), std::string::npos) << r.err;
 
-    r = runscript(freshdir(), "hardcopy on\nshot day\nquick " + dir + "pic\n");
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.find("hardcopy on"), std::string::npos) << r.err;
+    for (const char *job : {"hardcopy on\nshot day\nquick pic\n", "tofile on\nshot day\nquick rec\n"}) {
+        r = runscript(freshdir(), job);        // an image file, or a render file that keeps it
+        EXPECT_EQ(r.code, 0) << job << r.err;
+        EXPECT_EQ(r.err.find("hardcopy on"), std::string::npos) << job << r.err;
+    }
 }
 
 TEST(Batch, AnEmptyShotTakesTheDefaultView)
