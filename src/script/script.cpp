@@ -287,7 +287,10 @@ static int16_t cmdmandel(const char *arg)
 {
     char name[SCRIPTLINE + 1];
     if (!mandargs(arg, name, sizeof name)) return 0;
-    return withname(name, [] { return mandelset(); });
+    scriptarg = name;                 // even when empty: the script's picture asks nothing
+    int16_t ok = mandelset();
+    scriptarg = nullptr;
+    return ok;
 }
 
 // Batch mode shows no screen: the first picture sent to the display device and not recorded
