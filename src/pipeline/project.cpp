@@ -102,7 +102,7 @@ static int16_t openpagefile() {
 static int16_t readfaces(int16_t mode) {
     int wire = mode == mode_wire || mode == mode_plan;
     for (;;) {
-        if (tricount() % 16 == 0 && usrbrk()) return 0;
+        if (tricount() % 16 == 0 && passbrk()) return 0;
         int justopened = 0;
         if (wire && !pagefp && (!memok() || mempercent > 89)) {
             if (!openpagefile()) return 0;
@@ -145,7 +145,7 @@ void projterm() {
     clrbreak();
 }
 
-static int16_t stopped() { return ioerror || usrbrk(); }
+static int16_t stopped() { return ioerror || passbrk(); }
 
 // ---- Fitting -------------------------------------------------------------------------------
 
@@ -520,7 +520,7 @@ int16_t project(int16_t mode) {
         return 0;
     }
     scenefaces_seek();
-    if (!test_view_parameters(&current_view) || usrbrk()) {
+    if (!test_view_parameters(&current_view) || passbrk()) {
         closescene();
         return 0;
     }
@@ -555,7 +555,7 @@ int16_t project(int16_t mode) {
     }
     if (mode == mode_plan) draw_camera_and_lights();
     eprompt();
-    if (!something_visible() || ioerror || usrbrk()) return passend(0);
+    if (!something_visible() || ioerror || passbrk()) return passend(0);
     if (!render_mode) return passend(wireframe(mode));
     return passend(render(mode));
 }

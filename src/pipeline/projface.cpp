@@ -184,7 +184,7 @@ void apply_projection() {
     resetext();
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
-        if (ioerror || (i % 16 == 0 && usrbrk())) {
+        if (ioerror || (i % 16 == 0 && passbrk())) {
             eprompt();
             return;
         }

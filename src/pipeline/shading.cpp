@@ -212,7 +212,7 @@ int16_t assign_shades(double min, double max) {
     int32_t available = (curdev->cmapsize & 0x7FFF) - 1;
     for (;;) {
         int32_t total = assignpass(levels, min, max, amb);
-        if (total < 0 || usrbrk()) return levels;
+        if (total < 0 || passbrk()) return levels;
         if (total <= available) return levels;
         if (levels == 1) {
             message("The picture has more colours than the device can show; the surplus "

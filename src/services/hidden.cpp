@@ -218,7 +218,7 @@ bool hsbreak()
     if (++calls < break_every)
         return breakflag != 0;
     calls = 0;
-    return usrbrk() != 0;
+    return passbrk() != 0;
 }
 
 // ---- Tests ---------------------------------------------------------------------------

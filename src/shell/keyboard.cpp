@@ -45,15 +45,21 @@ int16_t keyprobe(int16_t *key)
     return 1;
 }
 
-int16_t usrbrk()
+// One poll past the filter: Ctrl-C, or a blank when blankstops, sets breakflag; any other key
+// is lost.
+static int16_t pollbreak(bool blankstops)
 {
     if (breakflag) return 1;
     inputbusy++;
     keysend(3);
     inputbusy--;
-    if (keyreq.avail && (keyreq.key == 3 || keyreq.key == ' ')) breakflag = 1;
+    if (keyreq.avail && (keyreq.key == 3 || (blankstops && keyreq.key == ' '))) breakflag = 1;
     return int16_t(breakflag);
 }
+
+int16_t usrbrk() { return pollbreak(false); }
+
+int16_t passbrk() { return pollbreak(true); }
 
 int16_t userbreak()
 {

@@ -1,5 +1,6 @@
 // keyboard.h -- KEYBOARD: the shell's thin layer over the keyboard driver's request block.
-// The event wait polls through keyprobe; long work lets the user stop it through usrbrk/userbreak.
+// The event wait polls through keyprobe; long work lets the user stop it through usrbrk/userbreak
+// (the rendering pass through passbrk, so that a blank stops it as it stops a script).
 //
 // keyprobe may idle up to about 15 ms when nothing is waiting (the event wait calls it in a loop);
 // usrbrk and userbreak never wait, so long work calls those.
@@ -23,8 +24,8 @@ extern int16_t (*keyfilter)(int16_t key);   // null unless set; nonzero answer c
 int16_t keyinit(KeyDriver driver);    // function 1; returns 1
 void keyterm();                       // function 2 when keyon is set
 int16_t keyprobe(int16_t *key);       // 1 and the key, or 0; never waits for the user
-int16_t usrbrk();                     // poll once: Ctrl-C or a blank stops; other keys are lost;
-                                      // returns breakflag
+int16_t usrbrk();                     // poll once for Ctrl-C; returns breakflag
+int16_t passbrk();                    // the same, a blank stopping too (the rendering pass)
 int16_t userbreak();                  // blank, Ctrl-C or a button stops; returns breakflag
 
 }

@@ -106,16 +106,21 @@ TEST_F(Keys, UsrbrkTakesOneKey)
     EXPECT_EQ(inputpending(), 0);
 }
 
-TEST_F(Keys, UsrbrkStopsOnABlankAsOnCtrlC)
+TEST_F(Keys, ThePassStopsOnABlankAsOnCtrlC)
 {
-    for (int16_t key : {int16_t(' '), int16_t(3)}) {
+    struct { int16_t (*poll)(); int16_t key; int16_t want; } cases[] = {
+        {passbrk, ' ', 1}, {passbrk, 3, 1}, {usrbrk, ' ', 0}, {usrbrk, 3, 1},
+    };
+    for (auto &c : cases) {
         clrbreak();
         inputkey('a');
-        inputkey(key);
-        EXPECT_EQ(usrbrk(), 0) << key;     // 'a' is consumed and lost
-        EXPECT_EQ(usrbrk(), 1) << key;
-        EXPECT_EQ(getbreak(), 1) << key;
+        inputkey(c.key);
+        EXPECT_EQ(c.poll(), 0) << c.key;     // 'a' is consumed and lost
+        EXPECT_EQ(c.poll(), c.want) << c.key;
+        EXPECT_EQ(getbreak(), c.want) << c.key;
+        EXPECT_EQ(inputpending(), 0) << c.key;
     }
+    clrbreak();
 }
 
 TEST_F(Keys, UserbreakCases)
