@@ -140,7 +140,9 @@ void rendcrange(double ambient, double shademin, double shademax, int16_t normal
 void rendpoly(const PolyRecord *p);
 void rendcpoly(const ColourPolyRecord *p);
 void rendend(int16_t wait);              // end of a picture: console wait, screen restore, file closed
-void rendterm();                         // program end: closes a file left open, ends the device
+void rendterm();                         // program end: throws away a file left open, ends the device
+void rendabandon();                      // end of a pass: a render file whose picture never ended is
+                                         // thrown away (the older file kept) and the user told
 void rendview();                         // shows the last console picture again (F1, button 2)
 
 }

@@ -428,14 +428,8 @@ int16_t drwload(const char *path, const char *workpath)
 {
     Scene s;
     std::string err;
-    std::string temp = std::string(workpath) + ".new";
     int32_t offset = 0;
-    int16_t ok = drwread(path, s, err) && scenewrite(temp.c_str(), s, err, &offset);
-    if (ok && std::rename(temp.c_str(), workpath) != 0) {
-        err = std::string("Cannot replace the scene work file ") + workpath + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        ok = 0;
-    }
+    int16_t ok = drwread(path, s, err) && scenewrite(workpath, s, err, &offset);
     if (!ok) {
         message(err.c_str());
         // The drawing's name goes back to the one still loaded (File Open set the new one).

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "platform/platfile.h"
 
 namespace facet {
 
@@ -195,11 +196,12 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
         err = std::string("the scene has ") + why + " for the scene work file";
         return 0;
     }
-    FILE *fp = std::fopen(path, "wb");
-    if (!fp) {
-        err = std::string("cannot create the scene work file ") + path + ": " + std::strerror(errno);
+    PlatOut out;
+    if (!platoutopen(out, path)) {
+        err = std::string("cannot create the scene work file ") + path + ": " + platreason(out);
         return 0;
     }
+    FILE *fp = out.fp;
     Binbuf b;
     SceneHeader h{};
     std::snprintf(h.signature, sizeof h.signature, "%s", scenesig);
@@ -222,10 +224,9 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
         ok = flush(fp, b, false);
     }
     ok = ok && flush(fp, b, true);
-    if (std::fclose(fp) != 0) ok = 0;
-    if (!ok) {
-        err = std::string("cannot write the scene work file ") + path + " (disk full?)";
-        std::remove(path);
+    if (!ok) platabandon(out);
+    if (!ok || !platcommit(out)) {
+        err = std::string("cannot write the scene work file ") + path + ": " + platreason(out);
         return 0;
     }
     if (offset) *offset = off;

@@ -1,9 +1,11 @@
 // initprog.cpp -- INITPROG: the command line (switches, the file argument, the work-file paths),
 // the usage text, the drawing objects' operation table and the small string routines.
 #include "shell/initprog.h"
+#include "platform/platfile.h"
 #include "services/drawdb.h"
 #include "shell/globals.h"
 #include "shell/switcher.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,13 +17,14 @@ namespace facet {
 // Start-up texts: each failure message is one format with one string argument.
 static const char *const noscriptmsg = "facet: cannot open the script file %s\n";
 static const char *const nofilemsg = "facet: cannot find the drawing %s\n";
-static const char *const pagefailmsg = "facet: cannot create the page work file %s\n";
-static const char *const scenefailmsg = "facet: cannot create the scene work file %s\n";
+static const char *const pagefailmsg = "facet: cannot create the page work file %s";
+static const char *const scenefailmsg = "facet: cannot create the scene work file %s";
 static const char *const toolongmsg = "facet: the name %s is too long (at most %d characters)\n";
 static const char *const pagevar = "FACET_PAGE";
 static const char *const scenevar = "FACET_SCENE";
-static const char *const pagefile = "facet.pag";
-static const char *const scenefile = "facet.scn";
+static const char *const workstem = "facet";     // work files: facet-PID.pag, facet-PID.scn
+static const char *const pageext = ".pag";
+static const char *const sceneext = ".scn";
 
 // Queues the start-up and message services keep (nothing is queued on them so far).
 static Queue startq[3];
@@ -40,7 +43,8 @@ void help()
     std::fputs("  -Sname    run the script name.fsc at start-up\n", stderr);
     std::fputs("  -?, -h, --help   show this text\n", stderr);
     std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stderr);
-    std::fprintf(stderr, "FACET_PAGE and FACET_SCENE name the directories of the work files (end them with '/')%s\n", "");
+    std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
+               "facet-PID.scn (default: the current directory)\n", stderr);
     std::fputs("\n", stderr);
 }
 
@@ -115,16 +119,21 @@ static void takefile(const char *arg, int16_t *nofile)
     *nofile = 0;
 }
 
-// Builds a work-file path, proves it can be created, and removes the trial file.
-static void workpath(const char *var, const char *file, char *out, size_t n, const char *failmsg)
+// Builds this process's work-file path in the directory the variable names, removes work files
+// that dead processes left there, proves the file can be created, and removes the trial file.
+static void workpath(const char *var, const char *ext, char *out, size_t n, const char *failmsg)
 {
     const char *dir = std::getenv(var);
-    std::string path = std::string(dir ? dir : "") + file;
+    std::string path = platworkname(dir, workstem, ext);
     if (path.size() > n - 1)
         toolong(path.c_str(), (int)n - 1);
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    if (fp == nullptr)
-        fail(failmsg, path.c_str());
+    platworkclean(dir, workstem, ext);
+    FILE *fp = platcreate(path.c_str(), "wb");
+    if (fp == nullptr) {
+        std::fprintf(stderr, failmsg, path.c_str());
+        std::fprintf(stderr, ": %s\n", std::strerror(errno));
+        std::exit(1);
+    }
     std::strcpy(out, path.c_str());
     std::fclose(fp);
     std::remove(path.c_str());
@@ -158,8 +167,8 @@ void initprog(int argc, char **argv, int16_t *nofile)
     initmeth();
     for (Queue &q : startq)
         qinit(&q);
-    workpath(pagevar, pagefile, pagepath, sizeof pagepath, pagefailmsg);
-    workpath(scenevar, scenefile, scenepath, sizeof scenepath, scenefailmsg);
+    workpath(pagevar, pageext, pagepath, sizeof pagepath, pagefailmsg);
+    workpath(scenevar, sceneext, scenepath, sizeof scenepath, scenefailmsg);
 }
 
 // The object types' operation providers, by type 0..16; only windows (11) have one here.
