@@ -156,7 +156,7 @@ static const char *scenelimits(const Scene &s)
     if (s.lights.size() > (size_t)kMaxLights) return "too many lights";
     if (s.shots.size() > 32767) return "too many shots";
     for (const SceneShot &sh : s.shots)
-        if (kShotHeadSize + 2 * sh.lights.size() > (size_t)kMaxEntry) return "a shot with too many lights";
+        if (kShotHeadSize + 2 * sh.lights.size() > (size_t)kMaxShotEntry) return "a shot with too many lights";
     for (size_t f = 0; f < s.colours.size(); f++)
         if (kFaceHeadSize + 12 * (size_t)(s.starts[f + 1] - s.starts[f]) > (size_t)kMaxEntry)
             return "a face with too many vertices";

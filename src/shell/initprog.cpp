@@ -16,7 +16,7 @@ namespace facet {
 
 // Start-up texts: each failure message is one format with one string argument.
 static const char *const noscriptmsg = "facet: cannot open the script file %s\n";
-static const char *const nofilemsg = "facet: cannot find the drawing %s\n";
+static const char *const nofilemsg = "facet: cannot open the drawing %s";
 static const char *const pagefailmsg = "facet: cannot create the page work file %s";
 static const char *const scenefailmsg = "facet: cannot create the scene work file %s";
 static const char *const toolongmsg = "facet: the name %s is too long (at most %d characters)\n";
@@ -92,7 +92,7 @@ static void openscript(const char *name)
     std::string full = std::string(name) + SCRIPTEXT;
     if (full.size() > 4000)
         toolong(full.c_str(), 4000);
-    FILE *fp = std::fopen(full.c_str(), "r");
+    FILE *fp = platopenread(full.c_str(), "r");
     if (fp == nullptr)
         fail(noscriptmsg, full.c_str());
     if (scriptfp)
@@ -109,11 +109,12 @@ static void takefile(const char *arg, int16_t *nofile)
     std::string full = hasdrawext(arg) ? std::string(arg) : std::string(arg) + DEFEXT;
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
-    FILE *fp = std::fopen(argfile, "r");
-    if (fp == nullptr || std::filesystem::is_directory(full)) {
-        if (fp)
-            std::fclose(fp);
-        fail(nofilemsg, arg);
+    std::string why;
+    FILE *fp = platopenread(argfile, "r", &why);
+    if (fp == nullptr) {
+        std::fprintf(stderr, nofilemsg, arg);
+        std::fprintf(stderr, ": %s\n", why.c_str());
+        std::exit(1);
     }
     std::fclose(fp);
     *nofile = 0;
@@ -143,6 +144,7 @@ void initprog(int argc, char **argv, int16_t *nofile)
 {
     *nofile = 1;
     int gotfile = 0;
+    membudget();    // a bad FACET_MEMORY stops the start here, before anything is made
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {

@@ -68,6 +68,8 @@ protected:
         EXPECT_EQ(std::string(outname), base + ".frn");
     }
     Bytes file() { return readall(base + ".frn"); }
+    // The file being written: beside its final name until the picture ends.
+    Bytes inprogress() { return readall(base + ".frn." + std::to_string(::getpid()) + ".new"); }
 };
 
 TEST_F(RenderFile, StartThenEndIsTheHeaderAlone)
@@ -148,10 +150,10 @@ TEST_F(RenderFile, OneByteRecordsRideWithTheNextWrite)
     rendcmapb();
     // Nothing of the two waiting records has reached the file yet.
     std::fflush(rendfp);
-    EXPECT_EQ(file().size(), 128u);
+    EXPECT_EQ(inprogress().size(), 128u);
     rendcmap(0, 1, 2, 3);
     std::fflush(rendfp);
-    EXPECT_EQ(file().size(), 128u + 2 + 9);
+    EXPECT_EQ(inprogress().size(), 128u + 2 + 9);
     rendend(0);
 }
 
