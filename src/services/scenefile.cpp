@@ -193,12 +193,12 @@ static int16_t flush(FILE *fp, Binbuf &b, bool all)
 int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *offset)
 {
     if (const char *why = scenelimits(s)) {
-        err = std::string("the scene has ") + why + " for the scene work file";
+        err = std::string("The scene has ") + why + " for the scene work file";
         return 0;
     }
     PlatOut out;
     if (!platoutopen(out, path)) {
-        err = std::string("cannot create the scene work file ") + path + ": " + platreason(out);
+        err = std::string("Cannot create the scene work file ") + path + ": " + platreason(out);
         return 0;
     }
     FILE *fp = out.fp;
@@ -226,7 +226,7 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
     ok = ok && flush(fp, b, true);
     if (!ok) platabandon(out);
     if (!ok || !platcommit(out)) {
-        err = std::string("cannot write the scene work file ") + path + ": " + platreason(out);
+        err = std::string("Cannot write the scene work file ") + path + ": " + platreason(out);
         return 0;
     }
     if (offset) *offset = off;
