@@ -166,8 +166,7 @@ void vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16
 {
     PlatOut out;
     if (!platoutopen(out, outname)) {
-        std::string text = std::string("Cannot create the ") + kind + " file " + outname + ": " + platreason(out) + ".";
-        message(text.c_str());
+        message(platnotcreated(out, kind).c_str());
         return;
     }
     use(out.fp);

@@ -106,6 +106,11 @@ std::string platnotwritten(const PlatOut &o, const char *kind)
     return s;
 }
 
+std::string platnotcreated(const PlatOut &o, const char *kind)
+{
+    return std::string("Cannot create the ") + kind + " file " + o.path + ": " + platreason(o) + ".";
+}
+
 // ---- work files ----
 
 static std::string joindir(const char *dir)

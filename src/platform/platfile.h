@@ -30,6 +30,7 @@ void platabandon(PlatOut &o);    // closes and removes the temporary file (o.err
 // The message for a file that was not written: which file, the system's reason, and that an
 // older file of that name is kept. kind: "render", "slide", "picture", ...
 std::string platnotwritten(const PlatOut &o, const char *kind);
+std::string platnotcreated(const PlatOut &o, const char *kind);  // when platoutopen failed
 // The system's reason for o's failure, or "the picture was not finished" when none was seen.
 std::string platreason(const PlatOut &o);
 

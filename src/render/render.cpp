@@ -505,8 +505,7 @@ static int16_t choosefile()
             scriptarg = nullptr;
             return 1;
         }
-        std::string text = std::string("Cannot create the render file ") + outname + ": " + platreason(rendout) + ".";
-        message(text.c_str());
+        message(platnotcreated(rendout, "render").c_str());
         if (fromscript) {
             scriptarg = nullptr;
             return 0;

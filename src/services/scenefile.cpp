@@ -198,7 +198,7 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
     }
     PlatOut out;
     if (!platoutopen(out, path)) {
-        err = std::string("Cannot create the scene work file ") + path + ": " + platreason(out);
+        err = platnotcreated(out, "scene work");
         return 0;
     }
     FILE *fp = out.fp;
@@ -226,7 +226,7 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
     ok = ok && flush(fp, b, true);
     if (!ok) platabandon(out);
     if (!ok || !platcommit(out)) {
-        err = std::string("Cannot write the scene work file ") + path + ": " + platreason(out);
+        err = platnotwritten(out, "scene work");
         return 0;
     }
     if (offset) *offset = off;

@@ -43,9 +43,7 @@ TEST(KeepFiles, AFailedWriteAnywhereKeepsTheOlderRenderFileAndSaysWhy)
         ProgRun r = runjob(dir, job, "FACET_FAILWRITE=" + std::to_string(failat));
         EXPECT_TRUE(leftovers(dir).empty()) << failat << ": " << leftovers(dir)[0];
         if (olderkept(dir)) {
-            bool told = r.err.find("was not written: No space left on device") != std::string::npos ||
-                        r.err.find("Cannot write the scene work file") != std::string::npos;
-            EXPECT_TRUE(told) << failat << "\n" << r.err;
+            EXPECT_NE(r.err.find("was not written: No space left on device"), std::string::npos) << failat << "\n" << r.err;
         }
         return !olderkept(dir);
     };
