@@ -88,6 +88,23 @@ TEST(KeepFiles, TwoInstancesInOneFolderKeepTheirOwnScenes)
     EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir)[0];
 }
 
+TEST(KeepFiles, LinksPlantedAtWorkAndTemporaryNamesAreNotWrittenThrough)
+{
+    std::string dir = freshdir();
+    spit(dir + "victim", "precious");
+    const char *names[] = {"facet.pag", "facet.scn", "facet.scn.new", "pic.png.new", "pic.frn.new", "pic.fsl.new"};
+    for (const char *n : names) ASSERT_EQ(::symlink((dir + "victim").c_str(), (dir + n).c_str()), 0) << n;
+    ProgRun r = runjob(dir, "shot day\ntofile on\nfull " + dir + "pic\nslide " + dir + "pic\nhardcopy on\nfull " +
+                                dir + "pic\n", "FACET_MEMORY=50");    // small: the face store pages
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(slurp(dir + "victim"), "precious") << r.err;
+    for (const char *n : names) {
+        struct stat st;
+        EXPECT_TRUE(::lstat((dir + n).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << n;
+    }
+    for (const char *n : {"pic.png", "pic.frn", "pic.fsl"}) EXPECT_FALSE(slurp(dir + n).empty()) << n << "\n" << r.err;
+}
+
 TEST(KeepFiles, TheMemorySettingIsReadStrictly)
 {
     struct Case {
