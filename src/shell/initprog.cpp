@@ -14,8 +14,9 @@
 
 namespace facet {
 
-// Start-up texts: each failure message is one format with one string argument.
-static const char *const noscriptmsg = "facet: cannot open the script file %s\n";
+// Start-up texts: each failure message is one format with one string argument (the ones without
+// a line end are followed by the system's reason).
+static const char *const noscriptmsg = "facet: cannot open the script file %s";
 static const char *const nofilemsg = "facet: cannot open the drawing %s";
 static const char *const pagefailmsg = "facet: cannot create the page work file %s";
 static const char *const scenefailmsg = "facet: cannot create the scene work file %s";
@@ -75,9 +76,11 @@ int isswitch(const char *arg)
     return !exists(arg) && !exists(std::string(arg) + DEFEXT);
 }
 
-[[noreturn]] static void fail(const char *fmt, const char *arg)
+// Stops the start: the message, then the system's reason.
+[[noreturn]] static void fail(const char *fmt, const char *arg, const char *why)
 {
     std::fprintf(stderr, fmt, arg);
+    std::fprintf(stderr, ": %s\n", why);
     std::exit(1);
 }
 
@@ -92,9 +95,10 @@ static void openscript(const char *name)
     std::string full = std::string(name) + SCRIPTEXT;
     if (full.size() > 4000)
         toolong(full.c_str(), 4000);
-    FILE *fp = platopenread(full.c_str(), "r");
+    std::string why;
+    FILE *fp = platopenread(full.c_str(), "r", &why);
     if (fp == nullptr)
-        fail(noscriptmsg, full.c_str());
+        fail(noscriptmsg, full.c_str(), why.c_str());
     if (scriptfp)
         std::fclose(scriptfp);
     scriptfp = fp;
@@ -111,11 +115,8 @@ static void takefile(const char *arg, int16_t *nofile)
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     std::string why;
     FILE *fp = platopenread(argfile, "r", &why);
-    if (fp == nullptr) {
-        std::fprintf(stderr, nofilemsg, arg);
-        std::fprintf(stderr, ": %s\n", why.c_str());
-        std::exit(1);
-    }
+    if (fp == nullptr)
+        fail(nofilemsg, arg, why.c_str());
     std::fclose(fp);
     *nofile = 0;
 }
@@ -130,11 +131,8 @@ static void workpath(const char *var, const char *ext, char *out, size_t n, cons
         toolong(path.c_str(), (int)n - 1);
     platworkclean(dir, workstem, ext);
     FILE *fp = platcreate(path.c_str(), "wb");
-    if (fp == nullptr) {
-        std::fprintf(stderr, failmsg, path.c_str());
-        std::fprintf(stderr, ": %s\n", std::strerror(errno));
-        std::exit(1);
-    }
+    if (fp == nullptr)
+        fail(failmsg, path.c_str(), std::strerror(errno));
     std::strcpy(out, path.c_str());
     std::fclose(fp);
     std::remove(path.c_str());
