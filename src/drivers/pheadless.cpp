@@ -1,6 +1,7 @@
 // pheadless.cpp -- the headless presenter: no window; input comes from the FACET_INPUT script.
-// Script lines are fed one at a time, each when the program idles with nothing queued, so that
-// every input is handled before the next one arrives and screens are saved at rest.
+// Script lines are read and fed one at a time, each when the program idles with nothing queued,
+// so that every input is handled before the next one arrives and screens are saved at rest. The
+// script is read as a stream: a FIFO or an endless file costs no more memory than one line.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,10 @@ namespace facet {
 
 namespace {
 
-std::vector<std::string> lines;
+constexpr std::size_t MAXLINE = 4096;   // longer script lines end the input
+FILE *scriptfp = nullptr;
 std::string scriptname;
-std::size_t nextline = 0;
+std::size_t nextline = 0;   // number of the line read last
 int64_t waituntil = 0;
 
 void note(const char *what, const std::string &line)
@@ -27,26 +29,46 @@ void note(const char *what, const std::string &line)
     std::fprintf(stderr, "facet: %s line %zu: %s: %s\n", scriptname.c_str(), nextline, what, line.c_str());
 }
 
-void readscript()
+void closescript()
 {
-    lines.clear();
+    if (scriptfp) std::fclose(scriptfp);
+    scriptfp = nullptr;
+}
+
+void openscript()
+{
+    closescript();
     nextline = 0;
     waituntil = 0;
     const char *name = std::getenv("FACET_INPUT");
     if (!name || !*name) return;
     scriptname = name;
-    FILE *fp = std::fopen(name, "r");
-    if (!fp) {
-        std::fprintf(stderr, "facet: cannot read the input script %s\n", name);
-        return;
+    scriptfp = std::fopen(name, "r");
+    if (!scriptfp) std::fprintf(stderr, "facet: cannot read the input script %s\n", name);
+}
+
+// The next line of the script into line; false at its end (or at a line too long to be one).
+bool readline(std::string &line)
+{
+    line.clear();
+    if (!scriptfp) return false;
+    int c;
+    while ((c = std::getc(scriptfp)) != EOF && c != '\n') {
+        if (line.size() == MAXLINE) {
+            nextline++;
+            note("the line is too long; the input ends here", line.substr(0, 40) + "...");
+            closescript();
+            return false;
+        }
+        line += char(c);
     }
-    char buf[1024];
-    while (std::fgets(buf, sizeof buf, fp)) {
-        std::string s(buf);
-        while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-        lines.push_back(s);
+    if (c == EOF && line.empty()) {
+        closescript();
+        return false;
     }
-    std::fclose(fp);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    nextline++;
+    return true;
 }
 
 // Carries out one script line; returns true when it gave the program something to handle.
@@ -105,11 +127,11 @@ bool feed(const std::string &line)
 
 int hlstart()
 {
-    readscript();
+    openscript();
     return 1;
 }
 
-void hlstop() {}
+void hlstop() { closescript(); }
 
 void hlpump(int waitms)
 {
@@ -119,10 +141,9 @@ void hlpump(int waitms)
         platsleep(int(std::min<int64_t>(waitms, waituntil - now)));
         return;
     }
-    while (nextline < lines.size()) {
-        const std::string &line = lines[nextline++];
+    std::string line;
+    while (readline(line))
         if (feed(line)) return;
-    }
     platsleep(waitms);
     presended();
 }

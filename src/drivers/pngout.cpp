@@ -1,8 +1,9 @@
-// pngout.cpp -- PNG files through libpng, the bytes going out through platwrite.
+// pngout.cpp -- PNG files through libpng, written beside their place (platfile) through platwrite.
 #include "drivers/pngout.h"
 #include <cstdio>
 #include <png.h>
 #include <vector>
+#include "platform/platfile.h"
 #include "platform/platio.h"
 
 namespace facet {
@@ -49,22 +50,28 @@ bool pngrows(Sink *sink, int width, int height, png_bytep *rows)
 
 }
 
-int pngwrite(const char *path, int width, int height, const uint8_t *rgb)
+int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res)
 {
     if (width <= 0 || height <= 0) return 0;
-    FILE *fp = std::fopen(path, "wb");
-    if (!fp) return 0;
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; y++)
-        rows[std::size_t(y)] = const_cast<png_bytep>(rgb + std::size_t(y) * std::size_t(width) * 3);
-    Sink sink{fp, false};
-    bool ok = pngrows(&sink, width, height, rows.data());
-    if (platclose(fp) != 0) ok = false;
-    if (!ok) std::remove(path);
+    PlatOut own;
+    PlatOut &out = res ? *res : own;
+    bool ok = platoutopen(out, path);
+    if (ok) {
+        std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+        for (int y = 0; y < height; y++)
+            rows[std::size_t(y)] = const_cast<png_bytep>(rgb + std::size_t(y) * std::size_t(width) * 3);
+        Sink sink{out.fp, false};
+        if (pngrows(&sink, width, height, rows.data())) {
+            ok = platcommit(out);
+        } else {
+            platabandon(out);
+            ok = false;
+        }
+    }
     return ok ? 1 : 0;
 }
 
-int pngwrite32(const char *path, int width, int height, const uint32_t *rgb)
+int pngwrite32(const char *path, int width, int height, const uint32_t *rgb, PlatOut *res)
 {
     if (width <= 0 || height <= 0) return 0;
     std::vector<uint8_t> bytes(std::size_t(width) * std::size_t(height) * 3);
@@ -73,7 +80,7 @@ int pngwrite32(const char *path, int width, int height, const uint32_t *rgb)
         bytes[i * 3 + 1] = uint8_t(rgb[i] >> 8);
         bytes[i * 3 + 2] = uint8_t(rgb[i]);
     }
-    return pngwrite(path, width, height, bytes.data());
+    return pngwrite(path, width, height, bytes.data(), res);
 }
 
 namespace {
@@ -106,7 +113,7 @@ bool pngload(FILE *fp, int &width, int &height, std::vector<uint8_t> &rgb)
 
 int pngread(const char *path, int &width, int &height, std::vector<uint8_t> &rgb)
 {
-    FILE *fp = std::fopen(path, "rb");
+    FILE *fp = platopenread(path, "rb");
     if (!fp) return 0;
     bool ok = pngload(fp, width, height, rgb);
     std::fclose(fp);

@@ -2,15 +2,17 @@
 // Used for screen saving and by the hard-copy device; pngread lets tests look at what was saved.
 #pragma once
 #include <cstdint>
+#include "platform/platfile.h"
 #include <vector>
 
 namespace facet {
 
-// rgb: width * height pixels of 3 bytes (red, green, blue), rows top down. Returns 1, or 0 with
-// the partial file removed.
-int pngwrite(const char *path, int width, int height, const uint8_t *rgb);
+// rgb: width * height pixels of 3 bytes (red, green, blue), rows top down. Written to a
+// temporary file renamed over path when complete. Returns 1, or 0 with an older file of that
+// name kept. res, when given, is the output record used (its err says why it failed).
+int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res = nullptr);
 // The same from 0xRRGGBB words.
-int pngwrite32(const char *path, int width, int height, const uint32_t *rgb);
+int pngwrite32(const char *path, int width, int height, const uint32_t *rgb, PlatOut *res = nullptr);
 
 // Reads an 8-bit RGB or RGBA PNG into rgb (3 bytes a pixel, alpha dropped). Returns 1, or 0.
 int pngread(const char *path, int &width, int &height, std::vector<uint8_t> &rgb);

@@ -16,6 +16,7 @@
 
 #include "drivers/pngout.h"
 #include "drivers/rdisplay.h"
+#include "platform/platfile.h"
 #include "platform/platio.h"
 #include "render/render.h"
 #include "services/forms.h"
@@ -85,15 +86,15 @@ static bool exists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Checks that a file of this name can be made, leaving nothing behind when it did not exist.
-static bool creatable(const std::string &path)
+// Checks that a file of this name can be written (its temporary file can be made beside it),
+// touching nothing of that name. The reason in why when not.
+static bool creatable(const std::string &path, std::string &why)
 {
-    bool had = exists(path);
-    FILE *fp = std::fopen(path.c_str(), "ab");
-    if (!fp) return false;
-    std::fclose(fp);
-    if (!had) std::remove(path.c_str());
-    return true;
+    PlatOut o;
+    bool ok = platoutopen(o, path.c_str());
+    if (!ok) why = platreason(o);
+    platabandon(o);
+    return ok;
 }
 
 static void refuse(DeviceRequest *r, const std::string &why)
@@ -122,7 +123,8 @@ static void answerfname(DeviceRequest *r)
     if (ext.empty()) name += ".png";
     else if (ext != ".png" && ext != ".svg")
         return refuse(r, "A picture file name ends in .png or .svg: " + name);
-    if (!creatable(name)) return refuse(r, "Cannot create the picture file " + name + ".");
+    std::string why;
+    if (!creatable(name, why)) return refuse(r, "Cannot create the picture file " + name + ": " + why + ".");
     hard.name = name;
     reqput16(r, 0, 0);
 }
@@ -310,7 +312,7 @@ static void bandrange(const Shape &s, int nbands, int *first, int *last)
     if (s.bottom < -1 || s.top > hard.yres) *last = *first - 1;   // wholly outside
 }
 
-static int writepng(const std::string &path)
+static int writepng(const std::string &path, PlatOut &out)
 {
     // Each band's shapes, in drawing order: counted, then placed (a counting sort).
     const int nbands = (hard.yres + BAND - 1) / BAND;
@@ -336,7 +338,7 @@ static int writepng(const std::string &path)
         rasterband(b, items.data() + start[size_t(k)], start[size_t(k) + 1] - start[size_t(k)], row,
                    rows, &image[size_t(row) * hard.xres * 3]);
     }
-    return pngwrite(path.c_str(), hard.xres, hard.yres, image.data());
+    return pngwrite(path.c_str(), hard.xres, hard.yres, image.data(), &out);
 }
 
 // ---- SVG: one element per shape, in drawing order ----
@@ -387,7 +389,7 @@ static void svgline(std::string &s, const Shape &p)
     s += "\" stroke-width=\"1\" stroke-linecap=\"square\"/>\n";
 }
 
-static int writesvg(const std::string &path)
+static int writesvg(const std::string &path, PlatOut &out)
 {
     std::string s;
     char buf[160];
@@ -414,11 +416,9 @@ static int writesvg(const std::string &path)
     }
     if (ingroup) s += "</g>\n";
     s += "</svg>\n";
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    if (!fp) return 0;
-    bool ok = platwrite(fp, s.data(), s.size()) == s.size();
-    ok = (platclose(fp) == 0) && ok;
-    if (!ok) std::remove(path.c_str());
+    int ok = platoutopen(out, path.c_str()) && platwrite(out.fp, s.data(), s.size()) == s.size() &&
+             platcommit(out);
+    if (!ok) platabandon(out);
     return ok;
 }
 
@@ -451,16 +451,11 @@ static int finish()
     hard.started = false;
     std::string path = hard.name.empty() ? freename() : hard.name;
     hard.name.clear();
-    // Written beside its place and renamed, so a failed write leaves an older file of that
-    // name as it was.
-    std::string temp = path + ".new";
-    int ok = lowerext(path) == ".svg" ? writesvg(temp) : writepng(temp);
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        ok = 0;
-    }
+    // Both writers go through a temporary file, so a failure leaves an older file as it was.
+    PlatOut out;
+    int ok = lowerext(path) == ".svg" ? writesvg(path, out) : writepng(path, out);
     if (!ok) {
-        message(("Cannot write the picture file " + path + " (disk full?); an older file of that name is kept.").c_str());
+        message(platnotwritten(out, "picture").c_str());
         return 0;
     }
     hard.last = path;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pipeline/project.h"
+#include "platform/platfile.h"
 #include "platform/platio.h"
 #include "render/render.h"
 #include "services/binio.h"
@@ -163,23 +164,17 @@ void mkslide()
 
 int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error)
 {
-    char text[OUTNAMELEN + 96];
-    FILE *fp = std::fopen(outname, "wb");
-    if (!fp) {
-        std::snprintf(text, sizeof text, "Cannot create the %s file %s", kind, outname);
-        message(text);
+    PlatOut out;
+    if (!platoutopen(out, outname)) {
+        message(platnotcreated(out, kind).c_str());
         return 0;
     }
-    use(fp);
+    use(out.fp);
     make();
-    int closed = platclose(fp) == 0;
     use(nullptr);
-    if (*error || !closed) {
-        std::snprintf(text, sizeof text,
-                      "Could not write the %s file %s (disk full?); it has been removed", kind,
-                      outname);
-        message(text);
-        std::remove(outname);
+    if (*error) platabandon(out);
+    if (*error || !platcommit(out)) {
+        message(platnotwritten(out, kind).c_str());
         return 0;
     }
     return 1;

@@ -41,9 +41,10 @@ void slideuse(FILE *fp);
 // Clears the slide error and puts the last colour and point back to their start values.
 void slidereset();
 
-// Shared with the DXB writer: creates `outname`, hands the open stream to the writer (`use`),
-// runs `make` and closes the file; when `*error` is set by then, the file is removed (0). `kind`
-// names the file in the messages ("slide", "DXB").
+// Shared with the DXB writer: writes `outname` through a temporary file, handing its stream to
+// the writer (`use`) while `make` runs; put in place only when `*error` stayed clear and the file
+// closed well, else the older file of that name is kept. `kind` names the file in the messages
+// ("slide", "DXB"). 1 when written.
 int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error);
 
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "outputs/mslide.h"
+#include "platform/platfile.h"
 #include "services/binio.h"
 #include "shell/display.h"
 
@@ -88,10 +89,10 @@ int16_t slidedecode(const std::vector<uint8_t> &bytes, SlideData &out, std::stri
 int16_t slideload(const char *path, SlideData &out, std::string &why)
 {
     std::vector<uint8_t> bytes;
-    FILE *fp = std::fopen(path, "rb");
+    FILE *fp = platopenread(path, "rb", &why);
     if (!fp) {
         out = SlideData{};
-        why = "cannot open it";
+        why = "cannot open it: " + why;
         return 0;
     }
     uint8_t buf[4096];

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pipeline/project.h"
+#include "platform/platfile.h"
 #include "platform/platio.h"
 #include "services/binio.h"
 #include "services/forms.h"
@@ -118,7 +119,7 @@ static int16_t openpagefile()
 {
     if (pagefp)
         return 1;
-    pagefp = std::fopen(pagepath, "w+b");
+    pagefp = platcreateown(pagepath, "w+b");
     if (!pagefp) {
         char text[200];
         std::snprintf(text, sizeof text, fmt_open, pagepath);

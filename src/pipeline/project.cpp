@@ -15,6 +15,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/projerr.h"
 #include "pipeline/shading.h"
+#include "platform/platfile.h"
 #include "render/render.h"
 #include "scene/shot.h"
 #include "services/binio.h"
@@ -90,7 +91,7 @@ static void startvalues() {
 
 static int16_t openpagefile() {
     diskerr = 0;
-    pagefp = std::fopen(pagepath, "w+b");
+    pagefp = platcreateown(pagepath, "w+b");
     if (pagefp) return 1;
     char text[160];
     std::snprintf(text, sizeof text, "The page file %s cannot be opened.", pagepath);
@@ -128,6 +129,7 @@ static int16_t readfaces(int16_t mode) {
 // ---- Endings -------------------------------------------------------------------------------
 
 static int16_t passend(int16_t result) {
+    rendabandon();
     slotsempty();
     projterm();
     stereo_angle = 0;
@@ -421,9 +423,11 @@ static int16_t output() {
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror) {
+            // A render file's failure is told by rendend, naming the file and the reason.
+            bool file = rendfp != nullptr;
             rendend(1);
             eprompt();
-            message("The picture could not be written completely.");
+            if (!file) message("The picture could not be written completely.");
             return 0;
         }
         TriItem *t = gettaddr(int16_t(i), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include "shell/globals.h"
 
 namespace facet {
@@ -10,6 +11,13 @@ namespace facet {
 // Writes still to go before the disk is "full": -1 not read from the environment yet, 0 off.
 static long failcount = -1;
 static bool diskfull = false;
+static std::map<FILE *, int> failures;   // open streams whose writing failed: the first errno
+
+static void failed(FILE *fp)
+{
+    diskerr = 1;
+    failures.try_emplace(fp, errno ? errno : EIO);
+}
 
 static bool failnow()
 {
@@ -24,27 +32,38 @@ static bool failnow()
 std::size_t platwrite(FILE *fp, const void *data, std::size_t n)
 {
     if (failnow()) {
-        diskerr = 1;
         errno = ENOSPC;
+        failed(fp);
         return 0;
     }
+    errno = 0;
     std::size_t done = n ? std::fwrite(data, 1, n, fp) : 0;
-    if (done != n) diskerr = 1;
+    if (done != n) failed(fp);
     return done;
 }
 
 int platflush(FILE *fp)
 {
+    errno = 0;
     int r = std::fflush(fp);
-    if (r != 0) diskerr = 1;
+    if (r != 0) failed(fp);
     return r;
 }
 
 int platclose(FILE *fp)
 {
+    failures.erase(fp);
     int r = std::fclose(fp);
     if (r != 0) diskerr = 1;
     return r;
+}
+
+void platnew(FILE *fp) { failures.erase(fp); }
+
+int platerror(FILE *fp)
+{
+    auto it = failures.find(fp);
+    return it == failures.end() ? 0 : it->second;
 }
 
 void platfailafter(long n)

@@ -13,5 +13,8 @@ std::size_t platwrite(FILE *fp, const void *data, std::size_t n);   // bytes wri
 int platflush(FILE *fp);        // fflush; 0 ok, EOF on failure (sets diskerr)
 int platclose(FILE *fp);        // fclose; 0 ok, EOF on failure (sets diskerr)
 void platfailafter(long n);     // the n-th write from now and all later ones fail; 0 off
+int platerror(FILE *fp);        // errno of the first failed write or flush on fp, 0 when none;
+                                // forgotten at platclose
+void platnew(FILE *fp);         // a stream just opened: nothing failed on it yet
 
 }

@@ -16,6 +16,7 @@
 #include "services/outname.h"
 #include "shell/getutil.h"
 #include "shell/menu.h"
+#include "platform/platfile.h"
 #include "platform/platio.h"
 #include "shell/display.h"
 #include "shell/drawing.h"
@@ -59,6 +60,11 @@ static const char DEVPROMPT[] = "Output file name:";
 constexpr size_t RECBUFSIZE = 256;
 static uint8_t recbuf[RECBUFSIZE];
 static size_t recfill;
+
+// The render file: written under a temporary name and renamed into place when its picture ended
+// without a failure; rendfp is its stream. rendbegun: the picture's header went into it.
+static PlatOut rendout;
+static bool rendbegun;
 
 // ---- links to the rest of the program ----
 
@@ -311,6 +317,7 @@ void rendstart()
     reqput16(&rendreq, 0, redisplay ? 1 : 0);
     send(REQ_START);
     if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
+    rendbegun = true;
     if (!rendwrite(rendfp, rendsig, sizeof rendsig)) {
         ioerror = 1;
         return;
@@ -428,14 +435,31 @@ void rendcpoly(const ColourPolyRecord *p)
     record(r.b, r.n);
 }
 
-// Closes the render file; a file whose writing failed is deleted.
-static void closefile()
+// Throws the render file away; an older file of its name stays as it was. `say`: tell the user.
+static void dropfile(bool say)
 {
-    if (platclose(rendfp) != 0) ioerror = 1;
+    if (!rendfp) return;
+    platabandon(rendout);
     rendfp = nullptr;
     recfill = 0;
-    if (ioerror) std::remove(outname);
+    rendbegun = false;
+    if (say) message(platnotwritten(rendout, "render").c_str());
 }
+
+// Puts the finished render file in place, or, when a write failed, keeps the older one.
+static void closefile()
+{
+    if (ioerror || !rendbegun) return dropfile(true);
+    rendfp = nullptr;
+    recfill = 0;
+    rendbegun = false;
+    if (!platcommit(rendout)) {
+        ioerror = 1;
+        message(platnotwritten(rendout, "render").c_str());
+    }
+}
+
+void rendabandon() { dropfile(true); }
 
 int16_t rendend(int16_t wait)
 {
@@ -453,7 +477,7 @@ int16_t rendend(int16_t wait)
 
 void rendterm()
 {
-    if (rendfp) closefile();
+    dropfile(false);
     send(REQ_TERM);
 }
 
@@ -477,19 +501,14 @@ static int16_t choosefile()
         bool fromscript = scriptarg != nullptr;
         if (!fromscript && !outnameform(FILEPROMPT, rendbase, RENDBASELEN, 50)) return 1;
         std::snprintf(outname, OUTNAMELEN, "%s%s", rendbase, RENDEXT);
-        if (rendfp) {
-            std::fclose(rendfp);
-            rendfp = nullptr;
-        }
-        rendfp = std::fopen(outname, "wb");
-        if (rendfp) {
+        dropfile(false);
+        if (platoutopen(rendout, outname)) {
+            rendfp = rendout.fp;
             reqput16(&rendreq, 0, FN_FILE);
             scriptarg = nullptr;
             return 1;
         }
-        char text[OUTNAMELEN + 60];
-        std::snprintf(text, sizeof text, "Cannot create the render file %s.", outname);
-        message(text);
+        message(platnotcreated(rendout, "render").c_str());
         if (fromscript) {
             scriptarg = nullptr;
             return 0;
@@ -502,11 +521,7 @@ static int16_t askdevice();
 // A picture abandoned after its render file was made leaves no empty file behind.
 static int16_t abandon()
 {
-    if (rendfp) {
-        std::fclose(rendfp);
-        rendfp = nullptr;
-        std::remove(outname);
-    }
+    dropfile(false);
     return 0;
 }
 

@@ -144,7 +144,9 @@ void rendpoly(const PolyRecord *p);
 void rendcpoly(const ColourPolyRecord *p);
 int16_t rendend(int16_t wait);           // end of a picture: console wait, screen restore, file closed;
                                          // 1 when the device and the render file took it all
-void rendterm();                         // program end: closes a file left open, ends the device
+void rendterm();                         // program end: throws away a file left open, ends the device
+void rendabandon();                      // end of a pass: a render file whose picture never ended is
+                                         // thrown away (the older file kept) and the user told
 void rendview();                         // shows the last console picture again (F1, button 2)
 
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pipeline/project.h"
+#include "platform/platfile.h"
 #include "render/render.h"
 #include "services/forms.h"
 
@@ -337,10 +338,11 @@ int16_t replay(const char *name)
 {
     ioerror = 0;
     std::string full = std::string(name) + RENDEXT;
-    FILE *fp = std::fopen(full.c_str(), "rb");
+    std::string why;
+    FILE *fp = platopenread(full.c_str(), "rb", &why);
     if (!fp) {
         rendend(0);
-        say("Cannot open the render file %s.", name);
+        say("Cannot open the render file %s: %s.", full.c_str(), why.c_str());
         return 0;
     }
     uint8_t block[RENDBLOCK];

@@ -1,6 +1,7 @@
 // filemenu.cpp -- FILEMENU: opening a drawing file. The file is only checked here; the
 // named-file service loads it on the next turn of the main loop.
 #include "scene/filemenu.h"
+#include "platform/platfile.h"
 #include "scene/directry.h"
 #include "services/drawdb.h"
 #include "services/drwload.h"
@@ -22,9 +23,10 @@ int16_t fileoset(char *name)
     }
     std::strcat(name, DRAWSEP);
     std::strcat(name, DRAWEXT);
-    FILE *fp = std::fopen(name, "rb");
+    std::string why;
+    FILE *fp = platopenread(name, "rb", &why);
     if (fp == nullptr) {
-        std::snprintf(m, sizeof m, "Cannot open the drawing %s.", name);
+        std::snprintf(m, sizeof m, "Cannot open the drawing %s: %s.", name, why.c_str());
         message(m);
         if (curdwg && curdwg->name) {
             dwgname(nullptr);

@@ -24,6 +24,7 @@ constexpr int kShotHeadSize = 13;      // name, view, nlights; the light indices
 constexpr int kFaceHeadSize = 4;       // colour, nverts; 12 bytes a vertex follow
 constexpr int kNameSize = 9;           // name fields: at most 8 characters and the NUL
 constexpr int kMaxEntry = 65518;       // largest shot or face entry (its length word)
+constexpr int kMaxShotEntry = 32767;   // largest shot entry: SHOT reads its length word signed
 
 // The fixed text that opens a scene work file (fits 31 characters).
 extern const char scenesig[];

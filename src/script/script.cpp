@@ -8,6 +8,7 @@
 
 #include "geometry/trans3d.h"
 #include "geometry/vgeom.h"
+#include "platform/platfile.h"
 #include "mandel/mandlset.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
@@ -451,8 +452,8 @@ void getscrfile()
     if (!formrun(&form)) return;
     char path[80];
     std::snprintf(path, sizeof path, "%s%s", base, SCRIPTEXT);
-    scriptfp = std::fopen(path, "r");
-    if (!scriptfp) scriptmsg("Cannot open the script file %s.", path);
+    scriptfp = platopenread(path, "r");
+    if (!scriptfp) scriptmsg("Cannot open the script file %s (it must be a readable file).", path);
 }
 
 void script()

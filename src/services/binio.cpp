@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/platio.h"
+
 namespace facet {
 
 void binclear(Binbuf &b) { b.bytes.clear(); }
@@ -54,7 +56,7 @@ void binputtext(Binbuf &b, const char *s, size_t width)
 int16_t binwrite(FILE *fp, const Binbuf &b)
 {
     if (b.bytes.empty()) return 1;
-    return std::fwrite(b.bytes.data(), 1, b.bytes.size(), fp) == b.bytes.size();
+    return platwrite(fp, b.bytes.data(), b.bytes.size()) == b.bytes.size();
 }
 
 Bincursor binstart(const void *p, size_t n)

@@ -23,7 +23,7 @@ void binputf(Binbuf &b, float v);                // IEEE 754 single
 void binputd(Binbuf &b, double v);               // IEEE 754 double
 void binputbytes(Binbuf &b, const void *p, size_t n);
 void binputtext(Binbuf &b, const char *s, size_t width); // NUL-padded (cut) to exactly width
-int16_t binwrite(FILE *fp, const Binbuf &b);     // one write of the whole buffer; 1 ok, 0 failed
+int16_t binwrite(FILE *fp, const Binbuf &b);     // one platwrite of the whole buffer; 1 ok, 0 failed
 
 // A cursor over bytes already read. Every get returns 0 (and leaves the value 0) once a
 // field would run past the end; `ok` then stays 0.

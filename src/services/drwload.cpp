@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include "platform/platfile.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
@@ -320,6 +321,9 @@ int16_t resolve(Parser &p)
             if (l == p.lights.end()) return fail(p, "shot '" + ps.name + "' names the light '" + ln + "', which the drawing does not declare");
             sh.lights.push_back((int16_t)l->second);
         }
+        if (kShotHeadSize + 2 * sh.lights.size() > (size_t)kMaxShotEntry)
+            return fail(p, "shot '" + ps.name + "' names " + std::to_string(sh.lights.size()) + " lights; a shot holds at most " +
+                               std::to_string((kMaxShotEntry - kShotHeadSize) / 2));
         storename(sh.name, ps.name, s.shots);
         s.shots.push_back(sh);
     }
@@ -409,33 +413,32 @@ int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene
 
 int16_t drwread(const char *path, Scene &s, std::string &err)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = std::string("Cannot open the drawing ") + path + ": " + std::strerror(errno);
+    std::string why;
+    FILE *fp = platopenread(path, "rb", &why);
+    if (!fp) {
+        err = std::string("Cannot open the drawing ") + path + ": " + why;
         return 0;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
+    bool bad = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (bad) {
         err = std::string("Cannot read the drawing ") + path;
         return 0;
     }
     std::string dir = dirof(path);
-    return drwparse(text.str(), path, dir.c_str(), s, err);
+    return drwparse(text, path, dir.c_str(), s, err);
 }
 
 int16_t drwload(const char *path, const char *workpath)
 {
     Scene s;
     std::string err;
-    std::string temp = std::string(workpath) + ".new";
     int32_t offset = 0;
-    int16_t ok = drwread(path, s, err) && scenewrite(temp.c_str(), s, err, &offset);
-    if (ok && std::rename(temp.c_str(), workpath) != 0) {
-        err = std::string("Cannot replace the scene work file ") + workpath + ": " + std::strerror(errno);
-        std::remove(temp.c_str());
-        ok = 0;
-    }
+    int16_t ok = drwread(path, s, err) && scenewrite(workpath, s, err, &offset);
     if (!ok) {
         message(err.c_str());
         // The drawing's name goes back to the one still loaded (File Open set the new one).

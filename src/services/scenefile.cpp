@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "platform/platfile.h"
 
 namespace facet {
 
@@ -155,7 +156,7 @@ static const char *scenelimits(const Scene &s)
     if (s.lights.size() > (size_t)kMaxLights) return "too many lights";
     if (s.shots.size() > 32767) return "too many shots";
     for (const SceneShot &sh : s.shots)
-        if (kShotHeadSize + 2 * sh.lights.size() > (size_t)kMaxEntry) return "a shot with too many lights";
+        if (kShotHeadSize + 2 * sh.lights.size() > (size_t)kMaxShotEntry) return "a shot with too many lights";
     for (size_t f = 0; f < s.colours.size(); f++)
         if (kFaceHeadSize + 12 * (size_t)(s.starts[f + 1] - s.starts[f]) > (size_t)kMaxEntry)
             return "a face with too many vertices";
@@ -192,14 +193,15 @@ static int16_t flush(FILE *fp, Binbuf &b, bool all)
 int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *offset)
 {
     if (const char *why = scenelimits(s)) {
-        err = std::string("the scene has ") + why + " for the scene work file";
+        err = std::string("The scene has ") + why + " for the scene work file";
         return 0;
     }
-    FILE *fp = std::fopen(path, "wb");
-    if (!fp) {
-        err = std::string("cannot create the scene work file ") + path + ": " + std::strerror(errno);
+    PlatOut out;
+    if (!platoutopen(out, path)) {
+        err = platnotcreated(out, "scene work");
         return 0;
     }
+    FILE *fp = out.fp;
     Binbuf b;
     SceneHeader h{};
     std::snprintf(h.signature, sizeof h.signature, "%s", scenesig);
@@ -222,10 +224,9 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
         ok = flush(fp, b, false);
     }
     ok = ok && flush(fp, b, true);
-    if (std::fclose(fp) != 0) ok = 0;
-    if (!ok) {
-        err = std::string("cannot write the scene work file ") + path + " (disk full?)";
-        std::remove(path);
+    if (!ok) platabandon(out);
+    if (!ok || !platcommit(out)) {
+        err = platnotwritten(out, "scene work");
         return 0;
     }
     if (offset) *offset = off;

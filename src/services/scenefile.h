@@ -42,8 +42,9 @@ int32_t scenefaces(const Scene &s);                         // number of faces
 // already taken (the name fields of a table: first at `taken`, `stride` bytes apart).
 void scenename(char *out, const char *name, const char *taken, size_t stride, size_t n);
 
-// Writes the whole work file at path. 1 on success; 0 when it could not be written or the
-// scene exceeds the file's limits (the reason in err; a partly written file is removed).
+// Writes the whole work file at path, through a temporary file renamed into place. 1 on
+// success; 0 when it could not be written or the scene exceeds the file's limits (the reason in
+// err; a file already at path is kept).
 // *offset, when given, receives the face section's offset.
 int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *offset = nullptr);
 

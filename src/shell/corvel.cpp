@@ -72,10 +72,6 @@ void shutdown()
     rendterm();
     keyterm();
     setpurge();
-    if (rendfp) {
-        std::fclose(rendfp);
-        rendfp = nullptr;
-    }
     if (scenepath[0])
         std::remove(scenepath);
     upurge();

@@ -1,9 +1,11 @@
 // initprog.cpp -- INITPROG: the command line (switches, the file argument, the work-file paths),
 // the usage text, the drawing objects' operation table and the small string routines.
 #include "shell/initprog.h"
+#include "platform/platfile.h"
 #include "services/drawdb.h"
 #include "shell/globals.h"
 #include "shell/switcher.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +14,18 @@
 
 namespace facet {
 
-// Start-up texts: each failure message is one format with one string argument.
-static const char *const noscriptmsg = "facet: cannot open the script file %s\n";
-static const char *const nofilemsg = "facet: cannot find the drawing %s\n";
-static const char *const pagefailmsg = "facet: cannot create the page work file %s\n";
-static const char *const scenefailmsg = "facet: cannot create the scene work file %s\n";
+// Start-up texts: each failure message is one format with one string argument (the ones without
+// a line end are followed by the system's reason).
+static const char *const noscriptmsg = "facet: cannot open the script file %s";
+static const char *const nofilemsg = "facet: cannot open the drawing %s";
+static const char *const pagefailmsg = "facet: cannot create the page work file %s";
+static const char *const scenefailmsg = "facet: cannot create the scene work file %s";
 static const char *const toolongmsg = "facet: the name %s is too long (at most %d characters)\n";
 static const char *const pagevar = "FACET_PAGE";
 static const char *const scenevar = "FACET_SCENE";
-static const char *const pagefile = "facet.pag";
-static const char *const scenefile = "facet.scn";
+static const char *const workstem = "facet";     // work files: facet-PID.pag, facet-PID.scn
+static const char *const pageext = ".pag";
+static const char *const sceneext = ".scn";
 
 // Queues the start-up and message services keep (nothing is queued on them so far).
 static Queue startq[3];
@@ -40,7 +44,8 @@ void help()
     std::fputs("  -Sname    run the script name.fsc at start-up\n", stderr);
     std::fputs("  -?, -h, --help   show this text\n", stderr);
     std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stderr);
-    std::fprintf(stderr, "FACET_PAGE and FACET_SCENE name the directories of the work files (end them with '/')%s\n", "");
+    std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
+               "facet-PID.scn (default: the current directory)\n", stderr);
     std::fputs("\n", stderr);
 }
 
@@ -71,9 +76,11 @@ int isswitch(const char *arg)
     return !exists(arg) && !exists(std::string(arg) + DEFEXT);
 }
 
-[[noreturn]] static void fail(const char *fmt, const char *arg)
+// Stops the start: the message, then the system's reason.
+[[noreturn]] static void fail(const char *fmt, const char *arg, const char *why)
 {
     std::fprintf(stderr, fmt, arg);
+    std::fprintf(stderr, ": %s\n", why);
     std::exit(1);
 }
 
@@ -88,9 +95,10 @@ static void openscript(const char *name)
     std::string full = std::string(name) + SCRIPTEXT;
     if (full.size() > 4000)
         toolong(full.c_str(), 4000);
-    FILE *fp = std::fopen(full.c_str(), "r");
+    std::string why;
+    FILE *fp = platopenread(full.c_str(), "r", &why);
     if (fp == nullptr)
-        fail(noscriptmsg, full.c_str());
+        fail(noscriptmsg, full.c_str(), why.c_str());
     if (scriptfp)
         std::fclose(scriptfp);
     scriptfp = fp;
@@ -105,26 +113,26 @@ static void takefile(const char *arg, int16_t *nofile)
     std::string full = hasdrawext(arg) ? std::string(arg) : std::string(arg) + DEFEXT;
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
-    FILE *fp = std::fopen(argfile, "r");
-    if (fp == nullptr || std::filesystem::is_directory(full)) {
-        if (fp)
-            std::fclose(fp);
-        fail(nofilemsg, arg);
-    }
+    std::string why;
+    FILE *fp = platopenread(argfile, "r", &why);
+    if (fp == nullptr)
+        fail(nofilemsg, arg, why.c_str());
     std::fclose(fp);
     *nofile = 0;
 }
 
-// Builds a work-file path, proves it can be created, and removes the trial file.
-static void workpath(const char *var, const char *file, char *out, size_t n, const char *failmsg)
+// Builds this process's work-file path in the directory the variable names, removes work files
+// that dead processes left there, proves the file can be created, and removes the trial file.
+static void workpath(const char *var, const char *ext, char *out, size_t n, const char *failmsg)
 {
     const char *dir = std::getenv(var);
-    std::string path = std::string(dir ? dir : "") + file;
+    std::string path = platworkname(dir, workstem, ext);
     if (path.size() > n - 1)
         toolong(path.c_str(), (int)n - 1);
-    FILE *fp = std::fopen(path.c_str(), "wb");
+    platworkclean(dir, workstem, ext);
+    FILE *fp = platcreate(path.c_str(), "wb");
     if (fp == nullptr)
-        fail(failmsg, path.c_str());
+        fail(failmsg, path.c_str(), std::strerror(errno));
     std::strcpy(out, path.c_str());
     std::fclose(fp);
     std::remove(path.c_str());
@@ -134,6 +142,7 @@ void initprog(int argc, char **argv, int16_t *nofile)
 {
     *nofile = 1;
     int gotfile = 0;
+    membudget();    // a bad FACET_MEMORY stops the start here, before anything is made
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
@@ -158,8 +167,8 @@ void initprog(int argc, char **argv, int16_t *nofile)
     initmeth();
     for (Queue &q : startq)
         qinit(&q);
-    workpath(pagevar, pagefile, pagepath, sizeof pagepath, pagefailmsg);
-    workpath(scenevar, scenefile, scenepath, sizeof scenepath, scenefailmsg);
+    workpath(pagevar, pageext, pagepath, sizeof pagepath, pagefailmsg);
+    workpath(scenevar, sceneext, scenepath, sizeof scenepath, scenefailmsg);
 }
 
 // The object types' operation providers, by type 0..16; only windows (11) have one here.

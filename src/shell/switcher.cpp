@@ -79,14 +79,34 @@ void fatalshutdown()
 
 }
 
+// FACET_MEMORY: a whole number of KiB, at most what the 32-bit accounts hold. -1 when the
+// text is anything else (signs, blanks, exponents, too many digits).
+static constexpr long long maxbudgetkib = INT32_MAX / 1024;
+
+static long long budgetkib(const char *s)
+{
+    long long kib = 0;
+    if (!*s) return -1;
+    for (; *s; s++) {
+        if (*s < '0' || *s > '9') return -1;
+        kib = kib * 10 + (*s - '0');
+        if (kib > maxbudgetkib) return -1;
+    }
+    return kib >= 1 ? kib : -1;
+}
+
 int64_t membudget()
 {
     if (budget == 0) {
         budget = defaultbudget;
         if (const char *s = std::getenv("FACET_MEMORY")) {
-            long long kib = std::atoll(s);
-            if (kib > 0) budget = kib * 1024;
-            if (budget > INT32_MAX) budget = INT32_MAX;     // the accounts are 32-bit
+            long long kib = budgetkib(s);
+            if (kib < 0) {
+                std::fprintf(stderr, "facet: FACET_MEMORY is the memory budget in KiB, a whole number "
+                                     "from 1 to %lld; '%s' is not one\n", maxbudgetkib, s);
+                std::exit(1);
+            }
+            budget = kib * 1024;
         }
     }
     return budget;
@@ -106,6 +126,9 @@ void *alloc(std::size_t n)
         if (allocsoft) return nullptr;
         fatalshutdown();
         std::fprintf(stderr, "facet: out of memory (a block of %zu bytes was asked for)\n", n);
+        if (std::getenv("FACET_MEMORY"))
+            std::fprintf(stderr, "facet: the budget FACET_MEMORY sets, %lld KiB, is too small; raise it\n",
+                         (long long)(membudget() / 1024));
         abterm();
     }
     BlockHead *h = static_cast<BlockHead *>(block);

@@ -197,9 +197,10 @@ TEST_F(HardCopy, AFailedWriteKeepsTheOlderFileOfThatName)
     std::string err = testing::internal::GetCapturedStderr();
     platfailafter(0);
     diskerr = 0;
-    EXPECT_NE(err.find("Cannot write the picture file old.svg"), std::string::npos) << err;
+    EXPECT_NE(err.find("The picture file old.svg was not written: No space left on device."), std::string::npos) << err;
+    EXPECT_NE(err.find("older file of that name is kept"), std::string::npos) << err;
     EXPECT_EQ(slurp("old.svg"), "keep");
-    EXPECT_FALSE(std::ifstream("old.svg.new").good());
+    EXPECT_FALSE(std::ifstream("old.svg." + std::to_string(::getpid()) + ".new").good());
 }
 
 // Pixels (one vertex) and lines (two vertices), as the Mandelbrot explorer and other producers

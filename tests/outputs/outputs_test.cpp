@@ -1,6 +1,7 @@
 // outputs_test.cpp -- slide files, DXB files and the plan view of a small scene, made by the
 // real wire-frame pass on the headless screen, read back with the readers of vecread.h.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +233,32 @@ TEST_F(Outputs, FullDiskLeavesNoFile)
         platfailafter(0);
         EXPECT_FALSE(exists(base + ".fsl")) << n;
         EXPECT_FALSE(exists(base + ".dxb")) << n;
+    }
+}
+
+TEST_F(Outputs, AFailedWriteKeepsTheOlderFileAndSaysWhich)
+{
+    load(scene_text, "VIEW1");
+    std::string base = out("old");
+    struct { const char *ext, *kind; void (*make)(); } files[] = {
+        {".fsl", "slide", mslide}, {".dxb", "DXB", makedxb}};
+    for (const auto &f : files) {
+        for (int n : {1, 2, 5}) {
+            std::ofstream(base + f.ext) << "older";
+            platfailafter(n);
+            scriptarg = base.c_str();
+            testing::internal::CaptureStderr();
+            f.make();
+            std::string err = testing::internal::GetCapturedStderr();
+            platfailafter(0);
+            diskerr = 0;
+            std::ifstream in(base + f.ext);
+            std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(kept, "older") << f.kind << " " << n;
+            EXPECT_NE(err.find(std::string("The ") + f.kind + " file " + base + f.ext +
+                               " was not written: No space left on device. The older file of that name is kept."),
+                      std::string::npos) << err;
+        }
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "fakedev.h"
 #include "pipeline/project.h"
@@ -68,6 +70,8 @@ protected:
         EXPECT_EQ(std::string(outname), base + ".frn");
     }
     Bytes file() { return readall(base + ".frn"); }
+    // The file being written: beside its final name until the picture ends.
+    Bytes inprogress() { return readall(base + ".frn." + std::to_string(::getpid()) + ".new"); }
 };
 
 TEST_F(RenderFile, StartThenEndIsTheHeaderAlone)
@@ -148,10 +152,10 @@ TEST_F(RenderFile, OneByteRecordsRideWithTheNextWrite)
     rendcmapb();
     // Nothing of the two waiting records has reached the file yet.
     std::fflush(rendfp);
-    EXPECT_EQ(file().size(), 128u);
+    EXPECT_EQ(inprogress().size(), 128u);
     rendcmap(0, 1, 2, 3);
     std::fflush(rendfp);
-    EXPECT_EQ(file().size(), 128u + 2 + 9);
+    EXPECT_EQ(inprogress().size(), 128u + 2 + 9);
     rendend(0);
 }
 
@@ -168,6 +172,65 @@ TEST_F(RenderFile, AFailedWriteSetsIoerrorAndTheFileIsDeletedAtTheEnd)
     rendend(0);
     struct stat st;
     EXPECT_NE(::stat((base + ".frn").c_str(), &st), 0);
+}
+
+TEST_F(RenderFile, AnOlderFileIsKeptAtEveryFailureAndTheMessageSaysWhy)
+{
+    struct Case {
+        const char *what;
+        void (*run)();        // from the negotiation on
+        const char *reason;   // part of the message; null: no message
+    } cases[] = {
+        {"the pass ends before the picture", [] { rendabandon(); }, "it was not finished"},
+        {"the last write fails", [] {
+             rendstart();
+             rendclear();             // a one-byte record waits for the end
+             platfailafter(1);
+             rendend(0);
+         }, "No space left on device"},
+        {"the header fails", [] {
+             platfailafter(1);
+             rendstart();
+             rendend(0);
+         }, "No space left on device"},
+        {"the program stops mid-picture", [] {
+             rendstart();
+             rendclear();
+             rendterm();
+         }, nullptr},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(base + ".frn") << "older";
+        ioerror = 0;
+        open();
+        testing::internal::CaptureStderr();
+        c.run();
+        std::string err = testing::internal::GetCapturedStderr();
+        platfailafter(0);
+        diskerr = 0;
+        EXPECT_EQ(rendfp, nullptr) << c.what;
+        Bytes f = file();
+        EXPECT_EQ(std::string(f.begin(), f.end()), "older") << c.what;
+        EXPECT_TRUE(inprogress().empty()) << c.what << ": the temporary file is left";
+        if (!c.reason) continue;
+        EXPECT_NE(err.find("The render file " + base + ".frn was not written: " + c.reason), std::string::npos)
+            << c.what << "\n" << err;
+        EXPECT_NE(err.find("older file of that name is kept"), std::string::npos) << err;
+    }
+    fakestart(FakeConfig{});
+}
+
+TEST_F(RenderFile, AReplayAfterAnAbandonedPictureRecordsNothing)
+{
+    open();
+    testing::internal::CaptureStderr();
+    rendabandon();
+    rendstart();                 // what a replay does next
+    rendclear();
+    rendend(0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(file().empty());
+    EXPECT_TRUE(inprogress().empty());
 }
 
 TEST_F(RenderFile, AFailedHeaderIsDeletedByRendterm)

@@ -53,7 +53,7 @@ TEST(Batch, RendersAndQuitsAtTheEnd)
     EXPECT_TRUE(exists(dir + "day.png"));
     EXPECT_TRUE(exists(dir + "day.svg"));
     EXPECT_NE(r.out.find("Script: shot Day"), std::string::npos);
-    EXPECT_FALSE(exists(dir + "facet.scn"));          // the work file goes at the end
+    EXPECT_TRUE(leftovers(dir).empty());              // the work files go at the end
 }
 
 TEST(Batch, AFailingLineStopsTheScript)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include "scene/scenetmp.h"
 #include "scene/shot.h"
 #include "services/drwload.h"
@@ -18,6 +19,13 @@ struct Counts {
 Counts counts(const Scene &s)
 {
     return {s.views.size(), s.lights.size(), s.shots.size(), (size_t)scenefaces(s)};
+}
+
+std::string repeated(const std::string &s, int n)
+{
+    std::string t;
+    for (int i = 0; i < n; i++) t += s;
+    return t;
 }
 
 }  // namespace
@@ -90,6 +98,9 @@ TEST(DrawingParser, BadDrawingsNameFileLineAndWhat)
         {"mesh a.obj up x", "t.drw line 1", "y or z"},
         {"mesh a.obj colour 300", "t.drw line 1", "0 to 255"},
         {"mesh a.obj size 3", "t.drw line 1", "colour, scale or up"},
+        // A shot entry's length word is read signed: 16,378 lights would not fit it.
+        {cam + std::string("light l point at 1 2 3\nshot s c") + repeated(" l", 16380),
+         "t.drw line 3", "names 16380 lights; a shot holds at most 16377"},
     };
     for (const Case &c : cases) {
         Scene s;
@@ -165,6 +176,14 @@ TEST(DrawingLoad, FailedLoadKeepsTheWorkFile)
     std::remove(log.c_str());
     EXPECT_EQ(drwload((dir + "/none.drw").c_str(), work.c_str()), 0);
     EXPECT_NE(scenetest::slurptext(log).find("none.drw"), std::string::npos);
+    EXPECT_EQ(scenetest::slurp(work), before);
+    // A FIFO named as the drawing is refused at once instead of waiting for a writer.
+    std::string fifo = dir + "/fifo.drw";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::remove(log.c_str());
+    EXPECT_EQ(drwload(fifo.c_str(), work.c_str()), 0);
+    EXPECT_NE(scenetest::slurptext(log).find("fifo.drw: it is not a regular file"), std::string::npos)
+        << scenetest::slurptext(log);
     EXPECT_EQ(scenetest::slurp(work), before);
     unsetenv("FACET_LOG");
 }

@@ -86,10 +86,10 @@ TEST(CommandLine, WorkFilePaths)
     std::string dir = freshdir();
     ProgRun r = runfacet(dir, "", "", "FACET_PAGE=/no/such/dir/");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("/no/such/dir/facet.pag"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/no/such/dir/facet-"), std::string::npos) << r.err;
     r = runfacet(dir, "", "", "FACET_SCENE=/no/such/dir/");
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("/no/such/dir/facet.scn"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/no/such/dir/facet-"), std::string::npos) << r.err;
     std::string longdir = "/tmp/" + std::string(120, 'x') + "/";
     r = runfacet(dir, "", "", "FACET_PAGE=" + longdir);
     EXPECT_EQ(r.code, 1);

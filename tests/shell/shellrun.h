@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdio>
 #include <algorithm>
+#include <dirent.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -40,6 +41,22 @@ inline void spit(const std::string &path, const std::string &text)
 {
     std::ofstream f(path);
     f << text;
+}
+
+// The names in dir of work files (facet-PID.scn, facet-PID.pag) and of temporary files
+// (NAME.PID.new): what a finished run must not leave behind.
+inline std::vector<std::string> leftovers(const std::string &dir)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            auto ends = [&](const std::string &x) { return n.size() >= x.size() && n.compare(n.size() - x.size(), x.size(), x) == 0; };
+            if ((n.rfind("facet-", 0) == 0 && (ends(".scn") || ends(".pag"))) || ends(".new")) names.push_back(n);
+        }
+        closedir(d);
+    }
+    return names;
 }
 
 // Runs facet with args in dir (work files there too); env is extra "NAME=value " text;

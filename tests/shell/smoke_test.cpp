@@ -15,7 +15,7 @@ TEST(Program, FileMenuQuitEndsWithCodeZero)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("used up"), std::string::npos) << "quit did not happen through the menu: " << r.err;
     EXPECT_FALSE(slurp(dir + "file.png").empty());
-    EXPECT_TRUE(slurp(dir + "facet.scn").empty()) << "the scene work file is left behind";
+    EXPECT_TRUE(leftovers(dir).empty()) << "a work file is left behind: " << leftovers(dir)[0];
 }
 
 TEST(Program, InputUsedUpQuits)

@@ -1,0 +1,188 @@
+// platfile.cpp -- output files through a temporary name renamed into place, work files made new
+// and exclusive with the process id in their names, and reading only regular files.
+#include "platform/platfile.h"
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include "platform/platio.h"
+#include "shell/globals.h"
+
+namespace facet {
+
+static std::string pidtext() { return std::to_string(long(::getpid())); }
+
+FILE *platcreate(const char *path, const char *mode)
+{
+    int access = std::strchr(mode, '+') ? O_RDWR : O_WRONLY;
+    int fd = ::open(path, access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    FILE *fp = ::fdopen(fd, mode);
+    if (!fp) {
+        int e = errno;
+        ::close(fd);
+        ::unlink(path);
+        errno = e;
+        return nullptr;
+    }
+    platnew(fp);
+    return fp;
+}
+
+FILE *platcreateown(const char *path, const char *mode)
+{
+    FILE *fp = platcreate(path, mode);
+    if (fp || errno != EEXIST) return fp;
+    // The name holds this process's id: what is there was left by a dead process of that id.
+    ::unlink(path);
+    return platcreate(path, mode);
+}
+
+// ---- output files ----
+
+int platoutopen(PlatOut &o, const char *path)
+{
+    platabandon(o);
+    o = PlatOut{};
+    o.path = path;
+    o.temp = o.path + "." + pidtext() + ".new";
+    struct stat st;
+    o.had = ::lstat(path, &st) == 0;
+    if (o.had && S_ISDIR(st.st_mode)) {
+        o.err = EISDIR;
+        return 0;
+    }
+    o.fp = platcreateown(o.temp.c_str(), "wb");
+    if (!o.fp) {
+        o.err = errno;
+        return 0;
+    }
+    return 1;
+}
+
+int platcommit(PlatOut &o)
+{
+    if (!o.fp) {
+        if (!o.err) o.err = EBADF;
+        return 0;
+    }
+    int e = platerror(o.fp);
+    if (platflush(o.fp) != 0 && !e) e = errno;
+    if (platclose(o.fp) != 0 && !e) e = errno ? errno : EIO;
+    o.fp = nullptr;
+    if (!e && std::rename(o.temp.c_str(), o.path.c_str()) != 0) e = errno;
+    if (e) {
+        ::unlink(o.temp.c_str());
+        o.err = e;
+        return 0;
+    }
+    return 1;
+}
+
+void platabandon(PlatOut &o)
+{
+    if (!o.fp) return;
+    if (!o.err) o.err = platerror(o.fp);
+    int16_t was = diskerr;
+    platclose(o.fp);
+    diskerr = was;
+    o.fp = nullptr;
+    ::unlink(o.temp.c_str());
+}
+
+std::string platreason(const PlatOut &o)
+{
+    return o.err ? std::strerror(o.err) : "it was not finished";
+}
+
+std::string platnotwritten(const PlatOut &o, const char *kind)
+{
+    std::string s = std::string("The ") + kind + " file " + o.path + " was not written: " + platreason(o) + ".";
+    if (o.had) s += " The older file of that name is kept.";
+    return s;
+}
+
+std::string platnotcreated(const PlatOut &o, const char *kind)
+{
+    return std::string("Cannot create the ") + kind + " file " + o.path + ": " + platreason(o) + ".";
+}
+
+// ---- work files ----
+
+static std::string joindir(const char *dir)
+{
+    std::string d = dir ? dir : "";
+    if (!d.empty() && d.back() != '/') d += '/';
+    return d;
+}
+
+std::string platworkname(const char *dir, const char *stem, const char *ext)
+{
+    return joindir(dir) + stem + "-" + pidtext() + ext;
+}
+
+// The process id in a work file's name (stem-PID.ext, or its temporary stem-PID.ext.N.new), or 0.
+static long workpid(const char *name, const std::string &stem, const std::string &ext)
+{
+    if (std::strncmp(name, stem.c_str(), stem.size()) != 0 || name[stem.size()] != '-') return 0;
+    char *end = nullptr;
+    const char *digits = name + stem.size() + 1;
+    if (*digits < '1' || *digits > '9') return 0;
+    long pid = std::strtol(digits, &end, 10);
+    if (std::strncmp(end, ext.c_str(), ext.size()) != 0) return 0;
+    end += ext.size();
+    if (*end == 0) return pid;
+    if (*end++ != '.' || *end < '0' || *end > '9') return 0;
+    while (*end >= '0' && *end <= '9') end++;
+    return std::strcmp(end, ".new") == 0 ? pid : 0;
+}
+
+void platworkclean(const char *dir, const char *stem, const char *ext)
+{
+    std::string d = joindir(dir);
+    DIR *dp = ::opendir(d.empty() ? "." : d.c_str());
+    if (!dp) return;
+    long self = long(::getpid());
+    while (dirent *e = ::readdir(dp)) {
+        long pid = workpid(e->d_name, stem, ext);
+        if (pid <= 0) continue;
+        // This process's own names can only have been left by an earlier holder of its id.
+        if (pid != self && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+        std::string path = d + e->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());
+    }
+    ::closedir(dp);
+}
+
+// ---- reading ----
+
+FILE *platopenread(const char *path, const char *mode, std::string *why)
+{
+    // Opened without waiting, so that a FIFO is found out instead of blocking for a writer.
+    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        if (why) *why = "it is not a regular file";
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (fd < 0) {
+        if (why) *why = std::strerror(errno);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *fp = ::fdopen(fd, mode);
+    if (!fp) {
+        if (why) *why = std::strerror(errno);
+        ::close(fd);
+    }
+    return fp;
+}
+
+}

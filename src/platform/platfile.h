@@ -1,0 +1,47 @@
+// platfile.h -- how the program makes and opens files, so that no failure loses a file.
+//
+// Output files: platoutopen creates a temporary file beside the final name (NAME.PID.new, made
+// new and exclusive, no link followed); the writer writes it through platwrite; platcommit
+// renames it over the final name only when every write, the flush and the close went well;
+// platabandon throws it away. An older file of the final name is untouched by any failure.
+// Work files: platworkname gives the per-process name (facet-1234.scn), platcreate makes one new
+// and exclusive, platworkclean removes those left by processes that no longer exist.
+// Reading a file a user named: platopenread opens regular files only (a FIFO would block).
+#pragma once
+#include <cstdio>
+#include <string>
+
+namespace facet {
+
+// One output file being written.
+struct PlatOut {
+    FILE *fp = nullptr;   // the temporary file, open while writing; null otherwise
+    std::string path;     // the final name
+    std::string temp;     // the temporary name beside it
+    int err = 0;          // errno of the first failure, 0 while none
+    bool had = false;     // a file of the final name existed when writing began
+};
+
+// Output files
+int platoutopen(PlatOut &o, const char *path);   // creates o.temp; 1 ok, 0 (o.err set)
+int platcommit(PlatOut &o);      // closes and renames into place; 1 ok, 0 removed (o.err set)
+void platabandon(PlatOut &o);    // closes and removes the temporary file (o.err: a failed write
+                                 // on it); no-op when not open
+// The message for a file that was not written: which file, the system's reason, and that an
+// older file of that name is kept. kind: "render", "slide", "picture", ...
+std::string platnotwritten(const PlatOut &o, const char *kind);
+std::string platnotcreated(const PlatOut &o, const char *kind);  // when platoutopen failed
+// The system's reason for o's failure, or "the picture was not finished" when none was seen.
+std::string platreason(const PlatOut &o);
+
+// Work and temporary files
+std::string platworkname(const char *dir, const char *stem, const char *ext);  // dir/stem-PID.ext
+FILE *platcreate(const char *path, const char *mode);   // new and exclusive, no link followed
+FILE *platcreateown(const char *path, const char *mode); // the same for a name holding this
+                                // process's id: a file or link left there earlier is removed first
+void platworkclean(const char *dir, const char *stem, const char *ext);  // dead processes' files
+
+// Reading files a user named: regular files only. Null on failure, the reason in *why when given.
+FILE *platopenread(const char *path, const char *mode, std::string *why = nullptr);
+
+}

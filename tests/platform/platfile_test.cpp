@@ -1,0 +1,216 @@
+// platfile_test.cpp -- output files through a temporary name, work files made new and exclusive,
+// stale work files of dead processes, and readers that open regular files only.
+#include <gtest/gtest.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "platform/platfile.h"
+#include "platform/platio.h"
+#include "shell/globals.h"
+
+using namespace facet;
+
+namespace {
+
+std::string freshdir()
+{
+    std::string base = FACET_TEST_TMP;
+    std::system(("mkdir -p " + base).c_str());
+    std::string tmpl = base + "/platfileXXXXXX";
+    return std::string(mkdtemp(tmpl.data())) + "/";
+}
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void spit(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string tempof(const std::string &path) { return path + "." + std::to_string(::getpid()) + ".new"; }
+
+// A process id that no longer exists: a child that has ended and been reaped.
+long deadpid()
+{
+    pid_t p = fork();
+    if (p == 0) _exit(0);
+    waitpid(p, nullptr, 0);
+    return long(p);
+}
+
+struct Out : testing::Test {
+    std::string dir = freshdir();
+    std::string path = dir + "pic.frn";
+    void TearDown() override
+    {
+        platfailafter(0);
+        diskerr = 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(Out, CommitPutsTheCompleteFileInPlace)
+{
+    spit(path, "old");
+    PlatOut o;
+    ASSERT_EQ(platoutopen(o, path.c_str()), 1);
+    EXPECT_TRUE(exists(tempof(path)));
+    EXPECT_EQ(slurp(path), "old") << "the older file stays until the new one is complete";
+    ASSERT_EQ(platwrite(o.fp, "new", 3), 3u);
+    EXPECT_EQ(platcommit(o), 1);
+    EXPECT_EQ(slurp(path), "new");
+    EXPECT_FALSE(exists(tempof(path)));
+}
+
+TEST_F(Out, EveryFailureKeepsTheOlderFileAndSaysWhy)
+{
+    struct Case {
+        const char *what;
+        int failafter;       // platfailafter before the writes (0: none)
+        bool abandon;        // the writer gives up instead of committing
+        const char *reason;  // part of the message
+    } cases[] = {
+        {"the first write fails", 1, false, "No space left on device"},
+        {"the last write fails", 3, false, "No space left on device"},
+        {"a failed write, then abandoned", 2, true, "No space left on device"},
+        {"abandoned unfinished", 0, true, "it was not finished"},
+    };
+    for (const Case &c : cases) {
+        spit(path, "old");
+        PlatOut o;
+        ASSERT_EQ(platoutopen(o, path.c_str()), 1) << c.what;
+        platfailafter(c.failafter);
+        for (const char *part : {"a", "b", "c"}) platwrite(o.fp, part, 1);
+        platfailafter(0);
+        if (c.abandon) platabandon(o);
+        else EXPECT_EQ(platcommit(o), 0) << c.what;
+        EXPECT_EQ(o.fp, nullptr) << c.what;
+        EXPECT_EQ(slurp(path), "old") << c.what;
+        EXPECT_FALSE(exists(tempof(path))) << c.what;
+        std::string said = platnotwritten(o, "render");
+        EXPECT_NE(said.find("The render file " + path + " was not written"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << c.what << ": " << said;
+        EXPECT_NE(said.find("older file of that name is kept"), std::string::npos) << said;
+    }
+}
+
+TEST_F(Out, TheSystemsReasonIsNamed)
+{
+    // A name that is a directory, a folder that does not exist, a folder without write access.
+    ::mkdir((dir + "sub").c_str(), 0700);
+    ::mkdir((dir + "ro").c_str(), 0500);
+    struct { std::string path; int err; } cases[] = {
+        {dir + "sub", EISDIR},
+        {dir + "none/pic.frn", ENOENT},
+        {dir + "ro/pic.frn", geteuid() == 0 ? 0 : EACCES},
+    };
+    for (const auto &c : cases) {
+        if (!c.err) continue;   // root writes anywhere
+        PlatOut o;
+        EXPECT_EQ(platoutopen(o, c.path.c_str()), 0) << c.path;
+        EXPECT_EQ(o.err, c.err) << c.path;
+        EXPECT_EQ(platreason(o), std::strerror(c.err));
+    }
+}
+
+TEST_F(Out, APlantedLinkIsNeverWrittenThrough)
+{
+    std::string victim = dir + "victim";
+    spit(victim, "precious");
+    // At the temporary name: the link goes, the picture is written, the target stays.
+    ASSERT_EQ(::symlink(victim.c_str(), tempof(path).c_str()), 0);
+    PlatOut o;
+    ASSERT_EQ(platoutopen(o, path.c_str()), 1);
+    platwrite(o.fp, "new", 3);
+    ASSERT_EQ(platcommit(o), 1);
+    EXPECT_EQ(slurp(victim), "precious");
+    EXPECT_EQ(slurp(path), "new");
+    // At a work file's name: exclusive creation refuses it; and a dangling link makes nothing.
+    std::string work = dir + "facet-1.pag", ghost = dir + "ghost";
+    ASSERT_EQ(::symlink(victim.c_str(), work.c_str()), 0);
+    EXPECT_EQ(platcreate(work.c_str(), "w+b"), nullptr);
+    EXPECT_EQ(errno, EEXIST);
+    std::string dangling = dir + "facet-2.pag";
+    ASSERT_EQ(::symlink(ghost.c_str(), dangling.c_str()), 0);
+    EXPECT_EQ(platcreate(dangling.c_str(), "w+b"), nullptr);
+    EXPECT_FALSE(exists(ghost));
+    // A name holding this process's id: the link is replaced by a file of its own.
+    FILE *fp = platcreateown(work.c_str(), "w+b");
+    ASSERT_NE(fp, nullptr);
+    std::fputs("page", fp);
+    std::fclose(fp);
+    EXPECT_EQ(slurp(victim), "precious");
+    EXPECT_EQ(slurp(work), "page");
+}
+
+TEST(WorkFiles, NamesHoldTheProcessIdWithOrWithoutASlash)
+{
+    std::string pid = std::to_string(::getpid());
+    EXPECT_EQ(platworkname("/tmp/w", "facet", ".scn"), "/tmp/w/facet-" + pid + ".scn");
+    EXPECT_EQ(platworkname("/tmp/w/", "facet", ".scn"), "/tmp/w/facet-" + pid + ".scn");
+    EXPECT_EQ(platworkname("", "facet", ".pag"), "facet-" + pid + ".pag");
+    EXPECT_EQ(platworkname(nullptr, "facet", ".pag"), "facet-" + pid + ".pag");
+}
+
+TEST(WorkFiles, OnlyDeadProcessesFilesAreCleanedUp)
+{
+    std::string dir = freshdir();
+    std::string dead = std::to_string(deadpid()), live = std::to_string(::getppid());
+    std::string self = std::to_string(::getpid());
+    struct { std::string name; bool stays; } files[] = {
+        {"facet-" + dead + ".scn", false},
+        {"facet-" + dead + ".scn." + dead + ".new", false},
+        {"facet-" + self + ".scn", false},             // an earlier holder of this id
+        {"facet-" + live + ".scn", true},              // another instance, still running
+        {"facet-" + dead + ".pag", true},              // another kind: cleaned by its own call
+        {"facet.scn", true},                           // the user's own files
+        {"facet-" + dead + ".scn.bak", true},
+        {"facet-x" + dead + ".scn", true},
+        {"myfacet-" + dead + ".scn", true},
+    };
+    for (const auto &f : files) spit(dir + f.name, "x");
+    platworkclean(dir.substr(0, dir.size() - 1).c_str(), "facet", ".scn");
+    for (const auto &f : files) EXPECT_EQ(exists(dir + f.name), f.stays) << f.name;
+}
+
+TEST(ReadNamed, OnlyRegularFilesAreOpened)
+{
+    std::string dir = freshdir();
+    spit(dir + "plain", "text");
+    ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
+    struct { std::string path; const char *why; } cases[] = {
+        {dir + "plain", nullptr},
+        {dir + "fifo", "it is not a regular file"},     // would wait for a writer for ever
+        {dir, "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+        {dir + "none", "No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        std::string why;
+        FILE *fp = platopenread(c.path.c_str(), "rb", &why);
+        EXPECT_EQ(fp != nullptr, c.why == nullptr) << c.path;
+        if (fp) {
+            char buf[8] = {};
+            EXPECT_EQ(std::fread(buf, 1, 4, fp), 4u);
+            std::fclose(fp);
+        } else {
+            EXPECT_EQ(why, c.why) << c.path;
+        }
+    }
+}
