@@ -240,7 +240,7 @@ TEST_F(Outputs, AFailedWriteKeepsTheOlderFileAndSaysWhich)
 {
     load(scene_text, "VIEW1");
     std::string base = out("old");
-    struct { const char *ext, *kind; void (*make)(); } files[] = {
+    struct { const char *ext, *kind; int16_t (*make)(); } files[] = {
         {".fsl", "slide", mslide}, {".dxb", "DXB", makedxb}};
     for (const auto &f : files) {
         for (int n : {1, 2, 5}) {

@@ -38,6 +38,18 @@ static std::string griddrawing(const std::string &dir, int n)
     return dir + "grid";
 }
 
+// The number of writes loading DRAWING makes (its scene work file), found by failing the first,
+// second, ... write until the scene file is no longer the one that fails; FACET_FAILWRITE counts
+// every write of a run, so a test aiming at a later file adds this.
+static int loadwrites(const std::string &dir, const std::string &drawing)
+{
+    int n = 1;
+    while (n < 100 && runscript(dir, "rem\n", "", "FACET_FAILWRITE=" + std::to_string(n), drawing)
+                              .err.find("scene work file") != std::string::npos)
+        n++;
+    return n - 1;
+}
+
 static size_t occurrences(const std::string &text, const std::string &what)
 {
     size_t n = 0;
@@ -98,18 +110,20 @@ TEST(Batch, AFileThatCannotBeMadeStopsTheScript)
 
 TEST(Batch, AFailedWriteKeepsTheOlderFileAndStopsTheScript)
 {
-    struct { const char *name; const char *env; const char *said; } cases[] = {
-        {"pic.png", "FACET_FAILWRITE=1", "Cannot write the picture file"},
-        {"pic.svg", "FACET_FAILWRITE=1", "Cannot write the picture file"},
-        {"pic.frn", "FACET_FAILWRITE=3", "could not be written"},     // the render file, midway
+    struct { const char *name; int fail; const char *said; } cases[] = {
+        {"pic.png", 1, "The picture file"},
+        {"pic.svg", 1, "The picture file"},
+        {"pic.frn", 3, "The render file"},     // the render file, midway
     };
+    int before = loadwrites(freshdir(), town);
     for (auto &c : cases) {
         std::string dir = freshdir();
+        std::string env = "FACET_FAILWRITE=" + std::to_string(before + c.fail);
         std::string name = c.name, base = name.substr(0, name.size() - 4);
         spit(dir + name, "older");
         std::string job = name.ends_with(".frn") ? "tofile on\nshot day\nfull " + dir + base + "\n"
                                                  : "hardcopy on\nshot day\nfull " + dir + name + "\n";
-        ProgRun r = runscript(dir, job + "hardcopy on\nfull " + dir + "after\n", "", c.env);
+        ProgRun r = runscript(dir, job + "hardcopy on\nfull " + dir + "after\n", "", env);
         EXPECT_EQ(r.code, 1) << name;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << name << "\n" << r.err;
         EXPECT_FALSE(exists(dir + "after.png")) << name;
@@ -139,12 +153,13 @@ TEST(Batch, APassThatFailsStopsTheScript)
 {
     struct { int faces; const char *env; const char *said; } cases[] = {
         {70000, "", "too many triangles"},                              // beyond the face store
-        {10000, "FACET_MEMORY=600 FACET_FAILWRITE=1", "page file"},      // the page file cannot be written
+        {10000, "FACET_MEMORY=600 FACET_FAILWRITE=", "page file"},      // the page file cannot be written
     };
     for (auto &c : cases) {
         std::string dir = freshdir();
-        std::string grid = griddrawing(dir, c.faces);
-        ProgRun r = runscript(dir, "hardcopy on\nshot grid\nquick " + dir + "pic\nrem after\n", "", c.env, grid);
+        std::string grid = griddrawing(dir, c.faces), env = c.env;
+        if (env.ends_with("=")) env += std::to_string(loadwrites(dir, grid) + 1);
+        ProgRun r = runscript(dir, "hardcopy on\nshot grid\nquick " + dir + "pic\nrem after\n", "", env, grid);
         EXPECT_EQ(r.code, 1) << c.faces;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.faces << "\n" << r.err;
         EXPECT_FALSE(exists(dir + "pic.png")) << c.faces;
