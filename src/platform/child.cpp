@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,6 +58,7 @@ ChildEnd platchild(const std::function<std::vector<uint8_t>()> &job, double seco
         return CHILD_NOSTART;
     }
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);   // never outlive the program
         ::close(fds[0]);
         childrun(job, fds[1]);
     }

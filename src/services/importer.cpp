@@ -17,8 +17,10 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include "pipeline/colour.h"
+#include "platform/breaks.h"
 #include "platform/child.h"
 #include "services/outname.h"
+#include "shell/globals.h"
 #include "shell/keyboard.h"
 
 namespace facet {
@@ -400,7 +402,10 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
         return putanswer(ok, add, why);
     };
     std::vector<uint8_t> bytes;
-    ChildEnd end = platchild(job, seconds, [] { return usrbrk() != 0; }, bytes);
+    // A break or a stop signal cancels (usrbrk would end the program on a stop signal while
+    // the child still runs, so the flags are looked at first).
+    clrbreak();
+    ChildEnd end = platchild(job, seconds, [] { return breakflag || platstopsig || usrbrk(); }, bytes);
     Scene add;
     int16_t got = end == CHILD_DONE ? getanswer(bytes, add, err) : -1;
     if (got == 1) {
