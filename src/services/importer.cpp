@@ -351,10 +351,10 @@ int16_t getanswer(const std::vector<uint8_t> &bytes, Scene &add, std::string &er
         for (float &v : xyz) bingetf(c, &v);
         sceneaddface(add, colour, xyz.data(), nv);
     }
-    if (!getcount(c, 1, &n)) return -1;
+    if (!getcount(c, kViewRecordSize, &n)) return -1;
     add.views.resize((size_t)n);
     for (ViewRecord &v : add.views) scenegetview(c, &v);
-    if (!getcount(c, 1, &n)) return -1;
+    if (!getcount(c, kLightRecordSize, &n)) return -1;
     add.lights.resize((size_t)n);
     for (LightRecord &l : add.lights) scenegetlight(c, &l);
     return c.ok && c.p == c.end ? 1 : -1;
