@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <thread>
 #include <assimp/Importer.hpp>
@@ -398,7 +399,13 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
         testhook();
         Scene add;
         std::string why;
-        int16_t ok = gather(path, opt, s, add, why);
+        int16_t ok = 0;
+        try {
+            ok = gather(path, opt, s, add, why);
+        } catch (const std::bad_alloc &) {
+            sceneinit(add);
+            why = "reading it needs more memory than there is";
+        }
         return putanswer(ok, add, why);
     };
     std::vector<uint8_t> bytes;
