@@ -69,7 +69,8 @@ void fuzzone(const uint8_t *data, size_t size)
     small.xres = 320;
     small.yres = 200;
     small.cmapsize = size % 2 ? 16 : 0;
-    std::freopen("/dev/null", "w", stderr);
+    batch = 1;
+    fuzzquiet();
     fakestart(small);
     rendstart();
     if (replay(base.c_str())) rendend(0);

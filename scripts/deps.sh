@@ -10,6 +10,8 @@ packages=(
   unifont
   xvfb xauth xdotool imagemagick
 )
+# `deps.sh fuzz`: also clang with its libFuzzer, for the fuzz targets' engine build.
+[ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,30 +1,59 @@
-// breaks.cpp -- SIGINT as the break key: the handler only sets breakflag.
+// breaks.cpp -- SIGINT as the break key, SIGTERM and SIGHUP as a request to stop: the handlers
+// only set flags. The stop handlers do not restart system calls, so that a read waiting for a
+// line of input returns and the program reaches its next poll.
 #include "platform/breaks.h"
-#include <csignal>
 #include "shell/globals.h"
 
 namespace facet {
 
-static struct sigaction oldint;
-static int installed = 0;
+volatile std::sig_atomic_t platstopsig = 0;
 
-static void onbreak(int) { breakflag = 1; }
+namespace {
+
+struct Handled {
+    int sig;
+    int flags;
+    struct sigaction old;
+};
+Handled handled[] = {{SIGINT, SA_RESTART, {}}, {SIGTERM, 0, {}}, {SIGHUP, 0, {}}};
+int installed = 0;
+
+void onsignal(int sig)
+{
+    if (sig != SIGINT) platstopsig = sig;
+    breakflag = 1;
+}
+
+}  // namespace
 
 void platbreakon()
 {
     if (installed) return;
-    struct sigaction sa = {};
-    sa.sa_handler = onbreak;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    if (sigaction(SIGINT, &sa, &oldint) == 0) installed = 1;
+    for (Handled &h : handled) {
+        struct sigaction sa = {};
+        sa.sa_handler = onsignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = h.flags;
+        sigaction(h.sig, &sa, &h.old);
+    }
+    installed = 1;
 }
 
 void platbreakoff()
 {
     if (!installed) return;
-    sigaction(SIGINT, &oldint, nullptr);
+    for (Handled &h : handled) sigaction(h.sig, &h.old, nullptr);
     installed = 0;
+}
+
+const char *platstopname()
+{
+    switch (platstopsig) {
+    case 0: return nullptr;
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a stop signal";
+    }
 }
 
 }

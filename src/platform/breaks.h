@@ -1,10 +1,16 @@
-// breaks.h -- the break handler of the platform layer: SIGINT sets breakflag instead of ending
-// the program. Installed and removed by breakinit/breakterm (GLOBALS).
+// breaks.h -- the break and stop handlers of the platform layer: SIGINT sets breakflag instead of
+// ending the program; SIGTERM and SIGHUP set breakflag too (so that long work stops at its next
+// poll) and note the signal, which the shell's break polls turn into a fatal stop through the
+// orderly shutdown. Installed and removed by breakinit/breakterm (GLOBALS).
 #pragma once
+#include <csignal>
 
 namespace facet {
 
-void platbreakon();             // install the SIGINT handler (keeps the old one)
-void platbreakoff();            // put the old handler back
+extern volatile std::sig_atomic_t platstopsig;   // the stop signal that came; 0 none
+
+void platbreakon();             // install the handlers (keeps the old ones)
+void platbreakoff();            // put the old handlers back
+const char *platstopname();     // "SIGTERM" or "SIGHUP" once one came; null before
 
 }

@@ -4,7 +4,6 @@
 // without error reaches the work file, which is written beside its final place and renamed.
 #include "services/drwload.h"
 #include <cerrno>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -124,11 +123,22 @@ int16_t number(Parser &p, const char *what, double *v)
     return 1;
 }
 
+// A number that is a coordinate: refused beyond kCoordMax.
+int16_t coordinate(Parser &p, const char *what, double *v)
+{
+    if (!number(p, what, v)) return 0;
+    if (std::fabs(*v) <= kCoordMax) return 1;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", kCoordMax);
+    return fail(p, "'" + p.tok[p.at - 1] + "' is too large for the " + what + ": coordinates lie within -" +
+                       limit + " to " + limit);
+}
+
 int16_t point(Parser &p, const char *what, double *xyz)
 {
     static const char *const axes[] = {"x of ", "y of ", "z of "};
     for (int i = 0; i < 3; i++)
-        if (!number(p, (std::string(axes[i]) + what).c_str(), &xyz[i])) return 0;
+        if (!coordinate(p, (std::string(axes[i]) + what).c_str(), &xyz[i])) return 0;
     return 1;
 }
 
@@ -202,10 +212,7 @@ int16_t stface(Parser &p)
     std::vector<float> xyz;
     while (more(p)) {
         double v;
-        if (!number(p, "vertex coordinate", &v)) return 0;
-        // Faces are stored in single precision: a larger number would become infinite.
-        if (std::fabs(v) > FLT_MAX)
-            return fail(p, "the vertex coordinate '" + p.tok[p.at - 1] + "' is too large");
+        if (!coordinate(p, "vertex coordinate", &v)) return 0;
         xyz.push_back((float)v);
     }
     size_t n = xyz.size() / 3;

@@ -2,17 +2,27 @@
 // The node tree is walked with each node's world transform; every triangle becomes a face
 // coloured from its material; cameras and lights found at nodes become views and lights.
 // Everything is first gathered in a scratch Scene, so a failure leaves the caller's alone.
+// The library reads the file in a child process (CHILD): a file that crashes it or never ends
+// becomes a reason, and the scratch Scene comes back through a pipe as one record.
 #include "services/importer.h"
 #include <algorithm>
-#include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <new>
 #include <string>
+#include <thread>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include "pipeline/colour.h"
+#include "platform/breaks.h"
+#include "platform/child.h"
 #include "services/outname.h"
+#include "shell/globals.h"
+#include "shell/keyboard.h"
 
 namespace facet {
 
@@ -63,8 +73,20 @@ int16_t materialcolour(const aiMaterial *m)
     return 7;
 }
 
-// A drawing coordinate that single precision holds as a finite number.
-bool storable(double v) { return std::isfinite(v) && std::fabs(v) <= FLT_MAX; }
+// A drawing coordinate within the drawing's bound (which single precision holds).
+bool storable(double v) { return std::isfinite(v) && std::fabs(v) <= kCoordMax; }
+
+bool pointstorable(const double *p) { return storable(p[0]) && storable(p[1]) && storable(p[2]); }
+
+// False when a camera or light of the model lies beyond the drawing's bound.
+bool placesstorable(const Scene &add)
+{
+    for (const ViewRecord &v : add.views)
+        if (!pointstorable(v.camera) || !pointstorable(v.target)) return false;
+    for (const LightRecord &l : add.lights)
+        if (!pointstorable(l.position) || !pointstorable(l.aim)) return false;
+    return true;
+}
 
 // False when a vertex cannot be stored (not a number, or too large once scaled).
 bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
@@ -79,7 +101,7 @@ bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
         for (unsigned i = 0; i < face.mNumIndices; i++) {
             double p[3];
             todrawing(w, world * mesh->mVertices[face.mIndices[i]], p);
-            if (!storable(p[0]) || !storable(p[1]) || !storable(p[2])) return false;
+            if (!pointstorable(p)) return false;
             xyz.insert(xyz.end(), {(float)p[0], (float)p[1], (float)p[2]});
         }
         sceneaddface(*w.out, colour, xyz.data(), (int)face.mNumIndices);
@@ -238,7 +260,11 @@ int16_t nearestcolour(double r, double g, double b)
     return best;
 }
 
-int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err)
+namespace {
+
+// Reads the model file into add, naming its cameras and lights apart from those of s. Runs in
+// the child process.
+int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
 {
     Assimp::Importer importer;
     const aiScene *ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
@@ -247,7 +273,6 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
         err = why && *why ? why : "not a model file this program can read";
         return 0;
     }
-    Scene add;
     std::string ext = lowerext(path);
     if (!ext.empty()) ext.erase(0, 1);   // without its dot
     Walk w{ai, &opt, opt.up ? opt.up == 'y' : !zupformat(ext), ext == "gltf" || ext == "glb", {}, &add};
@@ -260,12 +285,150 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
     facebox(add, centre, &diag);
     addcameras(w, s, centre, diag);
     addlights(w, s, centre, diag);
+    if (!placesstorable(add)) {
+        err = "a camera or light lies too far out (after scaling) to be stored";
+        return 0;
+    }
     if (add.colours.empty() && add.views.empty() && add.lights.empty()) {
         err = "it holds no faces, cameras or lights";
         return 0;
     }
-    append(s, add);
     return 1;
+}
+
+// ---- The answer of the child --------------------------------------------------------------
+// One record: a status byte; 0 then the reason (32-bit length, text); 1 then the faces (count;
+// each colour, vertex count, x y z singles), the views and the lights (count, then each as the
+// scene work file holds it).
+
+std::vector<uint8_t> putanswer(int16_t ok, const Scene &add, const std::string &err)
+{
+    Binbuf b;
+    binput8(b, ok ? 1 : 0);
+    if (!ok) {
+        binput32(b, (int32_t)err.size());
+        binputbytes(b, err.data(), err.size());
+        return b.bytes;
+    }
+    binput32(b, scenefaces(add));
+    for (size_t f = 0; f < add.colours.size(); f++) {
+        int32_t n = add.starts[f + 1] - add.starts[f];
+        binput16(b, add.colours[f]);
+        binput32(b, n);
+        for (int32_t i = 0; i < 3 * n; i++) binputf(b, add.verts[3 * (size_t)add.starts[f] + (size_t)i]);
+    }
+    binput32(b, (int32_t)add.views.size());
+    for (const ViewRecord &v : add.views) sceneputview(b, v);
+    binput32(b, (int32_t)add.lights.size());
+    for (const LightRecord &l : add.lights) sceneputlight(b, l);
+    return b.bytes;
+}
+
+// A count of records that the bytes left can hold, each at least `each` bytes.
+bool getcount(Bincursor &c, size_t each, int32_t *n)
+{
+    return binget32(c, n) && *n >= 0 && (size_t)*n <= (size_t)(c.end - c.p) / each;
+}
+
+// 1 with the model in add, 0 with the child's reason in err; -1 when the answer is damaged.
+int16_t getanswer(const std::vector<uint8_t> &bytes, Scene &add, std::string &err)
+{
+    Bincursor c = binstart(bytes.data(), bytes.size());
+    uint8_t ok = 0;
+    int32_t n = 0;
+    if (!binget8(c, &ok)) return -1;
+    if (!ok) {
+        if (!getcount(c, 1, &n)) return -1;
+        err.assign((const char *)c.p, (size_t)n);
+        return 0;
+    }
+    if (!getcount(c, 6, &n)) return -1;
+    std::vector<float> xyz;
+    for (int32_t f = 0; f < n; f++) {
+        int16_t colour = 0;
+        int32_t nv = 0;
+        if (!binget16(c, &colour) || !getcount(c, 12, &nv) || nv < 3) return -1;
+        xyz.resize(3 * (size_t)nv);
+        for (float &v : xyz) bingetf(c, &v);
+        sceneaddface(add, colour, xyz.data(), nv);
+    }
+    if (!getcount(c, kViewRecordSize, &n)) return -1;
+    add.views.resize((size_t)n);
+    for (ViewRecord &v : add.views) scenegetview(c, &v);
+    if (!getcount(c, kLightRecordSize, &n)) return -1;
+    add.lights.resize((size_t)n);
+    for (LightRecord &l : add.lights) scenegetlight(c, &l);
+    return c.ok && c.p == c.end ? 1 : -1;
+}
+
+// The time limit of one import in seconds: FACET_IMPORT_SECONDS, else the default.
+double importseconds()
+{
+    const char *s = std::getenv("FACET_IMPORT_SECONDS");
+    char *end = nullptr;
+    double v = s ? std::strtod(s, &end) : 0;
+    return s && end != s && *end == 0 && std::isfinite(v) && v > 0 ? v : kImportSeconds;
+}
+
+// Test hook, only for the child path's tests: FACET_IMPORT_TEST=crash or hang makes the child
+// die or never end before it reads the file.
+void testhook()
+{
+    const char *t = std::getenv("FACET_IMPORT_TEST");
+    if (!t) return;
+    if (std::strcmp(t, "crash") == 0) std::abort();
+    if (std::strcmp(t, "hang") == 0)
+        for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+}  // namespace
+
+int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        err = "there is no such file";
+        return 0;
+    }
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        err = "it is not a regular file";
+        return 0;
+    }
+    double seconds = importseconds();
+    auto job = [&] {
+        testhook();
+        Scene add;
+        std::string why;
+        int16_t ok = 0;
+        try {
+            ok = gather(path, opt, s, add, why);
+        } catch (const std::bad_alloc &) {
+            sceneinit(add);
+            why = "reading it needs more memory than there is";
+        }
+        return putanswer(ok, add, why);
+    };
+    std::vector<uint8_t> bytes;
+    // A break or a stop signal cancels (usrbrk would end the program on a stop signal while
+    // the child still runs, so the flags are looked at first).
+    clrbreak();
+    ChildEnd end = platchild(job, seconds, [] { return breakflag || platstopsig || usrbrk(); }, bytes);
+    Scene add;
+    int16_t got = end == CHILD_DONE ? getanswer(bytes, add, err) : -1;
+    if (got == 1) {
+        append(s, add);
+        return 1;
+    }
+    if (end == CHILD_DONE && got == 0) return 0;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", seconds);
+    switch (end) {
+    case CHILD_TIMEOUT: err = std::string("the model reader took longer than ") + limit + " s (FACET_IMPORT_SECONDS)"; break;
+    case CHILD_CANCELLED: err = "the import was cancelled"; break;
+    case CHILD_NOSTART: err = "no process could be started to read it"; break;
+    default: err = "the model reader crashed on it"; break;
+    }
+    return 0;
 }
 
 }

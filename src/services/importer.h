@@ -9,6 +9,8 @@
 
 namespace facet {
 
+constexpr double kImportSeconds = 60;   // time limit of one model file (FACET_IMPORT_SECONDS)
+
 // Options of one mesh statement.
 struct MeshOptions {
     int16_t colour = -1;   // colour number of every face; -1: from the materials
@@ -17,7 +19,8 @@ struct MeshOptions {
 };
 
 // Appends the faces, cameras and lights of the model file at path to s. 1 ok; 0 with the
-// reason in err (the scene is then left as it was).
+// reason in err (the scene is then left as it was): not a regular file, not readable, the
+// reader crashed or took longer than the time limit, or Ctrl-C cancelled it.
 int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err);
 
 // The colour number (1..255) whose full colour is nearest to r, g, b (each 0..1).

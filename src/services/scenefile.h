@@ -15,6 +15,12 @@
 
 namespace facet {
 
+// Largest magnitude of a coordinate a drawing may hold (faces, cameras, lights). The faces are
+// kept in single precision; the hidden-surface stages multiply coordinates in pairs (areas,
+// planes) and spread the screen over a grid. 1e15 keeps every such square (1e30) inside the
+// single range (3.4e38) with room to spare, and is far beyond any real model's extent.
+constexpr double kCoordMax = 1e15;
+
 // A shot of a Scene being built.
 struct SceneShot {
     char name[kNameSize];       // upper case, unique in the scene

@@ -1,8 +1,11 @@
 // keyboard.cpp -- the shell's layer over the keyboard driver: probes, filters and break polls.
 #include "shell/keyboard.h"
+#include <string>
+#include "platform/breaks.h"
 #include "platform/input.h"
 #include "shell/globals.h"
 #include "shell/pointer.h"
+#include "shell/switcher.h"
 
 namespace facet {
 
@@ -12,8 +15,19 @@ int16_t (*keyfilter)(int16_t key) = nullptr;
 
 static KeyReq keyreq;
 
+// A SIGTERM or SIGHUP that came ends the program here, at a poll, through the fatal stop
+// (shutdown, work files removed, exit code 255).
+static void stopcheck()
+{
+    if (const char *sig = platstopname()) {
+        std::string why = std::string("stopped by ") + sig;
+        kaboom(why.c_str());
+    }
+}
+
 static void keysend(int16_t function)
 {
+    if (function == 3) stopcheck();
     keyreq.function = function;
     keyreq.avail = 0;
     if (keydrv) keydrv(&keyreq);
@@ -49,6 +63,7 @@ int16_t keyprobe(int16_t *key)
 // is lost.
 static int16_t pollbreak(bool blankstops)
 {
+    stopcheck();
     if (breakflag) return 1;
     inputbusy++;
     keysend(3);

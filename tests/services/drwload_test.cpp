@@ -213,3 +213,35 @@ TEST(DrawingParser, MeshDirectoryWithoutTrailingSlash)
     ASSERT_EQ(drwparse("mesh models/lighthouse.obj", "t.drw", dir.c_str(), s, err), 1) << err;
     EXPECT_GT(scenefaces(s), 0);
 }
+
+// Coordinates beyond the drawing's bound never reach the hidden-surface stages: the line
+// holding one is named, and nothing of the drawing is loaded.
+TEST(DrawingParser, HugeCoordinatesAreRefusedWithTheirLine)
+{
+    const char *ordinary = "face 1 0 0 0 1 0 0 0 1 0\n";
+    struct Case {
+        std::string text;
+        const char *where;
+        const char *what;
+    } cases[] = {
+        {"face 3 3.4e38 0 0 0 1 0 0 0 1", "t.drw line 1", "'3.4e38' is too large for the vertex coordinate"},
+        {"face 3 1e30 1e30 0 1e38 0 0 0 1e34 0", "t.drw line 1", "'1e30' is too large"},
+        {ordinary + std::string(ordinary) + "face 2 0 0 0 1e20 0 0 0 1 0\nface 2 0 0 0 -1e20 0 0 0 1 0",
+         "t.drw line 3", "'1e20' is too large"},
+        {"face 3 0 0 0 1 0 0 0 1 -1.0000001e15", "t.drw line 1", "'-1.0000001e15' is too large"},
+        {"camera c target 0 0 0 eye 1 2 1e300", "t.drw line 1", "too large for the z of the eye"},
+        {"light l point at -1e16 0 0", "t.drw line 1", "too large for the x of the light"},
+        {"light l distant from 0 0 1 to 0 2e15 0", "t.drw line 1", "too large for the y of the aim"},
+    };
+    for (const Case &c : cases) {
+        Scene s;
+        std::string err;
+        EXPECT_EQ(drwparse(c.text, "t.drw", "", s, err), 0) << c.text;
+        EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.text << "\n" << err;
+        EXPECT_NE(err.find(c.what), std::string::npos) << c.text << "\n" << err;
+        EXPECT_NE(err.find("1e+15"), std::string::npos) << err;
+    }
+    Scene s;
+    std::string err;
+    EXPECT_EQ(drwparse("face 3 1e15 0 0 0 -1e15 0 0 0 1", "t.drw", "", s, err), 1) << err;
+}

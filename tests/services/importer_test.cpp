@@ -1,14 +1,18 @@
 // importer_test.cpp -- model files through assimp: an OBJ of our own with materials, and the
 // cameras and lights of Collada and glTF test models (Debian's assimp-testmodels).
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <sys/stat.h>
 #include "pipeline/colour.h"
 #include "scene/scenetmp.h"
 #include "services/drwload.h"
 #include "services/importer.h"
+#include "shell/globals.h"
 
 using namespace facet;
 
@@ -181,15 +185,163 @@ TEST(Importer, GltfCamerasAndLights)
 TEST(Importer, VertexTooLargeAfterScalingIsRefused)
 {
     std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/big.obj", "v 0 0 0\nv 1e30 0 0\nv 0 1 0\nf 1 2 3\n");
+    scenetest::spit(dir + "/big.obj", "v 0 0 0\nv 1e14 0 0\nv 0 1 0\nf 1 2 3\n");
+    scenetest::spit(dir + "/huge.obj", "v 0 0 0\nv 3e38 0 0\nv 0 3e38 3e38\nf 1 2 3\n");
     Scene s;
     sceneinit(s);
     std::string err;
     MeshOptions opt;
     ASSERT_EQ(meshimport((dir + "/big.obj").c_str(), opt, s, err), 1) << err;
     sceneinit(s);
-    opt.scale = 1e10;   // 1e40 is past single precision
+    opt.scale = 100;   // 1e16 is past the drawing's bound
     EXPECT_EQ(meshimport((dir + "/big.obj").c_str(), opt, s, err), 0);
     EXPECT_NE(err.find("too large"), std::string::npos) << err;
     EXPECT_EQ(scenefaces(s), 0);
+    opt.scale = 1;
+    EXPECT_EQ(meshimport((dir + "/huge.obj").c_str(), opt, s, err), 0);
+    EXPECT_NE(err.find("too large"), std::string::npos) << err;
+    EXPECT_EQ(scenefaces(s), 0);
+}
+
+// ---- Broken model files: the reader runs in a child process ----------------------------
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+struct EnvSet {
+    std::string name, old;
+    bool had;
+    EnvSet(const char *n, const char *v) : name(n), had(std::getenv(n) != nullptr)
+    {
+        if (had) old = std::getenv(n);
+        setenv(n, v, 1);
+    }
+    ~EnvSet()
+    {
+        if (had) setenv(name.c_str(), old.c_str(), 1);
+        else unsetenv(name.c_str());
+    }
+};
+
+// Imports path into a scene holding one face; the face must survive any failure.
+int16_t importone(const std::string &path, std::string &err, double *seconds)
+{
+    Scene s;
+    sceneinit(s);
+    const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    sceneaddface(s, 1, tri, 3);
+    MeshOptions opt;
+    auto t0 = std::chrono::steady_clock::now();
+    int16_t ok = meshimport(path.c_str(), opt, s, err);
+    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_EQ(scenefaces(s), ok ? scenefaces(s) : 1);
+    return ok;
+}
+
+// A glTF whose node's extras nest depth objects deep: the reader's parser recurses per level.
+std::string deepgltf(int depth)
+{
+    std::string t = "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"extras\":";
+    for (int i = 0; i < depth; i++) t += "{\"a\":";
+    t += "1";
+    t += std::string((size_t)depth, '}');
+    return t + "}]}";
+}
+
+}  // namespace
+
+// Files that made the reader loop for ever or die: each becomes a reason within the time
+// limit, and the program (this test) goes on.
+TEST(Importer, BrokenModelFilesEndAsReasons)
+{
+    EnvSet limit("FACET_IMPORT_SECONDS", "1.5");
+    std::string dir = scenetest::tempdir("importer");
+    struct Case {
+        const char *name;
+        std::string text;
+        const char *why;
+    } cases[] = {
+        {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n", "longer than 1.5 s"},
+        {"counts.ply",
+         "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\nproperty float x\n"
+         "property float y\nproperty float z\nelement face 1000000000\n"
+         "property list uchar int vertex_indices\nend_header\n\x01\x02",
+         "longer than 1.5 s"},
+        {"deep.gltf", deepgltf(100000), "crashed"},
+    };
+    for (const Case &c : cases) {
+        scenetest::spit(dir + "/" + c.name, c.text);
+        std::string err;
+        double took = 0;
+        EXPECT_EQ(importone(dir + "/" + c.name, err, &took), 0) << c.name;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
+        EXPECT_LT(took, 10.0) << c.name;
+    }
+    // The reader still works after them.
+    std::string objdir = writeobj(), err;
+    double took = 0;
+    EXPECT_EQ(importone(objdir + "/two.obj", err, &took), 1) << err;
+}
+
+// The child path itself, made to die or hang by the test hook before it reads anything.
+TEST(Importer, ChildThatDiesOrHangsIsAReason)
+{
+    EnvSet limit("FACET_IMPORT_SECONDS", "1");
+    std::string dir = writeobj();
+    struct Case {
+        const char *hook;
+        const char *why;
+    } cases[] = {{"crash", "the model reader crashed"}, {"hang", "took longer than 1 s"}};
+    for (const Case &c : cases) {
+        EnvSet hook("FACET_IMPORT_TEST", c.hook);
+        std::string err;
+        double took = 0;
+        EXPECT_EQ(importone(dir + "/two.obj", err, &took), 0) << c.hook;
+        EXPECT_NE(err.find(c.why), std::string::npos) << c.hook << ": " << err;
+        EXPECT_LT(took, 8.0) << c.hook;
+    }
+}
+
+// The break key cancels a long import at once.
+TEST(Importer, BreakCancelsTheImport)
+{
+    EnvSet limit("FACET_IMPORT_SECONDS", "60");
+    EnvSet hook("FACET_IMPORT_TEST", "hang");
+    std::string dir = writeobj(), err;
+    std::thread breaker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        breakflag = 1;
+    });
+    double took = 0;
+    EXPECT_EQ(importone(dir + "/two.obj", err, &took), 0);
+    breaker.join();
+    breakflag = 0;
+    EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
+    EXPECT_LT(took, 5.0);
+}
+
+// Only regular files are opened: a FIFO would block the reader for ever.
+TEST(Importer, OnlyRegularFilesAreRead)
+{
+    std::string dir = scenetest::tempdir("importer");
+    ASSERT_EQ(mkfifo((dir + "/pipe.obj").c_str(), 0600), 0);
+    std::string err;
+    double took = 0;
+    EXPECT_EQ(importone(dir + "/pipe.obj", err, &took), 0);
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+    EXPECT_EQ(importone(dir, err, &took), 0);
+    EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+}
+
+// The drawing names its line and the model file when the reader fails on it.
+TEST(Importer, DrawingNamesTheBrokenModel)
+{
+    EnvSet limit("FACET_IMPORT_SECONDS", "1");
+    std::string dir = scenetest::tempdir("importer");
+    scenetest::spit(dir + "/bad.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n");
+    Scene s;
+    std::string err;
+    EXPECT_EQ(drwparse("face 1 0 0 0 1 0 0 0 1 0\nmesh bad.ply\n", "t.drw", dir.c_str(), s, err), 0);
+    EXPECT_EQ(err.rfind("t.drw line 2: cannot import the model file 'bad.ply'", 0), 0u) << err;
+    EXPECT_NE(err.find("longer than 1 s"), std::string::npos) << err;
 }

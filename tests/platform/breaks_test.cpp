@@ -1,0 +1,112 @@
+// breaks_test.cpp -- SIGTERM and SIGHUP end build/facet through the fatal stop: the work files
+// are removed and the exit code is 255, whether it waits in a script or in a model import.
+#include <gtest/gtest.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string freshdir()
+{
+    fs::create_directories(FACET_TEST_TMP);
+    std::string t = std::string(FACET_TEST_TMP) + "/breaksXXXXXX";
+    return mkdtemp(t.data()) ? t : std::string();
+}
+
+void spit(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+
+std::string slurp(const std::string &path)
+{
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The work files (scene and page files) left in dir.
+std::vector<std::string> workfiles(const std::string &dir)
+{
+    std::vector<std::string> found;
+    for (const auto &e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n.rfind("facet", 0) == 0 && (n.find(".scn") != std::string::npos || n.find(".pag") != std::string::npos))
+            found.push_back(n);
+    }
+    return found;
+}
+
+// Starts facet -B -Sscript drawing in dir, with extra environment settings.
+pid_t start(const std::string &dir, const std::string &drawing, const std::vector<std::string> &env)
+{
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    setenv("FACET_HEADLESS", "1", 1);
+    setenv("FACET_PAGE", (dir + "/").c_str(), 1);
+    setenv("FACET_SCENE", (dir + "/").c_str(), 1);
+    for (const std::string &e : env) putenv(strdup(e.c_str()));
+    int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(FACET_BIN, "facet", "-B", "-Slong", drawing.c_str(), (char *)nullptr);
+    _exit(127);
+}
+
+// The exit code of pid within the time limit; -1 when it did not exit (it is then killed).
+int finish(pid_t pid, double seconds)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int st = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        if (waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+    return -1;
+}
+
+}  // namespace
+
+TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
+{
+    struct Case {
+        int sig;
+        const char *name;
+        bool importing;   // the signal comes while a model file hangs the reader
+    } cases[] = {{SIGTERM, "SIGTERM", false}, {SIGHUP, "SIGHUP", false}, {SIGTERM, "SIGTERM", true}};
+    for (const Case &c : cases) {
+        std::string dir = freshdir();
+        ASSERT_FALSE(dir.empty());
+        spit(dir + "/long.fsc", "rem waits far longer than the test\nwait 600\n");
+        spit(dir + "/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        spit(dir + "/scene.drw", std::string(c.importing ? "mesh tri.obj\n" : "") +
+                                     "face 1 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 3 3 3\n");
+        std::vector<std::string> env;
+        if (c.importing) env = {"FACET_IMPORT_TEST=hang", "FACET_IMPORT_SECONDS=600"};
+        pid_t pid = start(dir, dir + "/scene.drw", env);
+        ASSERT_GT(pid, 0);
+        // Waiting: the scene work file is there (or the import has begun).
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        if (c.importing) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        while (!c.importing && workfiles(dir).empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (!c.importing) EXPECT_FALSE(workfiles(dir).empty()) << c.name;
+        kill(pid, c.sig);
+        EXPECT_EQ(finish(pid, 20), 255) << c.name << (c.importing ? " while importing" : "");
+        std::string err = slurp(dir + "/err.txt");
+        EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
+        EXPECT_TRUE(workfiles(dir).empty()) << c.name << ": " << (workfiles(dir).empty() ? "" : workfiles(dir)[0]);
+    }
+}
