@@ -46,6 +46,7 @@ int main(int argc, char **argv)
     int16_t loaded = nofile != 0 || loadnamed();
     if (batch && !loaded) {
         // A script run on a drawing that could not be read would only report its own failures.
+        keystopcheck();      // unless a stop signal cancelled the reading
         shutdown();
         std::exit(1);
     }

@@ -17,7 +17,7 @@ static KeyReq keyreq;
 
 // A SIGTERM or SIGHUP that came ends the program here, at a poll, through the fatal stop
 // (shutdown, work files removed, exit code 255).
-static void stopcheck()
+void keystopcheck()
 {
     if (const char *sig = platstopname()) {
         std::string why = std::string("stopped by ") + sig;
@@ -27,7 +27,7 @@ static void stopcheck()
 
 static void keysend(int16_t function)
 {
-    if (function == 3) stopcheck();
+    if (function == 3) keystopcheck();
     keyreq.function = function;
     keyreq.avail = 0;
     if (keydrv) keydrv(&keyreq);
@@ -63,7 +63,7 @@ int16_t keyprobe(int16_t *key)
 // is lost.
 static int16_t pollbreak(bool blankstops)
 {
-    stopcheck();
+    keystopcheck();
     if (breakflag) return 1;
     inputbusy++;
     keysend(3);
