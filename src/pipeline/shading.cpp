@@ -85,6 +85,18 @@ static double lightface(const double *N, const double *Q, const double *E, int e
     return c;
 }
 
+// The unit direction from the face centre Q toward the eye: toward the centre of projection in
+// a perspective view; in a parallel view the eye is infinitely far along the view direction
+// (view z), the same for every face, wherever the view-plane centre lies.
+static void eyeward(double *E, const double *Q) {
+    if (perspective_on) {
+        unisub(E, cop_view, Q, 3);
+        return;
+    }
+    E[0] = E[1] = 0.0;
+    E[2] = 1.0;
+}
+
 double shadeface(FaceBlock *face) {
     int16_t n = face->nverts;
     double N[3], Q[3], E[3];
@@ -96,10 +108,17 @@ double shadeface(FaceBlock *face) {
         Q[0] = Q[1] = Q[2] = 0;
         face_center(Q, pts.data(), n);
     }
-    unisub(E, cop_view, Q, 3);
+    eyeward(E, Q);
     int eye_side = dotp(N, E, 3) > 0;
 
-    if (!curshot) return lightface(N, Q, E, eye_side, cop_view, nullptr, 0);
+    if (!curshot) {
+        // The default light is at the eye; in a parallel view that is a distant light along
+        // the view direction.
+        if (perspective_on) return lightface(N, Q, E, eye_side, cop_view, nullptr, 0);
+        double L[3];
+        addvec(L, Q, E, 3);
+        return lightface(N, Q, E, eye_side, L, Q, 1);
+    }
     int16_t m = curshot->nlights;
     double total = 0;
     for (int16_t k = 0; k < m; k++) {
