@@ -47,6 +47,10 @@ int16_t isdistant(const LightRecord *light) {
     return std::strcmp(kind, distant_kind_a) == 0 || std::strcmp(kind, distant_kind_b) == 0;
 }
 
+int16_t shade_stretched() {
+    return current_shading.depth_cue || current_shading.normalise;
+}
+
 static void toview(const double *world, double *view) {
     view[0] = world[0];
     view[1] = world[1];
@@ -191,10 +195,9 @@ static int16_t slotlevel(ColourSlot *slot, int16_t level, int32_t &total) {
 // One assignment pass over every triangle; returns the number of (slot, level) pairs, or -1
 // when the face store failed.
 static int32_t assignpass(int16_t levels, double min, double max, double amb) {
-    const ShadingParameters &sp = current_shading;
     int32_t total = 0;
     int32_t n = tricount();
-    int stretch = sp.depth_cue || sp.normalise;
+    int stretch = shade_stretched();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror) return -1;
         TriItem *t = gettaddr(int16_t(i), 1);
@@ -221,7 +224,7 @@ int16_t assign_shades(double min, double max) {
     const ShadingParameters &sp = current_shading;
     sprompt("Assigning colours to the shades...");
     slotsempty();
-    if ((sp.depth_cue || sp.normalise) && std::fabs(max - min) < range_tol)
+    if (shade_stretched() && std::fabs(max - min) < range_tol)
         message("All faces are equally bright: the shade range is empty, so every face "
                 "gets the full brightness of its colour.");
     int16_t levels = curdev->shades;

@@ -8,10 +8,12 @@
 #include <sstream>
 
 #include "passkit.h"
+#include "drivers/rhard.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
+#include "scene/shot.h"
 #include "shell/keyboard.h"
 #include "shell/switcher.h"
 
@@ -362,6 +364,63 @@ TEST_F(Pass, MissingWorkFileIsReported) {
     std::remove(scenepath);
     EXPECT_EQ(project(mode_quick), 0);
     EXPECT_NE(log().find("cannot be opened"), std::string::npos);
+}
+
+// The fill colours of an SVG picture's paths, in drawing order.
+std::vector<std::string> svgfills(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    std::vector<std::string> fills;
+    for (size_t at = text.find("<path"); at != std::string::npos; at = text.find("<path", at + 1)) {
+        size_t f = text.find("fill=\"", at);
+        if (f != std::string::npos) fills.push_back(text.substr(f + 6, 7));
+    }
+    return fills;
+}
+
+TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
+    // Two white squares seen from above, one 2 units nearer: with depth cue the near one is
+    // at full brightness and the far one at the ambient share, whatever normalise says.
+    std::vector<Tri> tris;
+    for (double z : {0.0, 2.0}) {
+        double x = z == 0 ? -5 : 1;
+        tris.push_back({7, {{x, -2, z}, {x + 4, -2, z}, {x + 4, 2, z}}});
+        tris.push_back({7, {{x, -2, z}, {x + 4, 2, z}, {x, 2, z}}});
+    }
+    writetris(scenepath, tris);
+    const double eye[3] = {0, 0.001, 30};
+    usecamera(origin, eye, 0);
+    static RhardConfig cfg{160, 120};
+    hardcopy = 1;
+    rendinit(rhardentry, &cfg);
+    hardentry = curentry;
+    harddev = curdev;
+    hardok = 1;
+    rendshard();
+    ShadingParameters keep = current_shading;
+    current_shading.depth_cue = 1;
+    current_shading.ambient = 0.3;
+    for (int16_t normalise : {0, 1}) {
+        current_shading.normalise = normalise;
+        std::string name = dir + "cue" + std::to_string(normalise) + ".svg";
+        scriptarg = name.c_str();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(project(mode_full), 1);
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> fills = svgfills(name);
+        ASSERT_EQ(fills.size(), 4u) << normalise;
+        EXPECT_EQ(fills[0], "#4d4d4d") << normalise;   // far: 0.3 of white (drawn first)
+        EXPECT_EQ(fills[1], "#4d4d4d") << normalise;
+        EXPECT_EQ(fills[2], "#ffffff") << normalise;   // near: full
+        EXPECT_EQ(fills[3], "#ffffff") << normalise;
+    }
+    current_shading = keep;
+    rendterm();
+    memfree(harddev);
+    harddev = curdev = nullptr;
+    hardentry = nullptr;
 }
 
 }  // namespace
