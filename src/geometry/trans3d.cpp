@@ -37,6 +37,7 @@ ViewParameters default_view()
     v.front_distance = 0.0;
     v.proj_tolerance = 1.0e-6;
     v.proj_factor = 1.0e-3;
+    v.proj_mode_b = 1;         // back-face removal, when on, takes faces wound clockwise as seen
     v.proj_limit = 0.0;
     return v;
 }
