@@ -168,14 +168,6 @@ void make_clipping_constants()
 {
     front_z = view_distance - clip_front_distance;
     back_z = view_distance - clip_back_distance;
-    if (perspective_on && stereo_angle != 0.0) {
-        // A stereo image turns the scene about the view-plane centre, which moves the eye in
-        // view z from its unturned place; the front plane keeps its distance in front of it.
-        double unturned = view_distance;
-        for (int k = 0; k < 3; k++)
-            unturned -= (cop_world[k] - vrp[k]) * vpn[k];
-        front_z += cop_view[2] - unturned;
-    }
     slope_left = slope_right = slope_bottom = slope_top = 0.0;
     if (perspective_on) {
         // A centre of projection on the view plane gives no side planes; test_view_parameters
