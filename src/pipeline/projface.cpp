@@ -226,12 +226,17 @@ void apply_projection() {
             for (int a = 0; a < 3; a++) t->viewpts[k][a] = t->proj[k][a];
         t->triflags |= TRI_VIEWCOPY;
         projtri(t);
-        if (stereomode == 3 && i == firstcount - 1) {
+        if (stereomode != 0 && i == firstcount - 1) {
             const double e[6] = {vxmin, vymin, vxmax, vymax, vzmin, vzmax};
             std::memcpy(firstext, e, sizeof e);
             resetext();
         }
         compute_plane_normal(t);
+    }
+    // With one image of a pair chosen, the picture is fitted to that image alone.
+    if (stereomode == 1) {
+        const double *e = firstext;
+        vxmin = e[0], vymin = e[1], vxmax = e[2], vymax = e[3], vzmin = e[4], vzmax = e[5];
     }
     double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
     psize_tol = s2 * current_view.proj_tolerance;

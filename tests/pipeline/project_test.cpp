@@ -242,6 +242,36 @@ TEST_F(Pass, SideBySideImagesHaveAGap) {
     EXPECT_GT(lo2 - hi1, 5) << "the second image starts after a gap";
 }
 
+TEST_F(Pass, OneChosenStereoImageIsFittedAlone) {
+    // A square seen head on, either image of a wide pair alone: the picture is centred and
+    // fills the share it is given, as the fit does for one image.
+    std::vector<Tri> square = {{colourno(0), {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}}},
+                               {colourno(0), {{-2, 0, -2}, {2, 0, 2}, {-2, 0, 2}}}};
+    for (int16_t first : {1, 0}) {
+        usedevice(400, 300, 0);
+        writetris(scenepath, square);
+        const double eye[3] = {0, -12, 0};
+        usecamera(origin, eye, 1);
+        stereoon = 1;
+        stereofirst = first;
+        stereosecond = !first;
+        stereosep = 20;
+        ASSERT_EQ(project(mode_quick), 1);
+        ASSERT_EQ(cap.cpolys.size(), 2u) << first;
+        int lo[2] = {1 << 20, 1 << 20}, hi[2] = {-1, -1};
+        for (const auto &p : cap.cpolys)
+            for (int k = 0; k < 3; k++) {
+                lo[0] = std::min<int>(lo[0], p.x[k]), hi[0] = std::max<int>(hi[0], p.x[k]);
+                lo[1] = std::min<int>(lo[1], p.y[k]), hi[1] = std::max<int>(hi[1], p.y[k]);
+            }
+        EXPECT_NEAR(lo[0] + hi[0], 400, 3) << first;
+        EXPECT_NEAR(lo[1] + hi[1], 300, 3) << first;
+        EXPECT_NEAR(std::max((hi[0] - lo[0]) / 400.0, (hi[1] - lo[1]) / 300.0), 0.9, 0.02) << first;
+    }
+    stereoon = 0;
+    stereofirst = stereosecond = 1;
+}
+
 // ---- Paging, failures, breaks ---------------------------------------------------------------
 
 std::vector<Tri> grid(int n) {   // n x n squares in a plane, two triangles each
