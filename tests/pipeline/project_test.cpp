@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "passkit.h"
+#include "geometry/faceblock.h"
 #include "drivers/rhard.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
@@ -270,6 +271,38 @@ TEST_F(Pass, OneChosenStereoImageIsFittedAlone) {
     }
     stereoon = 0;
     stereofirst = stereosecond = 1;
+}
+
+TEST_F(Pass, LargeFacesRenderWhole) {
+    // A disc of 1,000 vertices facing the camera fans into 998 triangles. A comb of the most
+    // vertices a face may have, its teeth through the window's left edge, grows past a face's
+    // room when clipped: it is drawn in pieces, all inside the picture.
+    const int big = FACE_MAXVERTS;
+    for (int n : {1000, big}) {
+        usedevice(400, 300, 0);
+        std::vector<float> f;
+        for (int i = 0; i < n; i++) {
+            double a = 2 * M_PI * i / n;
+            double x = n == big ? (i == n - 1 ? 2.0 : i % 2 ? -0.5 : -40.0) : 2 * std::cos(a);
+            double z = n == big ? -1.5 + 3.0 * i / n : 2 * std::sin(a);
+            f.insert(f.end(), {float(x), 0.0f, float(z)});
+        }
+        writefaces(scenepath, {f}, {colourno(0)});
+        const double eye[3] = {0, -12, 0};
+        usecamera(origin, eye, 1);
+        ViewParameters &v = current_view;
+        v.clip_left_on = v.clip_right_on = v.clip_top_on = v.clip_bottom_on = v.clip_front_on = 1;
+        v.auto_front = 1;
+        v.proj_limit = 0;
+        ASSERT_EQ(project(mode_quick), 1) << n;
+        if (n == 1000) EXPECT_EQ(cap.cpolys.size(), size_t(n - 2));
+        else EXPECT_GT(cap.cpolys.size(), size_t(n));
+        for (const auto &p : cap.cpolys)
+            for (int k = 0; k < p.n; k++) {
+                EXPECT_GE(p.x[k], 0);
+                EXPECT_LT(p.x[k], 400);
+            }
+    }
 }
 
 // ---- Paging, failures, breaks ---------------------------------------------------------------
