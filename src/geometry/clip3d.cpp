@@ -101,23 +101,38 @@ void side_start(SideStage &st, const double *v)
     st.prevedge = *st.e0 + *st.s * v[2];
 }
 
+// The polygon between passes: each pass's output, last point first, narrowed to single
+// precision as a face holds it.
+std::vector<std::array<float, 3>> work;
+
+void keep_pass()
+{
+    size_t n = clip_points.size();
+    work.resize(n);
+    for (size_t i = 0; i < n; i++) {
+        const std::array<double, 3> &p = clip_points[(i + n - 1) % n];
+        for (int k = 0; k < 3; k++)
+            work[i][k] = static_cast<float>(p[k]);
+    }
+}
+
 // One pass: both stages start from vertex 0, vertices 1..n-1 go through, vertex 0 closes.
 template <typename Stage>
-FaceBlock *run_pass(FaceBlock *face, Stage &first, Stage &second, StageFn feed,
-                    void (*start)(Stage &, const double *))
+void run_pass(Stage &first, Stage &second, StageFn feed, void (*start)(Stage &, const double *))
 {
-    int n = face->nverts;
-    if (n <= 0)
-        return face;
+    size_t n = work.size();
+    if (n == 0)
+        return;
+    clip_points.clear();
     clip_count = 0;
-    double v0[3] = {face->verts[0][0], face->verts[0][1], face->verts[0][2]};
+    double v0[3] = {work[0][0], work[0][1], work[0][2]};
     start(first, v0);
     start(second, v0);
-    for (int i = 1; i < n; i++)
-        feed(face->verts[i][0], face->verts[i][1], face->verts[i][2]);
+    for (size_t i = 1; i < n; i++)
+        feed(work[i][0], work[i][1], work[i][2]);
     if (clip_count > 0)
         feed(v0[0], v0[1], v0[2]);
-    return save_clipped_polygon(face);
+    keep_pass();
 }
 
 } // namespace
@@ -126,8 +141,8 @@ int16_t clip_front_on, clip_back_on;
 double clip_front_distance, clip_back_distance;
 double front_z, back_z;
 double slope_left, slope_right, slope_bottom, slope_top;
-double clip_points[CLIP_MAXPOINTS][3];
-int16_t clip_count;
+std::vector<std::array<double, 3>> clip_points;
+int32_t clip_count;
 
 // ---- Set-up ------------------------------------------------------------------------------
 
@@ -198,15 +213,13 @@ double clipped_x_or_y(double a1, double b1, double c1, double a2, double b2, dou
 
 void save_clipped_point(double x, double y, double z)
 {
-    if (clip_count >= CLIP_MAXPOINTS)
-        return;
-    set3(clip_points[clip_count], x, y, z);
-    clip_count++;
+    clip_points.push_back({x, y, z});
+    clip_count = static_cast<int32_t>(clip_points.size());
 }
 
 FaceBlock *save_clipped_polygon(FaceBlock *face)
 {
-    int n = clip_count;
+    int n = static_cast<int>(work.size());
     if (n > face->nverts) {
         auto *grown = static_cast<FaceBlock *>(alloc(faceblock_size(n + 1)));
         grown->link.next = grown->link.prev = nullptr;
@@ -215,14 +228,9 @@ FaceBlock *save_clipped_polygon(FaceBlock *face)
         face = grown;
     }
     face->nverts = static_cast<int16_t>(n);
-    if (n == 0)
-        return face;
-    const double *last = clip_points[n - 1];
-    for (int k = 0; k < 3; k++)
-        face->verts[0][k] = static_cast<float>(last[k]);
-    for (int i = 0; i + 1 < n; i++)
+    for (int i = 0; i < n; i++)
         for (int k = 0; k < 3; k++)
-            face->verts[i + 1][k] = static_cast<float>(clip_points[i][k]);
+            face->verts[i][k] = work[i][k];
     return face;
 }
 
@@ -230,13 +238,25 @@ FaceBlock *save_clipped_polygon(FaceBlock *face)
 
 FaceBlock *polyclip(FaceBlock *face)
 {
-    if (clip_front_on || clip_back_on)
-        face = run_pass(face, back_stage, front_stage, clip_back, depth_start);
-    if (current_view.clip_left_on || current_view.clip_right_on)
-        face = run_pass(face, left_stage, right_stage, clip_left, side_start);
-    if (current_view.clip_bottom_on || current_view.clip_top_on)
-        face = run_pass(face, bottom_stage, top_stage, clip_bottom, side_start);
-    return face;
+    bool depth = clip_front_on || clip_back_on;
+    bool xs = current_view.clip_left_on || current_view.clip_right_on;
+    bool ys = current_view.clip_bottom_on || current_view.clip_top_on;
+    if (!depth && !xs && !ys)
+        return face;
+    int n = face->nverts > 0 ? face->nverts : 0;
+    work.resize(static_cast<size_t>(n));
+    for (int i = 0; i < n; i++)
+        for (int k = 0; k < 3; k++)
+            work[i][k] = face->verts[i][k];
+    if (depth)
+        run_pass(back_stage, front_stage, clip_back, depth_start);
+    if (xs)
+        run_pass(left_stage, right_stage, clip_left, side_start);
+    if (ys)
+        run_pass(bottom_stage, top_stage, clip_bottom, side_start);
+    if (work.size() > static_cast<size_t>(FACE_MAXVERTS))
+        return nullptr;
+    return save_clipped_polygon(face);
 }
 
 } // namespace facet

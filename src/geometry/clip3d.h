@@ -5,15 +5,18 @@
 // projection, or parallel to the direction of projection), front and back parallel to the view
 // plane. A pipelined Sutherland-Hodgman clipper: each plane is a stage that receives vertices
 // one at a time; the planes run in three passes of two stages (depth, x, y), and after each
-// pass the result is written back into the face. Nothing is allocated unless a face grows.
+// pass the result is kept, narrowed to single precision as in the face, for the next pass; the
+// last pass's result is written back into the face. Faces of any size pass whole: the buffers
+// grow with the largest face seen and are kept, and a block is allocated only when a face grows.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace facet {
 
 struct FaceBlock;
 
-constexpr int16_t CLIP_MAXPOINTS = 150;   // room of the output buffer; points beyond are dropped
 constexpr double CLIP_TOLERANCE = 1.0e-12; // "segment has no extent" in clipped_x_or_y
 
 // ---- Set-up state ----------------------------------------------------------------------
@@ -22,9 +25,9 @@ extern double clip_front_distance, clip_back_distance;  // as handed to set_view
 extern double front_z, back_z;                // view z of the two depth planes
 extern double slope_left, slope_right, slope_bottom, slope_top;  // side planes: e0 + s z
 
-// ---- Output buffer ---------------------------------------------------------------------
-extern double clip_points[CLIP_MAXPOINTS][3];
-extern int16_t clip_count;
+// ---- Output buffer of the pass in progress ----------------------------------------------
+extern std::vector<std::array<double, 3>> clip_points;
+extern int32_t clip_count;                    // clip_points.size()
 
 // ---- Set-up (called by test_view_parameters in this order) ------------------------------
 void set_front_plane_clipping(int16_t on);
@@ -35,6 +38,9 @@ void make_clipping_constants();
 // ---- Clipping --------------------------------------------------------------------------
 // Clips the face in place; returns it, or a new block (the old one freed) when it grew.
 // A face that comes back with fewer than 3 vertices lies outside: the caller drops it.
+// When the clipped face would hold more than FACE_MAXVERTS vertices (a concave face near that
+// size crossing many planes), it returns null and leaves the face untouched: the caller cuts
+// the face into pieces and clips each.
 FaceBlock *polyclip(FaceBlock *face);
 
 // The six stages, each fed one vertex.
@@ -51,7 +57,8 @@ double clipped_z(double a1, double z1, double a2, double z2, double s, double e0
 double clipped_x_or_y(double a1, double b1, double c1, double a2, double b2, double c2,
                       double aI, double cI);
 
-void save_clipped_point(double x, double y, double z);
+void save_clipped_point(double x, double y, double z);     // appends to clip_points
+// Writes the clipped polygon into the face (a new block, the old one freed, when it grew).
 FaceBlock *save_clipped_polygon(FaceBlock *face);
 
 } // namespace facet

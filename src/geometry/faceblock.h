@@ -22,4 +22,19 @@ constexpr std::size_t faceblock_size(std::size_t nverts)
     return FACEBLOCK_HEAD + 12 * nverts;
 }
 
+// The most vertices one face may have: its block, with the one spare vertex the clipper gives
+// a grown face, fits one alloc. The drawing loader cuts larger faces into pieces; the scene
+// work file and the pass refuse them.
+constexpr int16_t FACE_MAXVERTS = int16_t((allocmax - FACEBLOCK_HEAD) / 12 - 1);
+
+// Cutting a face into pieces that share vertex 0: the piece that starts at vertex `start`
+// holds vertex 0 and vertices start..end (at most `room` vertices, room >= 3); the next piece
+// starts at end. The pieces' fans from vertex 0 are the triangles of the whole face's fan.
+// Pieces: for (s = 1; s + 1 < n; s = e) { e = face_piece_end(n, s, room); ... }
+constexpr int32_t face_piece_end(int32_t n, int32_t start, int32_t room)
+{
+    int32_t end = start + room - 2;
+    return end < n - 1 ? end : n - 1;
+}
+
 } // namespace facet

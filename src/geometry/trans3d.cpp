@@ -37,6 +37,7 @@ ViewParameters default_view()
     v.front_distance = 0.0;
     v.proj_tolerance = 1.0e-6;
     v.proj_factor = 1.0e-3;
+    v.proj_mode_b = 1;         // back-face removal, when on, takes faces wound clockwise as seen
     v.proj_limit = 0.0;
     return v;
 }
@@ -342,12 +343,14 @@ void make_view_plane_transformation()
         double a = current_view.twist * pi / HALF_TURN;
         rotate_z_3(std::sin(a), std::cos(a));
     }
-    if (stereo_angle != 0.0)
-        rotate_y_3(std::sin(stereo_angle), std::cos(stereo_angle));
     if (perspective_on)
         make_perspective_transformation();
     else
         make_parallel_transformation();
+    // A stereo image is the view turned about its vertical axis: the scene turns, while the
+    // eye (and with it the front plane and the side planes) stays on the image's own axis.
+    if (stereo_angle != 0.0)
+        rotate_y_3(std::sin(stereo_angle), std::cos(stereo_angle));
 }
 
 void make_perspective_transformation()

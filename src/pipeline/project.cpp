@@ -409,7 +409,7 @@ static int16_t output() {
     const ShadingParameters &sp = current_shading;
     if (cmap == 0) {
         double amb = sp.ambient < 0 ? 0 : sp.ambient > 1 ? 1 : sp.ambient;
-        rendcrange(amb, shademin, shademax, sp.normalise, bg.red * bg.value,
+        rendcrange(amb, shademin, shademax, shade_stretched(), bg.red * bg.value,
                    bg.green * bg.value, bg.blue * bg.value);
     } else {
         sendcmap(bg, nlev);

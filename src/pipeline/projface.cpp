@@ -39,7 +39,7 @@ FaceBlock *facerd(FILE *fp, int16_t *status) {
     int16_t colour, n;
     binget16(c, &colour);
     binget16(c, &n);
-    if (n < 0 || 4 + 12 * size_t(n) > L || faceblock_size(size_t(n)) > allocmax) return nullptr;
+    if (n < 0 || n > FACE_MAXVERTS || 4 + 12 * size_t(n) > L) return nullptr;
     FaceBlock *b = static_cast<FaceBlock *>(alloc(faceblock_size(size_t(n))));
     b->colour = colour;
     b->nverts = n;
@@ -73,26 +73,36 @@ static inline void widen(double v, double &lo, double &hi) {
     if (v > hi) hi = v;
 }
 
-void add_face(int16_t mode, FaceBlock *block) {
-    double depth = 0;
-    int16_t nbefore = block->nverts;
-    for (int16_t i = 0; i < nbefore; i++) {
-        float *v = block->verts[i];
-        double x = v[0], y = v[1], z = v[2];
-        widen(x, wxmin, wxmax);
-        widen(y, wymin, wymax);
-        widen(z, wzmin, wzmax);
-        view_plane_transform(&x, &y, &z);
-        widen(x, vxmin, vxmax);
-        widen(y, vymin, vymax);
-        widen(z, vzmin, vzmax);
-        v[0] = float(x);
-        v[1] = float(y);
-        v[2] = float(z);
-        depth += z;
+// A face too large to clip whole, cut into pieces that share vertex 0 (the face is freed).
+static std::vector<FaceBlock *> facepieces(FaceBlock *block) {
+    std::vector<FaceBlock *> pieces;
+    int32_t n = block->nverts, room = n / 2 + 2;
+    for (int32_t s = 1; s + 1 < n;) {
+        int32_t e = face_piece_end(n, s, room);
+        auto *p = static_cast<FaceBlock *>(alloc(faceblock_size(size_t(e - s + 2))));
+        p->link.next = p->link.prev = nullptr;
+        p->colour = block->colour;
+        p->nverts = int16_t(e - s + 2);
+        std::memcpy(p->verts[0], block->verts[0], 12);
+        std::memcpy(p->verts[1], block->verts[s], 12 * size_t(e - s + 1));
+        pieces.push_back(p);
+        s = e;
     }
-    faceno++;
-    block = polyclip(block);
+    memfree(block);
+    return pieces;
+}
+
+// Clips a face in view space and stores it; `depth` is the mean view z of the whole face.
+static void addclipped(int16_t mode, FaceBlock *block, double depth) {
+    FaceBlock *clipped = polyclip(block);
+    if (!clipped) {
+        for (FaceBlock *p : facepieces(block)) {
+            if (ioerror) memfree(p);
+            else addclipped(mode, p, depth);
+        }
+        return;
+    }
+    block = clipped;
     if (block->nverts < 3) {
         memfree(block);
         return;
@@ -112,13 +122,35 @@ void add_face(int16_t mode, FaceBlock *block) {
         ntris++;
         return;
     }
-    if (current_shading.depth_cue && nbefore > 0)
-        faceshade = float(depth / nbefore);
+    if (current_shading.depth_cue)
+        faceshade = float(depth);
     else
         faceshade = float(shadeface(block));
     if (faceshade < shademin) shademin = faceshade;
     if (faceshade > shademax) shademax = faceshade;
     split_into_triangles(block, faceno);
+}
+
+void add_face(int16_t mode, FaceBlock *block) {
+    double depth = 0;
+    int16_t nbefore = block->nverts;
+    for (int16_t i = 0; i < nbefore; i++) {
+        float *v = block->verts[i];
+        double x = v[0], y = v[1], z = v[2];
+        widen(x, wxmin, wxmax);
+        widen(y, wymin, wymax);
+        widen(z, wzmin, wzmax);
+        view_plane_transform(&x, &y, &z);
+        widen(x, vxmin, vxmax);
+        widen(y, vymin, vymax);
+        widen(z, vzmin, vzmax);
+        v[0] = float(x);
+        v[1] = float(y);
+        v[2] = float(z);
+        depth += z;
+    }
+    faceno++;
+    addclipped(mode, block, nbefore > 0 ? depth / nbefore : 0.0);
 }
 
 // ---- Triangles -----------------------------------------------------------------------------
@@ -194,12 +226,17 @@ void apply_projection() {
             for (int a = 0; a < 3; a++) t->viewpts[k][a] = t->proj[k][a];
         t->triflags |= TRI_VIEWCOPY;
         projtri(t);
-        if (stereomode == 3 && i == firstcount - 1) {
+        if (stereomode != 0 && i == firstcount - 1) {
             const double e[6] = {vxmin, vymin, vxmax, vymax, vzmin, vzmax};
             std::memcpy(firstext, e, sizeof e);
             resetext();
         }
         compute_plane_normal(t);
+    }
+    // With one image of a pair chosen, the picture is fitted to that image alone.
+    if (stereomode == 1) {
+        const double *e = firstext;
+        vxmin = e[0], vymin = e[1], vxmax = e[2], vymax = e[3], vzmin = e[4], vzmax = e[5];
     }
     double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
     psize_tol = s2 * current_view.proj_tolerance;

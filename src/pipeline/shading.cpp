@@ -47,6 +47,10 @@ int16_t isdistant(const LightRecord *light) {
     return std::strcmp(kind, distant_kind_a) == 0 || std::strcmp(kind, distant_kind_b) == 0;
 }
 
+int16_t shade_stretched() {
+    return current_shading.depth_cue || current_shading.normalise;
+}
+
 static void toview(const double *world, double *view) {
     view[0] = world[0];
     view[1] = world[1];
@@ -85,6 +89,18 @@ static double lightface(const double *N, const double *Q, const double *E, int e
     return c;
 }
 
+// The unit direction from the face centre Q toward the eye: toward the centre of projection in
+// a perspective view; in a parallel view the eye is infinitely far along the view direction
+// (view z), the same for every face, wherever the view-plane centre lies.
+static void eyeward(double *E, const double *Q) {
+    if (perspective_on) {
+        unisub(E, cop_view, Q, 3);
+        return;
+    }
+    E[0] = E[1] = 0.0;
+    E[2] = 1.0;
+}
+
 double shadeface(FaceBlock *face) {
     int16_t n = face->nverts;
     double N[3], Q[3], E[3];
@@ -96,10 +112,17 @@ double shadeface(FaceBlock *face) {
         Q[0] = Q[1] = Q[2] = 0;
         face_center(Q, pts.data(), n);
     }
-    unisub(E, cop_view, Q, 3);
+    eyeward(E, Q);
     int eye_side = dotp(N, E, 3) > 0;
 
-    if (!curshot) return lightface(N, Q, E, eye_side, cop_view, nullptr, 0);
+    if (!curshot) {
+        // The default light is at the eye; in a parallel view that is a distant light along
+        // the view direction.
+        if (perspective_on) return lightface(N, Q, E, eye_side, cop_view, nullptr, 0);
+        double L[3];
+        addvec(L, Q, E, 3);
+        return lightface(N, Q, E, eye_side, L, Q, 1);
+    }
     int16_t m = curshot->nlights;
     double total = 0;
     for (int16_t k = 0; k < m; k++) {
@@ -172,10 +195,9 @@ static int16_t slotlevel(ColourSlot *slot, int16_t level, int32_t &total) {
 // One assignment pass over every triangle; returns the number of (slot, level) pairs, or -1
 // when the face store failed.
 static int32_t assignpass(int16_t levels, double min, double max, double amb) {
-    const ShadingParameters &sp = current_shading;
     int32_t total = 0;
     int32_t n = tricount();
-    int stretch = sp.depth_cue || sp.normalise;
+    int stretch = shade_stretched();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror) return -1;
         TriItem *t = gettaddr(int16_t(i), 1);
@@ -202,7 +224,7 @@ int16_t assign_shades(double min, double max) {
     const ShadingParameters &sp = current_shading;
     sprompt("Assigning colours to the shades...");
     slotsempty();
-    if ((sp.depth_cue || sp.normalise) && std::fabs(max - min) < range_tol)
+    if (shade_stretched() && std::fabs(max - min) < range_tol)
         message("All faces are equally bright: the shade range is empty, so every face "
                 "gets the full brightness of its colour.");
     int16_t levels = curdev->shades;

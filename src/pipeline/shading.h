@@ -62,6 +62,9 @@ double shadeface(FaceBlock *face);              // shade of one face in view coo
 int16_t assign_shades(double min, double max);  // colour codes for every triangle; returns
                                                 // the shade levels per colour used
 int16_t isdistant(const LightRecord *light);    // 1 for a distant light
+// 1 when the face shades are stretched from their minimum to their maximum: always with depth
+// cue (a depth is no brightness), else as normalise says. Both devices are told the same.
+int16_t shade_stretched();
 void slotsempty();                              // frees every slot of colour_slots (table kept)
 
 }

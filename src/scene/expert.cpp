@@ -8,7 +8,10 @@ namespace facet {
 
 ViewParameters viewcopy;
 
-static const char *const windings[2] = {"clockwise", "anticlockwise"};
+// The winding, as seen on the picture, of the faces that back-face removal takes away: choice
+// 0 removes faces whose corners run anticlockwise, 1 (the default camera's) clockwise ones,
+// which are the faces turned away in drawings and models wound anticlockwise seen from outside.
+static const char *const windings[2] = {"anticlockwise", "clockwise"};
 
 // What changed against current_view decides what is derived again.
 static void derive(ViewParameters *v)

@@ -4,9 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include "geometry/faceblock.h"
 #include "platform/platfile.h"
 
 namespace facet {
+
+static_assert(kFaceHeadSize + 12 * FACE_MAXVERTS <= kMaxEntry, "the largest face fits one work-file entry");
 
 // ---- Scenes in memory ---------------------------------------------------------------------
 
@@ -158,7 +161,7 @@ static const char *scenelimits(const Scene &s)
     for (const SceneShot &sh : s.shots)
         if (kShotHeadSize + 2 * sh.lights.size() > (size_t)kMaxShotEntry) return "a shot with too many lights";
     for (size_t f = 0; f < s.colours.size(); f++)
-        if (kFaceHeadSize + 12 * (size_t)(s.starts[f + 1] - s.starts[f]) > (size_t)kMaxEntry)
+        if (s.starts[f + 1] - s.starts[f] > FACE_MAXVERTS)
             return "a face with too many vertices";
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include "shell/globals.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace facet;
@@ -196,21 +197,95 @@ TEST_F(Clip3d, ParallelSidePlanesAreTheWindowEdges)
     memfree(f);
 }
 
-TEST_F(Clip3d, ManyVerticesBeyondTheBufferAreDropped)
+// A disc of n vertices of radius r round the origin at height z.
+static FaceBlock *disc(int n, double r, double z)
 {
-    view_from_above(0, 1);
-    // A 200-gon inside the window comes through one pass with at most the buffer's room.
-    constexpr int n = 200;
-    auto *f = static_cast<FaceBlock *>(alloc(faceblock_size(n)));
+    auto *f = static_cast<FaceBlock *>(alloc(faceblock_size(size_t(n))));
     f->colour = 1;
-    f->nverts = n;
+    f->nverts = int16_t(n);
     for (int i = 0; i < n; i++) {
-        f->verts[i][0] = float(0.5 * std::cos(2 * M_PI * i / n));
-        f->verts[i][1] = float(0.5 * std::sin(2 * M_PI * i / n));
+        f->verts[i][0] = float(r * std::cos(2 * M_PI * i / n));
+        f->verts[i][1] = float(r * std::sin(2 * M_PI * i / n));
+        f->verts[i][2] = float(z);
+    }
+    return f;
+}
+
+TEST_F(Clip3d, LargeFacesComeThroughWhole)
+{
+    // Inside every plane, a disc of any size keeps every vertex, in order; one larger than the
+    // window keeps every vertex inside it and gains the crossings.
+    struct Case {
+        int n;
+        double r;
+    } cases[] = {{200, 0.5}, {1000, 0.5}, {FACE_MAXVERTS, 0.5}, {200, 1.2}, {1000, 1.2}};
+    for (const Case &c : cases) {
+        for (int16_t persp : {0, 1}) {
+            view_from_above(persp, 1, 1, 1);
+            FaceBlock *want = disc(c.n, c.r, 0.0);
+            FaceBlock *f = polyclip(disc(c.n, c.r, 0.0));
+            ASSERT_NE(f, nullptr) << c.n;
+            int inside = 0;
+            for (int i = 0; i < c.n; i++)
+                inside += std::fabs(want->verts[i][0]) <= 1 && std::fabs(want->verts[i][1]) <= 1;
+            if (c.r < 1) {
+                ASSERT_EQ(f->nverts, c.n);
+                EXPECT_EQ(std::memcmp(f->verts, want->verts, 12 * size_t(c.n)), 0) << c.n;
+            } else {
+                EXPECT_EQ(f->nverts, inside + 8) << c.n;   // each of the four sides cut twice
+                for (const P &p : points(f))
+                    EXPECT_TRUE(std::fabs(p.x) <= 1 + 1e-6 && std::fabs(p.y) <= 1 + 1e-6);
+            }
+            memfree(want);
+            memfree(f);
+        }
+    }
+}
+
+TEST_F(Clip3d, LargeFaceThroughTheFrontPlaneKeepsItsNearSide)
+{
+    // A disc tilted through the front plane (z 5): the half below the plane, all of it.
+    view_from_above(0, 0, 1, 0);
+    constexpr int n = 1000;
+    FaceBlock *f = disc(n, 4.0, 0.0);
+    for (int i = 0; i < n; i++) f->verts[i][2] = f->verts[i][0] * 2.0f;   // z = 2x
+    int below = 0;
+    for (int i = 0; i < n; i++) below += f->verts[i][2] <= 5.0f;
+    f = polyclip(f);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->nverts, below + 2);
+    double area = 0;
+    std::vector<P> v = points(f);
+    for (size_t i = 0; i < v.size(); i++) {
+        const P &a = v[i], &b = v[(i + 1) % v.size()];
+        area += a.x * b.y - b.x * a.y;
+        EXPECT_LE(a.z, 5.0 + 1e-5);
+    }
+    // The segment of the circle x <= 2.5 of radius 4: pi r^2 less the cap beyond x = 2.5.
+    double cap = 16 * std::acos(2.5 / 4) - 2.5 * std::sqrt(16 - 6.25);
+    EXPECT_NEAR(std::fabs(area) / 2, M_PI * 16 - cap, 0.01);
+    memfree(f);
+}
+
+TEST_F(Clip3d, FaceThatWouldOutgrowABlockIsLeftToTheCaller)
+{
+    // A comb of FACE_MAXVERTS vertices whose teeth all cross the right window edge: the
+    // clipped comb needs more vertices than one face holds.
+    view_from_above(0, 1);
+    int n = FACE_MAXVERTS;
+    auto *f = static_cast<FaceBlock *>(alloc(faceblock_size(size_t(n))));
+    f->colour = 1;
+    f->nverts = int16_t(n);
+    for (int i = 0; i < n; i++) {
+        f->verts[i][0] = i % 2 ? 0.9f : 1.1f;
+        f->verts[i][1] = float(-0.9 + 1.8 * i / n);
         f->verts[i][2] = 0.0f;
     }
-    f = polyclip(f);
-    EXPECT_LE(f->nverts, CLIP_MAXPOINTS);
-    EXPECT_GE(f->nverts, 3);
+    f->verts[n - 1][0] = -0.9f;   // the comb's back
+    std::vector<P> before = points(f);
+    EXPECT_EQ(polyclip(f), nullptr);
+    std::vector<P> after = points(f);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::memcmp(after.data(), before.data(), before.size() * sizeof(P)), 0);
     memfree(f);
 }

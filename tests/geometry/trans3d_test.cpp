@@ -291,6 +291,25 @@ TEST_F(Trans3d, SilentCorrections)
     EXPECT_EQ(current_view.proj_limit, PROJ_LIMIT_MAX);
 }
 
+TEST_F(Trans3d, StereoTurnKeepsTheEyeOnTheImagesAxis)
+{
+    // A turned image is the camera turned with it: the centre of projection (or the direction
+    // of projection) stays on the view's axis, however far the turn, and the view is valid.
+    for (int16_t persp : {0, 1})
+        for (double turn : {M_PI / 8, M_PI / 2, M_PI}) {
+            camera({0, -10, 0}, {0, 0, 0}, persp);
+            stereo_angle = turn;
+            int result = 0;
+            EXPECT_EQ(messages_of_test(&result), 0) << persp << " " << turn;
+            EXPECT_EQ(result, 1) << persp << " " << turn;
+            const double *axis = persp ? cop_view : dop_view;
+            EXPECT_NEAR(axis[0], 0, 1e-9) << persp << " " << turn;
+            EXPECT_NEAR(axis[1], 0, 1e-9) << persp << " " << turn;
+            EXPECT_NE(axis[2], 0) << persp << " " << turn;
+        }
+    stereo_angle = 0;
+}
+
 TEST_F(Trans3d, EachFailingTestSaysExactlyOneThing)
 {
     struct Case {
@@ -309,21 +328,6 @@ TEST_F(Trans3d, EachFailingTestSaysExactlyOneThing)
          [] {
              camera({0, -10, 0}, {0, 0, 0}, 1);
              current_view.film_scale = 0.0;
-         }},
-        {"stereo turn of a quarter: centre of projection on the view plane",
-         [] {
-             camera({0, -10, 0}, {0, 0, 0}, 1);
-             stereo_angle = M_PI / 2;
-         }},
-        {"centre of projection behind the view plane",
-         [] {
-             camera({0, -10, 0}, {0, 0, 0}, 1);
-             stereo_angle = M_PI;
-         }},
-        {"parallel view along the view plane",
-         [] {
-             camera({0, -10, 0}, {0, 0, 0}, 0);
-             stereo_angle = M_PI / 2;
          }},
     };
     for (const Case &c : cases) {

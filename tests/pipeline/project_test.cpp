@@ -8,10 +8,13 @@
 #include <sstream>
 
 #include "passkit.h"
+#include "geometry/faceblock.h"
+#include "drivers/rhard.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
+#include "scene/shot.h"
 #include "shell/keyboard.h"
 #include "shell/switcher.h"
 
@@ -240,6 +243,68 @@ TEST_F(Pass, SideBySideImagesHaveAGap) {
     EXPECT_GT(lo2 - hi1, 5) << "the second image starts after a gap";
 }
 
+TEST_F(Pass, OneChosenStereoImageIsFittedAlone) {
+    // A square seen head on, either image of a wide pair alone: the picture is centred and
+    // fills the share it is given, as the fit does for one image.
+    std::vector<Tri> square = {{colourno(0), {{-2, 0, -2}, {2, 0, -2}, {2, 0, 2}}},
+                               {colourno(0), {{-2, 0, -2}, {2, 0, 2}, {-2, 0, 2}}}};
+    for (int16_t first : {1, 0}) {
+        usedevice(400, 300, 0);
+        writetris(scenepath, square);
+        const double eye[3] = {0, -12, 0};
+        usecamera(origin, eye, 1);
+        stereoon = 1;
+        stereofirst = first;
+        stereosecond = !first;
+        stereosep = 20;
+        ASSERT_EQ(project(mode_quick), 1);
+        ASSERT_EQ(cap.cpolys.size(), 2u) << first;
+        int lo[2] = {1 << 20, 1 << 20}, hi[2] = {-1, -1};
+        for (const auto &p : cap.cpolys)
+            for (int k = 0; k < 3; k++) {
+                lo[0] = std::min<int>(lo[0], p.x[k]), hi[0] = std::max<int>(hi[0], p.x[k]);
+                lo[1] = std::min<int>(lo[1], p.y[k]), hi[1] = std::max<int>(hi[1], p.y[k]);
+            }
+        EXPECT_NEAR(lo[0] + hi[0], 400, 3) << first;
+        EXPECT_NEAR(lo[1] + hi[1], 300, 3) << first;
+        EXPECT_NEAR(std::max((hi[0] - lo[0]) / 400.0, (hi[1] - lo[1]) / 300.0), 0.9, 0.02) << first;
+    }
+    stereoon = 0;
+    stereofirst = stereosecond = 1;
+}
+
+TEST_F(Pass, LargeFacesRenderWhole) {
+    // A disc of 1,000 vertices facing the camera fans into 998 triangles. A comb of the most
+    // vertices a face may have, its teeth through the window's left edge, grows past a face's
+    // room when clipped: it is drawn in pieces, all inside the picture.
+    const int big = FACE_MAXVERTS;
+    for (int n : {1000, big}) {
+        usedevice(400, 300, 0);
+        std::vector<float> f;
+        for (int i = 0; i < n; i++) {
+            double a = 2 * M_PI * i / n;
+            double x = n == big ? (i == n - 1 ? 2.0 : i % 2 ? -0.5 : -40.0) : 2 * std::cos(a);
+            double z = n == big ? -1.5 + 3.0 * i / n : 2 * std::sin(a);
+            f.insert(f.end(), {float(x), 0.0f, float(z)});
+        }
+        writefaces(scenepath, {f}, {colourno(0)});
+        const double eye[3] = {0, -12, 0};
+        usecamera(origin, eye, 1);
+        ViewParameters &v = current_view;
+        v.clip_left_on = v.clip_right_on = v.clip_top_on = v.clip_bottom_on = v.clip_front_on = 1;
+        v.auto_front = 1;
+        v.proj_limit = 0;
+        ASSERT_EQ(project(mode_quick), 1) << n;
+        if (n == 1000) EXPECT_EQ(cap.cpolys.size(), size_t(n - 2));
+        else EXPECT_GT(cap.cpolys.size(), size_t(n));
+        for (const auto &p : cap.cpolys)
+            for (int k = 0; k < p.n; k++) {
+                EXPECT_GE(p.x[k], 0);
+                EXPECT_LT(p.x[k], 400);
+            }
+    }
+}
+
 // ---- Paging, failures, breaks ---------------------------------------------------------------
 
 std::vector<Tri> grid(int n) {   // n x n squares in a plane, two triangles each
@@ -362,6 +427,63 @@ TEST_F(Pass, MissingWorkFileIsReported) {
     std::remove(scenepath);
     EXPECT_EQ(project(mode_quick), 0);
     EXPECT_NE(log().find("cannot be opened"), std::string::npos);
+}
+
+// The fill colours of an SVG picture's paths, in drawing order.
+std::vector<std::string> svgfills(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string text = ss.str();
+    std::vector<std::string> fills;
+    for (size_t at = text.find("<path"); at != std::string::npos; at = text.find("<path", at + 1)) {
+        size_t f = text.find("fill=\"", at);
+        if (f != std::string::npos) fills.push_back(text.substr(f + 6, 7));
+    }
+    return fills;
+}
+
+TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
+    // Two white squares seen from above, one 2 units nearer: with depth cue the near one is
+    // at full brightness and the far one at the ambient share, whatever normalise says.
+    std::vector<Tri> tris;
+    for (double z : {0.0, 2.0}) {
+        double x = z == 0 ? -5 : 1;
+        tris.push_back({7, {{x, -2, z}, {x + 4, -2, z}, {x + 4, 2, z}}});
+        tris.push_back({7, {{x, -2, z}, {x + 4, 2, z}, {x, 2, z}}});
+    }
+    writetris(scenepath, tris);
+    const double eye[3] = {0, 0.001, 30};
+    usecamera(origin, eye, 0);
+    static RhardConfig cfg{160, 120};
+    hardcopy = 1;
+    rendinit(rhardentry, &cfg);
+    hardentry = curentry;
+    harddev = curdev;
+    hardok = 1;
+    rendshard();
+    ShadingParameters keep = current_shading;
+    current_shading.depth_cue = 1;
+    current_shading.ambient = 0.3;
+    for (int16_t normalise : {0, 1}) {
+        current_shading.normalise = normalise;
+        std::string name = dir + "cue" + std::to_string(normalise) + ".svg";
+        scriptarg = name.c_str();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(project(mode_full), 1);
+        testing::internal::GetCapturedStdout();
+        std::vector<std::string> fills = svgfills(name);
+        ASSERT_EQ(fills.size(), 4u) << normalise;
+        EXPECT_EQ(fills[0], "#4d4d4d") << normalise;   // far: 0.3 of white (drawn first)
+        EXPECT_EQ(fills[1], "#4d4d4d") << normalise;
+        EXPECT_EQ(fills[2], "#ffffff") << normalise;   // near: full
+        EXPECT_EQ(fills[3], "#ffffff") << normalise;
+    }
+    current_shading = keep;
+    rendterm();
+    memfree(harddev);
+    harddev = curdev = nullptr;
+    hardentry = nullptr;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct Shade : ::testing::Test {
     ShotRecord shot{};
     void SetUp() override {
         new_transformation_3();   // world = view for the lights
+        perspective_on = 1;
         cop_view[0] = cop_view[1] = 0;
         cop_view[2] = 10;
         current_shading.diffuse = 1;
@@ -71,6 +72,31 @@ TEST_F(Shade, LightsOnEitherSide) {
     // Seen from behind with the light on the viewer's side: lit like its front.
     cop_view[2] = -10;
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
+    memfree(f);
+}
+
+TEST_F(Shade, ParallelViewSeesAlongTheViewDirection) {
+    // The view-plane centre (the origin) lies behind the face at z 5, which faces the viewer
+    // (+z). A lamp between the face and the viewer lights it; one behind it does not; the
+    // default light shines along the view direction, whatever the face's place.
+    perspective_on = 0;
+    cop_view[0] = cop_view[1] = cop_view[2] = 0;
+    FaceBlock *f = square();
+    for (int i = 0; i < 4; i++) f->verts[i][2] = 5;
+    shot.nlights = 1;
+    struct Case {
+        double x, y, z, want;
+    } cases[] = {{0, 0, 8, 1.0}, {3, 0, 9, 0.8}, {0, 0, 2, 0.0}, {0, 0, -20, 0.0}};
+    for (const Case &c : cases) {
+        point(0, c.x, c.y, c.z);
+        EXPECT_NEAR(shadeface(f), c.want, 1e-9) << c.x << " " << c.z;
+    }
+    curshot = nullptr;
+    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
+    // Tilted 60 degrees from the view direction: cos 60 with the light along it.
+    const float tilted[4][3] = {{-1, -1, 5}, {1, -1, 5}, {1, 1, 5 + 2 * 1.7320508f}, {-1, 1, 5 + 2 * 1.7320508f}};
+    std::memcpy(f->verts, tilted, sizeof tilted);
+    EXPECT_NEAR(shadeface(f), 0.5, 1e-6);
     memfree(f);
 }
 

@@ -109,6 +109,22 @@ TEST(Expert, MovingTheCameraRecomputesTheAngles)
     drvstop();
 }
 
+TEST(Expert, BackFaceRemovalByDefaultTakesTheFacesTurnedAway)
+{
+    // Turned on with the winding left as the form offers it: a triangle wound anticlockwise
+    // as seen (facing the camera) stays, one wound clockwise (turned away) goes.
+    shotcamera();
+    current_view.proj_mode_a = 0;
+    start(tabs(11) + "key Space\nkey Enter\n");
+    ASSERT_EQ(expert(), 1);
+    EXPECT_EQ(current_view.proj_mode_a, 1);
+    const float facing[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, away[9] = {0, 0, 0, 0, 1, 0, 1, 0, 0};
+    EXPECT_EQ(in_a_line(facing), 0);
+    EXPECT_EQ(in_a_line(away), 1);
+    current_view.proj_mode_a = 0;
+    drvstop();
+}
+
 TEST(Expert, CancelAndBadFieldsChangeNothing)
 {
     shotcamera();

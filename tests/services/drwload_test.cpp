@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
+#include "geometry/faceblock.h"
 #include "scene/scenetmp.h"
 #include "scene/shot.h"
 #include "services/drwload.h"
@@ -244,4 +245,36 @@ TEST(DrawingParser, HugeCoordinatesAreRefusedWithTheirLine)
     Scene s;
     std::string err;
     EXPECT_EQ(drwparse("face 3 1e15 0 0 0 -1e15 0 0 0 1", "t.drw", "", s, err), 1) << err;
+}
+
+TEST(DrawingParser, LargeFacesBecomePiecesOfTheSameFan)
+{
+    // The pieces share the face's first vertex, none is larger than a face may be, the scene
+    // work file takes them, and their fans from vertex 0 are the whole face's fan.
+    std::string dir = scenetest::tempdir("drwbig");
+    const int big = FACE_MAXVERTS;
+    for (int n : {3, 200, big, big + 1, 5459, 3 * big + 7}) {
+        std::string text = "face 3";
+        for (int i = 0; i < n; i++)
+            text += " " + std::to_string(i) + " " + std::to_string(i % 7) + " 0";
+        Scene s;
+        std::string err;
+        ASSERT_EQ(drwparse(text, "t.drw", "", s, err), 1) << n << err;
+        std::vector<int> fan;   // the x (the vertex number) of each fan triangle's second corner
+        for (int32_t f = 0; f < scenefaces(s); f++) {
+            int32_t first = s.starts[f], m = s.starts[f + 1] - first;
+            ASSERT_LE(m, FACE_MAXVERTS);
+            ASSERT_GE(m, 3);
+            EXPECT_EQ(s.verts[3 * first], 0.0f);
+            for (int32_t k = 1; k + 1 < m; k++) {
+                int a = (int)s.verts[3 * (first + k)], b = (int)s.verts[3 * (first + k + 1)];
+                EXPECT_EQ(b, a + 1);
+                fan.push_back(a);
+            }
+        }
+        ASSERT_EQ((int)fan.size(), n - 2) << n;
+        for (int i = 0; i < n - 2; i++) ASSERT_EQ(fan[i], i + 1) << n;
+        EXPECT_EQ(scenefaces(s), n <= FACE_MAXVERTS ? 1 : (n - 2 + FACE_MAXVERTS - 3) / (FACE_MAXVERTS - 2));
+        EXPECT_EQ(scenewrite((dir + "/facet.scn").c_str(), s, err), 1) << err;
+    }
 }
