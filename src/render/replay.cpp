@@ -14,6 +14,7 @@
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "services/forms.h"
+#include "services/outname.h"
 
 namespace facet {
 
@@ -336,7 +337,7 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
 int16_t replay(const char *name)
 {
     ioerror = 0;
-    std::string full = std::string(name) + RENDEXT;
+    std::string full = withext(name, RENDEXT);
     FILE *fp = std::fopen(full.c_str(), "rb");
     if (!fp) {
         rendend(0);

@@ -21,6 +21,18 @@ std::string lowerext(std::string_view path)
     return e;
 }
 
+bool hasext(std::string_view path, std::string_view ext)
+{
+    return !ext.empty() && lowerext(path) == lowerext(ext);
+}
+
+std::string withext(std::string_view path, std::string_view ext)
+{
+    std::string s(path);
+    if (!hasext(path, ext)) s += ext;
+    return s;
+}
+
 void outbase(char *base, size_t n)
 {
     if (n == 0) return;

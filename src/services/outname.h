@@ -14,6 +14,10 @@ namespace facet {
 
 // The extension of the last part of a path, lower case, with its dot ("" when none).
 std::string lowerext(std::string_view path);
+// Whether the last part of path ends in the extension ext (with its dot), in any case.
+bool hasext(std::string_view path, std::string_view ext);
+// The default extension: path as it is when it ends in ext in any case, else path + ext.
+std::string withext(std::string_view path, std::string_view ext);
 
 // Base names of output files
 

@@ -74,7 +74,7 @@ TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
     std::fclose(std::fopen((dir + "/notes.txt").c_str(), "w"));
     std::fclose(std::fopen((dir + "/.frn").c_str(), "w"));
     ::mkdir((dir + "/sub.frn").c_str(), 0777);
-    std::strcpy(attract::showdir, (dir + "/").c_str());
+    attract::showdir = dir + "/";
     attract::dirscan();
     ASSERT_EQ(attract::filecount(), 3);
     EXPECT_STREQ(attract::fileat(0), "a");
@@ -125,6 +125,17 @@ TEST_F(Attract, ABrokenFileIsReportedAndTheShowGoesOn)
     EXPECT_EQ(good, 2);   // bad, good, bad, good, bad
 }
 
+// A render file whose extension is in capitals is listed and also opens.
+TEST_F(Attract, AFileListedWithItsExtensionInCapitalsIsShown)
+{
+    makefile(dir + "/loud", 3);
+    std::rename((dir + "/loud.frn").c_str(), (dir + "/LOUD.FRN").c_str());
+    run(1);
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(fakelog.size(), 4u);
+    EXPECT_EQ(fakelog[2].substr(0, 8), "poly 0 3");
+}
+
 // A keyboard that delivers fakekey once.
 void fakekeys(KeyReq *r)
 {
@@ -152,6 +163,51 @@ TEST_F(Attract, ABlankTypedWhileAPictureIsShownEndsTheShow)
     drvstop();
     EXPECT_EQ(fakelog.size(), 4u);   // the first picture only
     EXPECT_LT(t1 - t0, std::chrono::seconds(2));
+}
+
+// Each picture of a hard-copy show is a picture of its own, started and ended (so written)
+// by itself, and the show goes round until a key, as on the screen.
+TEST_F(Attract, HardCopyWritesEveryPictureAndGoesRoundUntilAKey)
+{
+    makefile(dir + "/one", 1);
+    makefile(dir + "/two", 2);
+    FakeConfig hard;
+    hard.flags = INIT_NAME | INIT_HARD | INIT_OWNOUT;
+    fakestart(hard, true);
+    rendconsole = 1;   // as the program sets it; the hard-copy device holds nothing on a console
+    batch = 0;
+    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    keyinit(fakekeys);
+    fakecfg.blankafter = 5;
+    testing::internal::CaptureStdout();
+    attract::show(dir.c_str(), 0);
+    testing::internal::GetCapturedStdout();
+    drvstop();
+    rendconsole = 0;
+    ASSERT_EQ(fakelog.size(), 20u);
+    for (size_t i = 0; i + 4 <= fakelog.size(); i += 4) {
+        EXPECT_EQ(fakelog[i], "start 0");
+        EXPECT_EQ(fakelog[i + 2].substr(0, 8), i % 8 ? "poly 0 2" : "poly 0 1");
+        EXPECT_EQ(fakelog[i + 3], "end");
+    }
+}
+
+// In batch mode nobody is there to end a show of picture files: it goes round once.
+TEST_F(Attract, HardCopyInBatchGoesRoundOnce)
+{
+    makefile(dir + "/one", 1);
+    makefile(dir + "/two", 2);
+    FakeConfig hard;
+    hard.flags = INIT_NAME | INIT_HARD | INIT_OWNOUT;
+    fakestart(hard, true);
+    rendconsole = 1;
+    std::string out = run(9);   // a break after nine pictures would end a show going round
+    rendconsole = 0;
+    ASSERT_EQ(fakelog.size(), 8u);
+    EXPECT_EQ(fakelog[2].substr(0, 8), "poly 0 1");
+    EXPECT_EQ(fakelog[6].substr(0, 8), "poly 0 2");
+    EXPECT_EQ(fakelog[7], "end");
+    EXPECT_NE(out.find(dir + "/two"), std::string::npos) << out;
 }
 
 // With the program's own headless screen and a scripted key: the key arrives during a pause
