@@ -5,27 +5,29 @@
 #include "services/drawdb.h"
 #include "services/drwload.h"
 #include "services/forms.h"
+#include "services/outname.h"
+#include "platform/dirsearch.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace facet {
 
-int16_t fileoset(char *name)
+int16_t fileoset(const char *name)
 {
-    char m[160];
-    if (std::strlen(name) + std::strlen(DRAWSEP) + std::strlen(DRAWEXT) > DIRRESULT - 1) {
-        std::snprintf(m, sizeof m, "The name %s is too long.", name);
-        message(m);
-        return 1;
-    }
-    std::strcat(name, DRAWSEP);
-    std::strcat(name, DRAWEXT);
-    FILE *fp = std::fopen(name, "rb");
-    if (fp == nullptr) {
-        std::snprintf(m, sizeof m, "Cannot open the drawing %s.", name);
-        message(m);
+    const std::string path = withext(name, std::string(DRAWSEP) + DRAWEXT);
+    std::string m;
+    FILE *fp = std::fopen(path.c_str(), "rb");
+    if (!fp)
+        m = "Cannot open the drawing " + path + ".";
+    else if (!platisfile(path.c_str()))   // a folder, a device: nothing a drawing is read from
+        m = path + " is not a drawing file.";
+    if (!m.empty()) {
+        if (fp)
+            std::fclose(fp);
+        message(m.c_str());
         if (curdwg && curdwg->name) {
             dwgname(nullptr);
             upcmdl();
@@ -33,7 +35,7 @@ int16_t fileoset(char *name)
         return 1;
     }
     std::fclose(fp);
-    dwgname(name);
+    dwgname(path.c_str());
     nextcmd = loaddrawing;
     return 2;
 }
