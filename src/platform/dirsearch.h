@@ -8,6 +8,8 @@
 
 namespace facet {
 
+constexpr int PLATPATHMAX = 4096;   // bytes of the longest path the system takes, NUL included
+
 struct DirEntry {
     std::string name;           // the name as stored (case kept)
     int16_t isdir;              // nonzero for a subdirectory (also "." and "..")

@@ -6,6 +6,7 @@
 #include "scene/shot.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
@@ -310,10 +311,8 @@ int16_t setshot()
     }
     int16_t result = scriptarg ? byscript() : byform();
     if (result && pickedshot && badshot(pickedshot)) {
-        char text[200];
-        std::snprintf(text, sizeof text, "The shot %s names a camera or light that the scene work "
-                      "file %s does not hold; it cannot be taken.", pickedshot->name, scenepath);
-        message(text);
+        message((std::string("The shot ") + pickedshot->name + " names a camera or light that the "
+                 "scene work file " + scenepath + " does not hold; it cannot be taken.").c_str());
         result = 0;
     }
     if (!result) {
@@ -444,7 +443,7 @@ int filepick(FormState *state)
     Form *f = state->form ? state->form : openform;
     for (int16_t i = 0; f && i < f->nitems; i++)
         if (f->items[i].text == shotname)
-            std::snprintf(f->items[i].edit, sizeof f->items[i].edit, "%s", shotname);
+            f->items[i].edit = shotname;
     inredraw = 1;
     formredraw(curwin);
     inredraw = 0;

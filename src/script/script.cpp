@@ -202,11 +202,11 @@ static int16_t cmdtofile(const char *arg)
 
 static int16_t cmdplay(const char *arg)
 {
-    char name[DIRRESULT];
-    if (*arg) {
-        std::snprintf(name, sizeof name, "%s", arg);
-    } else if (!dirfile(name, RENDEXT, "Replay which render file?")) {
-        return 0;
+    char picked[DIRRESULT];
+    const char *name = arg;   // the script's name, whole
+    if (!*arg) {
+        if (!dirfile(picked, RENDEXT, "Replay which render file?")) return 0;
+        name = picked;
     }
     rendstart();
     if (!replay(name)) return 0;

@@ -47,7 +47,8 @@ struct TestForm {
 
 static void makeform(TestForm &t, Data &d)
 {
-    std::memset(t.items, 0, sizeof t.items);
+    for (FormItem &it : t.items)
+        it = FormItem{};
     t.items[0] = {.kind = FORM_TEXT, .col = 1, .row = 0, .label = "Name", .fcol = 8, .text = d.name, .size = 16};
     t.items[1] = {.kind = FORM_INT, .col = 1, .row = 1, .label = "Count", .fcol = 8, .ivalue = &d.count, .imin = 0, .imax = 100};
     t.items[2] = {.kind = FORM_ONOFF, .col = 1, .row = 2, .label = "Shade", .fcol = 8, .ivalue = &d.shade};
