@@ -84,7 +84,7 @@ void makedxb()
 {
     char base[RENDBASELEN];
     if (!outask(base, sizeof base, "Name of the DXB file (without .dxb):")) return;
-    std::snprintf(outname, OUTNAMELEN, "%s%s", base, dxbext);
+    if (!outfull(outname, OUTNAMELEN, base, dxbext)) return;
     vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
 }
 

@@ -187,7 +187,7 @@ void mslide()
 {
     char base[RENDBASELEN];
     if (!outask(base, sizeof base, "Name of the slide file (without .fsl):")) return;
-    std::snprintf(outname, OUTNAMELEN, "%s%s", base, slideext);
+    if (!outfull(outname, OUTNAMELEN, base, slideext)) return;
     vecwrite("slide", slideuse, mkslide, &slide_error);
 }
 

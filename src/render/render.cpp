@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "drivers/rdisplay.h"
 #include "drivers/rhard.h"
@@ -473,7 +474,11 @@ static int16_t choosefile()
     for (;;) {
         bool fromscript = scriptarg != nullptr;
         if (!fromscript && !outnameform(FILEPROMPT, rendbase, RENDBASELEN, 50)) return 1;
-        std::snprintf(outname, OUTNAMELEN, "%s%s", rendbase, RENDEXT);
+        if (!outfull(outname, OUTNAMELEN, rendbase, RENDEXT)) {
+            if (!fromscript) continue;
+            scriptarg = nullptr;
+            return 0;
+        }
         if (rendfp) {
             std::fclose(rendfp);
             rendfp = nullptr;
@@ -484,9 +489,7 @@ static int16_t choosefile()
             scriptarg = nullptr;
             return 1;
         }
-        char text[OUTNAMELEN + 60];
-        std::snprintf(text, sizeof text, "Cannot create the render file %s.", outname);
-        message(text);
+        message((std::string("Cannot create the render file ") + outname + ".").c_str());
         if (fromscript) {
             scriptarg = nullptr;
             return 0;
