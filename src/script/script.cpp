@@ -395,7 +395,7 @@ static int16_t runline(char *line)
 
 void getscrfile()
 {
-    char base[64];
+    char base[PLATPATHMAX];
     outbase(base, sizeof base);
     FormItem items[] = {
         ftext(1, 1, "Script file:", 0, 40, base, int16_t(sizeof base - 5)),
@@ -404,10 +404,9 @@ void getscrfile()
     };
     Form form = fform("Run a script", items, 3);
     if (!formrun(&form)) return;
-    char path[80];
-    std::snprintf(path, sizeof path, "%s%s", base, SCRIPTEXT);
-    scriptfp = std::fopen(path, "r");
-    if (!scriptfp) scriptmsg("Cannot open the script file %s.", path);
+    const std::string path = withext(base, SCRIPTEXT);
+    scriptfp = std::fopen(path.c_str(), "r");
+    if (!scriptfp) scriptmsg("Cannot open the script file %s.", path.c_str());
 }
 
 void script()
