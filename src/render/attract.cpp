@@ -188,11 +188,11 @@ void show(const char *folder, int16_t seconds)
     // A console picture is held on the screen; pictures of the hard-copy device are files. In
     // batch mode nobody is there to end a show of files, so it goes round once.
     const int16_t console = rendconsole && hardcopy == 0;
-    const bool once = batch && !console;
+    const bool once = batch && hardcopy == 1;
     int16_t open = 0;
     void *e = qnext(&fileq, &fileq);
     for (;;) {
-        if (userbreak()) break;
+        if (showbreak()) break;   // any key ends the show, none is lost to a narrower test
         showone(static_cast<FileEntry *>(e), console, &open);
         e = qnext(e, &fileq);
         if (!e && once) {

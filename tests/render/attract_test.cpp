@@ -34,6 +34,17 @@ void makefile(const std::string &base, int16_t colour)
     rendend(0);
 }
 
+// A keyboard that delivers fakekey once.
+void fakekeys(KeyReq *r)
+{
+    r->avail = 0;
+    if (r->function == 3 && fakekey) {
+        r->avail = 1;
+        r->key = fakekey;
+        fakekey = 0;
+    }
+}
+
 class Attract : public ::testing::Test {
 protected:
     std::string dir;
@@ -42,16 +53,29 @@ protected:
         dir = tempdir();
         batch = 1;
         fakestart(FakeConfig{});
+        // The headless screen without an input script would end the program at the first
+        // look for input; this script waits for longer than any test runs.
+        idle = tempdir() + "/idle.txt";
+        FILE *fp = std::fopen(idle.c_str(), "w");
+        std::fputs("wait 600000\n", fp);
+        std::fclose(fp);
     }
     void TearDown() override
     {
         attract::filepurge();
         clrbreak();
     }
+    // The headless screen, reading the idle input script.
+    void startscreen()
+    {
+        setenv("FACET_INPUT", idle.c_str(), 1);
+        EXPECT_EQ(drvstart_headless(320, 200), 1);
+        unsetenv("FACET_INPUT");
+    }
     // Runs the show until the user breaks after `pictures` pictures; returns what it printed.
     std::string run(int pictures)
     {
-        EXPECT_EQ(drvstart_headless(320, 200), 1);
+        startscreen();
         fakecfg.breakafter = pictures;
         fakelog.clear();
         testing::internal::CaptureStdout();
@@ -63,6 +87,7 @@ protected:
         return out;
     }
     std::string errors;
+    std::string idle;   // the input script of run()
 };
 
 TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
@@ -136,22 +161,11 @@ TEST_F(Attract, AFileListedWithItsExtensionInCapitalsIsShown)
     EXPECT_EQ(fakelog[2].substr(0, 8), "poly 0 3");
 }
 
-// A keyboard that delivers fakekey once.
-void fakekeys(KeyReq *r)
-{
-    r->avail = 0;
-    if (r->function == 3 && fakekey) {
-        r->avail = 1;
-        r->key = fakekey;
-        fakekey = 0;
-    }
-}
-
 TEST_F(Attract, ABlankTypedWhileAPictureIsShownEndsTheShow)
 {
     makefile(dir + "/one", 1);
     makefile(dir + "/two", 2);
-    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    startscreen();
     keyinit(fakekeys);
     fakecfg.blankafter = 1;
     fakelog.clear();
@@ -176,7 +190,7 @@ TEST_F(Attract, HardCopyWritesEveryPictureAndGoesRoundUntilAKey)
     fakestart(hard, true);
     rendconsole = 1;   // as the program sets it; the hard-copy device holds nothing on a console
     batch = 0;
-    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    startscreen();
     keyinit(fakekeys);
     fakecfg.blankafter = 5;
     testing::internal::CaptureStdout();
