@@ -1,8 +1,8 @@
 // shot.cpp -- SHOT: reading the scene work file's tables and taking a shot.
 // setload decodes the tables into vectors of this module and the shots into nodes of shotq;
-// setshot
-// sets the old tables aside, loads fresh ones, lets a script argument or the shot form
-// choose, and either commits (frees the old) or puts the old state back.
+// setshot sets the old tables aside, loads fresh ones, lets a script argument or the shot
+// form choose (a shot naming a camera or light the tables lack is refused alone), and either
+// commits (frees the old) or puts the old state back.
 #include "scene/shot.h"
 #include <cstdio>
 #include <cstring>

@@ -224,6 +224,9 @@ TEST(Forms, BatchAnswersFromStandardInput)
         {"\n\n\n\n\n", 1, "cube", 3, 0},                 // empty lines keep the values
         {"sphere\nabc\n9\n\n\n\n", 1, "sphere", 9, 0},     // a bad number is asked again
         {"sphere\n12\n", 0, "cube", 3, 0},               // end of input cancels
+        // an answer longer than the field (15 characters) is asked again, never cut
+        {"a-much-too-long-name\nsphere\n\n\n\n\n", 1, "sphere", 3, 0},
+        {"a-much-too-long-name\n", 0, "cube", 3, 0},
     };
     for (const Case &c : cases) {
         spit(dir + "stdin.txt", c.in);
