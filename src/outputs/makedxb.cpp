@@ -84,7 +84,7 @@ int16_t makedxb()
 {
     char base[RENDBASELEN];
     if (!outask(base, sizeof base, "Name of the DXB file (without .dxb):")) return 0;
-    std::snprintf(outname, OUTNAMELEN, "%s%s", base, dxbext);
+    if (!outfull(outname, OUTNAMELEN, base, dxbext)) return 0;
     return vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
 }
 

@@ -184,7 +184,7 @@ int16_t mslide()
 {
     char base[RENDBASELEN];
     if (!outask(base, sizeof base, "Name of the slide file (without .fsl):")) return 0;
-    std::snprintf(outname, OUTNAMELEN, "%s%s", base, slideext);
+    if (!outfull(outname, OUTNAMELEN, base, slideext)) return 0;
     return vecwrite("slide", slideuse, mkslide, &slide_error);
 }
 

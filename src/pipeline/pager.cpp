@@ -232,6 +232,10 @@ static int16_t newpage()
     allocsoft = 1;
     if (memok() == 1 && mempercent <= 85)
         fillpage = static_cast<Page *>(alloc(sizeof(Page)));
+    // With no page in memory yet there is nothing to push out: take the page from the
+    // budget's rest while it lasts, however full the budget already is.
+    if (!fillpage && !victim())
+        fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     if (!fillpage)
         fillpage = stealatdata();
     allocsoft = 0;

@@ -65,4 +65,10 @@ int16_t platgetcwd(char *buf, std::size_t n)
     return 1;
 }
 
+int16_t platisfile(const char *path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }

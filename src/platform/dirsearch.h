@@ -8,6 +8,8 @@
 
 namespace facet {
 
+constexpr int PLATPATHMAX = 4096;   // bytes of the longest path the system takes, NUL included
+
 struct DirEntry {
     std::string name;           // the name as stored (case kept)
     int16_t isdir;              // nonzero for a subdirectory (also "." and "..")
@@ -20,5 +22,6 @@ struct DirEntry {
 int16_t dirsearch(const char *dir, const char *pattern, int16_t withdirs, std::vector<DirEntry> &out);
 int16_t wildmatch(const char *pattern, const char *name);   // 1 when name matches, case ignored
 int16_t platgetcwd(char *buf, std::size_t n);   // absolute current directory into buf; 0 if too long
+int16_t platisfile(const char *path);           // 1 when path names a regular file (links followed)
 
 }

@@ -1,5 +1,6 @@
 // attract.cpp -- the slide show: lists the render files of a folder, replays them in name
-// order with a pause between pictures until the user breaks, and the timed pause itself.
+// order with a pause between pictures until the user breaks, and the timed pause itself. On
+// the hard-copy device every replay is a picture file of its own.
 #include "render/attract.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "render/render.h"
 #include "render/replay.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
 #include "shell/keyboard.h"
@@ -68,23 +70,27 @@ static int16_t showbreak()
 
 namespace attract {
 
-char showdir[70];
+std::string showdir;
 double showdelay = 3.0;
 
-// One file of the show: the queue link, then the name without the render-file extension.
+// One file of the show: the queue link, then the name without the render-file extension and,
+// after its NUL, the file's whole name with the extension as the folder spells it.
 struct FileEntry {
     Queue link;
-    char text[1];                  // allocated to the name's length
+    char text[1];                  // allocated to both names' length
 };
+
+static const char *filename(const FileEntry *e) { return e->text + std::strlen(e->text) + 1; }
 
 static Queue fileq;
 static int16_t filenum;
 static int16_t unreadable;   // the last scan could not read its folder
 
-static std::string upper(std::string s)
+static std::string upper(std::string_view s)
 {
-    for (char &c : s) c = char(std::toupper(uint8_t(c)));
-    return s;
+    std::string u(s);
+    for (char &c : u) c = char(std::toupper(uint8_t(c)));
+    return u;
 }
 
 void filepurge()
@@ -100,22 +106,24 @@ void dirscan()
 {
     filepurge();
     std::vector<DirEntry> found;
-    unreadable = !dirsearch(showdir[0] ? showdir : ".", "*", 0, found);
+    unreadable = !dirsearch(showdir.empty() ? "." : showdir.c_str(), "*", 0, found);
     if (unreadable) return;
-    const std::string ext = upper(RENDEXT);
+    const size_t extlen = std::strlen(RENDEXT);
     std::vector<std::string> names;
-    for (const DirEntry &d : found) {
-        if (d.isdir) continue;
-        std::string up = upper(d.name);
-        if (up.size() <= ext.size() || up.compare(up.size() - ext.size(), ext.size(), ext) != 0)
-            continue;
-        names.push_back(d.name.substr(0, d.name.size() - ext.size()));
-    }
+    for (const DirEntry &d : found)
+        if (!d.isdir && d.name.size() > extlen && hasext(d.name, RENDEXT)) names.push_back(d.name);
+    // By the names without the extension, so that "a" sorts before "a1" whatever the cases.
+    auto shown = [extlen](const std::string &n) {
+        return upper(std::string_view(n).substr(0, n.size() - extlen));
+    };
     std::sort(names.begin(), names.end(),
-              [](const std::string &a, const std::string &b) { return upper(a) < upper(b); });
+              [&](const std::string &a, const std::string &b) { return shown(a) < shown(b); });
     for (const std::string &n : names) {
-        FileEntry *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry) + n.size()));
-        std::memcpy(e->text, n.c_str(), n.size() + 1);
+        const size_t stem = n.size() - extlen;
+        FileEntry *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry) + stem + 1 + n.size()));
+        std::memcpy(e->text, n.data(), stem);
+        e->text[stem] = 0;
+        std::memcpy(e->text + stem + 1, n.c_str(), n.size() + 1);
         qinsert(&fileq, e);
         filenum++;
     }
@@ -142,47 +150,65 @@ static void showreport(const char *text)
     reported = 1;
 }
 
-static std::string fullname(const char *entry)
+static std::string fullname(const FileEntry *e)
 {
     std::string s = showdir;
     if (!s.empty() && s.back() != '/') s += '/';
-    return s + entry;
+    return s + filename(e);
+}
+
+// One picture of the show: on the display device the picture stays on the console through
+// the pause and the next replay draws over it; on the hard-copy device every replay is a
+// picture of its own, ended (and so written) at once. *open is set while a console picture is
+// held; 1 when the file played.
+static int16_t showone(const FileEntry *e, int16_t console, int16_t *open)
+{
+    std::string name = fullname(e);
+    if (!console) sprompt(name.c_str());
+    if (!*open) rendstart();
+    reported = 0;
+    replayreport = batch ? nullptr : showreport;
+    int16_t r = replay(name.c_str());
+    replayreport = nullptr;
+    *open = console && r;
+    if (r && !console) rendend(0);
+    return r;
 }
 
 void show(const char *folder, int16_t seconds)
 {
-    std::strncpy(showdir, folder, sizeof showdir - 1);
-    showdir[sizeof showdir - 1] = 0;
+    showdir = folder;
     dirscan();
     if (unreadable) {
-        std::string text = std::string("Cannot read the folder ") + (showdir[0] ? showdir : ".") +
+        std::string text = "Cannot read the folder " + (showdir.empty() ? std::string(".") : showdir) +
                            " for the slide show.";
         message(text.c_str());
     }
     if (filenum == 0) return;
-    int16_t restart = 1, r = 0;
+    // A console picture is held on the screen; pictures of the hard-copy device are files. In
+    // batch mode nobody is there to end a show of files, so it goes round once.
+    const int16_t console = rendconsole && hardcopy == 0;
+    const bool once = batch && hardcopy == 1;
+    int16_t open = 0;
     void *e = qnext(&fileq, &fileq);
     for (;;) {
-        if (userbreak()) break;
-        std::string name = fullname(static_cast<FileEntry *>(e)->text);
-        if (!rendconsole) sprompt(name.c_str());
-        if (restart || !rendconsole) rendstart();
-        reported = 0;
-        replayreport = batch ? nullptr : showreport;
-        r = replay(name.c_str());
-        replayreport = nullptr;
-        restart = r ? 0 : 1;
-        if (r && !rendconsole) rendend(0);
+        if (showbreak()) break;   // any key ends the show, none is lost to a narrower test
+        showone(static_cast<FileEntry *>(e), console, &open);
+        e = qnext(e, &fileq);
+        if (!e && once) {
+            if (reported) eprompt();
+            if (!console) eprompt();
+            break;
+        }
         // A key or a button during the pause ends the show there, so that the user looking
         // at a picture can stop it.
         int16_t stopped = pause(seconds, showbreak);
         if (reported) eprompt();
-        if (!rendconsole) eprompt();
+        if (!console) eprompt();
         if (stopped) break;
-        e = qnext(e, &fileq);
         if (!e) e = qnext(&fileq, &fileq);
     }
-    if (r && rendconsole) rendend(0);
+    if (open) rendend(0);
     filepurge();
     clrbreak();   // the break ended the show; it must not stop the next command too
 }
@@ -190,12 +216,15 @@ void show(const char *folder, int16_t seconds)
 void attract()
 {
     if (!fileq.next) qinit(&fileq);
-    if (!showdir[0] && !curdir(curdrive(), showdir, sizeof showdir)) showdir[0] = 0;
-    char dir[sizeof showdir];
-    std::memcpy(dir, showdir, sizeof dir);
+    if (showdir.empty()) {
+        char cwd[4096];
+        if (curdir(curdrive(), cwd, sizeof cwd)) showdir = cwd;
+    }
+    std::vector<char> dir(std::max<size_t>(showdir.size() + 1, 256));
+    std::memcpy(dir.data(), showdir.c_str(), showdir.size() + 1);
     double delay = showdelay;
     FormItem items[] = {
-        ftext(2, 1, "Folder of render files:", 0, 50, dir, sizeof dir),
+        ftext(2, 1, "Folder of render files:", 0, 50, dir.data(), int16_t(dir.size())),
         freal(2, 3, "Pause between pictures (seconds):", 0, &delay, 0, 3600),
         fbutton(2, 5, "Start", END_ACCEPT),
         fbutton(12, 5, "Cancel", END_CANCEL),
@@ -203,7 +232,7 @@ void attract()
     Form form = fform("Slide show", items, int16_t(sizeof items / sizeof items[0]));
     if (!formrun(&form)) return;
     showdelay = delay;
-    show(dir, int16_t(delay));
+    show(dir.data(), int16_t(delay));
 }
 
 }

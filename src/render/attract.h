@@ -1,8 +1,10 @@
 // attract.h -- ATTRACT: the unattended slide show of every render file of one folder, in name
 // order, again and again with a pause, until the user breaks (a blank, Ctrl-C or a button).
+// With hard copy on each picture is written as a file; in batch mode that show goes round once.
 // The Render menu calls attract::attract; the script pause command calls sleep.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace facet {
 
@@ -17,7 +19,7 @@ void dirscan();                          // fills the file list from the show fo
 void filepurge();                        // frees the file list
 int16_t filecount();                     // entries in the file list
 const char *fileat(int16_t i);           // entry i (from 0) of the sorted list, no extension
-extern char showdir[70];                 // the folder shown (kept from one use to the next)
+extern std::string showdir;              // the folder shown (kept from one use to the next)
 extern double showdelay;                 // the pause between pictures in seconds
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "drivers/rdisplay.h"
 #include "drivers/rhard.h"
@@ -500,7 +501,11 @@ static int16_t choosefile()
     for (;;) {
         bool fromscript = scriptarg != nullptr;
         if (!fromscript && !outnameform(FILEPROMPT, rendbase, RENDBASELEN, 50)) return 1;
-        std::snprintf(outname, OUTNAMELEN, "%s%s", rendbase, RENDEXT);
+        if (!outfull(outname, OUTNAMELEN, rendbase, RENDEXT)) {
+            if (!fromscript) continue;
+            scriptarg = nullptr;
+            return 0;
+        }
         dropfile(false);
         if (platoutopen(rendout, outname)) {
             rendfp = rendout.fp;

@@ -11,6 +11,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include "platform/dirsearch.h"
 
 namespace facet {
 
@@ -42,8 +43,8 @@ enum : int16_t {
 constexpr int REQPARM = 180;          // size of the parameter area
 constexpr int MAXVERT = 10;           // vertices a polygon record holds
 constexpr int DEVNAMELEN = 70;        // device-name field, NUL included
-constexpr int RENDBASELEN = 80;       // rendbase buffer, NUL included
-constexpr int OUTNAMELEN = 100;       // outname buffer, NUL included
+constexpr int RENDBASELEN = PLATPATHMAX;  // rendbase buffer, NUL included: the longest path
+constexpr int OUTNAMELEN = PLATPATHMAX;   // outname buffer, NUL included: the longest path
 constexpr const char *RENDEXT = ".frn"; // render-file extension
 
 // The render request block.

@@ -15,6 +15,7 @@
 #include "platform/platfile.h"
 #include "render/render.h"
 #include "services/forms.h"
+#include "services/outname.h"
 
 namespace facet {
 
@@ -337,7 +338,7 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
 int16_t replay(const char *name)
 {
     ioerror = 0;
-    std::string full = std::string(name) + RENDEXT;
+    std::string full = withext(name, RENDEXT);
     std::string why;
     FILE *fp = platopenread(full.c_str(), "rb", &why);
     if (!fp) {

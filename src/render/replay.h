@@ -13,7 +13,8 @@ constexpr int RENDBLOCK = 40;            // the fixed identification block at th
 // show sets its own so that a broken file does not hold up an unattended show.
 extern void (*replayreport)(const char *text);
 
-// Plays the render file `name` (without extension). 1: played to the end of the file;
+// Plays the render file `name` (its extension, in any case, may be left off). 1: played to the
+// end of the file;
 // 0: failed, already reported and the picture ended with rendend(0).
 int16_t replay(const char *name);
 

@@ -27,7 +27,8 @@ namespace {
 
 const char *const batchprompt = "File name: ";
 const char *const nosearch = "This directory cannot be read.";
-const char *const toolong = "That path is too long (at most 63 characters in all).";
+const char *const toolong = "That path is too long (at most 65 characters in all).";
+const char *const resulttoolong = "That path is longer than the system allows.";
 const char *const emptyrow = "";
 constexpr char shortmark = '*';        // first character of a shortened dirshow
 constexpr int DIRCOLS = 16;             // columns of a list row
@@ -76,7 +77,7 @@ void setupform(const char *title)
 // when it starts).
 void showfield(FormItem *item, const char *text)
 {
-    std::snprintf(item->edit, sizeof item->edit, "%s", text);
+    item->edit = text;
 }
 
 int endsep(const char *path)
@@ -344,7 +345,7 @@ static int16_t batchname(char *result)
     formline(line);
     result[0] = 0;
     if (line.size() > DIRRESULT - 1) {
-        message(toolong);
+        message(resulttoolong);
         return 0;
     }
     std::memcpy(result, line.c_str(), line.size() + 1);
@@ -366,28 +367,34 @@ int16_t dirfile(char *result, const char *ext, const char *title)
         message(toolong);      // the current directory is too long to list; names can be typed
     stdname();
     int accepted;
+    std::string typed;   // a script's name is taken whole, however long
     if (scriptarg) {
-        std::snprintf(filename, sizeof filename, "%s", scriptarg);
+        typed = scriptarg;
         accepted = 1;
     } else {
         if (!directry::dirscan())
             message(nosearch);
         setupform(title);
         accepted = formrun(&pickform);
+        typed = filename;
     }
     directry::filepurge();
     // a typed name may carry the extension itself
-    size_t n = std::strlen(filename), e = std::strlen(fileext);
-    if (n > e + 1 && filename[n - e - 1] == '.' && std::strcmp(filename + n - e, fileext) == 0)
-        filename[n - e - 1] = 0;
-    if (!accepted || filename[0] == 0) {
+    size_t e = std::strlen(fileext);
+    if (typed.size() > e + 1 && typed[typed.size() - e - 1] == '.' &&
+        typed.compare(typed.size() - e, e, fileext) == 0)
+        typed.resize(typed.size() - e - 1);
+    if (!scriptarg)
+        std::snprintf(filename, sizeof filename, "%s", typed.c_str());
+    if (!accepted || typed.empty()) {
         filename[0] = 0;
         return 0;
     }
-    int fits = std::strchr(filename, dirsep[0]) ? joinpath(result, DIRRESULT, "", filename)
-                                                : joinpath(result, DIRRESULT, dirpath, filename);
+    int fits = typed.find(dirsep[0]) != std::string::npos
+                   ? joinpath(result, DIRRESULT, "", typed.c_str())
+                   : joinpath(result, DIRRESULT, dirpath, typed.c_str());
     if (!fits) {
-        message(toolong);
+        message(resulttoolong);
         result[0] = 0;
         return 0;
     }

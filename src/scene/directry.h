@@ -4,6 +4,7 @@
 // menu's replay, attract mode and the script interpreter.
 #pragma once
 #include <cstdint>
+#include "platform/dirsearch.h"
 #include "shell/switcher.h"
 
 namespace facet {
@@ -13,7 +14,7 @@ struct FormState;
 
 constexpr int DIRPATHSIZE = 70;    // dirpath buffer; at most DIRPATHMAX characters in use
 constexpr int DIRPATHMAX = 65;
-constexpr int DIRRESULT = 64;      // every caller's result buffer
+constexpr int DIRRESULT = PLATPATHMAX;  // every caller's result buffer: the longest path
 constexpr int DIRSHOWSIZE = 25;    // dirshow: 24 characters at most
 constexpr int DIRROWS = 8;         // list rows shown
 constexpr int FILETEXT = 64;       // FileEntry text; longer names are not listed

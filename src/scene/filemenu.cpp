@@ -6,28 +6,22 @@
 #include "services/drawdb.h"
 #include "services/drwload.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace facet {
 
-int16_t fileoset(char *name)
+int16_t fileoset(const char *name)
 {
-    char m[160];
-    if (std::strlen(name) + std::strlen(DRAWSEP) + std::strlen(DRAWEXT) > DIRRESULT - 1) {
-        std::snprintf(m, sizeof m, "The name %s is too long.", name);
-        message(m);
-        return 1;
-    }
-    std::strcat(name, DRAWSEP);
-    std::strcat(name, DRAWEXT);
+    const std::string path = withext(name, std::string(DRAWSEP) + DRAWEXT);
     std::string why;
-    FILE *fp = platopenread(name, "rb", &why);
-    if (fp == nullptr) {
-        std::snprintf(m, sizeof m, "Cannot open the drawing %s: %s.", name, why.c_str());
-        message(m);
+    FILE *fp = platopenread(path.c_str(), "rb", &why);   // a folder, a device: no drawing
+    if (!fp) {
+        message(("Cannot open the drawing " + path + ": " + why + ".").c_str());
         if (curdwg && curdwg->name) {
             dwgname(nullptr);
             upcmdl();
@@ -35,7 +29,7 @@ int16_t fileoset(char *name)
         return 1;
     }
     std::fclose(fp);
-    dwgname(name);
+    dwgname(path.c_str());
     nextcmd = loaddrawing;
     return 2;
 }

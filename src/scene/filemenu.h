@@ -8,9 +8,9 @@ namespace facet {
 constexpr const char *DRAWSEP = ".";   // between the name and the extension
 constexpr const char *DRAWEXT = "drw"; // the drawing extension
 
-// name: the picker's path (DIRRESULT bytes, room for the extension). 2 when the drawing will
-// be loaded on the next turn of the main loop, 1 when it cannot be opened.
-int16_t fileoset(char *name);
+// name: the picker's path, the extension (in any case) may be left off. 2 when the drawing
+// will be loaded on the next turn of the main loop, 1 when it is no file that can be opened.
+int16_t fileoset(const char *name);
 int16_t savecheck();               // nothing to save: returns 1
 
 }

@@ -1,10 +1,12 @@
 // shot.cpp -- SHOT: reading the scene work file's tables and taking a shot.
-// setload decodes the tables into alloc blocks and the shots into nodes of shotq; setshot
-// sets the old tables aside, loads fresh ones, lets a script argument or the shot form
-// choose, and either commits (frees the old) or puts the old state back.
+// setload decodes the tables into vectors of this module and the shots into nodes of shotq;
+// setshot sets the old tables aside, loads fresh ones, lets a script argument or the shot
+// form choose (a shot naming a camera or light the tables lack is refused alone), and either
+// commits (frees the old) or puts the old state back.
 #include "scene/shot.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
@@ -23,6 +25,10 @@ const char scenesig[] = "facet scene work file 1";
 
 ViewRecord *view_table = nullptr;
 LightRecord *light_table = nullptr;
+// The decoded tables behind view_table and light_table. The light table the file allows is
+// larger in memory than one alloc block, so both live here.
+static std::vector<ViewRecord> views;
+static std::vector<LightRecord> lights;
 int16_t viewcount = 0;
 int16_t lightcount = 0;
 ShotRecord *curshot = nullptr;
@@ -37,8 +43,6 @@ double defeyedist = 0;
 int32_t facecount = 0;
 int32_t faceoffset = 0;
 const char *scriptarg = nullptr;
-
-static_assert(sizeof(LightRecord) * kMaxLights <= allocmax, "light table fits one block");
 
 // A shot node: the queue link, the record, then its nlights indices.
 struct ShotNode {
@@ -72,13 +76,15 @@ static int16_t readtables(FILE *fp, const SceneHeader &h)
     std::vector<uint8_t> buf;
     if (!readbytes(fp, buf, (size_t)kViewRecordSize * h.viewcount)) return 0;
     Bincursor c = binstart(buf.data(), buf.size());
-    view_table = static_cast<ViewRecord *>(alloc(sizeof(ViewRecord) * (h.viewcount > 0 ? h.viewcount : 1)));
+    views.assign(size_t(h.viewcount > 0 ? h.viewcount : 1), ViewRecord{});
+    view_table = views.data();
     viewcount = h.viewcount;
     for (int i = 0; i < h.viewcount; i++) scenegetview(c, &view_table[i]);
     if (h.lightcount <= 0) return 1;
     if (!readbytes(fp, buf, (size_t)kLightRecordSize * h.lightcount)) return 0;
     c = binstart(buf.data(), buf.size());
-    light_table = static_cast<LightRecord *>(alloc(sizeof(LightRecord) * h.lightcount));
+    lights.assign(size_t(h.lightcount), LightRecord{});
+    light_table = lights.data();
     lightcount = h.lightcount;
     for (int i = 0; i < h.lightcount; i++) scenegetlight(c, &light_table[i]);
     return 1;
@@ -105,17 +111,13 @@ static int16_t readshot(FILE *fp)
     return 1;
 }
 
-// The first shot whose indices lie outside the tables, or null.
-static ShotRecord *badshot()
+// A shot whose indices lie outside the tables cannot be taken; the file's other shots can.
+static bool badshot(const ShotRecord *s)
 {
-    for (Queue *q = static_cast<Queue *>(qnext(&shotq, &shotq)); q;
-         q = static_cast<Queue *>(qnext(q, &shotq))) {
-        ShotRecord *s = nodeshot(q);
-        if (s->view < 0 || s->view >= viewcount) return s;
-        for (int i = 0; i < s->nlights; i++)
-            if (s->light[i] < 0 || s->light[i] >= lightcount) return s;
-    }
-    return nullptr;
+    if (s->view < 0 || s->view >= viewcount) return true;
+    for (int i = 0; i < s->nlights; i++)
+        if (s->light[i] < 0 || s->light[i] >= lightcount) return true;
+    return false;
 }
 
 // Exchanges the places of two nodes of one list.
@@ -192,14 +194,6 @@ int16_t setload()
     for (int i = 0; ok && i < h.shotcount; i++) ok = readshot(fp);
     if (!ok) return loadfail(fp, "The scene work file %s ends too early or is damaged.");
     std::fclose(fp);
-    if (ShotRecord *s = badshot()) {
-        char text[200];
-        std::snprintf(text, sizeof text, "The scene work file %s is damaged: shot %s names a camera "
-                      "or light it does not hold.", scenepath, s->name);
-        shot::filepurge();
-        message(text);
-        return 0;
-    }
     sortshots();
     shottop = shotq.next;
     return 1;
@@ -209,8 +203,8 @@ int16_t setload()
 
 void setpurge()
 {
-    if (view_table) memfree(view_table);
-    if (light_table) memfree(light_table);
+    views.clear();
+    lights.clear();
     if (curshot) memfree(curshot);
     view_table = nullptr;
     light_table = nullptr;
@@ -221,15 +215,20 @@ void setpurge()
 
 // The scene state a shot command replaces, kept until it commits.
 struct SceneState {
-    ViewRecord *views;
-    LightRecord *lights;
+    std::vector<ViewRecord> views;
+    std::vector<LightRecord> lights;
+    ViewRecord *viewp;
+    LightRecord *lightp;
     ShotRecord *shot;
     int16_t nviews, nlights;
 };
 
 static SceneState setaside()
 {
-    SceneState s{view_table, light_table, curshot, viewcount, lightcount};
+    SceneState s{std::move(views), std::move(lights), view_table, light_table, curshot,
+                 viewcount, lightcount};
+    views.clear();
+    lights.clear();
     view_table = nullptr;
     light_table = nullptr;
     curshot = nullptr;
@@ -237,11 +236,13 @@ static SceneState setaside()
     return s;
 }
 
-static void putback(const SceneState &s)
+static void putback(SceneState &s)
 {
     setpurge();
-    view_table = s.views;
-    light_table = s.lights;
+    views = std::move(s.views);
+    lights = std::move(s.lights);
+    view_table = s.viewp;
+    light_table = s.lightp;
     curshot = s.shot;
     viewcount = s.nviews;
     lightcount = s.nlights;
@@ -249,8 +250,6 @@ static void putback(const SceneState &s)
 
 static void dropstate(const SceneState &s)
 {
-    if (s.views) memfree(s.views);
-    if (s.lights) memfree(s.lights);
     if (s.shot) memfree(s.shot);
 }
 
@@ -311,6 +310,11 @@ int16_t setshot()
         if (!findset(name)) shotname[0] = 0;
     }
     int16_t result = scriptarg ? byscript() : byform();
+    if (result && pickedshot && badshot(pickedshot)) {
+        message((std::string("The shot ") + pickedshot->name + " names a camera or light that the "
+                 "scene work file " + scenepath + " does not hold; it cannot be taken.").c_str());
+        result = 0;
+    }
     if (!result) {
         putback(old);
     } else {
@@ -439,7 +443,7 @@ int filepick(FormState *state)
     Form *f = state->form ? state->form : openform;
     for (int16_t i = 0; f && i < f->nitems; i++)
         if (f->items[i].text == shotname)
-            std::snprintf(f->items[i].edit, sizeof f->items[i].edit, "%s", shotname);
+            f->items[i].edit = shotname;
     inredraw = 1;
     formredraw(curwin);
     inredraw = 0;

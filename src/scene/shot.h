@@ -4,7 +4,7 @@
 //
 // The scene work file (written by services/scenefile) holds a header, the view table, the
 // light table, the shot section and, at faceoffset, the face section. In memory the tables
-// are decoded records, read into one alloc block each. A shot always sets a perspective
+// are decoded records, each table in one vector. A shot always sets a perspective
 // camera clipped on the sides and in front; with no shot taken the default camera is used.
 #pragma once
 #include <cstdint>
@@ -55,9 +55,9 @@ struct ShotRecord {
     int16_t *light;         // indices into light_table, from 0
 };
 
-// Largest tables one 16-bit alloc block can hold.
-constexpr int kMaxViews = 65526 / (int)sizeof(ViewRecord);
-constexpr int kMaxLights = 65526 / 80;   // LightRecord is 80 bytes in memory
+// Largest tables the file holds: each table is read as one block of at most allocmax bytes.
+constexpr int kMaxViews = (int)allocmax / kViewRecordSize;     // 840
+constexpr int kMaxLights = (int)allocmax / kLightRecordSize;   // 885
 
 // Memory held by this module.
 extern ViewRecord *view_table;    // viewcount records; null when no scene is loaded

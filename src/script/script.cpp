@@ -211,11 +211,11 @@ static int16_t cmdtofile(const char *arg)
 
 static int16_t cmdplay(const char *arg)
 {
-    char name[DIRRESULT];
-    if (*arg) {
-        std::snprintf(name, sizeof name, "%s", arg);
-    } else if (!dirfile(name, RENDEXT, "Replay which render file?")) {
-        return 0;
+    char picked[DIRRESULT];
+    const char *name = arg;   // the script's name, whole
+    if (!*arg) {
+        if (!dirfile(picked, RENDEXT, "Replay which render file?")) return 0;
+        name = picked;
     }
     rendstart();
     if (!replay(name)) return 0;
@@ -441,7 +441,7 @@ static void failed(const char *why)
 
 void getscrfile()
 {
-    char base[64];
+    char base[PLATPATHMAX];
     outbase(base, sizeof base);
     FormItem items[] = {
         ftext(1, 1, "Script file:", 0, 40, base, int16_t(sizeof base - 5)),
@@ -450,10 +450,9 @@ void getscrfile()
     };
     Form form = fform("Run a script", items, 3);
     if (!formrun(&form)) return;
-    char path[80];
-    std::snprintf(path, sizeof path, "%s%s", base, SCRIPTEXT);
-    scriptfp = platopenread(path, "r");
-    if (!scriptfp) scriptmsg("Cannot open the script file %s (it must be a readable file).", path);
+    const std::string path = withext(base, SCRIPTEXT);
+    scriptfp = platopenread(path.c_str(), "r");
+    if (!scriptfp) scriptmsg("Cannot open the script file %s (it must be a readable file).", path.c_str());
 }
 
 void script()

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/dirsearch.h"    // PLATPATHMAX
 #include "shell/initprog.h"        // SCRIPTEXT
 
 namespace facet {
 
-constexpr int SCRIPTLINE = 82;                // characters of a line that count
+constexpr int SCRIPTLINE = PLATPATHMAX + 16;  // characters of a line that count: a command
+                                              // word and the longest path
 constexpr double SCRIPTLOW = -1.0e9;          // arguments below this are refused
 constexpr double SCRIPTHIGH = 1.0e9;          // and above this
 

@@ -237,11 +237,11 @@ static int fieldcheck(FormItem *it)
     if (!editable(it) || it->kind == FORM_ONOFF || it->kind == FORM_CHOICE)
         return 1;
     if (it->parse)
-        return it->parse(it, it->edit) != 0;
+        return it->parse(it, it->edit.c_str()) != 0;
     switch (it->kind) {
-    case FORM_INT: return intparse(it, it->edit);
-    case FORM_REAL: return realparse(it, it->edit);
-    default: return textparse(it, it->edit);
+    case FORM_INT: return intparse(it, it->edit.c_str());
+    case FORM_REAL: return realparse(it, it->edit.c_str());
+    default: return textparse(it, it->edit.c_str());
     }
 }
 
@@ -251,7 +251,7 @@ static void fieldstore(FormItem *it)
     switch (it->kind) {
     case FORM_TEXT:
         if (it->text && it->size > 0) {
-            std::strncpy(it->text, it->edit, (size_t)it->size - 1);
+            std::strncpy(it->text, it->edit.c_str(), (size_t)it->size - 1);
             it->text[it->size - 1] = 0;
         }
         break;
@@ -272,21 +272,23 @@ static void fieldstore(FormItem *it)
 // Loads the field's edit text and value word from its variable.
 void fieldreload(FormItem *it)
 {
-    it->edit[0] = 0;
+    it->edit.clear();
+    char number[32];
     switch (it->kind) {
     case FORM_TEXT:
         if (it->text)
-            std::snprintf(it->edit, sizeof it->edit, "%s", it->text);
+            it->edit = it->text;
         break;
     case FORM_INT:
         it->value = it->ivalue ? *it->ivalue : 0;
-        std::snprintf(it->edit, sizeof it->edit, "%d", it->value);
+        it->edit = std::to_string(it->value);
         break;
     case FORM_REAL:
         it->real = it->dvalue ? *it->dvalue : 0;
         if (it->real == 0)
             it->real = 0;      // a negated zero shows as 0, not -0
-        std::snprintf(it->edit, sizeof it->edit, "%.10g", it->real);
+        std::snprintf(number, sizeof number, "%.10g", it->real);
+        it->edit = number;
         break;
     case FORM_ONOFF:
         it->value = (it->ivalue && *it->ivalue) ? 1 : 0;
@@ -306,8 +308,14 @@ static const char *fieldtext(const FormItem *it)
     switch (it->kind) {
     case FORM_ONOFF: return it->value ? onword : offword;
     case FORM_CHOICE: return (it->choices && it->nchoices > 0) ? it->choices[it->value] : "";
-    default: return it->edit;
+    default: return it->edit.c_str();
     }
+}
+
+// Characters a field's typed text may hold: a text field its variable's, a number enough.
+static size_t fieldroom(const FormItem *it)
+{
+    return it->kind == FORM_TEXT ? (size_t)(it->size > 0 ? it->size - 1 : 0) : 40;
 }
 
 // ---- the open form on the screen
@@ -728,19 +736,16 @@ static int onkey(int16_t key)
     if (it->kind == FORM_BUTTON && key == ' ')
         return press(it, 0);
     if (typed(it)) {
-        size_t n = std::strlen(it->edit);
         if (key == KEY_LEFT || key == KEY_RIGHT) {
             // keeps the text: what is typed next goes on at its end
         } else if (key == 8) {
-            if (n)
-                it->edit[n - 1] = 0;
+            if (!it->edit.empty())
+                it->edit.pop_back();
         } else if (key >= 0x20 && key < 0x7F) {
             if (run->fresh)
-                n = 0;
-            if (n + 1 < sizeof it->edit) {
-                it->edit[n] = (char)key;
-                it->edit[n + 1] = 0;
-            }
+                it->edit.clear();
+            if (it->edit.size() < fieldroom(it))   // the field takes no more: typing stops
+                it->edit += (char)key;
         } else {
             return GO_ON;
         }
@@ -912,7 +917,14 @@ static int askfield(FormItem *it)
             it->value = k;
             return 1;
         }
-        std::snprintf(it->edit, sizeof it->edit, "%s", line.c_str());
+        if (line.size() > fieldroom(it)) {
+            char text[80];
+            std::snprintf(text, sizeof text, "That answer is too long (at most %zu characters).",
+                          fieldroom(it));
+            message(text);
+            continue;
+        }
+        it->edit = line;
         if (fieldcheck(it))
             return 1;
     }

@@ -88,7 +88,7 @@ struct FormItem {
     int16_t value;                 // the item's value word: intparse leaves the parsed integer here;
                                    // lists: the current row (from 1)
     double real;                   // realparse leaves the parsed real here
-    char edit[80];                 // service-owned: the text being typed into the field
+    std::string edit{};            // service-owned: the text being typed into the field
 };
 
 // A form: a title, a size and its items (kept by the caller, usually a static table filled

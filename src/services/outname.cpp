@@ -21,6 +21,18 @@ std::string lowerext(std::string_view path)
     return e;
 }
 
+bool hasext(std::string_view path, std::string_view ext)
+{
+    return !ext.empty() && lowerext(path) == lowerext(ext);
+}
+
+std::string withext(std::string_view path, std::string_view ext)
+{
+    std::string s(path);
+    if (!hasext(path, ext)) s += ext;
+    return s;
+}
+
 void outbase(char *base, size_t n)
 {
     if (n == 0) return;
@@ -30,22 +42,39 @@ void outbase(char *base, size_t n)
     const char *last = std::strrchr(name, '/');
     const char *dot = std::strchr(last ? last + 1 : name, '.');
     size_t len = dot ? size_t(dot - name) : std::strlen(name);
-    if (len >= n) len = n - 1;
+    if (len >= n) return;
     std::memcpy(base, name, len);
     base[len] = 0;
+}
+
+// Says that a name is too long for a buffer of n bytes.
+static void toolong(std::string_view name, size_t n)
+{
+    char text[120];
+    std::snprintf(text, sizeof text, "The name %.40s... is too long (at most %zu characters).",
+                  std::string(name).c_str(), n - 1);
+    message(text);
 }
 
 int16_t outscriptbase(char *base, size_t n)
 {
     if (std::strlen(scriptarg) >= n) {
-        char text[120];
-        std::snprintf(text, sizeof text, "The name %.40s... is too long (at most %d characters).",
-                      scriptarg, int(n - 1));
-        message(text);
+        toolong(scriptarg, n);
         scriptarg = nullptr;
         return 0;
     }
     std::strcpy(base, scriptarg);
+    return 1;
+}
+
+int16_t outfull(char *out, size_t n, const char *base, const char *ext)
+{
+    const std::string name = withext(base, ext);
+    if (name.size() >= n) {
+        toolong(name, n);
+        return 0;
+    }
+    std::memcpy(out, name.c_str(), name.size() + 1);
     return 1;
 }
 

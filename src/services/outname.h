@@ -14,11 +14,16 @@ namespace facet {
 
 // The extension of the last part of a path, lower case, with its dot ("" when none).
 std::string lowerext(std::string_view path);
+// Whether the last part of path ends in the extension ext (with its dot), in any case.
+bool hasext(std::string_view path, std::string_view ext);
+// The default extension: path as it is when it ends in ext in any case, else path + ext.
+std::string withext(std::string_view path, std::string_view ext);
 
 // Base names of output files
 
 // The current drawing's file name up to the first dot of its last part ("../town.drw" gives
-// "../town"); empty when there is no drawing name. Cut to n - 1 characters.
+// "../town"); empty when there is no drawing name or when it does not fit n - 1 characters
+// (a default is never cut into another name).
 void outbase(char *base, size_t n);
 
 // Takes the script's argument (scriptarg) as the base name. A name too long for the buffer is
@@ -32,5 +37,9 @@ int outnameform(const char *prompt, char *base, int16_t size, int16_t width);
 // The whole question: outbase, then the script's argument or the form (width 50). 0 when
 // cancelled or refused.
 int16_t outask(char *base, size_t n, const char *prompt);
+
+// The output file's whole name into out (n bytes): base with the default extension ext
+// (withext). A name longer than n - 1 characters is refused with a message: 0.
+int16_t outfull(char *out, size_t n, const char *base, const char *ext);
 
 }

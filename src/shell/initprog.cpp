@@ -3,6 +3,7 @@
 #include "shell/initprog.h"
 #include "platform/platfile.h"
 #include "services/drawdb.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 #include "shell/switcher.h"
 #include <cerrno>
@@ -58,12 +59,6 @@ static int exists(const std::string &p)
 }
 
 // Does the name end with the default extension (any case)?
-static int hasdrawext(const char *name)
-{
-    size_t n = std::strlen(name), e = std::strlen(DEFEXT);
-    return n >= e && strcasecmp(name + n - e, DEFEXT) == 0;
-}
-
 int isswitch(const char *arg)
 {
     if (arg[0] == '-')
@@ -73,7 +68,7 @@ int isswitch(const char *arg)
     char c = (char)std::toupper((unsigned char)arg[1]);
     if (c != '?' && c != 'B' && c != 'R' && c != 'S')
         return 0;
-    return !exists(arg) && !exists(std::string(arg) + DEFEXT);
+    return !exists(arg) && !exists(withext(arg, DEFEXT));
 }
 
 // Stops the start: the message, then the system's reason.
@@ -92,7 +87,7 @@ static void toolong(const char *what, int most)
 
 static void openscript(const char *name)
 {
-    std::string full = std::string(name) + SCRIPTEXT;
+    std::string full = withext(name, SCRIPTEXT);
     if (full.size() > 4000)
         toolong(full.c_str(), 4000);
     std::string why;
@@ -110,7 +105,7 @@ static void takefile(const char *arg, int16_t *nofile)
     if (std::strlen(arg) > sizeof filename - 1)
         toolong(arg, (int)sizeof filename - 1);
     std::strcpy(filename, arg);
-    std::string full = hasdrawext(arg) ? std::string(arg) : std::string(arg) + DEFEXT;
+    std::string full = withext(arg, DEFEXT);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     std::string why;

@@ -1,12 +1,15 @@
 // pager_test.cpp -- the paged face store: page and handle-block boundaries, re-use after
 // page_chop, paging to the page file and back under a small memory budget, a failing page
-// write, the 65,535-item limit and a budget with no room for any page.
+// write, the 65,535-item limit, a budget with no room for any page and one nearly spent
+// before the first page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "pipeline/pager.h"
@@ -188,6 +191,32 @@ TEST_F(PagerTest, NoPageFitsFailsWithAMessage)
     EXPECT_EQ(ioerror, 1);
     EXPECT_FALSE(said.empty());
     EXPECT_FALSE(pagefile());
+}
+
+// A budget already above the paging mark before the first page still gives that page, and
+// the store goes on by paging.
+TEST_F(PagerTest, FullBudgetBeforeTheFirstPageStillPages)
+{
+    const int32_t budget = 400 * 1024;             // a tenth of it holds two pages
+    memsetbudget(budget);
+    std::vector<void *> ballast;
+    while (memused < budget * 9 / 10)
+        ballast.push_back(alloc(std::min<size_t>(60000, size_t(budget * 9 / 10 - memused))));
+    ASSERT_EQ(memok(), 1);
+    ASSERT_GT(mempercent, 85);
+    ::testing::internal::CaptureStderr();
+    const int32_t n = 1000;
+    int32_t made = makeitems(n);
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(made, n) << said;
+    EXPECT_EQ(ioerror, 0);
+    EXPECT_TRUE(pagefile());
+    for (int32_t h = 0; h < n; h++)
+        ASSERT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+    pager_term();
+    for (void *b : ballast)
+        memfree(b);
+    pager_init();
 }
 
 TEST_F(PagerTest, StoreHoldsAtMost65535Items)

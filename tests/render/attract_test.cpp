@@ -34,6 +34,17 @@ void makefile(const std::string &base, int16_t colour)
     rendend(0);
 }
 
+// A keyboard that delivers fakekey once.
+void fakekeys(KeyReq *r)
+{
+    r->avail = 0;
+    if (r->function == 3 && fakekey) {
+        r->avail = 1;
+        r->key = fakekey;
+        fakekey = 0;
+    }
+}
+
 class Attract : public ::testing::Test {
 protected:
     std::string dir;
@@ -42,16 +53,29 @@ protected:
         dir = tempdir();
         batch = 1;
         fakestart(FakeConfig{});
+        // The headless screen without an input script would end the program at the first
+        // look for input; this script waits for longer than any test runs.
+        idle = tempdir() + "/idle.txt";
+        FILE *fp = std::fopen(idle.c_str(), "w");
+        std::fputs("wait 600000\n", fp);
+        std::fclose(fp);
     }
     void TearDown() override
     {
         attract::filepurge();
         clrbreak();
     }
+    // The headless screen, reading the idle input script.
+    void startscreen()
+    {
+        setenv("FACET_INPUT", idle.c_str(), 1);
+        EXPECT_EQ(drvstart_headless(320, 200), 1);
+        unsetenv("FACET_INPUT");
+    }
     // Runs the show until the user breaks after `pictures` pictures; returns what it printed.
     std::string run(int pictures)
     {
-        EXPECT_EQ(drvstart_headless(320, 200), 1);
+        startscreen();
         fakecfg.breakafter = pictures;
         fakelog.clear();
         testing::internal::CaptureStdout();
@@ -63,6 +87,7 @@ protected:
         return out;
     }
     std::string errors;
+    std::string idle;   // the input script of run()
 };
 
 TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
@@ -74,7 +99,7 @@ TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
     std::fclose(std::fopen((dir + "/notes.txt").c_str(), "w"));
     std::fclose(std::fopen((dir + "/.frn").c_str(), "w"));
     ::mkdir((dir + "/sub.frn").c_str(), 0777);
-    std::strcpy(attract::showdir, (dir + "/").c_str());
+    attract::showdir = dir + "/";
     attract::dirscan();
     ASSERT_EQ(attract::filecount(), 3);
     EXPECT_STREQ(attract::fileat(0), "a");
@@ -125,22 +150,22 @@ TEST_F(Attract, ABrokenFileIsReportedAndTheShowGoesOn)
     EXPECT_EQ(good, 2);   // bad, good, bad, good, bad
 }
 
-// A keyboard that delivers fakekey once.
-void fakekeys(KeyReq *r)
+// A render file whose extension is in capitals is listed and also opens.
+TEST_F(Attract, AFileListedWithItsExtensionInCapitalsIsShown)
 {
-    r->avail = 0;
-    if (r->function == 3 && fakekey) {
-        r->avail = 1;
-        r->key = fakekey;
-        fakekey = 0;
-    }
+    makefile(dir + "/loud", 3);
+    std::rename((dir + "/loud.frn").c_str(), (dir + "/LOUD.FRN").c_str());
+    run(1);
+    EXPECT_EQ(errors, "");
+    ASSERT_EQ(fakelog.size(), 4u);
+    EXPECT_EQ(fakelog[2].substr(0, 8), "poly 0 3");
 }
 
 TEST_F(Attract, ABlankTypedWhileAPictureIsShownEndsTheShow)
 {
     makefile(dir + "/one", 1);
     makefile(dir + "/two", 2);
-    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    startscreen();
     keyinit(fakekeys);
     fakecfg.blankafter = 1;
     fakelog.clear();
@@ -152,6 +177,51 @@ TEST_F(Attract, ABlankTypedWhileAPictureIsShownEndsTheShow)
     drvstop();
     EXPECT_EQ(fakelog.size(), 4u);   // the first picture only
     EXPECT_LT(t1 - t0, std::chrono::seconds(2));
+}
+
+// Each picture of a hard-copy show is a picture of its own, started and ended (so written)
+// by itself, and the show goes round until a key, as on the screen.
+TEST_F(Attract, HardCopyWritesEveryPictureAndGoesRoundUntilAKey)
+{
+    makefile(dir + "/one", 1);
+    makefile(dir + "/two", 2);
+    FakeConfig hard;
+    hard.flags = INIT_NAME | INIT_HARD | INIT_OWNOUT;
+    fakestart(hard, true);
+    rendconsole = 1;   // as the program sets it; the hard-copy device holds nothing on a console
+    batch = 0;
+    startscreen();
+    keyinit(fakekeys);
+    fakecfg.blankafter = 5;
+    testing::internal::CaptureStdout();
+    attract::show(dir.c_str(), 0);
+    testing::internal::GetCapturedStdout();
+    drvstop();
+    rendconsole = 0;
+    ASSERT_EQ(fakelog.size(), 20u);
+    for (size_t i = 0; i + 4 <= fakelog.size(); i += 4) {
+        EXPECT_EQ(fakelog[i], "start 0");
+        EXPECT_EQ(fakelog[i + 2].substr(0, 8), i % 8 ? "poly 0 2" : "poly 0 1");
+        EXPECT_EQ(fakelog[i + 3], "end");
+    }
+}
+
+// In batch mode nobody is there to end a show of picture files: it goes round once.
+TEST_F(Attract, HardCopyInBatchGoesRoundOnce)
+{
+    makefile(dir + "/one", 1);
+    makefile(dir + "/two", 2);
+    FakeConfig hard;
+    hard.flags = INIT_NAME | INIT_HARD | INIT_OWNOUT;
+    fakestart(hard, true);
+    rendconsole = 1;
+    std::string out = run(9);   // a break after nine pictures would end a show going round
+    rendconsole = 0;
+    ASSERT_EQ(fakelog.size(), 8u);
+    EXPECT_EQ(fakelog[2].substr(0, 8), "poly 0 1");
+    EXPECT_EQ(fakelog[6].substr(0, 8), "poly 0 2");
+    EXPECT_EQ(fakelog[7], "end");
+    EXPECT_NE(out.find(dir + "/two"), std::string::npos) << out;
 }
 
 // With the program's own headless screen and a scripted key: the key arrives during a pause

@@ -284,6 +284,23 @@ TEST_F(RenderFile, AScriptNameTooLongIsRefusedNotCut)
     EXPECT_EQ(rendfp, nullptr);
 }
 
+// Names go whole as far as the system takes them; the extension added must fit as well.
+TEST_F(RenderFile, AScriptNameIsTakenWholeUpToTheSystemsLimit)
+{
+    tofile = 1;
+    base = dir + "/" + std::string(200, 'n');
+    open();
+    rendend(0);
+    EXPECT_EQ(file().size(), 0u);
+    std::string nearly(RENDBASELEN - 3, 'x');   // fits, but not with ".frn"
+    scriptarg = nearly.c_str();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rendfname(), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too long"), std::string::npos);
+    EXPECT_EQ(scriptarg, nullptr);
+    EXPECT_EQ(rendfp, nullptr);
+}
+
 TEST_F(RenderFile, AScriptNameIsUsedOnce)
 {
     FakeConfig c;

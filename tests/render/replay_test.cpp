@@ -357,6 +357,26 @@ TEST_F(Replay, OtherIncompatibleDevicesAreStillRefused)
     }
 }
 
+// A name is used whole, however long, and its extension may be given in any case.
+TEST_F(Replay, LongNamesAndExtensionsInCapitalsOpen)
+{
+    base = dir + "/" + std::string(150, 'p');
+    Log sent = record(FakeConfig{}, sendcmappic);
+    ASSERT_EQ(std::string(outname), base + ".frn");
+    const std::string loud = dir + "/" + std::string(150, 'P') + ".FRN";
+    ASSERT_EQ(std::rename((base + ".frn").c_str(), loud.c_str()), 0);
+    for (const std::string &name : {loud, loud.substr(0, loud.size() - 4) + ".FRN"}) {
+        Log got;
+        std::string msg;
+        EXPECT_EQ(play(FakeConfig{}, name, &got, &msg), 1) << msg;
+        EXPECT_EQ(got, sent);
+    }
+    Log got;
+    std::string msg;
+    EXPECT_EQ(play(FakeConfig{}, loud.substr(0, loud.size() - 4), &got, &msg), 0);   // "P...P.frn"
+    EXPECT_NE(msg.find("Cannot open"), std::string::npos) << msg;
+}
+
 TEST_F(Replay, AMissingFileCannotBeOpened)
 {
     Log got;

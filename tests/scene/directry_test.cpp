@@ -202,13 +202,26 @@ TEST(Picker, ScriptArgumentSkipsTheForm)
     scriptarg = nullptr;
 }
 
-TEST(Picker, ResultTooLongForTheBufferIsRefused)
+// A script's name is taken whole, however long, until the path is longer than the system allows.
+TEST(Picker, ScriptNameIsTakenWholeOrRefusedPastTheSystemsLimit)
 {
     setdir("/" + std::string(50, 'd'));
-    scriptarg = "a-name-that-makes-it-too-long";
-    char result[DIRRESULT] = "";
-    EXPECT_EQ(dirfile(result, "drw", "Open"), 0);
-    EXPECT_STREQ(result, "");
+    const std::string dir = "/" + std::string(50, 'd') + "/";
+    struct Case {
+        std::string name;
+        int16_t result;
+    } cases[] = {
+        {"a-name-that-makes-it-longer-than-sixty-three-characters", 1},
+        {std::string(200, 'n'), 1},
+        {std::string(DIRRESULT - dir.size() - 1, 'n'), 1},
+        {std::string(DIRRESULT - dir.size(), 'n'), 0},
+    };
+    for (const Case &c : cases) {
+        scriptarg = c.name.c_str();
+        std::vector<char> result(DIRRESULT, 'x');
+        EXPECT_EQ(dirfile(result.data(), "drw", "Open"), c.result) << c.name.size();
+        EXPECT_EQ(std::string(result.data()), c.result ? dir + c.name : "") << c.name.size();
+    }
     scriptarg = nullptr;
 }
 

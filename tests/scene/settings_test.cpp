@@ -19,6 +19,7 @@
 #include "services/drwload.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
+#include <sys/stat.h>
 #include <cstring>
 #include <string>
 
@@ -388,6 +389,43 @@ TEST(FileOpen, ExistingDrawingIsPostedMissingOneLosesTheName)
     EXPECT_EQ(nextcmd, nullptr);
     EXPECT_EQ(curdwg->name, nullptr);
     EXPECT_EQ(savecheck(), 1);
+    drvstop();
+}
+
+// A name is a drawing only when it names a regular file; an extension already given, in any
+// case, is not given again.
+TEST(FileOpen, OnlyARegularFileIsOpenedWhateverTheCaseOfItsExtension)
+{
+    std::string d = start("");
+    ASSERT_EQ(dbinit(), 1);
+    spit(d + "LOUD.DRW", "face 1 0 0 0 1 0 0 0 1 0\n");
+    ASSERT_EQ(::mkdir((d + "dir.drw").c_str(), 0777), 0);
+    struct Case {
+        const char *typed;
+        int16_t result;
+        const char *opened;   // the drawing's name afterwards, or the message's words
+    } cases[] = {
+        {"LOUD.DRW", 2, "LOUD.DRW"},
+        {"LOUD.drw", 1, "Cannot open"},
+        {"dir", 1, "not a drawing file"},
+        {"dir.drw", 1, "not a drawing file"},
+    };
+    for (const Case &c : cases) {
+        std::remove((d + "log.txt").c_str());
+        nextcmd = nullptr;
+        std::string name = d + c.typed;
+        EXPECT_EQ(fileoset(name.c_str()), c.result) << c.typed;
+        if (c.result == 2) {
+            EXPECT_EQ(nextcmd, loaddrawing) << c.typed;
+            ASSERT_NE(curdwg->name, nullptr);
+            EXPECT_EQ(std::string(curdwg->name), d + c.opened);
+        } else {
+            EXPECT_EQ(nextcmd, nullptr) << c.typed;
+            EXPECT_EQ(curdwg->name, nullptr) << c.typed;
+            EXPECT_NE(slurp(d + "log.txt").find(c.opened), std::string::npos) << c.typed;
+        }
+    }
+    nextcmd = nullptr;
     drvstop();
 }
 

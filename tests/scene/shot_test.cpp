@@ -235,6 +235,49 @@ TEST_F(Shot, RefusedWorkFilesKeepThePreviousShot)
     EXPECT_NE(said().find("Cannot open"), std::string::npos);
 }
 
+// Tables as large as the file allows are read, and the last camera and light are used.
+TEST_F(Shot, LargestTablesTheFileHoldsAreRead)
+{
+    Scene s = sample();
+    s.views.assign(kMaxViews, view("FAR", 10));
+    s.views.back() = view("LAST", 77);
+    s.lights.assign(kMaxLights, light("BULB"));
+    s.lights.back().intensity = 0.25;
+    s.shots = {shotof("ALL", int16_t(kMaxViews - 1), {0, int16_t(kMaxLights - 1)})};
+    write(s);
+    ASSERT_EQ(take("all"), 1) << said();
+    EXPECT_EQ(viewcount, kMaxViews);
+    EXPECT_EQ(lightcount, kMaxLights);
+    EXPECT_EQ(light_table[kMaxLights - 1].intensity, 0.25);
+    EXPECT_EQ(current_view.camera[0], 77);
+}
+
+// A shot naming a camera or light the tables lack is refused by its name; the others are taken.
+TEST_F(Shot, OneBadShotLeavesTheOthersUsable)
+{
+    struct Case {
+        const char *what;
+        SceneShot bad;
+    } cases[] = {
+        {"camera past the table", shotof("BROKEN", 2, {0})},
+        {"negative camera", shotof("BROKEN", -1, {})},
+        {"light past the table", shotof("BROKEN", 0, {0, 2})},
+    };
+    for (const Case &c : cases) {
+        Scene s = sample();
+        s.shots.push_back(c.bad);
+        write(s);
+        std::remove(log.c_str());
+        ASSERT_EQ(take("day"), 1) << c.what << ": " << said();
+        Snapshot before = snap();
+        EXPECT_EQ(take("broken"), 0) << c.what;
+        samestate(before);
+        EXPECT_NE(said().find("BROKEN"), std::string::npos) << c.what << ": " << said();
+        EXPECT_EQ(take("night"), 1) << c.what;
+        EXPECT_EQ(curshot->view, 1) << c.what;
+    }
+}
+
 TEST_F(Shot, NoLightsLeavesTheLightTableEmpty)
 {
     Scene s = sample();

@@ -31,25 +31,28 @@ TEST(Getnline, LinesTabsAndTheEnd)
     std::fclose(fp);
 }
 
+// getnline's own limit, the max it is given (82 here).
+constexpr int16_t CUT = 82;
+
 TEST(Getnline, LongLinesAreCutAndTheRestSkipped)
 {
-    std::string longline(100, 'a');
+    std::string longline(CUT + 18, 'a');
     FILE *fp = textfile(longline + "\nnext\n");
-    char buf[SCRIPTLINE + 1];
-    EXPECT_EQ(getnline(fp, buf, SCRIPTLINE), SCRIPTLINE);
-    EXPECT_EQ(std::string(buf), std::string(SCRIPTLINE, 'a'));
-    EXPECT_EQ(getnline(fp, buf, SCRIPTLINE), 4);
+    char buf[CUT + 1];
+    EXPECT_EQ(getnline(fp, buf, CUT), CUT);
+    EXPECT_EQ(std::string(buf), std::string(CUT, 'a'));
+    EXPECT_EQ(getnline(fp, buf, CUT), 4);
     EXPECT_STREQ(buf, "next");
     std::fclose(fp);
 }
 
 TEST(Getnline, TabNearTheLimitStopsAtIt)
 {
-    FILE *fp = textfile(std::string(80, 'a') + "\tzz\n");
-    char buf[SCRIPTLINE + 1];
-    EXPECT_EQ(getnline(fp, buf, SCRIPTLINE), SCRIPTLINE);
-    EXPECT_EQ(std::string(buf), std::string(80, 'a') + "  ");
-    EXPECT_EQ(getnline(fp, buf, SCRIPTLINE), -1);
+    FILE *fp = textfile(std::string(CUT - 2, 'a') + "\tzz\n");
+    char buf[CUT + 1];
+    EXPECT_EQ(getnline(fp, buf, CUT), CUT);
+    EXPECT_EQ(std::string(buf), std::string(CUT - 2, 'a') + "  ");
+    EXPECT_EQ(getnline(fp, buf, CUT), -1);
     std::fclose(fp);
 }
 

@@ -47,7 +47,8 @@ struct TestForm {
 
 static void makeform(TestForm &t, Data &d)
 {
-    std::memset(t.items, 0, sizeof t.items);
+    for (FormItem &it : t.items)
+        it = FormItem{};
     t.items[0] = {.kind = FORM_TEXT, .col = 1, .row = 0, .label = "Name", .fcol = 8, .text = d.name, .size = 16};
     t.items[1] = {.kind = FORM_INT, .col = 1, .row = 1, .label = "Count", .fcol = 8, .ivalue = &d.count, .imin = 0, .imax = 100};
     t.items[2] = {.kind = FORM_ONOFF, .col = 1, .row = 2, .label = "Shade", .fcol = 8, .ivalue = &d.shade};
@@ -223,6 +224,9 @@ TEST(Forms, BatchAnswersFromStandardInput)
         {"\n\n\n\n\n", 1, "cube", 3, 0},                 // empty lines keep the values
         {"sphere\nabc\n9\n\n\n\n", 1, "sphere", 9, 0},     // a bad number is asked again
         {"sphere\n12\n", 0, "cube", 3, 0},               // end of input cancels
+        // an answer longer than the field (15 characters) is asked again, never cut
+        {"a-much-too-long-name\nsphere\n\n\n\n\n", 1, "sphere", 3, 0},
+        {"a-much-too-long-name\n", 0, "cube", 3, 0},
     };
     for (const Case &c : cases) {
         spit(dir + "stdin.txt", c.in);

@@ -1,9 +1,11 @@
-// File name parts: the extension of a path; output base names from the drawing's name cut at
-// the first dot of its last part, or a script's name taken whole or refused.
+// File name parts: the extension of a path and the default extension; output base names from
+// the drawing's name cut at the first dot of its last part, or a script's name taken whole or
+// refused; whole output names made or refused.
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/outname.h"
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 
 using namespace facet;
@@ -43,7 +45,8 @@ TEST(Outname, BaseIsTheDrawingNameUpToTheFirstDotOfItsLastPart)
     }
 }
 
-TEST(Outname, BaseIsEmptyWithoutADrawingNameAndCutToTheBuffer)
+// A default that does not fit is not offered: cut, it would name another file.
+TEST(Outname, BaseIsEmptyWithoutADrawingNameOrWhenItDoesNotFit)
 {
     char base[8] = "junk";
     {
@@ -51,9 +54,42 @@ TEST(Outname, BaseIsEmptyWithoutADrawingNameAndCutToTheBuffer)
         outbase(base, sizeof base);
         EXPECT_STREQ(base, "");
     }
-    Named n("longdrawingname.drw");
+    {
+        Named n("longdrawingname.drw");
+        std::strcpy(base, "junk");
+        outbase(base, sizeof base);
+        EXPECT_STREQ(base, "");
+    }
+    Named n("exactly.drw");
     outbase(base, sizeof base);
-    EXPECT_STREQ(base, "longdra");
+    EXPECT_STREQ(base, "exactly");
+}
+
+TEST(Outname, DefaultExtensionIsAddedUnlessGivenInAnyCase)
+{
+    struct Case {
+        const char *path, *ext, *whole;
+    } cases[] = {
+        {"town", ".frn", "town.frn"},     {"town.frn", ".frn", "town.frn"},
+        {"TOWN.FRN", ".frn", "TOWN.FRN"}, {"town.Frn", ".frn", "town.Frn"},
+        {"town.png", ".frn", "town.png.frn"}, {"old.frn/town", ".frn", "old.frn/town.frn"},
+        {"a.drw", ".drw", "a.drw"},       {"", ".fsl", ".fsl"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(withext(c.path, c.ext), c.whole) << c.path;
+        EXPECT_EQ(hasext(c.path, c.ext), std::string(c.path) == c.whole) << c.path;
+    }
+}
+
+TEST(Outname, WholeNameIsMadeOrRefusedWithAMessage)
+{
+    char out[12] = "junk";
+    EXPECT_EQ(outfull(out, sizeof out, "night", ".fsl"), 1);
+    EXPECT_STREQ(out, "night.fsl");
+    EXPECT_EQ(outfull(out, sizeof out, "LOUDNESS.FSL", ".fsl"), 0);   // 12 characters: no room
+    EXPECT_STREQ(out, "night.fsl");                                   // left as it was
+    EXPECT_EQ(outfull(out, sizeof out, "loudnes.FSL", ".fsl"), 1);
+    EXPECT_STREQ(out, "loudnes.FSL");
 }
 
 TEST(Outname, ScriptNameIsTakenWholeOrRefused)

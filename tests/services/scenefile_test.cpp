@@ -190,10 +190,25 @@ TEST(SceneFile, RefusesWhatTheFileCannotHold)
     EXPECT_NE(err.find("too many vertices"), std::string::npos) << err;
     EXPECT_NE(access(path.c_str(), F_OK), 0);   // nothing left behind
 
-    Scene v;
-    v.views.resize(kMaxViews + 1);
-    EXPECT_EQ(scenewrite(path.c_str(), v, err), 0);
-    EXPECT_NE(err.find("cameras"), std::string::npos) << err;
+    // Each table is one block of the reader: 78 and 74 bytes a record, at most allocmax bytes.
+    struct Case {
+        size_t views, lights;
+        int16_t written;
+        const char *says;
+    } cases[] = {
+        {840, 885, 1, ""},
+        {841, 0, 0, "cameras"},
+        {0, 886, 0, "lights"},
+    };
+    for (const Case &c : cases) {
+        Scene v;
+        v.views.resize(c.views);
+        v.lights.resize(c.lights);
+        err.clear();
+        EXPECT_EQ(scenewrite(path.c_str(), v, err), c.written) << c.views << " " << c.lights;
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+        std::remove(path.c_str());
+    }
 }
 
 TEST(SceneFile, UnwritablePathIsReported)

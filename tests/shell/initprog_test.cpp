@@ -73,6 +73,18 @@ TEST(CommandLine, AbsolutePathIsTheFileArgument)
     EXPECT_EQ(isswitch("-x"), 1);
 }
 
+// A drawing or script named with its extension in capitals is taken as named.
+TEST(CommandLine, ExtensionsInCapitalsAreNotAddedAgain)
+{
+    std::string dir = freshdir();
+    spit(dir + "LOUD.DRW", "# empty drawing\n");
+    spit(dir + "RUN.FSC", "quit\n");
+    ProgRun r = runfacet(dir, "-B -SRUN.FSC LOUD.DRW");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("RUN.FSC.fsc"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("LOUD.DRW.drw"), std::string::npos) << r.err;
+}
+
 TEST(CommandLine, SecondFileArgumentIsNotTested)
 {
     std::string dir = freshdir();
