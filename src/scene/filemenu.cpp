@@ -9,6 +9,7 @@
 #include "services/outname.h"
 #include "shell/getutil.h"
 #include "shell/globals.h"
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,9 +20,10 @@ int16_t fileoset(const char *name)
 {
     const std::string path = withext(name, std::string(DRAWSEP) + DRAWEXT);
     std::string why;
-    FILE *fp = platopenread(path.c_str(), "rb", &why);   // a folder, a device: no drawing
+    FILE *fp = platopenread(path.c_str(), "rb", &why);
     if (!fp) {
-        message(("Cannot open the drawing " + path + ": " + why + ".").c_str());
+        bool notfile = errno == EINVAL;   // a folder, a device: nothing a drawing is read from
+        message((notfile ? path + " is not a drawing file." : "Cannot open the drawing " + path + ": " + why + ".").c_str());
         if (curdwg && curdwg->name) {
             dwgname(nullptr);
             upcmdl();
