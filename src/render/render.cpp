@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "drivers/rdisplay.h"
 #include "drivers/rhard.h"
@@ -75,10 +76,14 @@ static int16_t rendwrite(FILE *fp, const void *p, size_t n)
     kaboom(text);
 }
 
+// Every description rendinit made, for rendreset to free.
+static std::vector<DeviceInfo *> infos;
+
 static DeviceInfo *rendnewinfo()
 {
     DeviceInfo *d = static_cast<DeviceInfo *>(alloc(sizeof(DeviceInfo)));
     *d = DeviceInfo{};
+    infos.push_back(d);
     return d;
 }
 
@@ -452,6 +457,20 @@ void rendterm()
 {
     if (rendfp) closefile();
     send(REQ_TERM);
+}
+
+void rendreset()
+{
+    if (rendfp) platclose(rendfp);
+    for (DeviceInfo *d : infos) memfree(d);
+    infos.clear();
+    rendreq = {};
+    curentry = dispentry = hardentry = nullptr;
+    curdev = dispdev = harddev = nullptr;
+    hardcopy = hardok = tofile = rendconsole = rendrestore = redisplay = 0;
+    rendfp = nullptr;
+    recfill = 0;
+    outname[0] = rendbase[0] = 0;
 }
 
 void rendview()

@@ -142,5 +142,6 @@ void rendcpoly(const ColourPolyRecord *p);
 void rendend(int16_t wait);              // end of a picture: console wait, screen restore, file closed
 void rendterm();                         // program end: closes a file left open, ends the device
 void rendview();                         // shows the last console picture again (F1, button 2)
+void rendreset();                        // tests: all as at the start; frees what rendinit made
 
 }

@@ -35,7 +35,6 @@ protected:
     void TearDown() override
     {
         rendterm();
-        memfree(dispdev);
         dispdev = curdev = nullptr;
         drvstop();
     }

@@ -74,7 +74,6 @@ protected:
     void TearDown() override
     {
         rendterm();
-        memfree(harddev);
         harddev = curdev = nullptr;
         (void)!chdir(home.c_str());
     }
@@ -288,7 +287,6 @@ TEST_F(HardCopy, AColourMapRenderFileReplaysIntoAPicture)
 {
     hardcopy = 0;
     rendinit(mapdevice, nullptr);
-    DeviceInfo *mapdev = curdev;
     tofile = 1;
     scriptarg = "map";
     ASSERT_EQ(rendfname(), 1);
@@ -306,7 +304,6 @@ TEST_F(HardCopy, AColourMapRenderFileReplaysIntoAPicture)
     std::copy(ys, ys + 4, p.y);
     rendpoly(&p);
     rendend(0);
-    memfree(mapdev);
 
     rendshard();
     rendstart();

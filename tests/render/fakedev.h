@@ -134,9 +134,6 @@ inline void fakestart(const FakeConfig &cfg, bool hard = false)
     rendfp = nullptr;
     tofile = 0;
     hardcopy = hard ? 1 : 0;
-    DeviceInfo *&old = hard ? harddev : dispdev;
-    if (old) memfree(old);
-    old = nullptr;
     rendinit(fakeentry, nullptr);
     if (hard) {
         hardentry = curentry;

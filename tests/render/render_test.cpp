@@ -275,7 +275,6 @@ TEST(RenderDevice, InitialisationFlagsSent)
     reqput16(&rendreq, 0, 0);
     rendinit([](DeviceRequest *r) { seen = reqget16(r, 0); fakeentry(r); }, nullptr);
     EXPECT_EQ(seen, INIT_CONSOLE);
-    memfree(curdev);
 }
 
 TEST(RenderDeviceDeathTest, FailureAndWrongKindStop)
