@@ -15,8 +15,12 @@
 #include "drivers/console.h"
 #include "drivers/present.h"
 #include "geometry/trans3d.h"
+#include "pipeline/project.h"
+#include "platform/input.h"
+#include "platform/platio.h"
 #include "render/render.h"
 #include "shell/globals.h"
+#include "shell/switcher.h"
 #include "testkit.h"
 
 namespace testkit {
@@ -57,9 +61,14 @@ int16_t startheadless(int16_t width, int16_t height, const std::string &script)
 // The shared state of the program, as a fresh process has it.
 static void resetshared()
 {
-    facet::globreset();
+    facet::drvstop();
+    facet::inputreset();
+    facet::projreset();     // before the globals: it removes the page file named there
     facet::rendreset();     // before the view: its window follows the device's aspect
+    facet::globreset();
     facet::reset_view();
+    facet::memsetbudget(0);
+    facet::platfailafter(0);
     facet::inputend = ranout;
     inputended = 0;
     unsetenv("FACET_INPUT");
