@@ -59,12 +59,17 @@ inline std::string readfile(const std::string &path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Replaces the file's contents with text; false when it cannot be written.
+// Replaces the file's contents with text or bytes; false when it cannot be written.
 inline bool writefile(const std::string &path, const std::string &text)
 {
     std::ofstream out(path, std::ios::binary);
     out << text;
     return bool(out);
+}
+
+inline bool writefile(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    return writefile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 // ---- The headless screen -----------------------------------------------------------------

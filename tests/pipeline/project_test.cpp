@@ -30,12 +30,7 @@ struct Pass : ::testing::Test {
         usedevice(160, 120, 0);
         stereoon = 0;
     }
-    std::string log() {
-        std::ifstream in(dir + "log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() { return testkit::readfile(dir + "log"); }
 };
 
 // Distinct colours: saturated hues at the brightest variant, then the paler ones.

@@ -39,7 +39,7 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        dir = tempdir();
+        dir = testkit::testdir("render");
         batch = 1;
         fakestart(FakeConfig{});
     }
@@ -51,7 +51,7 @@ protected:
     // Runs the show until the user breaks after `pictures` pictures; returns what it printed.
     std::string run(int pictures)
     {
-        EXPECT_EQ(drvstart_headless(320, 200), 1);
+        EXPECT_EQ(testkit::startheadless(320, 200), 1);
         fakecfg.breakafter = pictures;
         fakelog.clear();
         testing::internal::CaptureStdout();
@@ -161,19 +161,13 @@ TEST_F(Attract, AScriptedKeyEndsTheShowOnTheScreenPastABrokenFile)
 {
     makefile(dir + "/good", 1);
     std::fclose(std::fopen((dir + "/bad.frn").c_str(), "w"));
-    std::string script = dir + "/input.txt";
-    FILE *fp = std::fopen(script.c_str(), "w");
-    std::fputs("wait 300\nkey x\n", fp);
-    std::fclose(fp);
-    setenv("FACET_INPUT", script.c_str(), 1);
     batch = 0;
-    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    ASSERT_EQ(testkit::startheadless(320, 200, "wait 300\nkey x\n"), 1);
     fakelog.clear();
     auto t0 = std::chrono::steady_clock::now();
     attract::show(dir.c_str(), 0);
     auto t1 = std::chrono::steady_clock::now();
     drvstop();
-    unsetenv("FACET_INPUT");
     int good = 0;
     for (const std::string &s : fakelog) good += s.substr(0, 8) == "poly 0 1";
     EXPECT_GE(good, 1);

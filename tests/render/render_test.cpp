@@ -47,7 +47,7 @@ protected:
     std::string dir, base;
     void SetUp() override
     {
-        dir = tempdir();
+        dir = testkit::testdir("render");
         base = dir + "/pic";
         batch = 1;
         ioerror = 0;
@@ -67,7 +67,7 @@ protected:
         EXPECT_EQ(scriptarg, nullptr);
         EXPECT_EQ(std::string(outname), base + ".frn");
     }
-    Bytes file() { return readall(base + ".frn"); }
+    Bytes file() { return testkit::readbytes(base + ".frn"); }
 };
 
 TEST_F(RenderFile, StartThenEndIsTheHeaderAlone)

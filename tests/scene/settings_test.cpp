@@ -19,6 +19,7 @@
 #include "services/drwload.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
+#include "testkit.h"
 #include <cstring>
 #include <string>
 
@@ -26,18 +27,12 @@ using namespace facet;
 
 namespace {
 
-void ranout() { quitflag = 1; }
-
 // Starts the headless screen with the given input script; returns the test's directory.
 std::string start(const std::string &input)
 {
-    std::string d = freshdir();
-    spit(d + "in.txt", input);
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    std::string d = testkit::testdir() + "/";
     setenv("FACET_LOG", (d + "log.txt").c_str(), 1);
-    EXPECT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     return d;
 }
 
@@ -116,7 +111,7 @@ TEST(Expert, CancelAndBadFieldsChangeNothing)
     std::string d = start(tabs(6) + "text abc\nkey Tab\ntext 1e400\nkey Enter\nkey Esc\n");
     EXPECT_EQ(expert(), 0);
     EXPECT_TRUE(sameview(current_view, before));
-    std::string log = slurp(d + "log.txt");
+    std::string log = testkit::readfile(d + "log.txt");
     EXPECT_NE(log.find("\"abc\" is not a number"), std::string::npos) << log;
     drvstop();
 }
@@ -133,7 +128,7 @@ TEST(Expert, FailedCheckShowsTheFormAgainWithTheOldValues)
     std::string d = start(in);
     EXPECT_EQ(expert(), 0);
     EXPECT_TRUE(sameview(current_view, before));
-    EXPECT_FALSE(slurp(d + "log.txt").empty());
+    EXPECT_FALSE(testkit::readfile(d + "log.txt").empty());
     drvstop();
 }
 
@@ -187,7 +182,7 @@ TEST(Stereo, CancelAndOutOfRangeChangeNothing)
     EXPECT_EQ(stereomenu(), 0);
     EXPECT_EQ(stereofirst, 0);
     EXPECT_EQ(stereosep, 3);
-    EXPECT_NE(slurp(d + "log.txt").find("out of range"), std::string::npos);
+    EXPECT_NE(testkit::readfile(d + "log.txt").find("out of range"), std::string::npos);
     drvstop();
 }
 
@@ -217,7 +212,7 @@ TEST(Shading, FailedChecksDiscardEveryEdit)
         std::string d = start(c.edits + "key Enter\nscreen " + std::string("/dev/null") + "\nkey Enter\nkey Enter\n");
         shadespec();
         EXPECT_EQ(std::memcmp(&current_shading, &keep, sizeof keep), 0) << c.said;
-        EXPECT_NE(slurp(d + "log.txt").find(c.said), std::string::npos) << c.said;
+        EXPECT_NE(testkit::readfile(d + "log.txt").find(c.said), std::string::npos) << c.said;
         drvstop();
     }
 }
@@ -236,7 +231,7 @@ TEST(Colour, NumberFieldAndSwitches)
     EXPECT_EQ(setcolour(5), 3);
     EXPECT_EQ(colour_choice, 3);
     for (int k = 0; k < 8; k++) EXPECT_EQ(colour_flags[k], k == 3 ? 1 : 0);
-    EXPECT_NE(slurp(d + "log.txt").find("0 to 255"), std::string::npos);
+    EXPECT_NE(testkit::readfile(d + "log.txt").find("0 to 255"), std::string::npos);
     drvstop();
 }
 
@@ -347,7 +342,7 @@ TEST(Lights, ShotWithoutLightsIsReported)
     makeshot(0);
     std::string d = start("key Esc\n");
     chglights();
-    EXPECT_NE(slurp(d + "log.txt").find("TEST has no lights"), std::string::npos);
+    EXPECT_NE(testkit::readfile(d + "log.txt").find("TEST has no lights"), std::string::npos);
     drvstop();
     dropshot();
 }
@@ -358,7 +353,7 @@ TEST(FileOpen, ExistingDrawingIsPostedMissingOneLosesTheName)
 {
     std::string d = start("");
     ASSERT_EQ(dbinit(), 1);
-    spit(d + "cube.drw", "face 1 0 0 0 1 0 0 0 1 0\n");
+    testkit::writefile(d + "cube.drw", "face 1 0 0 0 1 0 0 0 1 0\n");
     char name[DIRRESULT];
     std::snprintf(name, sizeof name, "%scube", d.c_str());
     nextcmd = nullptr;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "shell/shellrun.h"
+#include "testkit.h"
 
 static bool exists(const std::string &path)
 {
@@ -18,13 +19,13 @@ static const std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town";
 // Runs SCRIPT (the text) in batch mode on the town in a fresh directory.
 static ProgRun runscript(const std::string &dir, const std::string &text, const std::string &stdintext = "")
 {
-    spit(dir + "job.fsc", text);
+    testkit::writefile(dir + "job.fsc", text);
     return runfacet(dir, "/B /S" + dir + "job " + town, "", "", stdintext);
 }
 
 TEST(Batch, RendersAndQuitsAtTheEnd)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runscript(dir, "HardCopy ON\n\n   \t\nshot Day\nquick " + dir + "day\nfull " + dir + "day.svg\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(exists(dir + "day.png"));
@@ -45,7 +46,7 @@ TEST(Batch, AFailingLineStopsTheScript)
         {"hardcopy", "on or off"},
     };
     for (auto &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = testkit::testdir() + "/";
         ProgRun r = runscript(dir, std::string("hardcopy on\n") + c.line + "\nquick " + dir + "after\n");
         EXPECT_EQ(r.code, 0) << c.line;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
@@ -55,14 +56,14 @@ TEST(Batch, AFailingLineStopsTheScript)
 
 TEST(Batch, CameraCommandsChangeThePicture)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runscript(dir, "hardcopy on\nshot day\nfull " + dir + "a\n"
                           "camera -75 95 65\nfull " + dir + "b\n"
                           "lens 100\nfull " + dir + "c\n"
                           "perspective off\nfit 0.9\nfull " + dir + "d\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string a = slurp(dir + "a.png"), b = slurp(dir + "b.png"), c = slurp(dir + "c.png"),
-                d = slurp(dir + "d.png");
+    std::string a = testkit::readfile(dir + "a.png"), b = testkit::readfile(dir + "b.png"), c = testkit::readfile(dir + "c.png"),
+                d = testkit::readfile(dir + "d.png");
     ASSERT_FALSE(a.empty() || b.empty() || c.empty() || d.empty()) << r.err;
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
@@ -71,7 +72,7 @@ TEST(Batch, CameraCommandsChangeThePicture)
 
 TEST(Batch, PlayWithNoNameAsksOnTheStandardInput)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nplay\nquick " + dir + "after\n",
                           "");    // the picker reads the name from standard input: none, so cancelled
     EXPECT_EQ(r.code, 0);
@@ -81,7 +82,7 @@ TEST(Batch, PlayWithNoNameAsksOnTheStandardInput)
 
 TEST(Batch, NegativeWaitDoesNotWait)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     time_t start = time(nullptr);
     ProgRun r = runscript(dir, "wait -5\nrem done\n");
     EXPECT_EQ(r.code, 0);
@@ -90,20 +91,20 @@ TEST(Batch, NegativeWaitDoesNotWait)
 
 TEST(Batch, LoopRunsUntilABreak)
 {
-    std::string dir = freshdir();
-    spit(dir + "job.fsc", "rem round\nloop\n");
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "rem round\nloop\n");
     std::string cmd = "cd " + dir + " && FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " " +
                       FACET_BIN + " /B /S" + dir + "job < /dev/null > out.txt 2>&1 & pid=$!; sleep 1; "
                       "kill -0 $pid && kill -INT $pid; wait $pid";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0) << slurp(dir + "out.txt");
+    EXPECT_EQ(WEXITSTATUS(st), 0) << testkit::readfile(dir + "out.txt");
 }
 
 TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)
 {
-    std::string dir = freshdir();
-    spit(dir + "job.fsc", "rem first\nplay\nrem after\n");    // play with no name waits in the picker
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "rem first\nplay\nrem after\n");    // play with no name waits in the picker
     std::string input = "click " + cell(2, 0) + "\nclick " + cell(5, 3) + "\ntext " + dir + "job\n"
                         "key Enter\nwait 200\nscreen " + dir + "running.png\nkey Esc\nwait 200\n"
                         "screen " + dir + "done.png\n";

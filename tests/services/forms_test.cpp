@@ -11,22 +11,17 @@
 #include "services/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
+#include "testkit.h"
 #include <cstdlib>
 #include <cstring>
 
 using namespace facet;
 
-static void ranout() { quitflag = 1; }
-
 static std::string startwith(const std::string &input)
 {
-    std::string dir = freshdir();
-    spit(dir + "in.txt", input);
-    setenv("FACET_INPUT", (dir + "in.txt").c_str(), 1);
+    std::string dir = testkit::testdir() + "/";
     setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
-    EXPECT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     return dir;
 }
 
@@ -126,7 +121,7 @@ TEST(Forms, CancelButtonNeedsNoGoodField)
     makeform(t, d);
     EXPECT_EQ(formrun(&t.form), 0);
     EXPECT_EQ(d.count, 3);
-    EXPECT_EQ(slurp(dir + "log.txt"), "");
+    EXPECT_EQ(testkit::readfile(dir + "log.txt"), "");
     drvstop();
 }
 
@@ -149,7 +144,7 @@ TEST(Forms, ButtonHeldWhileMovingClicksOnce)
 
 TEST(Forms, MessagesNameTheFieldOnce)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
     double lens = 50;
     int16_t count = 0;
@@ -158,7 +153,7 @@ TEST(Forms, MessagesNameTheFieldOnce)
     EXPECT_EQ(realparse(&real, "abc"), 0);
     EXPECT_EQ(realparse(&real, "500"), 0);
     EXPECT_EQ(intparse(&whole, "x"), 0);
-    EXPECT_EQ(slurp(dir + "log.txt"), "Lens (mm): \"abc\" is not a number.\n"
+    EXPECT_EQ(testkit::readfile(dir + "log.txt"), "Lens (mm): \"abc\" is not a number.\n"
                                       "Lens (mm): 500 is out of range (1 to 100).\n"
                                       "Count: \"x\" is not a whole number.\n");
 }
@@ -174,7 +169,7 @@ TEST(Forms, BadNumbersAreRefusedInTheField)
     makeform(t, d);
     EXPECT_EQ(formrun(&t.form), 1);
     EXPECT_EQ(d.count, 7);
-    std::string log = slurp(dir + "log.txt");
+    std::string log = testkit::readfile(dir + "log.txt");
     EXPECT_NE(log.find("not a whole number"), std::string::npos) << log;
     EXPECT_NE(log.find("out of range"), std::string::npos) << log;
     drvstop();
@@ -211,7 +206,7 @@ TEST(Forms, ListRowPickedByPointer)
 
 TEST(Forms, BatchAnswersFromStandardInput)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     struct Case {
         const char *in;
         int result;
@@ -225,7 +220,7 @@ TEST(Forms, BatchAnswersFromStandardInput)
         {"sphere\n12\n", 0, "cube", 3, 0},               // end of input cancels
     };
     for (const Case &c : cases) {
-        spit(dir + "stdin.txt", c.in);
+        testkit::writefile(dir + "stdin.txt", c.in);
         ASSERT_NE(std::freopen((dir + "stdin.txt").c_str(), "r", stdin), nullptr);
         Data d;
         TestForm t;
@@ -239,11 +234,11 @@ TEST(Forms, BatchAnswersFromStandardInput)
 
 TEST(Forms, MessagesGoToTheLog)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
     message("first note");
     message("second note");
-    EXPECT_EQ(slurp(dir + "log.txt"), "first note\nsecond note\n");
+    EXPECT_EQ(testkit::readfile(dir + "log.txt"), "first note\nsecond note\n");
 }
 
 // ---- what the open form shows: the typing cursor and the current list row

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 #include "pipeline/colour.h"
-#include "scene/scenetmp.h"
+#include "testkit.h"
 #include "services/drwload.h"
 #include "services/importer.h"
 
@@ -34,9 +34,9 @@ const char *mtltext =
 
 std::string writeobj()
 {
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/two.obj", objtext);
-    scenetest::spit(dir + "/two.mtl", mtltext);
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/two.obj", objtext);
+    testkit::writefile(dir + "/two.mtl", mtltext);
     return dir;
 }
 
@@ -103,8 +103,8 @@ TEST(Importer, ObjWithMaterialsTriangulatedTurnedAndScaled)
 
 TEST(Importer, UnreadableFileLeavesTheSceneAlone)
 {
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/junk.ply", "this is not a model\n\x01\x02\x03");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/junk.ply", "this is not a model\n\x01\x02\x03");
     Scene s;
     const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     sceneaddface(s, 1, tri, 3);
@@ -119,8 +119,8 @@ TEST(Importer, UnreadableFileLeavesTheSceneAlone)
 TEST(Importer, ColladaCamerasAndLightsBecomeViewsLightsAndShots)
 {
     if (!havemodels()) GTEST_SKIP() << "assimp test models not installed";
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/duck.drw", "mesh " + models + "Collada/duck.dae\n");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/duck.drw", "mesh " + models + "Collada/duck.dae\n");
     Scene s;
     std::string err;
     ASSERT_EQ(drwread((dir + "/duck.drw").c_str(), s, err), 1) << err;
@@ -142,9 +142,9 @@ TEST(Importer, GltfCamerasAndLights)
 {
     if (!havemodels()) GTEST_SKIP() << "assimp test models not installed";
     // The test model with two cameras, given a point light and a sun in a copy of it.
-    std::string dir = scenetest::tempdir("importer");
+    std::string dir = testkit::testdir("importer");
     std::filesystem::copy_file(models + "glTF2/cameras/simpleSquare.bin", dir + "/simpleSquare.bin");
-    std::string g = scenetest::slurptext(models + "glTF2/cameras/Cameras.gltf");
+    std::string g = testkit::readfile(models + "glTF2/cameras/Cameras.gltf");
     size_t nodes = g.find("\"nodes\" : [ 0, 1, 2 ]");
     ASSERT_NE(nodes, std::string::npos);
     g.replace(nodes, std::strlen("\"nodes\" : [ 0, 1, 2 ]"), "\"nodes\" : [ 0, 1, 2, 3, 4 ]");
@@ -159,7 +159,7 @@ TEST(Importer, GltfCamerasAndLights)
     g.insert(g.rfind('}'), ", \"extensionsUsed\": [\"KHR_lights_punctual\"],"
              " \"extensions\": {\"KHR_lights_punctual\": {\"lights\": ["
              "{\"type\": \"point\", \"intensity\": 2}, {\"type\": \"directional\"}]}}\n");
-    scenetest::spit(dir + "/cams.gltf", g);
+    testkit::writefile(dir + "/cams.gltf", g);
     Scene s;
     std::string err;
     MeshOptions opt;
@@ -180,8 +180,8 @@ TEST(Importer, GltfCamerasAndLights)
 
 TEST(Importer, VertexTooLargeAfterScalingIsRefused)
 {
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/big.obj", "v 0 0 0\nv 1e30 0 0\nv 0 1 0\nf 1 2 3\n");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/big.obj", "v 0 0 0\nv 1e30 0 0\nv 0 1 0\nf 1 2 3\n");
     Scene s;
     sceneinit(s);
     std::string err;

@@ -14,6 +14,7 @@
 #include "shell/globals.h"
 #include "shell/keyboard.h"
 #include "shell/pointer.h"
+#include "testkit.h"
 
 using namespace facet;
 
@@ -138,10 +139,7 @@ TEST_F(Keys, UserbreakCases)
 
 TEST(Program, AbortKeysEndItWithCode255)
 {
-    std::string dir = std::string(FACET_TEST_TMP);
-    ::mkdir(dir.c_str(), 0777);
-    dir += "/abortXXXXXX";
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string dir = testkit::testdir("abort");
     std::string input = dir + "/input.txt", err = dir + "/err.txt";
     FILE *fp = std::fopen(input.c_str(), "w");
     std::fputs("key Alt-K\nkey Alt-I\nkey x\nkey Alt-K\nkey Alt-I\nkey Alt-L\nkey Esc\n", fp);
@@ -151,8 +149,6 @@ TEST(Program, AbortKeysEndItWithCode255)
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 255);
-    std::ifstream in(err);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = testkit::readfile(err);
     EXPECT_NE(text.find("abort keys"), std::string::npos) << text;
-    std::filesystem::remove_all(dir);
 }
