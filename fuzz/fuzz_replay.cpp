@@ -55,6 +55,7 @@ void fuzzone(const uint8_t *data, size_t size)
     small.yres = 200;
     small.cmapsize = size % 2 ? 16 : 0;
     std::freopen("/dev/null", "w", stderr);
+    rendreset();                   // frees the device descriptions of the input before
     fakestart(small);
     rendstart();
     if (replay(base.c_str())) rendend(0);

@@ -171,7 +171,7 @@ static int16_t newcamera(double *point, const char *arg)
 
 static int16_t newreal(double *field, const char *arg)
 {
-    double x;
+    double x = 0;
     if (!scanreal(arg, &x)) return 0;
     *field = x;
     return viewcheck();

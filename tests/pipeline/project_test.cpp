@@ -204,7 +204,9 @@ TEST_F(Pass, StereoImagesPlacedAsTheDeviceWants) {
         EXPECT_EQ(stereo_angle, 0.0);
         size_t n4 = 0, n8 = 0;
         for (const auto &p : cap.polys) n4 += p.flags == 4, n8 += p.flags == 8;
-        if (c.mode == mode_quick) EXPECT_EQ(cap.polys.size(), c.factor * tris.size());
+        if (c.mode == mode_quick) {
+            EXPECT_EQ(cap.polys.size(), c.factor * tris.size());
+        }
         if (c.overlay) {
             EXPECT_EQ(n4 + n8, cap.polys.size());
             EXPECT_GE(n4, tris.size());

@@ -266,7 +266,7 @@ ShotRecord testshot;
 void makeshot(int n)
 {
     for (int k = 0; k < n; k++) {
-        std::snprintf(lights[k].name, sizeof lights[k].name, "L%d", k + 1);
+        std::snprintf(lights[k].name, sizeof lights[k].name, "%s", ("L" + std::to_string(k + 1)).c_str());
         std::snprintf(lights[k].kind, sizeof lights[k].kind, "%s", k % 2 ? "DISTANT" : "POINT");
         lights[k].intensity = k + 1;
         shotlights[k] = (int16_t)k;

@@ -331,10 +331,12 @@ namespace {
 
 // Loads the nine-camera gallery sample (unless `load` is false) and runs the shot form with
 // the given input script on the headless screen; returns what setshot returned.
-int16_t formrun(const std::string &dir, const std::string &input, bool load = true)
+int16_t formrun(const std::string &input, bool load = true)
 {
     std::string drw = std::string(FACET_SOURCE_DIR) + "/samples/gallery.drw";
-    if (load) EXPECT_EQ(drwload(drw.c_str(), scenepath), 1);
+    if (load) {
+        EXPECT_EQ(drwload(drw.c_str(), scenepath), 1);
+    }
     EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     int16_t r = setshot();
     drvstop();
@@ -370,7 +372,7 @@ TEST_F(Shot, FormOnTheScreenScrollsPicksAndTakesTypedNames)
     };
     for (const Case &c : cases) {
         setpurge();
-        ASSERT_EQ(formrun(dir, c.input), 1) << c.what;
+        ASSERT_EQ(formrun(c.input), 1) << c.what;
         ASSERT_NE(curshot, nullptr) << c.what;
         EXPECT_STREQ(curshot->name, c.taken) << c.what;
         EXPECT_EQ(current_view.perspective, 1) << c.what;
@@ -379,11 +381,11 @@ TEST_F(Shot, FormOnTheScreenScrollsPicksAndTakesTypedNames)
 
 TEST_F(Shot, FormOnTheScreenRefusesAnUnknownNameAndCancelKeepsTheState)
 {
-    ASSERT_EQ(formrun(dir, "text top\nkey Enter\n"), 1);
+    ASSERT_EQ(formrun("text top\nkey Enter\n"), 1);
     ASSERT_NE(curshot, nullptr);
     Snapshot before = snap();
     // An unknown name is refused in the form; Esc then cancels and nothing changes.
-    EXPECT_EQ(formrun(dir, "key Backspace\nkey Backspace\nkey Backspace\ntext nosuch\nkey Enter\n"
+    EXPECT_EQ(formrun("key Backspace\nkey Backspace\nkey Backspace\ntext nosuch\nkey Enter\n"
                            "screen " + dir + "/refused.png\nkey Esc\n", false), 0);
     EXPECT_STREQ(curshot->name, "TOP");
     samestate(before);

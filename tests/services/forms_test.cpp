@@ -43,14 +43,24 @@ struct TestForm {
 static void makeform(TestForm &t, Data &d)
 {
     std::memset(t.items, 0, sizeof t.items);
-    t.items[0] = {.kind = FORM_TEXT, .col = 1, .row = 0, .label = "Name", .fcol = 8, .text = d.name, .size = 16};
-    t.items[1] = {.kind = FORM_INT, .col = 1, .row = 1, .label = "Count", .fcol = 8, .ivalue = &d.count, .imin = 0, .imax = 100};
-    t.items[2] = {.kind = FORM_ONOFF, .col = 1, .row = 2, .label = "Shade", .fcol = 8, .ivalue = &d.shade};
-    t.items[3] = {.kind = FORM_CHOICE, .col = 1, .row = 3, .label = "Mode", .fcol = 8, .ivalue = &d.mode, .choices = modes, .nchoices = 3};
-    t.items[4] = {.kind = FORM_REAL, .col = 1, .row = 4, .label = "Lens", .fcol = 8, .dvalue = &d.lens, .dmin = 1, .dmax = 1000};
-    t.items[5] = {.kind = FORM_BUTTON, .col = 1, .row = 6, .label = "OK", .ends = END_ACCEPT};
-    t.items[6] = {.kind = FORM_BUTTON, .col = 8, .row = 6, .label = "Cancel", .ends = END_CANCEL};
+    t.items[0] = ftext(1, 0, "Name", 8, 0, d.name, 16);
+    t.items[1] = fint(1, 1, "Count", 8, &d.count, 0, 100);
+    t.items[2] = fonoff(1, 2, "Shade", 8, &d.shade);
+    t.items[3] = fchoice(1, 3, "Mode", 8, &d.mode, modes, 3);
+    t.items[4] = freal(1, 4, "Lens", 8, &d.lens, 1, 1000);
+    t.items[5] = fbutton(1, 6, "OK", END_ACCEPT);
+    t.items[6] = fbutton(8, 6, "Cancel", END_CANCEL);
     t.form = {"Test form", 30, 7, t.items, 7, nullptr, nullptr};
+}
+
+// A list of 16 x 5 cells at (2, 1) whose picks call `pick`.
+static FormItem list(FormAction pick)
+{
+    FormItem it = fitem(FORM_LIST, 2, 1, nullptr);
+    it.width = 16;
+    it.height = 5;
+    it.action = pick;
+    return it;
 }
 
 // Pixel centre of the cell at (col, row) inside the 30 x 7 form, which sits at column 49, row 20.
@@ -195,8 +205,8 @@ static int pickrow(FormState *st)
 TEST(Forms, ListRowPickedByPointer)
 {
     FormItem items[2] = {};
-    items[0] = {.kind = FORM_LIST, .col = 2, .row = 1, .width = 16, .height = 5, .action = pickrow};
-    items[1] = {.kind = FORM_BUTTON, .col = 1, .row = 6, .label = "OK", .ends = END_ACCEPT};
+    items[0] = list(pickrow);
+    items[1] = fbutton(1, 6, "OK", END_ACCEPT);
     Form f = {"List", 30, 7, items, 2, nullptr, nullptr};
     startwith("click " + at(5, 3) + "\nkey Enter\n");
     EXPECT_EQ(formrun(&f), 1);
@@ -388,7 +398,7 @@ static int runlist(const std::string &input)
     std::memset(scrolls, 0, sizeof scrolls);
     boxed = "?";
     FormItem items[4] = {};
-    items[0] = {.kind = FORM_LIST, .col = 2, .row = 1, .width = 16, .height = 5, .action = listpick};
+    items[0] = list(listpick);
     items[1] = fscroll(20, 1, "Up", 1, listscrolled);
     items[2] = fscroll(20, 5, "Down", 2, listscrolled);
     items[3] = fbutton(1, 6, "Look", END_STAY, buttonlooks);
