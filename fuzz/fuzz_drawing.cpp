@@ -1,20 +1,16 @@
 // fuzz_drawing.cpp -- the drawing reader must take any text: a clear message or a scene.
 #include "fuzzmain.h"
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "services/drwload.h"
+#include "testkit.h"
 
 std::vector<FuzzBytes> fuzzseeds()
 {
     std::vector<FuzzBytes> seeds;
     for (const char *name : {"town.drw", "lighthouse.drw", "gallery.drw"}) {
-        std::ifstream f(std::string(FACET_SOURCE_DIR) + "/samples/" + name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        std::string t = s.str();
+        std::string t = testkit::readfile(std::string(FACET_SOURCE_DIR) + "/samples/" + name);
         seeds.emplace_back(t.begin(), t.end());
     }
     return seeds;

@@ -46,7 +46,9 @@ static void fuzzsetup()
     batch = 1;
     fuzzquiet();
     setenv("FACET_IMPORT_SECONDS", "5", 0);
-    passkit::usedir();
+    static testkit::TempDir work("fuzzpass");   // the work files, removed at the end
+    std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", work.path.c_str());
+    std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", work.path.c_str());
     drvstart_headless(0, 0);
     dbinit();
 }

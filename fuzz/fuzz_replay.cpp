@@ -16,23 +16,8 @@ using namespace facet::test;
 
 static std::string fuzzdir()
 {
-    static std::string dir;
-    if (dir.empty()) {
-        char tmpl[] = "/tmp/facetfuzzXXXXXX";
-        dir = mkdtemp(tmpl) ? tmpl : "/tmp";
-    }
-    return dir;
-}
-
-static FuzzBytes slurpfile(const std::string &path)
-{
-    FuzzBytes b;
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return b;
-    int c;
-    while ((c = std::fgetc(fp)) != EOF) b.push_back(uint8_t(c));
-    std::fclose(fp);
-    return b;
+    static testkit::TempDir dir("fuzz");
+    return dir.path;
 }
 
 // Records a picture on the fake device into DIR/seed.frn and returns its bytes.
@@ -47,7 +32,7 @@ static FuzzBytes recorded(const FakeConfig &cfg, void (*send)())
     send();
     rendend(0);
     scriptarg = nullptr;
-    return slurpfile(base + ".frn");
+    return testkit::readbytes(base + ".frn");
 }
 
 std::vector<FuzzBytes> fuzzseeds()
@@ -71,6 +56,7 @@ void fuzzone(const uint8_t *data, size_t size)
     small.cmapsize = size % 2 ? 16 : 0;
     batch = 1;
     fuzzquiet();
+    rendreset();                   // frees the device descriptions of the input before
     fakestart(small);
     rendstart();
     if (replay(base.c_str())) rendend(0);

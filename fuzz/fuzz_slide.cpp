@@ -1,17 +1,15 @@
 // fuzz_slide.cpp -- the slide reader must take any bytes: a reason or the lines.
 #include "fuzzmain.h"
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "outputs/slideview.h"
+#include "testkit.h"
 
 std::vector<FuzzBytes> fuzzseeds()
 {
     // The town's wire frame as the program writes it, and its header alone.
-    std::ifstream f(std::string(FACET_SOURCE_DIR) + "/fuzz/seeds/town-day.fsl", std::ios::binary);
-    FuzzBytes s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    FuzzBytes s = testkit::readbytes(std::string(FACET_SOURCE_DIR) + "/fuzz/seeds/town-day.fsl");
     if (s.size() < 33) std::abort();
     FuzzBytes head(s.begin(), s.begin() + 31);
     head.push_back(0);

@@ -82,6 +82,8 @@ double to_degrees(double radians)
 
 ViewParameters current_view = init_view();
 
+void reset_view() { current_view = init_view(); }
+
 double view_matrix[4][4];
 double vrp[3];
 double vpn[3] = {0.0, 0.0, -1.0};

@@ -66,6 +66,7 @@ struct ViewParameters {
 };
 
 extern ViewParameters current_view;  // the camera in force; starts as a default camera
+void reset_view();                   // tests: current_view back to the default camera
 
 // ---- Viewing state (rebuilt by every test_view_parameters; read-only otherwise) ---------
 extern double view_matrix[4][4];   // rows 1..4 of the text are [0..3]; columns 0..2 used

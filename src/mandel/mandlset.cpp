@@ -233,7 +233,7 @@ static void progress(int pct, int *shown)
 {
     if (rendconsole || pct == *shown || !(pct < 10 || pct % 10 == 0)) return;
     *shown = pct;
-    char text[64];
+    char text[80];
     std::snprintf(text, sizeof text, "Drawing the Mandelbrot set: %d%% done (a key or a click stops it)", pct);
     eprompt();
     sprompt(text);

@@ -147,6 +147,15 @@ void projterm() {
     clrbreak();
 }
 
+void projreset() {
+    projterm();
+    passmode = stereomode = firstcount = faceno = wiredraw = hscount_a = hscount_b = 0;
+    picstale = 1;
+    stereoon = stereoopt = 0;
+    stereofirst = stereosecond = 1;
+    stereosep = 4.0;
+}
+
 static int16_t stopped() { return ioerror || passbrk(); }
 
 // ---- Fitting -------------------------------------------------------------------------------

@@ -48,6 +48,7 @@ extern double stereosep;          // separation in degrees
 int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written; modes 1, 4 give 0
 void projterm();                  // frees faceq, ends the face store, frees colour_slots,
                                   // clears ioerror, diskerr and the break flag
+void projreset();                 // tests: projterm, then the pass state and stereo settings as at the start
 
 // Per face and per triangle
 void add_face(int16_t mode, FaceBlock *block);              // takes over the block

@@ -69,4 +69,12 @@ void inputflush()
     moves.clear();
 }
 
+void inputreset()
+{
+    inputflush();
+    lastbuttons = takenbuttons = 0;
+    inputidle = inputbusy = 0;
+    inputpump = nullptr;
+}
+
 }

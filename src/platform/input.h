@@ -28,5 +28,6 @@ int16_t inputtakekey();         // the next queued key, or 0
 int16_t inputtakeptr(PtrState *st);     // 1 and the next pointer event, or 0
 int16_t inputheld();            // the buttons of the last pointer event taken (0 before any)
 void inputflush();              // drop everything queued
+void inputreset();              // tests: inputflush, and no buttons held or seen, no presenter
 
 }

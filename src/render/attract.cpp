@@ -65,7 +65,8 @@ static int16_t showbreak()
     int16_t key;
     if (keyprobe(&key)) return 1;
     PtrEvent ev;
-    return ptrprobe(&ev) && ev.buttons != 0;
+    if (ptrprobe(&ev) && ev.buttons != 0) return 1;
+    return keyprobe(&key);   // a key that the pointer's poll brought in, before anything takes it
 }
 
 namespace attract {

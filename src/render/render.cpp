@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "drivers/rdisplay.h"
 #include "drivers/rhard.h"
@@ -82,10 +83,14 @@ static int16_t rendwrite(FILE *fp, const void *p, size_t n)
     kaboom(text);
 }
 
+// Every description rendinit made, for rendreset to free.
+static std::vector<DeviceInfo *> infos;
+
 static DeviceInfo *rendnewinfo()
 {
     DeviceInfo *d = static_cast<DeviceInfo *>(alloc(sizeof(DeviceInfo)));
     *d = DeviceInfo{};
+    infos.push_back(d);
     return d;
 }
 
@@ -480,6 +485,20 @@ void rendterm()
 {
     dropfile(false);
     send(REQ_TERM);
+}
+
+void rendreset()
+{
+    if (rendfp) platclose(rendfp);
+    for (DeviceInfo *d : infos) memfree(d);
+    infos.clear();
+    rendreq = {};
+    curentry = dispentry = hardentry = nullptr;
+    curdev = dispdev = harddev = nullptr;
+    hardcopy = hardok = tofile = rendconsole = rendrestore = redisplay = 0;
+    rendfp = nullptr;
+    recfill = 0;
+    outname[0] = rendbase[0] = 0;
 }
 
 void rendview()

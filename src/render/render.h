@@ -149,5 +149,6 @@ void rendterm();                         // program end: throws away a file left
 void rendabandon();                      // end of a pass: a render file whose picture never ended is
                                          // thrown away (the older file kept) and the user told
 void rendview();                         // shows the last console picture again (F1, button 2)
+void rendreset();                        // tests: all as at the start; frees what rendinit made
 
 }

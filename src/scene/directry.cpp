@@ -212,7 +212,7 @@ void dispscr()
         std::snprintf(text, sizeof text, "%s", emptyrow);
         if (q != &fileq) {
             const char *t = entryof(q)->text;
-            std::snprintf(text, sizeof text, "%s", t);
+            std::snprintf(text, sizeof text, "%.*s", int(DIRCOLS), t);
             if (std::strlen(t) > DIRCOLS)        // cut: the end shows it goes on
                 text[DIRCOLS - 1] = t[0] == '<' ? dirclose : '~';
             q = q->next;

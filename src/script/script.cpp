@@ -109,10 +109,9 @@ int16_t scannums(const char *text, double *v, int16_t max)
 int16_t inrange(double x)
 {
     if (x < SCRIPTLOW || x > SCRIPTHIGH || x != x) {
-        char text[200];
-        std::snprintf(text, sizeof text, "Number %g is out of range (%g to %g): %s", x,
-                      SCRIPTLOW, SCRIPTHIGH, savedline);
-        message(text);
+        char range[96];
+        std::snprintf(range, sizeof range, "Number %g is out of range (%g to %g): ", x, SCRIPTLOW, SCRIPTHIGH);
+        message((range + std::string(savedline)).c_str());
         return 0;
     }
     return 1;
@@ -176,7 +175,7 @@ static int16_t newcamera(double *point, const char *arg)
 
 static int16_t newreal(double *field, const char *arg)
 {
-    double x;
+    double x = 0;
     if (!scanreal(arg, &x)) return 0;
     *field = x;
     return viewcheck();

@@ -32,6 +32,17 @@ int16_t diskerr = 0;
 
 void globaldata() {}
 
+void globreset()
+{
+    nextcmd = nullptr;
+    quitflag = noundo = started = runscript = batch = rswitch = inloop = 0;
+    scriptfp = nullptr;
+    filename[0] = pagepath[0] = scenepath[0] = 0;
+    mainevent = {};
+    breakflag = 0;
+    diskerr = 0;
+}
+
 int16_t dosgetkey()
 {
     inputpoll();

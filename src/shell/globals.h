@@ -35,6 +35,7 @@ extern volatile std::sig_atomic_t breakflag;   // set by the break handler (SIGI
 extern int16_t diskerr;         // set by a failed or short write
 
 void globaldata();              // does nothing
+void globreset();               // tests: the globals above back to their start values (not the tables)
 
 // System routines
 int16_t dosgetkey();            // next key, no wait: 0 none, 1..0xFF char, 0x80 | scan code for extended

@@ -8,7 +8,7 @@
 #include "drivers/fb.h"
 #include "drivers/pngout.h"
 #include "drivers/present.h"
-#include "drvtest.h"
+#include "testkit.h"
 #include "shell/display.h"
 
 using namespace facet;
@@ -201,7 +201,7 @@ TEST_F(Screenful, CursorLeavesNoTrace)
 
 TEST_F(Screenful, SavedPngShowsTheScreen)
 {
-    drvtest::TempDir tmp;
+    testkit::TempDir tmp;
     dispclear();
     disptext(0, 0, 1, 128, " File  View  Render");
     disptext(2, 2, 0, 0, "Normal text, then a field of ten:");

@@ -1,14 +1,13 @@
 // The headless presenter's scripted input: keys and pointer events arrive coded as the program
 // expects, screens are saved, the end of the input is reported, and idle polls stay idle.
 #include <gtest/gtest.h>
-#include <fstream>
 #include <sys/resource.h>
 #include <vector>
 #include "drivers/console.h"
 #include "drivers/fb.h"
 #include "drivers/pngout.h"
 #include "drivers/present.h"
-#include "drvtest.h"
+#include "testkit.h"
 #include "platform/clock.h"
 #include "shell/display.h"
 #include "shell/keyboard.h"
@@ -18,26 +17,12 @@ using namespace facet;
 
 namespace {
 
-int ended = 0;
-void onend() { ended++; }
+using testkit::inputended;
 
 struct Scripted : testing::Test {
-    drvtest::TempDir tmp;
-    void start(const std::string &script)
-    {
-        std::string path = tmp.file("input.txt");
-        std::ofstream(path) << script;
-        setenv("FACET_INPUT", path.c_str(), 1);
-        ended = 0;
-        inputend = onend;
-        ASSERT_EQ(drvstart_headless(640, 480), 1);
-    }
-    void TearDown() override
-    {
-        drvstop();
-        inputend = nullptr;
-        unsetenv("FACET_INPUT");
-    }
+    testkit::TempDir tmp;
+    void start(const std::string &script) { ASSERT_EQ(testkit::startheadless(640, 480, script), 1); }
+    void TearDown() override { drvstop(); }
 };
 
 struct Seen {
@@ -49,7 +34,7 @@ struct Seen {
 Seen pollall()
 {
     Seen s;
-    for (int guard = 0; guard < 1000 && !ended; guard++) {
+    for (int guard = 0; guard < 1000 && !inputended; guard++) {
         int16_t k;
         if (keyprobe(&k)) s.keys.push_back(k);
         PtrEvent ev;
@@ -74,7 +59,7 @@ TEST_F(Scripted, KeysArriveInTheProgramsCoding)
     Seen s = pollall();
     EXPECT_EQ(s.keys, (std::vector<int16_t>{501, 520, 0xD4, 0xC8, 13, 27, 9, 8, 3, 'q', 'H', 'i', ' ', '2', 510,
                                              0xCD}));
-    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(inputended, 1);
 }
 
 TEST_F(Scripted, ClicksAndMoves)
@@ -164,21 +149,16 @@ TEST_F(Scripted, IdlePollingUsesLittleCpu)
 
 TEST(Headless, NoScriptEndsAtTheFirstWait)
 {
-    unsetenv("FACET_INPUT");
-    ended = 0;
-    inputend = onend;
-    ASSERT_EQ(drvstart_headless(0, 0), 1);
+    ASSERT_EQ(testkit::startheadless(0, 0), 1);
     EXPECT_EQ(screen->xdots, 1024);
     int16_t k;
     EXPECT_EQ(keyprobe(&k), 0);
-    EXPECT_EQ(ended, 1);
-    inputend = nullptr;
+    EXPECT_EQ(inputended, 1);
     drvstop();
 }
 
 TEST(Headless, WithoutAHookTheEndStopsTheProgram)
 {
-    unsetenv("FACET_INPUT");
     inputend = nullptr;
     EXPECT_EXIT(
         {

@@ -10,7 +10,7 @@
 #include "drivers/fb.h"
 #include "drivers/present.h"
 #include "drivers/rdisplay.h"
-#include "drvtest.h"
+#include "testkit.h"
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/shot.h"
@@ -35,7 +35,6 @@ protected:
     void TearDown() override
     {
         rendterm();
-        memfree(dispdev);
         dispdev = curdev = nullptr;
         drvstop();
     }
@@ -80,7 +79,7 @@ TEST_F(DisplayDevice, DescribesTheScreen)
 TEST_F(DisplayDevice, FillsThePictureWithItsColourMap)
 {
     picture();
-    drvtest::TempDir dir;
+    testkit::TempDir dir;
     ASSERT_EQ(pressave(dir.file("display.png").c_str()), 1);
     EXPECT_EQ(rgbat(5, 5), (std::vector<int>{40, 40, 40}));
     // Device y runs up from the bottom row: device (80, 60) is screen row 199 - 60.
@@ -104,7 +103,7 @@ TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
 
 TEST_F(DisplayDevice, AReplayOnASmallerScreenShowsThePictureScaled)
 {
-    drvtest::TempDir dir;
+    testkit::TempDir dir;
     std::string base = dir.file("pic");
     tofile = 1;
     scriptarg = base.c_str();

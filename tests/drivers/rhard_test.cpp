@@ -7,11 +7,10 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "render/fakedev.h"
 #include "drivers/rhard.h"
-#include "drvtest.h"
+#include "testkit.h"
 #include "platform/platio.h"
 #include "render/render.h"
 #include "render/replay.h"
@@ -43,18 +42,10 @@ Image readpng(const std::string &path)
     return im;
 }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 
 class HardCopy : public ::testing::Test {
 protected:
-    drvtest::TempDir dir;
+    testkit::TempDir dir;
     std::string home;
     void SetUp() override
     {
@@ -74,7 +65,6 @@ protected:
     void TearDown() override
     {
         rendterm();
-        memfree(harddev);
         harddev = curdev = nullptr;
         (void)!chdir(home.c_str());
     }
@@ -131,7 +121,7 @@ TEST_F(HardCopy, UnnamedPicturesNeverOverwriteAFile)
     picture();
     picture();
     EXPECT_EQ(readpng("facet-1.png").w, 160);
-    EXPECT_EQ(slurp("facet-2.png"), "keep");
+    EXPECT_EQ(testkit::readfile("facet-2.png"), "keep");
     EXPECT_EQ(readpng("facet-3.png").w, 160);
     EXPECT_EQ(std::string(rhardlast()), "facet-3.png");
 }
@@ -141,7 +131,7 @@ TEST_F(HardCopy, SvgHasOnePathPerPolygonInDrawingOrder)
     scriptarg = "pic.svg";
     ASSERT_EQ(rendfname(), 1);
     picture();
-    std::string s = slurp("pic.svg");
+    std::string s = testkit::readfile("pic.svg");
     size_t bg = s.find("<rect width=\"100%\" height=\"100%\" fill=\"#000080\"/>");
     size_t red = s.find("<path d=\"M0.5 119.5 L80.5 119.5 L0.5 0.5 Z\" fill=\"#ff0000\"");
     size_t green = s.find("<path d=\"M100.5 99.5 L150.5 99.5 L150.5 19.5 L100.5 19.5 Z\" fill=\"#009f00\"");
@@ -199,7 +189,7 @@ TEST_F(HardCopy, AFailedWriteKeepsTheOlderFileOfThatName)
     diskerr = 0;
     EXPECT_NE(err.find("The picture file old.svg was not written: No space left on device."), std::string::npos) << err;
     EXPECT_NE(err.find("older file of that name is kept"), std::string::npos) << err;
-    EXPECT_EQ(slurp("old.svg"), "keep");
+    EXPECT_EQ(testkit::readfile("old.svg"), "keep");
     EXPECT_FALSE(std::ifstream("old.svg." + std::to_string(::getpid()) + ".new").good());
 }
 
@@ -255,7 +245,7 @@ TEST_F(HardShapes, SvgMergesRunsOfEqualPixelsInAColumn)
     scriptarg = "shapes.svg";
     ASSERT_EQ(rendfname(), 1);
     shapes();
-    std::string s = slurp("shapes.svg");
+    std::string s = testkit::readfile("shapes.svg");
     size_t rects = 0;
     for (size_t at = s.find("<rect x="); at != std::string::npos; at = s.find("<rect x=", at + 1))
         rects++;
@@ -289,7 +279,6 @@ TEST_F(HardCopy, AColourMapRenderFileReplaysIntoAPicture)
 {
     hardcopy = 0;
     rendinit(mapdevice, nullptr);
-    DeviceInfo *mapdev = curdev;
     tofile = 1;
     scriptarg = "map";
     ASSERT_EQ(rendfname(), 1);
@@ -307,7 +296,6 @@ TEST_F(HardCopy, AColourMapRenderFileReplaysIntoAPicture)
     std::copy(ys, ys + 4, p.y);
     rendpoly(&p);
     rendend(0);
-    memfree(mapdev);
 
     rendshard();
     rendstart();

@@ -12,7 +12,7 @@
 #include "drivers/fb.h"
 #include "drivers/pngout.h"
 #include "drivers/present.h"
-#include "drvtest.h"
+#include "testkit.h"
 #include "xserver.h"
 #include "platform/clock.h"
 #include "shell/display.h"
@@ -27,7 +27,7 @@ namespace {
 xtest::Xserver *xserver = nullptr;
 
 struct Window : testing::Test {
-    drvtest::TempDir tmp;
+    testkit::TempDir tmp;
     static void SetUpTestSuite()
     {
         if (!xtest::have("Xvfb") || !xtest::have("xdotool")) return;
@@ -61,8 +61,7 @@ struct Window : testing::Test {
             if (i) platsleep(300);
             rc = std::system(cmd.c_str());
         }
-        std::ifstream in(log);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text = testkit::readfile(log);
         ASSERT_EQ(rc, 0) << cmd << "\n" << text;
     }
     // Polls like the event wait for up to 5 s until n keys arrived.

@@ -29,6 +29,7 @@
 #include "shell/display.h"
 #include "shell/drawing.h"
 #include "shell/globals.h"
+#include "testkit.h"
 #include "vecread.h"
 
 using namespace facet;
@@ -61,13 +62,7 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        std::string base = std::getenv("FACET_TEST_TMP") ? std::getenv("FACET_TEST_TMP") : "/tmp";
-        mkdir(base.c_str(), 0777);
-        std::string templ = base + "/outputsXXXXXX";
-        std::vector<char> buf(templ.begin(), templ.end());
-        buf.push_back(0);
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        dir = buf.data();
+        dir = testkit::testdir("outputs");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
         std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir.c_str());
         batch = 1;   // messages to the standard error stream, no waiting
@@ -136,7 +131,7 @@ TEST_F(Outputs, SlideHoldsTheWireFrameInWindowPixels)
     std::string base = out("town");
     scriptarg = base.c_str();
     mslide();
-    vecread::Slide s = vecread::readslide(vecread::readall(base + ".fsl"));
+    vecread::Slide s = vecread::readslide(testkit::readbytes(base + ".fsl"));
     ASSERT_TRUE(s.ok);
     EXPECT_EQ(s.id, std::string(slideid, 17));
     EXPECT_EQ(s.maxx, curwin->wright - curwin->wleft);
@@ -168,7 +163,7 @@ TEST_F(Outputs, DxbHoldsTheWireFrameInTheUnitSquare)
     std::string base = out("town");
     scriptarg = base.c_str();
     makedxb();
-    vecread::Dxb d = vecread::readdxb(vecread::readall(base + ".dxb"), dxbkcolour, dxbkline, dxbkcont);
+    vecread::Dxb d = vecread::readdxb(testkit::readbytes(base + ".dxb"), dxbkcolour, dxbkline, dxbkcont);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.id, std::string(dxbid, 19));
     ASSERT_EQ(d.lines.size(), drawn.size());
@@ -214,9 +209,9 @@ TEST_F(Outputs, EmptyPictureGivesHeaderAndEndOnly)
     mslide();
     scriptarg = base.c_str();
     makedxb();
-    EXPECT_EQ(vecread::readall(base + ".fsl").size(), 33u);
-    EXPECT_EQ(vecread::readall(base + ".dxb").size(), 23u);
-    EXPECT_TRUE(vecread::readslide(vecread::readall(base + ".fsl")).ok);
+    EXPECT_EQ(testkit::readbytes(base + ".fsl").size(), 33u);
+    EXPECT_EQ(testkit::readbytes(base + ".dxb").size(), 23u);
+    EXPECT_TRUE(vecread::readslide(testkit::readbytes(base + ".fsl")).ok);
 }
 
 TEST_F(Outputs, FullDiskLeavesNoFile)
@@ -312,7 +307,7 @@ TEST_F(Outputs, SlideViewerDrawsEveryLineOfTheSlide)
 {
     std::string base = sampleslide("view");
     const std::string path = base + ".fsl";
-    vecread::Slide ref = vecread::readslide(vecread::readall(path));
+    vecread::Slide ref = vecread::readslide(testkit::readbytes(path));
     ASSERT_TRUE(ref.ok);
     SlideData s;
     std::string why;
@@ -343,7 +338,7 @@ TEST_F(Outputs, SlideViewerDrawsEveryLineOfTheSlide)
 TEST_F(Outputs, SlideViewerRefusesBrokenSlides)
 {
     std::string base = sampleslide("cut");
-    std::vector<uint8_t> whole = vecread::readall(base + ".fsl");
+    std::vector<uint8_t> whole = testkit::readbytes(base + ".fsl");
     ASSERT_GT(whole.size(), 40u);
     SlideData s;
     std::string why;
@@ -374,7 +369,7 @@ TEST_F(Outputs, SlideviewToolWritesAPicture)
     bin = bin.substr(0, bin.rfind('/') + 1) + "slideview";
     std::string cmd = bin + " " + base + ".fsl " + base + ".png >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
-    std::vector<uint8_t> png = vecread::readall(base + ".png");
+    std::vector<uint8_t> png = testkit::readbytes(base + ".png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png[1], 'P');
     cmd = bin + " " + base + ".png " + out("x.png") + " >/dev/null 2>&1";

@@ -12,22 +12,12 @@
 #include "platform/platio.h"
 #include "services/drawdb.h"
 #include "shell/switcher.h"
+#include "testkit.h"
 #include "vecread.h"
 
 using namespace facet;
 
 namespace {
-
-std::string tempdir()
-{
-    std::string base = std::getenv("FACET_TEST_TMP") ? std::getenv("FACET_TEST_TMP") : "/tmp";
-    std::string templ = base + "/vecfileXXXXXX";
-    std::vector<char> buf(templ.begin(), templ.end());
-    buf.push_back(0);
-    std::string cmd = "mkdir -p " + base;
-    (void)std::system(cmd.c_str());
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : base;
-}
 
 // A window at pixels (100, 50) .. (611, 450): slide x = screen x - 100, slide y = 450 - screen y.
 class Slide : public ::testing::Test {
@@ -43,7 +33,7 @@ protected:
         win->wstyle = 0xFFFF;
         oldwin = curwin;
         curwin = win;
-        path = tempdir() + "/t.fsl";
+        path = testkit::testdir("vecfile") + "/t.fsl";
         fp = std::fopen(path.c_str(), "wb");
         slideuse(fp);
         slidereset();
@@ -68,7 +58,7 @@ protected:
         slo(0xFC00);
         std::fclose(fp);
         fp = nullptr;
-        std::vector<uint8_t> body = vecread::readall(path);
+        std::vector<uint8_t> body = testkit::readbytes(path);
         hdr.insert(hdr.end(), body.begin(), body.end());
         return vecread::readslide(hdr);
     }
@@ -121,7 +111,7 @@ TEST_F(Slide, FailedWriteStopsFurtherVectors)
     platfailafter(0);
     line(1, 40, 40, 300, 300);     // not written after the error
     std::fflush(fp);
-    EXPECT_EQ(vecread::readall(path).size(), 2u + 8u);
+    EXPECT_EQ(testkit::readbytes(path).size(), 2u + 8u);
 }
 
 class Dxb : public ::testing::Test {
@@ -130,7 +120,7 @@ protected:
     FILE *fp = nullptr;
     void SetUp() override
     {
-        path = tempdir() + "/t.dxb";
+        path = testkit::testdir("vecfile") + "/t.dxb";
         fp = std::fopen(path.c_str(), "wb");
         std::vector<uint8_t> hdr(22, 0);
         std::fwrite(hdr.data(), 1, hdr.size(), fp);
@@ -147,7 +137,7 @@ protected:
         std::fputc(0, fp);
         std::fclose(fp);
         fp = nullptr;
-        return vecread::readdxb(vecread::readall(path), dxbkcolour, dxbkline, dxbkcont);
+        return vecread::readdxb(testkit::readbytes(path), dxbkcolour, dxbkline, dxbkcont);
     }
 };
 
@@ -183,7 +173,7 @@ TEST_F(Dxb, FailedWriteStopsFurtherRecords)
     platfailafter(0);
     dxbvec(2, 0, 1, 1, 1);
     std::fflush(fp);
-    EXPECT_EQ(vecread::readall(path).size(), 22u + 3u + 33u);
+    EXPECT_EQ(testkit::readbytes(path).size(), 22u + 3u + 33u);
 }
 
 }

@@ -9,17 +9,6 @@
 
 namespace vecread {
 
-inline std::vector<uint8_t> readall(const std::string &path)
-{
-    std::vector<uint8_t> b;
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return b;
-    int c;
-    while ((c = std::fgetc(fp)) != EOF) b.push_back((uint8_t)c);
-    std::fclose(fp);
-    return b;
-}
-
 // ---- Slides: 31-byte header, records up to the end record ----
 
 struct SlideLine { int x1, y1, x2, y2, colour; };

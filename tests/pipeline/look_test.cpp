@@ -44,8 +44,7 @@ std::vector<Tri> house() {
 void renderhouse(const std::string &dir, const char *name) {
     writetris(scenepath, house());
     hardcopy = 1;
-    static const bool devready = (rendinit(rhardentry, nullptr), true);   // once a process
-    (void)devready;
+    rendinit(rhardentry, nullptr);
     tofile = 0;
     const double target[3] = {0, 0, 1.5}, eye[3] = {-14, -22, 10};
     usecamera(target, eye, 1);

@@ -17,6 +17,7 @@
 #include "platform/platio.h"
 #include "shell/globals.h"
 #include "shell/switcher.h"
+#include "testkit.h"
 
 using namespace facet;
 
@@ -26,9 +27,7 @@ struct PagerTest : ::testing::Test {
     std::string dir;
     void SetUp() override
     {
-        char tmpl[] = "/tmp/pagerXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = testkit::testdir("pager");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
         ioerror = 0;
         diskerr = 0;
@@ -40,7 +39,6 @@ struct PagerTest : ::testing::Test {
         pager_term();
         platfailafter(0);
         memsetbudget(0);
-        ::rmdir(dir.c_str());
     }
     bool pagefile() const { return ::access(pagepath, F_OK) == 0; }
 };

@@ -17,21 +17,10 @@
 #include "render/render.h"
 #include "services/binio.h"
 #include "shell/globals.h"
+#include "testkit.h"
 
 namespace passkit {
 using namespace facet;
-
-// A fresh directory for one test; FACET_PAGE-style paths end in '/'.
-inline std::string tempdir() {
-    const char *base = std::getenv("FACET_TEST_TMP");
-    std::string t = std::string(base && *base ? base : "/tmp") + "/passXXXXXX";
-    std::string mk = "mkdir -p " + std::string(base && *base ? base : "/tmp");
-    if (std::system(mk.c_str()) != 0) return "/tmp/";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return "/tmp/";
-    return std::string(buf.data()) + "/";
-}
 
 struct Tri {
     int16_t colour;
@@ -126,9 +115,9 @@ inline void usedevice(int16_t xres, int16_t yres, int16_t cmapsize, int16_t shad
     rendrestore = 0;
 }
 
-// Work-file paths for one test.
+// Work-file paths in a fresh folder of the running test; returns it, ending in '/'.
 inline std::string usedir() {
-    std::string d = tempdir();
+    std::string d = testkit::testdir("pass") + "/";
     std::snprintf(scenepath, sizeof scenepath, "%sfacet.scn", d.c_str());
     std::snprintf(pagepath, sizeof pagepath, "%sfacet.pag", d.c_str());
     return d;

@@ -33,12 +33,7 @@ struct Pass : ::testing::Test {
         usedevice(160, 120, 0);
         stereoon = 0;
     }
-    std::string log() {
-        std::ifstream in(dir + "log");
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string log() { return testkit::readfile(dir + "log"); }
 };
 
 // Distinct colours: saturated hues at the brightest variant, then the paler ones.
@@ -212,7 +207,9 @@ TEST_F(Pass, StereoImagesPlacedAsTheDeviceWants) {
         EXPECT_EQ(stereo_angle, 0.0);
         size_t n4 = 0, n8 = 0;
         for (const auto &p : cap.polys) n4 += p.flags == 4, n8 += p.flags == 8;
-        if (c.mode == mode_quick) EXPECT_EQ(cap.polys.size(), c.factor * tris.size());
+        if (c.mode == mode_quick) {
+            EXPECT_EQ(cap.polys.size(), c.factor * tris.size());
+        }
         if (c.overlay) {
             EXPECT_EQ(n4 + n8, cap.polys.size());
             EXPECT_GE(n4, tris.size());
@@ -481,8 +478,7 @@ TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
     }
     current_shading = keep;
     rendterm();
-    memfree(harddev);
-    harddev = curdev = nullptr;
+    harddev = curdev = nullptr;   // the description itself goes with the shared reset
     hardentry = nullptr;
 }
 

@@ -1,6 +1,7 @@
 // breaks_test.cpp -- SIGTERM and SIGHUP end build/facet through the fatal stop: the work files
 // are removed and the exit code is 255, whether it waits in a script or in a model import.
 #include <gtest/gtest.h>
+#include "testkit.h"
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -16,20 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string freshdir()
-{
-    fs::create_directories(FACET_TEST_TMP);
-    std::string t = std::string(FACET_TEST_TMP) + "/breaksXXXXXX";
-    return mkdtemp(t.data()) ? t : std::string();
-}
 
-void spit(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // The work files (scene and page files) left in dir.
 std::vector<std::string> workfiles(const std::string &dir)
@@ -87,11 +76,11 @@ TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
         bool importing;   // the signal comes while a model file hangs the reader
     } cases[] = {{SIGTERM, "SIGTERM", false}, {SIGHUP, "SIGHUP", false}, {SIGTERM, "SIGTERM", true}};
     for (const Case &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = testkit::testdir("breaks");
         ASSERT_FALSE(dir.empty());
-        spit(dir + "/long.fsc", "rem waits far longer than the test\nwait 600\n");
-        spit(dir + "/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-        spit(dir + "/scene.drw", std::string(c.importing ? "mesh tri.obj\n" : "") +
+        testkit::writefile(dir + "/long.fsc", "rem waits far longer than the test\nwait 600\n");
+        testkit::writefile(dir + "/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        testkit::writefile(dir + "/scene.drw", std::string(c.importing ? "mesh tri.obj\n" : "") +
                                      "face 1 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 3 3 3\n");
         std::vector<std::string> env;
         if (c.importing) env = {"FACET_IMPORT_TEST=hang", "FACET_IMPORT_SECONDS=600"};
@@ -102,10 +91,12 @@ TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
         if (c.importing) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         while (!c.importing && workfiles(dir).empty() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!c.importing) EXPECT_FALSE(workfiles(dir).empty()) << c.name;
+        if (!c.importing) {
+            EXPECT_FALSE(workfiles(dir).empty()) << c.name;
+        }
         kill(pid, c.sig);
         EXPECT_EQ(finish(pid, 20), 255) << c.name << (c.importing ? " while importing" : "");
-        std::string err = slurp(dir + "/err.txt");
+        std::string err = testkit::readfile(dir + "/err.txt");
         EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
         EXPECT_TRUE(workfiles(dir).empty()) << c.name << ": " << (workfiles(dir).empty() ? "" : workfiles(dir)[0]);
     }

@@ -1,7 +1,7 @@
 // Directory search: wildcard matching and the entries of a directory.
 #include <gtest/gtest.h>
 #include <fstream>
-#include "../drivers/drvtest.h"
+#include "testkit.h"
 #include "platform/dirsearch.h"
 
 using namespace facet;
@@ -21,7 +21,7 @@ TEST(Wildmatch, Cases)
 
 TEST(Dirsearch, ListsMatchingEntriesSorted)
 {
-    drvtest::TempDir tmp;
+    testkit::TempDir tmp;
     for (const char *f : {"b.frn", "a.frn", "c.txt"}) std::ofstream(tmp.file(f)) << "x";
     std::filesystem::create_directory(tmp.file("sub"));
     std::vector<DirEntry> out;

@@ -1,6 +1,7 @@
 // platfile_test.cpp -- output files through a temporary name, work files made new and exclusive,
 // stale work files of dead processes, and readers that open regular files only.
 #include <gtest/gtest.h>
+#include "testkit.h"
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -18,23 +19,8 @@ using namespace facet;
 
 namespace {
 
-std::string freshdir()
-{
-    std::string base = FACET_TEST_TMP;
-    std::system(("mkdir -p " + base).c_str());
-    std::string tmpl = base + "/platfileXXXXXX";
-    return std::string(mkdtemp(tmpl.data())) + "/";
-}
 
-std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
-void spit(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
 
 bool exists(const std::string &path)
 {
@@ -54,7 +40,7 @@ long deadpid()
 }
 
 struct Out : testing::Test {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     std::string path = dir + "pic.frn";
     void TearDown() override
     {
@@ -67,14 +53,14 @@ struct Out : testing::Test {
 
 TEST_F(Out, CommitPutsTheCompleteFileInPlace)
 {
-    spit(path, "old");
+    testkit::writefile(path, "old");
     PlatOut o;
     ASSERT_EQ(platoutopen(o, path.c_str()), 1);
     EXPECT_TRUE(exists(tempof(path)));
-    EXPECT_EQ(slurp(path), "old") << "the older file stays until the new one is complete";
+    EXPECT_EQ(testkit::readfile(path), "old") << "the older file stays until the new one is complete";
     ASSERT_EQ(platwrite(o.fp, "new", 3), 3u);
     EXPECT_EQ(platcommit(o), 1);
-    EXPECT_EQ(slurp(path), "new");
+    EXPECT_EQ(testkit::readfile(path), "new");
     EXPECT_FALSE(exists(tempof(path)));
 }
 
@@ -92,7 +78,7 @@ TEST_F(Out, EveryFailureKeepsTheOlderFileAndSaysWhy)
         {"abandoned unfinished", 0, true, "it was not finished"},
     };
     for (const Case &c : cases) {
-        spit(path, "old");
+        testkit::writefile(path, "old");
         PlatOut o;
         ASSERT_EQ(platoutopen(o, path.c_str()), 1) << c.what;
         platfailafter(c.failafter);
@@ -101,7 +87,7 @@ TEST_F(Out, EveryFailureKeepsTheOlderFileAndSaysWhy)
         if (c.abandon) platabandon(o);
         else EXPECT_EQ(platcommit(o), 0) << c.what;
         EXPECT_EQ(o.fp, nullptr) << c.what;
-        EXPECT_EQ(slurp(path), "old") << c.what;
+        EXPECT_EQ(testkit::readfile(path), "old") << c.what;
         EXPECT_FALSE(exists(tempof(path))) << c.what;
         std::string said = platnotwritten(o, "render");
         EXPECT_NE(said.find("The render file " + path + " was not written"), std::string::npos) << said;
@@ -132,15 +118,15 @@ TEST_F(Out, TheSystemsReasonIsNamed)
 TEST_F(Out, APlantedLinkIsNeverWrittenThrough)
 {
     std::string victim = dir + "victim";
-    spit(victim, "precious");
+    testkit::writefile(victim, "precious");
     // At the temporary name: the link goes, the picture is written, the target stays.
     ASSERT_EQ(::symlink(victim.c_str(), tempof(path).c_str()), 0);
     PlatOut o;
     ASSERT_EQ(platoutopen(o, path.c_str()), 1);
     platwrite(o.fp, "new", 3);
     ASSERT_EQ(platcommit(o), 1);
-    EXPECT_EQ(slurp(victim), "precious");
-    EXPECT_EQ(slurp(path), "new");
+    EXPECT_EQ(testkit::readfile(victim), "precious");
+    EXPECT_EQ(testkit::readfile(path), "new");
     // At a work file's name: exclusive creation refuses it; and a dangling link makes nothing.
     std::string work = dir + "facet-1.pag", ghost = dir + "ghost";
     ASSERT_EQ(::symlink(victim.c_str(), work.c_str()), 0);
@@ -155,8 +141,8 @@ TEST_F(Out, APlantedLinkIsNeverWrittenThrough)
     ASSERT_NE(fp, nullptr);
     std::fputs("page", fp);
     std::fclose(fp);
-    EXPECT_EQ(slurp(victim), "precious");
-    EXPECT_EQ(slurp(work), "page");
+    EXPECT_EQ(testkit::readfile(victim), "precious");
+    EXPECT_EQ(testkit::readfile(work), "page");
 }
 
 TEST(WorkFiles, NamesHoldTheProcessIdWithOrWithoutASlash)
@@ -170,7 +156,7 @@ TEST(WorkFiles, NamesHoldTheProcessIdWithOrWithoutASlash)
 
 TEST(WorkFiles, OnlyDeadProcessesFilesAreCleanedUp)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     std::string dead = std::to_string(deadpid()), live = std::to_string(::getppid());
     std::string self = std::to_string(::getpid());
     struct { std::string name; bool stays; } files[] = {
@@ -184,15 +170,15 @@ TEST(WorkFiles, OnlyDeadProcessesFilesAreCleanedUp)
         {"facet-x" + dead + ".scn", true},
         {"myfacet-" + dead + ".scn", true},
     };
-    for (const auto &f : files) spit(dir + f.name, "x");
+    for (const auto &f : files) testkit::writefile(dir + f.name, "x");
     platworkclean(dir.substr(0, dir.size() - 1).c_str(), "facet", ".scn");
     for (const auto &f : files) EXPECT_EQ(exists(dir + f.name), f.stays) << f.name;
 }
 
 TEST(ReadNamed, OnlyRegularFilesAreOpened)
 {
-    std::string dir = freshdir();
-    spit(dir + "plain", "text");
+    std::string dir = (testkit::testdir() + "/");
+    testkit::writefile(dir + "plain", "text");
     ASSERT_EQ(::mkfifo((dir + "fifo").c_str(), 0600), 0);
     struct { std::string path; const char *why; } cases[] = {
         {dir + "plain", nullptr},

@@ -50,28 +50,17 @@ protected:
     std::string dir;
     void SetUp() override
     {
-        dir = tempdir();
+        dir = testkit::testdir("render");
         batch = 1;
         fakestart(FakeConfig{});
-        // The headless screen without an input script would end the program at the first
-        // look for input; this script waits for longer than any test runs.
-        idle = tempdir() + "/idle.txt";
-        FILE *fp = std::fopen(idle.c_str(), "w");
-        std::fputs("wait 600000\n", fp);
-        std::fclose(fp);
     }
     void TearDown() override
     {
         attract::filepurge();
         clrbreak();
     }
-    // The headless screen, reading the idle input script.
-    void startscreen()
-    {
-        setenv("FACET_INPUT", idle.c_str(), 1);
-        EXPECT_EQ(drvstart_headless(320, 200), 1);
-        unsetenv("FACET_INPUT");
-    }
+    // The headless screen, with an input script that waits longer than any test runs.
+    void startscreen() { EXPECT_EQ(testkit::startheadless(320, 200, "wait 600000\n"), 1); }
     // Runs the show until the user breaks after `pictures` pictures; returns what it printed.
     std::string run(int pictures)
     {
@@ -87,7 +76,6 @@ protected:
         return out;
     }
     std::string errors;
-    std::string idle;   // the input script of run()
 };
 
 TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
@@ -231,19 +219,13 @@ TEST_F(Attract, AScriptedKeyEndsTheShowOnTheScreenPastABrokenFile)
 {
     makefile(dir + "/good", 1);
     std::fclose(std::fopen((dir + "/bad.frn").c_str(), "w"));
-    std::string script = dir + "/input.txt";
-    FILE *fp = std::fopen(script.c_str(), "w");
-    std::fputs("wait 300\nkey x\n", fp);
-    std::fclose(fp);
-    setenv("FACET_INPUT", script.c_str(), 1);
     batch = 0;
-    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    ASSERT_EQ(testkit::startheadless(320, 200, "wait 300\nkey x\n"), 1);
     fakelog.clear();
     auto t0 = std::chrono::steady_clock::now();
     attract::show(dir.c_str(), 0);
     auto t1 = std::chrono::steady_clock::now();
     drvstop();
-    unsetenv("FACET_INPUT");
     int good = 0;
     for (const std::string &s : fakelog) good += s.substr(0, 8) == "poly 0 1";
     EXPECT_GE(good, 1);

@@ -13,6 +13,7 @@
 #include "render/render.h"
 #include "shell/globals.h"
 #include "shell/switcher.h"
+#include "testkit.h"
 
 namespace facet::test {
 
@@ -134,9 +135,6 @@ inline void fakestart(const FakeConfig &cfg, bool hard = false)
     rendfp = nullptr;
     tofile = 0;
     hardcopy = hard ? 1 : 0;
-    DeviceInfo *&old = hard ? harddev : dispdev;
-    if (old) memfree(old);
-    old = nullptr;
     rendinit(fakeentry, nullptr);
     if (hard) {
         hardentry = curentry;
@@ -202,50 +200,6 @@ inline void sendcolourpic(int16_t xres = 640, int16_t yres = 350)
                                                 {w, h}, {int16_t(w / 2), h}});
     rendcpoly(&a);
     rendcpoly(&b);
-}
-
-// Folders made by tempdir, removed when the test process ends (kept with FACET_KEEP set).
-inline std::vector<std::string> tempdirs;
-
-inline void removetempdirs()
-{
-    if (std::getenv("FACET_KEEP")) return;
-    for (const std::string &d : tempdirs) std::filesystem::remove_all(d);
-}
-
-// A fresh private folder for one test.
-inline std::string tempdir()
-{
-    if (tempdirs.empty()) std::atexit(removetempdirs);
-    const char *base = std::getenv("FACET_TEST_TMP");
-    std::string root = base ? base : FACET_TEST_TMP;
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    std::string t = root + "/renderXXXXXX";
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) std::abort();   // no private folder: the test cannot run safely
-    tempdirs.push_back(buf.data());
-    return buf.data();
-}
-
-inline std::vector<uint8_t> readall(const std::string &path)
-{
-    std::vector<uint8_t> v;
-    FILE *fp = std::fopen(path.c_str(), "rb");
-    if (!fp) return v;
-    int c;
-    while ((c = std::fgetc(fp)) != EOF) v.push_back(uint8_t(c));
-    std::fclose(fp);
-    return v;
-}
-
-inline void writeall(const std::string &path, const std::vector<uint8_t> &v)
-{
-    FILE *fp = std::fopen(path.c_str(), "wb");
-    if (!fp) return;
-    if (!v.empty()) std::fwrite(v.data(), 1, v.size(), fp);
-    std::fclose(fp);
 }
 
 }

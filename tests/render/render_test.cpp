@@ -49,7 +49,7 @@ protected:
     std::string dir, base;
     void SetUp() override
     {
-        dir = tempdir();
+        dir = testkit::testdir("render");
         base = dir + "/pic";
         batch = 1;
         ioerror = 0;
@@ -69,9 +69,9 @@ protected:
         EXPECT_EQ(scriptarg, nullptr);
         EXPECT_EQ(std::string(outname), base + ".frn");
     }
-    Bytes file() { return readall(base + ".frn"); }
+    Bytes file() { return testkit::readbytes(base + ".frn"); }
     // The file being written: beside its final name until the picture ends.
-    Bytes inprogress() { return readall(base + ".frn." + std::to_string(::getpid()) + ".new"); }
+    Bytes inprogress() { return testkit::readbytes(base + ".frn." + std::to_string(::getpid()) + ".new"); }
 };
 
 TEST_F(RenderFile, StartThenEndIsTheHeaderAlone)
@@ -355,7 +355,6 @@ TEST(RenderDevice, InitialisationFlagsSent)
     reqput16(&rendreq, 0, 0);
     rendinit([](DeviceRequest *r) { seen = reqget16(r, 0); fakeentry(r); }, nullptr);
     EXPECT_EQ(seen, INIT_CONSOLE);
-    memfree(curdev);
 }
 
 TEST(RenderDeviceDeathTest, FailureAndWrongKindStop)

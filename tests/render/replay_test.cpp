@@ -22,7 +22,7 @@ protected:
     std::string dir, base;
     void SetUp() override
     {
-        dir = tempdir();
+        dir = testkit::testdir("render");
         base = dir + "/pic";
         batch = 1;   // messages go to the standard error stream
         ioerror = 0;
@@ -173,7 +173,7 @@ TEST_F(Replay, OlderLayoutRevisionThreeColourRangeAndStrayTags)
     for (int i = 0; i < 3; i++) recs.insert(recs.end(), d1.begin(), d1.end());
     Bytes tail = {0x06, 0x05, 0xC8, 0x0A, 0, 0, 1, 0, 1, 0, 0xFF, 0xFF};
     recs.insert(recs.end(), tail.begin(), tail.end());
-    writeall(base + ".frn", oldfile(3, 0, recs));
+    testkit::writefile(base + ".frn", oldfile(3, 0, recs));
     Log got;
     std::string msg;
     ASSERT_EQ(play(direct(), base, &got, &msg), 1) << msg;
@@ -194,13 +194,13 @@ TEST_F(Replay, AHeaderOnlyFileIsAnEmptyPicture)
 TEST_F(Replay, EveryPrefixOfAValidFile)
 {
     Log sent = record(FakeConfig{}, cmapall);
-    Bytes whole = readall(base + ".frn");
+    Bytes whole = testkit::readbytes(base + ".frn");
     // Record ends: the file offsets at which a complete record stops.
     std::vector<size_t> ends = {128, 129, 130, 139, 148, 157, 158, 179, 204, 213, 214};
     ASSERT_EQ(whole.size(), ends.back());
     std::string cut = dir + "/cut";
     for (size_t len = 0; len < whole.size(); len++) {
-        writeall(cut + ".frn", Bytes(whole.begin(), whole.begin() + long(len)));
+        testkit::writefile(cut + ".frn", Bytes(whole.begin(), whole.begin() + long(len)));
         Log got;
         std::string msg;
         int r = play(FakeConfig{}, cut, &got, &msg);
@@ -225,7 +225,7 @@ struct Broken {
 TEST_F(Replay, BrokenFiles)
 {
     record(FakeConfig{}, sendcmappic);
-    Bytes whole = readall(base + ".frn");
+    Bytes whole = testkit::readbytes(base + ".frn");
     const size_t poly1 = 128 + 2 + 9 * 3 + 1;   // tag of the first polygon
     const Broken table[] = {
         {"signature", {{3, 'x'}}, "is not a render file"},
@@ -246,7 +246,7 @@ TEST_F(Replay, BrokenFiles)
         SCOPED_TRACE(b.what);
         Bytes f = whole;
         for (auto [at, v] : b.edits) f[at] = v;
-        writeall(bad + ".frn", f);
+        testkit::writefile(bad + ".frn", f);
         Log got;
         std::string msg;
         EXPECT_EQ(play(FakeConfig{}, bad, &got, &msg), 0);
@@ -260,7 +260,7 @@ TEST_F(Replay, BrokenFiles)
 
 TEST_F(Replay, OlderLayoutMismatchNamesNoDevice)
 {
-    writeall(base + ".frn", oldfile(3, 0, {}));   // a direct-colour file on a colour-map device
+    testkit::writefile(base + ".frn", oldfile(3, 0, {}));   // a direct-colour file on a colour-map device
     Log got;
     std::string msg;
     EXPECT_EQ(play(FakeConfig{}, base, &got, &msg), 0);

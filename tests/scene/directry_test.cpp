@@ -8,6 +8,7 @@
 #include "services/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
+#include "testkit.h"
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,12 +17,12 @@ using namespace facet;
 
 namespace {
 
-void touch(const std::string &path) { spit(path, "x\n"); }
+void touch(const std::string &path) { testkit::writefile(path, "x\n"); }
 
 // A directory with B.drw, A.drw, README.TXT and a subdirectory SUB.
 std::string sampledir()
 {
-    std::string d = freshdir();
+    std::string d = testkit::testdir() + "/";
     touch(d + "B.drw");
     touch(d + "A.drw");
     touch(d + "README.TXT");
@@ -56,8 +57,6 @@ void scroll(int16_t code)
     FormState st = {nullptr, nullptr, code};
     directry::scrollpick(&st);
 }
-
-void ranout() { quitflag = 1; }
 
 }  // namespace
 
@@ -136,7 +135,7 @@ TEST(Picker, EnteringADirectoryAndPickingAFile)
 
 TEST(Picker, PathTooLongIsRefusedAndNothingChanges)
 {
-    std::string d = freshdir();
+    std::string d = testkit::testdir() + "/";
     std::string longname(60, 'n');
     std::system(("mkdir " + d + longname).c_str());
     setdir(d);
@@ -149,7 +148,7 @@ TEST(Picker, PathTooLongIsRefusedAndNothingChanges)
 
 TEST(Picker, PageScrollingOnTenEntries)
 {
-    std::string d = freshdir();
+    std::string d = testkit::testdir() + "/";
     for (int k = 0; k < 9; k++)
         touch(d + "f" + std::to_string(k) + ".drw");
     setdir(d);
@@ -242,8 +241,8 @@ TEST(Picker, FirstUseStartsInTheCurrentDirectory)
 
 TEST(Picker, BatchModeReadsTheNameFromStandardInput)
 {
-    std::string d = freshdir();
-    spit(d + "in.txt", "typed/name\n");
+    std::string d = testkit::testdir() + "/";
+    testkit::writefile(d + "in.txt", "typed/name\n");
     ASSERT_TRUE(std::freopen((d + "in.txt").c_str(), "r", stdin));
     setdir("/keep");
     batch = 1;
@@ -273,13 +272,9 @@ TEST(Picker, TypedDirectoryIsListedOrRefused)
 }
 
 // Runs the picker for drawings on the headless screen with the scripted input; its result.
-int16_t pickonscreen(const std::string &d, const std::string &input, char *result)
+int16_t pickonscreen(const std::string &input, char *result)
 {
-    spit(d + "in.txt", input);
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
-    EXPECT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     return dirfile(result, "drw", "Open a drawing");
 }
 
@@ -296,7 +291,7 @@ TEST(Picker, OnTheScreenWalkIntoADirectoryAndPickAFile)
                      "key Enter\n";
     filename[0] = 0;
     char result[DIRRESULT] = "";
-    EXPECT_EQ(pickonscreen(d, in, result), 1);
+    EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
     EXPECT_EQ(filenum, 0);
     drvstop();
@@ -307,14 +302,14 @@ TEST(Picker, OnTheScreenCancelReturnsNothing)
     std::string d = sampledir();
     setdir(d);
     char result[DIRRESULT] = "";
-    EXPECT_EQ(pickonscreen(d, "text A\nkey Esc\n", result), 0);
+    EXPECT_EQ(pickonscreen("text A\nkey Esc\n", result), 0);
     EXPECT_STREQ(filename, "");
     drvstop();
 }
 
 TEST(Picker, OnTheScreenPageDownThenPick)
 {
-    std::string d = freshdir();
+    std::string d = testkit::testdir() + "/";
     for (int k = 0; k < 9; k++)
         touch(d + "f" + std::to_string(k) + ".drw");
     setdir(d);
@@ -322,7 +317,7 @@ TEST(Picker, OnTheScreenPageDownThenPick)
                      "click " + cell(55, 21) + "\n"          // first row: the ninth entry
                      "key Enter\n";
     char result[DIRRESULT] = "";
-    EXPECT_EQ(pickonscreen(d, in, result), 1);
+    EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "f7");
     drvstop();
 }
@@ -339,7 +334,7 @@ TEST(Picker, OnTheScreenEnterInTheDirectoryFieldEntersIt)
                      "key Enter\n";
     filename[0] = 0;
     char result[DIRRESULT] = "";
-    EXPECT_EQ(pickonscreen(d, in, result), 1);
+    EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
     drvstop();
 }

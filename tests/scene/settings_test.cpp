@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
 #include <sys/stat.h>
+#include "testkit.h"
 #include <cstring>
 #include <string>
 
@@ -27,18 +28,12 @@ using namespace facet;
 
 namespace {
 
-void ranout() { quitflag = 1; }
-
 // Starts the headless screen with the given input script; returns the test's directory.
 std::string start(const std::string &input)
 {
-    std::string d = freshdir();
-    spit(d + "in.txt", input);
-    setenv("FACET_INPUT", (d + "in.txt").c_str(), 1);
+    std::string d = testkit::testdir() + "/";
     setenv("FACET_LOG", (d + "log.txt").c_str(), 1);
-    EXPECT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     return d;
 }
 
@@ -133,7 +128,7 @@ TEST(Expert, CancelAndBadFieldsChangeNothing)
     std::string d = start(tabs(6) + "text abc\nkey Tab\ntext 1e400\nkey Enter\nkey Esc\n");
     EXPECT_EQ(expert(), 0);
     EXPECT_TRUE(sameview(current_view, before));
-    std::string log = slurp(d + "log.txt");
+    std::string log = testkit::readfile(d + "log.txt");
     EXPECT_NE(log.find("\"abc\" is not a number"), std::string::npos) << log;
     drvstop();
 }
@@ -150,7 +145,7 @@ TEST(Expert, FailedCheckShowsTheFormAgainWithTheOldValues)
     std::string d = start(in);
     EXPECT_EQ(expert(), 0);
     EXPECT_TRUE(sameview(current_view, before));
-    EXPECT_FALSE(slurp(d + "log.txt").empty());
+    EXPECT_FALSE(testkit::readfile(d + "log.txt").empty());
     drvstop();
 }
 
@@ -204,7 +199,7 @@ TEST(Stereo, CancelAndOutOfRangeChangeNothing)
     EXPECT_EQ(stereomenu(), 0);
     EXPECT_EQ(stereofirst, 0);
     EXPECT_EQ(stereosep, 3);
-    EXPECT_NE(slurp(d + "log.txt").find("out of range"), std::string::npos);
+    EXPECT_NE(testkit::readfile(d + "log.txt").find("out of range"), std::string::npos);
     drvstop();
 }
 
@@ -234,7 +229,7 @@ TEST(Shading, FailedChecksDiscardEveryEdit)
         std::string d = start(c.edits + "key Enter\nscreen " + std::string("/dev/null") + "\nkey Enter\nkey Enter\n");
         shadespec();
         EXPECT_EQ(std::memcmp(&current_shading, &keep, sizeof keep), 0) << c.said;
-        EXPECT_NE(slurp(d + "log.txt").find(c.said), std::string::npos) << c.said;
+        EXPECT_NE(testkit::readfile(d + "log.txt").find(c.said), std::string::npos) << c.said;
         drvstop();
     }
 }
@@ -253,7 +248,7 @@ TEST(Colour, NumberFieldAndSwitches)
     EXPECT_EQ(setcolour(5), 3);
     EXPECT_EQ(colour_choice, 3);
     for (int k = 0; k < 8; k++) EXPECT_EQ(colour_flags[k], k == 3 ? 1 : 0);
-    EXPECT_NE(slurp(d + "log.txt").find("0 to 255"), std::string::npos);
+    EXPECT_NE(testkit::readfile(d + "log.txt").find("0 to 255"), std::string::npos);
     drvstop();
 }
 
@@ -288,7 +283,7 @@ ShotRecord testshot;
 void makeshot(int n)
 {
     for (int k = 0; k < n; k++) {
-        std::snprintf(lights[k].name, sizeof lights[k].name, "L%d", k + 1);
+        std::snprintf(lights[k].name, sizeof lights[k].name, "%s", ("L" + std::to_string(k + 1)).c_str());
         std::snprintf(lights[k].kind, sizeof lights[k].kind, "%s", k % 2 ? "DISTANT" : "POINT");
         lights[k].intensity = k + 1;
         shotlights[k] = (int16_t)k;
@@ -364,7 +359,7 @@ TEST(Lights, ShotWithoutLightsIsReported)
     makeshot(0);
     std::string d = start("key Esc\n");
     chglights();
-    EXPECT_NE(slurp(d + "log.txt").find("TEST has no lights"), std::string::npos);
+    EXPECT_NE(testkit::readfile(d + "log.txt").find("TEST has no lights"), std::string::npos);
     drvstop();
     dropshot();
 }
@@ -375,7 +370,7 @@ TEST(FileOpen, ExistingDrawingIsPostedMissingOneLosesTheName)
 {
     std::string d = start("");
     ASSERT_EQ(dbinit(), 1);
-    spit(d + "cube.drw", "face 1 0 0 0 1 0 0 0 1 0\n");
+    testkit::writefile(d + "cube.drw", "face 1 0 0 0 1 0 0 0 1 0\n");
     char name[DIRRESULT];
     std::snprintf(name, sizeof name, "%scube", d.c_str());
     nextcmd = nullptr;
@@ -398,7 +393,7 @@ TEST(FileOpen, OnlyARegularFileIsOpenedWhateverTheCaseOfItsExtension)
 {
     std::string d = start("");
     ASSERT_EQ(dbinit(), 1);
-    spit(d + "LOUD.DRW", "face 1 0 0 0 1 0 0 0 1 0\n");
+    testkit::writefile(d + "LOUD.DRW", "face 1 0 0 0 1 0 0 0 1 0\n");
     ASSERT_EQ(::mkdir((d + "dir.drw").c_str(), 0777), 0);
     struct Case {
         const char *typed;
@@ -422,7 +417,7 @@ TEST(FileOpen, OnlyARegularFileIsOpenedWhateverTheCaseOfItsExtension)
         } else {
             EXPECT_EQ(nextcmd, nullptr) << c.typed;
             EXPECT_EQ(curdwg->name, nullptr) << c.typed;
-            EXPECT_NE(slurp(d + "log.txt").find(c.opened), std::string::npos) << c.typed;
+            EXPECT_NE(testkit::readfile(d + "log.txt").find(c.opened), std::string::npos) << c.typed;
         }
     }
     nextcmd = nullptr;

@@ -7,7 +7,7 @@
 #include <string>
 #include "geometry/trans3d.h"
 #include "pipeline/shading.h"
-#include "scene/scenetmp.h"
+#include "testkit.h"
 #include "scene/shot.h"
 #include "drivers/console.h"
 #include "drivers/present.h"
@@ -66,7 +66,7 @@ protected:
     std::string dir, log;
     void SetUp() override
     {
-        dir = scenetest::tempdir("shot");
+        dir = testkit::testdir("shot");
         log = dir + "/log.txt";
         setenv("FACET_LOG", log.c_str(), 1);
         std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir.c_str());
@@ -92,12 +92,12 @@ protected:
         scriptarg = nullptr;
         return r;
     }
-    std::string said() { return scenetest::slurptext(log); }
+    std::string said() { return testkit::readfile(log); }
     // Runs the shot form in its line-by-line mode with `answer` as the typed name.
     int16_t answer(const char *line)
     {
         std::string in = dir + "/answer.txt";
-        scenetest::spit(in, line);
+        testkit::writefile(in, line);
         EXPECT_NE(std::freopen(in.c_str(), "r", stdin), nullptr);
         return setshot();
     }
@@ -194,7 +194,7 @@ TEST_F(Shot, RefusedWorkFilesKeepThePreviousShot)
     write(sample());
     ASSERT_EQ(take("night"), 1);
     Snapshot before = snap();
-    std::vector<uint8_t> good = scenetest::slurp(scenepath);
+    std::vector<uint8_t> good = testkit::readbytes(scenepath);
 
     struct Case {
         const char *what;
@@ -372,22 +372,17 @@ TEST_F(Shot, PickListSortsScrollsAndPicks)
 
 namespace {
 
-void ranout() { quitflag = 1; }
-
 // Loads the nine-camera gallery sample (unless `load` is false) and runs the shot form with
 // the given input script on the headless screen; returns what setshot returned.
-int16_t formrun(const std::string &dir, const std::string &input, bool load = true)
+int16_t formrun(const std::string &input, bool load = true)
 {
     std::string drw = std::string(FACET_SOURCE_DIR) + "/samples/gallery.drw";
-    if (load) EXPECT_EQ(drwload(drw.c_str(), scenepath), 1);
-    scenetest::spit(dir + "/in.txt", input);
-    setenv("FACET_INPUT", (dir + "/in.txt").c_str(), 1);
-    EXPECT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    if (load) {
+        EXPECT_EQ(drwload(drw.c_str(), scenepath), 1);
+    }
+    EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     int16_t r = setshot();
     drvstop();
-    unsetenv("FACET_INPUT");
     return r;
 }
 
@@ -420,7 +415,7 @@ TEST_F(Shot, FormOnTheScreenScrollsPicksAndTakesTypedNames)
     };
     for (const Case &c : cases) {
         setpurge();
-        ASSERT_EQ(formrun(dir, c.input), 1) << c.what;
+        ASSERT_EQ(formrun(c.input), 1) << c.what;
         ASSERT_NE(curshot, nullptr) << c.what;
         EXPECT_STREQ(curshot->name, c.taken) << c.what;
         EXPECT_EQ(current_view.perspective, 1) << c.what;
@@ -429,11 +424,11 @@ TEST_F(Shot, FormOnTheScreenScrollsPicksAndTakesTypedNames)
 
 TEST_F(Shot, FormOnTheScreenRefusesAnUnknownNameAndCancelKeepsTheState)
 {
-    ASSERT_EQ(formrun(dir, "text top\nkey Enter\n"), 1);
+    ASSERT_EQ(formrun("text top\nkey Enter\n"), 1);
     ASSERT_NE(curshot, nullptr);
     Snapshot before = snap();
     // An unknown name is refused in the form; Esc then cancels and nothing changes.
-    EXPECT_EQ(formrun(dir, "key Backspace\nkey Backspace\nkey Backspace\ntext nosuch\nkey Enter\n"
+    EXPECT_EQ(formrun("key Backspace\nkey Backspace\nkey Backspace\ntext nosuch\nkey Enter\n"
                            "screen " + dir + "/refused.png\nkey Esc\n", false), 0);
     EXPECT_STREQ(curshot->name, "TOP");
     samestate(before);

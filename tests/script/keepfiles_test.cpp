@@ -13,17 +13,17 @@ static const std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town";
 // Runs the script text in batch mode on the town in dir; env: extra NAME=value settings.
 static ProgRun runjob(const std::string &dir, const std::string &text, const std::string &env = "")
 {
-    spit(dir + "job.fsc", text);
+    testkit::writefile(dir + "job.fsc", text);
     return runfacet(dir, "/B /S" + dir + "job " + town, "", env);
 }
 
 // The older render file day.frn of dir; whether it is still there as it was.
-static void plantolder(const std::string &dir) { spit(dir + "day.frn", "older"); }
-static bool olderkept(const std::string &dir) { return slurp(dir + "day.frn") == "older"; }
+static void plantolder(const std::string &dir) { testkit::writefile(dir + "day.frn", "older"); }
+static bool olderkept(const std::string &dir) { return testkit::readfile(dir + "day.frn") == "older"; }
 
 TEST(KeepFiles, APictureThatDrawsNothingKeepsTheOlderRenderFile)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     plantolder(dir);
     ProgRun r = runjob(dir, "shot day\ntofile on\ntarget 0 -200 5\ncamera 0 -100 5\nfull " + dir +
                                 "day\ntofile off\nplay " + dir + "day\n");
@@ -35,7 +35,7 @@ TEST(KeepFiles, APictureThatDrawsNothingKeepsTheOlderRenderFile)
 
 TEST(KeepFiles, AFailedWriteAnywhereKeepsTheOlderRenderFileAndSaysWhy)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     const std::string job = "shot day\ntofile on\nfull " + dir + "day\n";
     // The run writes the scene work file, then the render file: find how many writes it takes.
     auto written = [&](long failat) {
@@ -64,45 +64,45 @@ TEST(KeepFiles, AFailedWriteAnywhereKeepsTheOlderRenderFileAndSaysWhy)
 
 TEST(KeepFiles, TwoInstancesInOneFolderKeepTheirOwnScenes)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     std::string other = dir + "other.drw";
-    spit(other, "face 1 0 0 0 1 0 0 0 1 0\ncamera day target 0 0 0 eye 5 5 5\n");
-    spit(dir + "facet.scn", "the user's own file");
+    testkit::writefile(other, "face 1 0 0 0 1 0 0 0 1 0\ncamera day target 0 0 0 eye 5 5 5\n");
+    testkit::writefile(dir + "facet.scn", "the user's own file");
     // The first renders the town alone, as the reference; then again, while a second instance
     // starts in the same folder and loads another drawing.
     ProgRun ref = runjob(dir, "shot day\nhardcopy on\nquick " + dir + "ref\n");
     ASSERT_EQ(ref.code, 0) << ref.err;
-    spit(dir + "first.fsc", "shot day\nwait 2\nhardcopy on\nquick " + dir + "first\n");
-    spit(dir + "second.fsc", "shot day\nhardcopy on\nquick " + dir + "second\n");
+    testkit::writefile(dir + "first.fsc", "shot day\nwait 2\nhardcopy on\nquick " + dir + "first\n");
+    testkit::writefile(dir + "second.fsc", "shot day\nhardcopy on\nquick " + dir + "second\n");
     std::string env = "env FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " ";
     std::string cmd = "cd " + dir + " && (" + env + FACET_BIN + " /B /S" + dir + "first " + town +
                       " > out1.txt 2> err1.txt & sleep 0.7; " + env + FACET_BIN + " /B /S" + dir +
                       "second " + other + " > out2.txt 2> err2.txt; wait)";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::string first = slurp(dir + "first.png"), second = slurp(dir + "second.png");
-    ASSERT_FALSE(first.empty()) << slurp(dir + "err1.txt");
-    ASSERT_FALSE(second.empty()) << slurp(dir + "err2.txt");
-    EXPECT_EQ(first, slurp(dir + "ref.png")) << "the first instance drew another scene";
+    std::string first = testkit::readfile(dir + "first.png"), second = testkit::readfile(dir + "second.png");
+    ASSERT_FALSE(first.empty()) << testkit::readfile(dir + "err1.txt");
+    ASSERT_FALSE(second.empty()) << testkit::readfile(dir + "err2.txt");
+    EXPECT_EQ(first, testkit::readfile(dir + "ref.png")) << "the first instance drew another scene";
     EXPECT_NE(second, first);
-    EXPECT_EQ(slurp(dir + "facet.scn"), "the user's own file");
+    EXPECT_EQ(testkit::readfile(dir + "facet.scn"), "the user's own file");
     EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir)[0];
 }
 
 TEST(KeepFiles, LinksPlantedAtWorkAndTemporaryNamesAreNotWrittenThrough)
 {
-    std::string dir = freshdir();
-    spit(dir + "victim", "precious");
+    std::string dir = (testkit::testdir() + "/");
+    testkit::writefile(dir + "victim", "precious");
     const char *names[] = {"facet.pag", "facet.scn", "facet.scn.new", "pic.png.new", "pic.frn.new", "pic.fsl.new"};
     for (const char *n : names) ASSERT_EQ(::symlink((dir + "victim").c_str(), (dir + n).c_str()), 0) << n;
     ProgRun r = runjob(dir, "shot day\ntofile on\nfull " + dir + "pic\nslide " + dir + "pic\nhardcopy on\nfull " +
                                 dir + "pic\n", "FACET_MEMORY=50");    // small: the face store pages
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(slurp(dir + "victim"), "precious") << r.err;
+    EXPECT_EQ(testkit::readfile(dir + "victim"), "precious") << r.err;
     for (const char *n : names) {
         struct stat st;
         EXPECT_TRUE(::lstat((dir + n).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << n;
     }
-    for (const char *n : {"pic.png", "pic.frn", "pic.fsl"}) EXPECT_FALSE(slurp(dir + n).empty()) << n << "\n" << r.err;
+    for (const char *n : {"pic.png", "pic.frn", "pic.fsl"}) EXPECT_FALSE(testkit::readfile(dir + n).empty()) << n << "\n" << r.err;
 }
 
 TEST(KeepFiles, TheMemorySettingIsReadStrictly)
@@ -125,22 +125,24 @@ TEST(KeepFiles, TheMemorySettingIsReadStrictly)
         {"65536", 0, nullptr},
     };
     for (const Case &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = (testkit::testdir() + "/");
         ProgRun r = runjob(dir, "shot day\n", std::string("FACET_MEMORY='") + c.value + "'");
         EXPECT_EQ(r.code, c.code) << c.value << "\n" << r.err;
-        if (c.said) EXPECT_NE(r.err.find(c.said), std::string::npos) << c.value << "\n" << r.err;
+        if (c.said) {
+            EXPECT_NE(r.err.find(c.said), std::string::npos) << c.value << "\n" << r.err;
+        }
         EXPECT_TRUE(leftovers(dir).empty()) << c.value;
     }
 }
 
 TEST(KeepFiles, AWorkDirectoryWithoutASlashIsADirectory)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     ::mkdir((dir + "work").c_str(), 0700);
     ProgRun r = runjob(dir, "shot day\nhardcopy on\nquick " + dir + "pic\n",
                        "FACET_SCENE=" + dir + "work FACET_PAGE=" + dir + "work");
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_FALSE(slurp(dir + "pic.png").empty()) << r.err;
+    EXPECT_FALSE(testkit::readfile(dir + "pic.png").empty()) << r.err;
     EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir)[0];
     EXPECT_TRUE(leftovers(dir + "work/").empty());
 }
@@ -149,7 +151,7 @@ TEST(KeepFiles, AWorkDirectoryWithoutASlashIsADirectory)
 // (timeout only guards the test run: the program must not need it.)
 TEST(KeepFiles, EndlessAndBlockingInputs)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     ProgRun r = runfacet(dir, "", "", "FACET_INPUT=/dev/zero timeout 60");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("/dev/zero line 1: the line is too long; the input ends here"), std::string::npos) << r.err;

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "shell/shellrun.h"
+#include "testkit.h"
 
 static bool exists(const std::string &path)
 {
@@ -20,7 +21,7 @@ static const std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town";
 static ProgRun runscript(const std::string &dir, const std::string &text, const std::string &stdintext = "",
                          const std::string &env = "", const std::string &drawing = town)
 {
-    spit(dir + "job.fsc", text);
+    testkit::writefile(dir + "job.fsc", text);
     return runfacet(dir, "/B /S" + dir + "job " + drawing, "", env, stdintext);
 }
 
@@ -34,7 +35,7 @@ static std::string griddrawing(const std::string &dir, int n)
         text += "face 3 " + std::to_string(x) + " " + std::to_string(y) + " 0 " + std::to_string(x) +
                 ".5 " + std::to_string(y) + " 0.5 " + std::to_string(x) + " " + std::to_string(y) + ".5 0.2\n";
     }
-    spit(dir + "grid.drw", text);
+    testkit::writefile(dir + "grid.drw", text);
     return dir + "grid";
 }
 
@@ -59,7 +60,7 @@ static size_t occurrences(const std::string &text, const std::string &what)
 
 TEST(Batch, RendersAndQuitsAtTheEnd)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runscript(dir, "HardCopy ON\n\n   \t\nshot Day\nquick " + dir + "day\nfull " + dir + "day.svg\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(exists(dir + "day.png"));
@@ -80,7 +81,7 @@ TEST(Batch, AFailingLineStopsTheScript)
         {"hardcopy", "on or off"},
     };
     for (auto &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = testkit::testdir() + "/";
         ProgRun r = runscript(dir, std::string("hardcopy on\n") + c.line + "\nquick " + dir + "after\n");
         EXPECT_EQ(r.code, 1) << c.line;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
@@ -100,7 +101,7 @@ TEST(Batch, AFileThatCannotBeMadeStopsTheScript)
         {"open nosuch", "Cannot open the drawing"},
     };
     for (auto &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = (testkit::testdir() + "/");
         ProgRun r = runscript(dir, std::string("hardcopy on\nshot day\n") + c.line + "\nquick " + dir + "after\n");
         EXPECT_EQ(r.code, 1) << c.line;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
@@ -115,34 +116,35 @@ TEST(Batch, AFailedWriteKeepsTheOlderFileAndStopsTheScript)
         {"pic.svg", 1, "The picture file"},
         {"pic.frn", 3, "The render file"},     // the render file, midway
     };
-    int before = loadwrites(freshdir(), town);
+    int before = loadwrites((testkit::testdir() + "/"), town);
     for (auto &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = (testkit::testdir() + "/");
         std::string env = "FACET_FAILWRITE=" + std::to_string(before + c.fail);
         std::string name = c.name, base = name.substr(0, name.size() - 4);
-        spit(dir + name, "older");
+        testkit::writefile(dir + name, "older");
         std::string job = name.ends_with(".frn") ? "tofile on\nshot day\nfull " + dir + base + "\n"
                                                  : "hardcopy on\nshot day\nfull " + dir + name + "\n";
         ProgRun r = runscript(dir, job + "hardcopy on\nfull " + dir + "after\n", "", env);
         EXPECT_EQ(r.code, 1) << name;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << name << "\n" << r.err;
         EXPECT_FALSE(exists(dir + "after.png")) << name;
-        if (!name.ends_with(".frn"))
-            EXPECT_EQ(slurp(dir + name), "older") << name;
+        if (!name.ends_with(".frn")) {
+            EXPECT_EQ(testkit::readfile(dir + name), "older") << name;
+        }
     }
 }
 
 TEST(Batch, ADrawingThatCannotBeReadStopsTheScript)
 {
-    std::string dir = freshdir();
-    spit(dir + "bad.drw", "face 3  0 0 0  1 0 0\n");
+    std::string dir = (testkit::testdir() + "/");
+    testkit::writefile(dir + "bad.drw", "face 3  0 0 0  1 0 0\n");
     ProgRun r = runscript(dir, "hardcopy on\nopen " + dir + "bad\nfull " + dir + "bad\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("bad.drw line 1"), std::string::npos) << r.err;
     EXPECT_FALSE(exists(dir + "bad.png"));                     // not the town under its name
 
-    std::string dir2 = freshdir();                             // named on the command line
-    spit(dir2 + "bad.drw", "face 3  0 0 0  1 0 0\n");
+    std::string dir2 = (testkit::testdir() + "/");                             // named on the command line
+    testkit::writefile(dir2 + "bad.drw", "face 3  0 0 0  1 0 0\n");
     r = runscript(dir2, "hardcopy on\nfull " + dir2 + "pic\n", "", "", dir2 + "bad");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("bad.drw line 1"), std::string::npos) << r.err;
@@ -156,7 +158,7 @@ TEST(Batch, APassThatFailsStopsTheScript)
         {10000, "FACET_MEMORY=600 FACET_FAILWRITE=", "page file"},      // the page file cannot be written
     };
     for (auto &c : cases) {
-        std::string dir = freshdir();
+        std::string dir = (testkit::testdir() + "/");
         std::string grid = griddrawing(dir, c.faces), env = c.env;
         if (env.ends_with("=")) env += std::to_string(loadwrites(dir, grid) + 1);
         ProgRun r = runscript(dir, "hardcopy on\nshot grid\nquick " + dir + "pic\nrem after\n", "", env, grid);
@@ -168,7 +170,7 @@ TEST(Batch, APassThatFailsStopsTheScript)
 
 TEST(Batch, QuitEndsTheScriptWithoutAFailure)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     ProgRun r = runscript(dir, "rem first\nquit\nfrobnicate\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("frobnicate"), std::string::npos) << r.err;
@@ -176,14 +178,14 @@ TEST(Batch, QuitEndsTheScriptWithoutAFailure)
 
 TEST(Batch, ScreenPicturesAreNamedOnce)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     ProgRun r = runscript(dir, "shot day\nquick\nfull\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(occurrences(r.err, "hardcopy on"), 1u) << r.err;
     EXPECT_NE(r.err.find("-R"), std::string::npos) << r.err;
 
     for (const char *job : {"hardcopy on\nshot day\nquick pic\n", "tofile on\nshot day\nquick rec\n"}) {
-        r = runscript(freshdir(), job);        // an image file, or a render file that keeps it
+        r = runscript((testkit::testdir() + "/"), job);        // an image file, or a render file that keeps it
         EXPECT_EQ(r.code, 0) << job << r.err;
         EXPECT_EQ(r.err.find("hardcopy on"), std::string::npos) << job << r.err;
     }
@@ -191,25 +193,25 @@ TEST(Batch, ScreenPicturesAreNamedOnce)
 
 TEST(Batch, AnEmptyShotTakesTheDefaultView)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     ProgRun r = runscript(dir, "hardcopy on\nshot day\nfull " + dir + "day\nshot\nfull " + dir + "default\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("Shot name"), std::string::npos) << r.err;   // nothing asked
-    std::string day = slurp(dir + "day.png"), fallback = slurp(dir + "default.png");
+    std::string day = testkit::readfile(dir + "day.png"), fallback = testkit::readfile(dir + "default.png");
     ASSERT_FALSE(day.empty() || fallback.empty()) << r.err;
     EXPECT_NE(day, fallback);
 }
 
 TEST(Batch, CameraCommandsChangeThePicture)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runscript(dir, "hardcopy on\nshot day\nfull " + dir + "a\n"
                           "camera -75 95 65\nfull " + dir + "b\n"
                           "lens 100\nfull " + dir + "c\n"
                           "perspective off\nfit 0.9\nfull " + dir + "d\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string a = slurp(dir + "a.png"), b = slurp(dir + "b.png"), c = slurp(dir + "c.png"),
-                d = slurp(dir + "d.png");
+    std::string a = testkit::readfile(dir + "a.png"), b = testkit::readfile(dir + "b.png"), c = testkit::readfile(dir + "c.png"),
+                d = testkit::readfile(dir + "d.png");
     ASSERT_FALSE(a.empty() || b.empty() || c.empty() || d.empty()) << r.err;
     EXPECT_NE(a, b);
     EXPECT_NE(b, c);
@@ -218,14 +220,14 @@ TEST(Batch, CameraCommandsChangeThePicture)
 
 TEST(Batch, PlayWithNoNameAsksOnTheStandardInput)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nplay\nquick " + dir + "after\n",
                           "");    // the picker reads the name from standard input: none, so cancelled
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(exists(dir + "rec.frn")) << r.err;
     EXPECT_FALSE(exists(dir + "after.frn"));
 
-    dir = freshdir();              // answered: the replay runs and the script goes on
+    dir = (testkit::testdir() + "/");              // answered: the replay runs and the script goes on
     r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nplay\nrem after\n",
                   dir + "rec\n");
     EXPECT_EQ(r.code, 0) << r.err;
@@ -235,7 +237,7 @@ TEST(Batch, AQuestionWithNoAnswerStopsTheScript)
 {
     const char *lines[] = {"play", "full", "slide", "dxb"};
     for (const char *line : lines) {
-        std::string dir = freshdir();
+        std::string dir = (testkit::testdir() + "/");
         ProgRun r = runscript(dir, std::string("hardcopy on\nshot day\n") + line + "\nquick " + dir + "after\n");
         EXPECT_EQ(r.code, 1) << line;
         EXPECT_NE(r.err.find("no answer"), std::string::npos) << line << "\n" << r.err;
@@ -245,7 +247,7 @@ TEST(Batch, AQuestionWithNoAnswerStopsTheScript)
 
 TEST(Batch, NegativeWaitDoesNotWait)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     time_t start = time(nullptr);
     ProgRun r = runscript(dir, "wait -5\nrem done\n");
     EXPECT_EQ(r.code, 0);
@@ -254,21 +256,21 @@ TEST(Batch, NegativeWaitDoesNotWait)
 
 TEST(Batch, LoopRunsUntilABreak)
 {
-    std::string dir = freshdir();
-    spit(dir + "job.fsc", "rem round\nloop\n");
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "rem round\nloop\n");
     std::string cmd = "cd " + dir + " && FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " " +
                       FACET_BIN + " /B /S" + dir + "job < /dev/null > out.txt 2>&1 & pid=$!; sleep 1; "
                       "kill -0 $pid && kill -INT $pid; wait $pid";
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 1) << slurp(dir + "out.txt");     // a break is no success
-    EXPECT_NE(slurp(dir + "out.txt").find("a break"), std::string::npos) << slurp(dir + "out.txt");
+    EXPECT_EQ(WEXITSTATUS(st), 1) << testkit::readfile(dir + "out.txt");     // a break is no success
+    EXPECT_NE(testkit::readfile(dir + "out.txt").find("a break"), std::string::npos) << testkit::readfile(dir + "out.txt");
 }
 
 TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)
 {
-    std::string dir = freshdir();
-    spit(dir + "job.fsc", "rem first\nplay\nrem after\n");    // play with no name waits in the picker
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "rem first\nplay\nrem after\n");    // play with no name waits in the picker
     std::string input = "click " + cell(2, 0) + "\nclick " + cell(5, 3) + "\ntext " + dir + "job\n"
                         "key Enter\nwait 200\nscreen " + dir + "running.png\nkey Esc\nwait 200\n"
                         "screen " + dir + "done.png\n";

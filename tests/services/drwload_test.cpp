@@ -5,7 +5,7 @@
 #include <string>
 #include <sys/stat.h>
 #include "geometry/faceblock.h"
-#include "scene/scenetmp.h"
+#include "testkit.h"
 #include "scene/shot.h"
 #include "services/drwload.h"
 
@@ -152,40 +152,40 @@ TEST(DrawingParser, WithoutShotsEveryCameraIsAShotWithAllLights)
 
 TEST(DrawingLoad, FailedLoadKeepsTheWorkFile)
 {
-    std::string dir = scenetest::tempdir("drwload");
+    std::string dir = testkit::testdir("drwload");
     std::string good = dir + "/good.drw", bad = dir + "/bad.drw", work = dir + "/facet.scn";
     std::string log = dir + "/log.txt";
     setenv("FACET_LOG", log.c_str(), 1);
-    scenetest::spit(good, "face 3 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 5 5 5\n");
+    testkit::writefile(good, "face 3 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 5 5 5\n");
     ASSERT_EQ(drwload(good.c_str(), work.c_str()), 1);
     EXPECT_EQ(facecount, 1);
-    std::vector<uint8_t> before = scenetest::slurp(work);
+    std::vector<uint8_t> before = testkit::readbytes(work);
     ASSERT_GT(before.size(), 42u);
 
     const char *bads[] = {"face 3 0 0 0 1 0 0\n", "camera c target 0 0 0 eye 5 5\n", "sphere 1\n",
                           "mesh missing.stl\n"};
     for (const char *text : bads) {
-        scenetest::spit(bad, std::string("face 1 0 0 0 2 0 0 0 2 0\n") + text);
+        testkit::writefile(bad, std::string("face 1 0 0 0 2 0 0 0 2 0\n") + text);
         std::remove(log.c_str());
         EXPECT_EQ(drwload(bad.c_str(), work.c_str()), 0) << text;
-        EXPECT_EQ(scenetest::slurp(work), before) << text;
+        EXPECT_EQ(testkit::readbytes(work), before) << text;
         EXPECT_EQ(facecount, 1);
-        std::string said = scenetest::slurptext(log);
+        std::string said = testkit::readfile(log);
         EXPECT_NE(said.find(bad + " line 2:"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;   // one message
     }
     std::remove(log.c_str());
     EXPECT_EQ(drwload((dir + "/none.drw").c_str(), work.c_str()), 0);
-    EXPECT_NE(scenetest::slurptext(log).find("none.drw"), std::string::npos);
-    EXPECT_EQ(scenetest::slurp(work), before);
+    EXPECT_NE(testkit::readfile(log).find("none.drw"), std::string::npos);
+    EXPECT_EQ(testkit::readbytes(work), before);
     // A FIFO named as the drawing is refused at once instead of waiting for a writer.
     std::string fifo = dir + "/fifo.drw";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::remove(log.c_str());
     EXPECT_EQ(drwload(fifo.c_str(), work.c_str()), 0);
-    EXPECT_NE(scenetest::slurptext(log).find("fifo.drw: it is not a regular file"), std::string::npos)
-        << scenetest::slurptext(log);
-    EXPECT_EQ(scenetest::slurp(work), before);
+    EXPECT_NE(testkit::readfile(log).find("fifo.drw: it is not a regular file"), std::string::npos)
+        << testkit::readfile(log);
+    EXPECT_EQ(testkit::readbytes(work), before);
     unsetenv("FACET_LOG");
 }
 
@@ -251,7 +251,7 @@ TEST(DrawingParser, LargeFacesBecomePiecesOfTheSameFan)
 {
     // The pieces share the face's first vertex, none is larger than a face may be, the scene
     // work file takes them, and their fans from vertex 0 are the whole face's fan.
-    std::string dir = scenetest::tempdir("drwbig");
+    std::string dir = testkit::testdir("drwbig");
     const int big = FACE_MAXVERTS;
     for (int n : {3, 200, big, big + 1, 5459, 3 * big + 7}) {
         std::string text = "face 3";

@@ -11,22 +11,17 @@
 #include "services/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
+#include "testkit.h"
 #include <cstdlib>
 #include <cstring>
 
 using namespace facet;
 
-static void ranout() { quitflag = 1; }
-
 static std::string startwith(const std::string &input)
 {
-    std::string dir = freshdir();
-    spit(dir + "in.txt", input);
-    setenv("FACET_INPUT", (dir + "in.txt").c_str(), 1);
+    std::string dir = testkit::testdir() + "/";
     setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
-    EXPECT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    EXPECT_EQ(testkit::startheadless(1024, 768, input), 1);
     return dir;
 }
 
@@ -49,14 +44,24 @@ static void makeform(TestForm &t, Data &d)
 {
     for (FormItem &it : t.items)
         it = FormItem{};
-    t.items[0] = {.kind = FORM_TEXT, .col = 1, .row = 0, .label = "Name", .fcol = 8, .text = d.name, .size = 16};
-    t.items[1] = {.kind = FORM_INT, .col = 1, .row = 1, .label = "Count", .fcol = 8, .ivalue = &d.count, .imin = 0, .imax = 100};
-    t.items[2] = {.kind = FORM_ONOFF, .col = 1, .row = 2, .label = "Shade", .fcol = 8, .ivalue = &d.shade};
-    t.items[3] = {.kind = FORM_CHOICE, .col = 1, .row = 3, .label = "Mode", .fcol = 8, .ivalue = &d.mode, .choices = modes, .nchoices = 3};
-    t.items[4] = {.kind = FORM_REAL, .col = 1, .row = 4, .label = "Lens", .fcol = 8, .dvalue = &d.lens, .dmin = 1, .dmax = 1000};
-    t.items[5] = {.kind = FORM_BUTTON, .col = 1, .row = 6, .label = "OK", .ends = END_ACCEPT};
-    t.items[6] = {.kind = FORM_BUTTON, .col = 8, .row = 6, .label = "Cancel", .ends = END_CANCEL};
+    t.items[0] = ftext(1, 0, "Name", 8, 0, d.name, 16);
+    t.items[1] = fint(1, 1, "Count", 8, &d.count, 0, 100);
+    t.items[2] = fonoff(1, 2, "Shade", 8, &d.shade);
+    t.items[3] = fchoice(1, 3, "Mode", 8, &d.mode, modes, 3);
+    t.items[4] = freal(1, 4, "Lens", 8, &d.lens, 1, 1000);
+    t.items[5] = fbutton(1, 6, "OK", END_ACCEPT);
+    t.items[6] = fbutton(8, 6, "Cancel", END_CANCEL);
     t.form = {"Test form", 30, 7, t.items, 7, nullptr, nullptr};
+}
+
+// A list of 16 x 5 cells at (2, 1) whose picks call `pick`.
+static FormItem list(FormAction pick)
+{
+    FormItem it = fitem(FORM_LIST, 2, 1, nullptr);
+    it.width = 16;
+    it.height = 5;
+    it.action = pick;
+    return it;
 }
 
 // Pixel centre of the cell at (col, row) inside the 30 x 7 form, which sits at column 49, row 20.
@@ -127,7 +132,7 @@ TEST(Forms, CancelButtonNeedsNoGoodField)
     makeform(t, d);
     EXPECT_EQ(formrun(&t.form), 0);
     EXPECT_EQ(d.count, 3);
-    EXPECT_EQ(slurp(dir + "log.txt"), "");
+    EXPECT_EQ(testkit::readfile(dir + "log.txt"), "");
     drvstop();
 }
 
@@ -150,7 +155,7 @@ TEST(Forms, ButtonHeldWhileMovingClicksOnce)
 
 TEST(Forms, MessagesNameTheFieldOnce)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
     double lens = 50;
     int16_t count = 0;
@@ -159,7 +164,7 @@ TEST(Forms, MessagesNameTheFieldOnce)
     EXPECT_EQ(realparse(&real, "abc"), 0);
     EXPECT_EQ(realparse(&real, "500"), 0);
     EXPECT_EQ(intparse(&whole, "x"), 0);
-    EXPECT_EQ(slurp(dir + "log.txt"), "Lens (mm): \"abc\" is not a number.\n"
+    EXPECT_EQ(testkit::readfile(dir + "log.txt"), "Lens (mm): \"abc\" is not a number.\n"
                                       "Lens (mm): 500 is out of range (1 to 100).\n"
                                       "Count: \"x\" is not a whole number.\n");
 }
@@ -175,7 +180,7 @@ TEST(Forms, BadNumbersAreRefusedInTheField)
     makeform(t, d);
     EXPECT_EQ(formrun(&t.form), 1);
     EXPECT_EQ(d.count, 7);
-    std::string log = slurp(dir + "log.txt");
+    std::string log = testkit::readfile(dir + "log.txt");
     EXPECT_NE(log.find("not a whole number"), std::string::npos) << log;
     EXPECT_NE(log.find("out of range"), std::string::npos) << log;
     drvstop();
@@ -201,8 +206,8 @@ static int pickrow(FormState *st)
 TEST(Forms, ListRowPickedByPointer)
 {
     FormItem items[2] = {};
-    items[0] = {.kind = FORM_LIST, .col = 2, .row = 1, .width = 16, .height = 5, .action = pickrow};
-    items[1] = {.kind = FORM_BUTTON, .col = 1, .row = 6, .label = "OK", .ends = END_ACCEPT};
+    items[0] = list(pickrow);
+    items[1] = fbutton(1, 6, "OK", END_ACCEPT);
     Form f = {"List", 30, 7, items, 2, nullptr, nullptr};
     startwith("click " + at(5, 3) + "\nkey Enter\n");
     EXPECT_EQ(formrun(&f), 1);
@@ -212,7 +217,7 @@ TEST(Forms, ListRowPickedByPointer)
 
 TEST(Forms, BatchAnswersFromStandardInput)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     struct Case {
         const char *in;
         int result;
@@ -229,7 +234,7 @@ TEST(Forms, BatchAnswersFromStandardInput)
         {"a-much-too-long-name\n", 0, "cube", 3, 0},
     };
     for (const Case &c : cases) {
-        spit(dir + "stdin.txt", c.in);
+        testkit::writefile(dir + "stdin.txt", c.in);
         ASSERT_NE(std::freopen((dir + "stdin.txt").c_str(), "r", stdin), nullptr);
         Data d;
         TestForm t;
@@ -243,11 +248,11 @@ TEST(Forms, BatchAnswersFromStandardInput)
 
 TEST(Forms, MessagesGoToTheLog)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
     message("first note");
     message("second note");
-    EXPECT_EQ(slurp(dir + "log.txt"), "first note\nsecond note\n");
+    EXPECT_EQ(testkit::readfile(dir + "log.txt"), "first note\nsecond note\n");
 }
 
 // ---- what the open form shows: the typing cursor and the current list row
@@ -397,7 +402,7 @@ static int runlist(const std::string &input)
     std::memset(scrolls, 0, sizeof scrolls);
     boxed = "?";
     FormItem items[4] = {};
-    items[0] = {.kind = FORM_LIST, .col = 2, .row = 1, .width = 16, .height = 5, .action = listpick};
+    items[0] = list(listpick);
     items[1] = fscroll(20, 1, "Up", 1, listscrolled);
     items[2] = fscroll(20, 5, "Down", 2, listscrolled);
     items[3] = fbutton(1, 6, "Look", END_STAY, buttonlooks);

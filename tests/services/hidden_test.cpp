@@ -11,6 +11,7 @@
 
 #include "services/hidden.h"
 #include "shell/globals.h"
+#include "testkit.h"
 #include "zref.h"
 
 using namespace facet;
@@ -106,9 +107,7 @@ struct StoreTest : ::testing::Test {
     std::string dir;
     void SetUp() override
     {
-        char tmpl[] = "/tmp/hiddenXXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = testkit::testdir("hidden");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
         ioerror = 0;
         pager_init();
@@ -116,7 +115,6 @@ struct StoreTest : ::testing::Test {
     void TearDown() override
     {
         pager_term();
-        ::rmdir(dir.c_str());
     }
 };
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <sys/stat.h>
 #include "pipeline/colour.h"
-#include "scene/scenetmp.h"
+#include "testkit.h"
 #include "services/drwload.h"
 #include "services/importer.h"
 #include "shell/globals.h"
@@ -38,9 +38,9 @@ const char *mtltext =
 
 std::string writeobj()
 {
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/two.obj", objtext);
-    scenetest::spit(dir + "/two.mtl", mtltext);
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/two.obj", objtext);
+    testkit::writefile(dir + "/two.mtl", mtltext);
     return dir;
 }
 
@@ -107,8 +107,8 @@ TEST(Importer, ObjWithMaterialsTriangulatedTurnedAndScaled)
 
 TEST(Importer, UnreadableFileLeavesTheSceneAlone)
 {
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/junk.ply", "this is not a model\n\x01\x02\x03");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/junk.ply", "this is not a model\n\x01\x02\x03");
     Scene s;
     const float tri[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     sceneaddface(s, 1, tri, 3);
@@ -123,8 +123,8 @@ TEST(Importer, UnreadableFileLeavesTheSceneAlone)
 TEST(Importer, ColladaCamerasAndLightsBecomeViewsLightsAndShots)
 {
     if (!havemodels()) GTEST_SKIP() << "assimp test models not installed";
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/duck.drw", "mesh " + models + "Collada/duck.dae\n");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/duck.drw", "mesh " + models + "Collada/duck.dae\n");
     Scene s;
     std::string err;
     ASSERT_EQ(drwread((dir + "/duck.drw").c_str(), s, err), 1) << err;
@@ -146,9 +146,9 @@ TEST(Importer, GltfCamerasAndLights)
 {
     if (!havemodels()) GTEST_SKIP() << "assimp test models not installed";
     // The test model with two cameras, given a point light and a sun in a copy of it.
-    std::string dir = scenetest::tempdir("importer");
+    std::string dir = testkit::testdir("importer");
     std::filesystem::copy_file(models + "glTF2/cameras/simpleSquare.bin", dir + "/simpleSquare.bin");
-    std::string g = scenetest::slurptext(models + "glTF2/cameras/Cameras.gltf");
+    std::string g = testkit::readfile(models + "glTF2/cameras/Cameras.gltf");
     size_t nodes = g.find("\"nodes\" : [ 0, 1, 2 ]");
     ASSERT_NE(nodes, std::string::npos);
     g.replace(nodes, std::strlen("\"nodes\" : [ 0, 1, 2 ]"), "\"nodes\" : [ 0, 1, 2, 3, 4 ]");
@@ -163,7 +163,7 @@ TEST(Importer, GltfCamerasAndLights)
     g.insert(g.rfind('}'), ", \"extensionsUsed\": [\"KHR_lights_punctual\"],"
              " \"extensions\": {\"KHR_lights_punctual\": {\"lights\": ["
              "{\"type\": \"point\", \"intensity\": 2}, {\"type\": \"directional\"}]}}\n");
-    scenetest::spit(dir + "/cams.gltf", g);
+    testkit::writefile(dir + "/cams.gltf", g);
     Scene s;
     std::string err;
     MeshOptions opt;
@@ -184,9 +184,9 @@ TEST(Importer, GltfCamerasAndLights)
 
 TEST(Importer, VertexTooLargeAfterScalingIsRefused)
 {
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/big.obj", "v 0 0 0\nv 1e14 0 0\nv 0 1 0\nf 1 2 3\n");
-    scenetest::spit(dir + "/huge.obj", "v 0 0 0\nv 3e38 0 0\nv 0 3e38 3e38\nf 1 2 3\n");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/big.obj", "v 0 0 0\nv 1e14 0 0\nv 0 1 0\nf 1 2 3\n");
+    testkit::writefile(dir + "/huge.obj", "v 0 0 0\nv 3e38 0 0\nv 0 3e38 3e38\nf 1 2 3\n");
     Scene s;
     sceneinit(s);
     std::string err;
@@ -255,7 +255,7 @@ std::string deepgltf(int depth)
 TEST(Importer, BrokenModelFilesEndAsReasons)
 {
     EnvSet limit("FACET_IMPORT_SECONDS", "1.5");
-    std::string dir = scenetest::tempdir("importer");
+    std::string dir = testkit::testdir("importer");
     struct Case {
         const char *name;
         std::string text;
@@ -270,7 +270,7 @@ TEST(Importer, BrokenModelFilesEndAsReasons)
         {"deep.gltf", deepgltf(100000), "crashed"},
     };
     for (const Case &c : cases) {
-        scenetest::spit(dir + "/" + c.name, c.text);
+        testkit::writefile(dir + "/" + c.name, c.text);
         std::string err;
         double took = 0;
         EXPECT_EQ(importone(dir + "/" + c.name, err, &took), 0) << c.name;
@@ -323,7 +323,7 @@ TEST(Importer, BreakCancelsTheImport)
 // Only regular files are opened: a FIFO would block the reader for ever.
 TEST(Importer, OnlyRegularFilesAreRead)
 {
-    std::string dir = scenetest::tempdir("importer");
+    std::string dir = testkit::testdir("importer");
     ASSERT_EQ(mkfifo((dir + "/pipe.obj").c_str(), 0600), 0);
     std::string err;
     double took = 0;
@@ -337,8 +337,8 @@ TEST(Importer, OnlyRegularFilesAreRead)
 TEST(Importer, DrawingNamesTheBrokenModel)
 {
     EnvSet limit("FACET_IMPORT_SECONDS", "1");
-    std::string dir = scenetest::tempdir("importer");
-    scenetest::spit(dir + "/bad.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n");
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/bad.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n");
     Scene s;
     std::string err;
     EXPECT_EQ(drwparse("face 1 0 0 0 1 0 0 0 1 0\nmesh bad.ply\n", "t.drw", dir.c_str(), s, err), 0);

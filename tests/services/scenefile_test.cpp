@@ -7,16 +7,15 @@
 #include <iterator>
 #include <string>
 #include <unistd.h>
-#include "scene/scenetmp.h"
-#include "scene/scenetmp.h"
+#include "testkit.h"
 #include "services/scenefile.h"
 
 using namespace facet;
 
 namespace {
 
-std::string tempdir() { return scenetest::tempdir("scenefile"); }
-using scenetest::slurp;
+std::string tempdir() { return testkit::testdir("scenefile"); }
+using testkit::readbytes;
 
 // The test's own decoding of the table fields.
 int16_t w16(const std::vector<uint8_t> &b, size_t at) { return (int16_t)(b.at(at) | b.at(at + 1) << 8); }
@@ -96,7 +95,7 @@ TEST(SceneFile, WritesTheTablesAsLaidOut)
     std::string err;
     int32_t offset = -1;
     ASSERT_EQ(scenewrite(path.c_str(), s, err, &offset), 1) << err;
-    std::vector<uint8_t> b = slurp(path);
+    std::vector<uint8_t> b = readbytes(path);
 
     EXPECT_EQ(text(b, 0, 32), scenesig);
     ASSERT_EQ(w16(b, 32), 2);
@@ -174,7 +173,7 @@ TEST(SceneFile, EmptySceneHasOnlyAHeader)
     Scene s;
     std::string err;
     ASSERT_EQ(scenewrite(path.c_str(), s, err), 1);
-    std::vector<uint8_t> b = slurp(path);
+    std::vector<uint8_t> b = readbytes(path);
     ASSERT_EQ(b.size(), 42u);
     EXPECT_EQ(w32(b, 38), 42);
 }

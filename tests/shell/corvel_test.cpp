@@ -5,6 +5,7 @@
 #include "shell/switcher.h"
 #include "drivers/console.h"
 #include "shellrun.h"
+#include "testkit.h"
 
 using namespace facet;
 
@@ -26,16 +27,16 @@ TEST(MainLoop, OutOfMemoryStopsWith255AndRemovesTheSceneFile)
 {
     // Memory runs out in the middle of the run: the stop closes the display, removes the
     // scene work file and ends with code 255.
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     auto run = [&] {
         ASSERT_EQ(drvstart_headless(1024, 768), 1);
         started = 1;
         std::snprintf(scenepath, sizeof scenepath, "%sfacet.scn", dir.c_str());
-        spit(scenepath, "scene");
+        testkit::writefile(scenepath, "scene");
         memsetbudget(memused + 1000);
         for (;;)
             alloc(600);
     };
     EXPECT_EXIT(run(), testing::ExitedWithCode(255), "out of memory");
-    EXPECT_TRUE(slurp(dir + "facet.scn").empty()) << "the scene work file is left behind";
+    EXPECT_TRUE(testkit::readfile(dir + "facet.scn").empty()) << "the scene work file is left behind";
 }

@@ -8,6 +8,7 @@
 #include "shell/display.h"
 #include "shell/drawing.h"
 #include "shell/scaling.h"
+#include "testkit.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
@@ -18,16 +19,6 @@
 using namespace facet;
 
 namespace {
-
-std::string tempdir()
-{
-    std::string base = FACET_TEST_TMP;
-    ::mkdir(base.c_str(), 0755);
-    std::string tmpl = base + "/drawingXXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    return ::mkdtemp(buf.data()) ? std::string(buf.data()) : base;
-}
 
 // The drawing window of a 1024 x 768 headless screen, showing the area 0..100 (x) and
 // 0..75-ish (y) of the drawing: 0.1 drawing units per pixel or so.
@@ -114,7 +105,7 @@ TEST_F(Drawing2d, TestPatternLandsWhereCdwgwinSaysAndIsClippedAtTheEdges)
         for (double y = 3; y < 8; y += 0.05)
             line(5 + 10 * c, y, 12 + 10 * c, y, int16_t(c));
 
-    std::string dir = tempdir();
+    std::string dir = testkit::testdir("drawing");
     std::string png = dir + "/pattern.png";
     ASSERT_EQ(pressave(png.c_str()), 1);
     std::printf("test pattern saved as %s\n", png.c_str());

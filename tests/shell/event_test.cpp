@@ -9,21 +9,15 @@
 #include "shell/globals.h"
 #include "shell/menu.h"
 #include "shellrun.h"
+#include "testkit.h"
 #include <cstdlib>
 
 using namespace facet;
 
-static void ranout() { quitflag = 1; }
-
 // Starts the headless screen with the menus, reading the given input script.
 static void startwith(const std::string &input)
 {
-    std::string dir = freshdir();
-    spit(dir + "in.txt", input);
-    setenv("FACET_INPUT", (dir + "in.txt").c_str(), 1);
-    ASSERT_EQ(drvstart_headless(1024, 768), 1);
-    inputend = ranout;
-    quitflag = 0;
+    ASSERT_EQ(testkit::startheadless(1024, 768, input), 1);
     menuinit();
     mbardraw();
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "shell/initprog.h"
 #include "shellrun.h"
+#include "testkit.h"
 #include <cstring>
 
 using namespace facet;
@@ -34,8 +35,8 @@ struct LineCase {
 
 TEST(CommandLine, ExitCodesAndMessages)
 {
-    std::string dir = freshdir();
-    spit(dir + "good.drw", "# empty drawing\n");
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "good.drw", "# empty drawing\n");
     std::string abs = dir + "good";
     const LineCase cases[] = {
         {"/?", 0, "usage"},
@@ -60,13 +61,13 @@ TEST(CommandLine, ExitCodesAndMessages)
 
 TEST(CommandLine, AbsolutePathIsTheFileArgument)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runfacet(dir, dir + "missing");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(dir + "missing"), std::string::npos) << r.err;
     // A slash name whose second letter is a switch letter but that names a file is the file too.
     std::system(("mkdir -p " + dir + "Bdir").c_str());
-    spit(dir + "Bdir/x.drw", "");
+    testkit::writefile(dir + "Bdir/x.drw", "");
     EXPECT_EQ(isswitch((dir + "Bdir/x").c_str()), 0);
     EXPECT_EQ(isswitch("/Bnothing-here"), 1);
     EXPECT_EQ(isswitch("/tmp"), 0);
@@ -76,9 +77,9 @@ TEST(CommandLine, AbsolutePathIsTheFileArgument)
 // A drawing or script named with its extension in capitals is taken as named.
 TEST(CommandLine, ExtensionsInCapitalsAreNotAddedAgain)
 {
-    std::string dir = freshdir();
-    spit(dir + "LOUD.DRW", "# empty drawing\n");
-    spit(dir + "RUN.FSC", "quit\n");
+    std::string dir = (testkit::testdir() + "/");
+    testkit::writefile(dir + "LOUD.DRW", "# empty drawing\n");
+    testkit::writefile(dir + "RUN.FSC", "quit\n");
     ProgRun r = runfacet(dir, "-B -SRUN.FSC LOUD.DRW");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("RUN.FSC.fsc"), std::string::npos) << r.err;
@@ -87,15 +88,15 @@ TEST(CommandLine, ExtensionsInCapitalsAreNotAddedAgain)
 
 TEST(CommandLine, SecondFileArgumentIsNotTested)
 {
-    std::string dir = freshdir();
-    spit(dir + "good.drw", "# nothing\n");
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "good.drw", "# nothing\n");
     ProgRun r = runfacet(dir, "good nosuch", "key F10\n");
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST(CommandLine, WorkFilePaths)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runfacet(dir, "", "", "FACET_PAGE=/no/such/dir/");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("/no/such/dir/facet-"), std::string::npos) << r.err;

@@ -15,6 +15,7 @@
 #include "shell/keyboard.h"
 #include "shell/pointer.h"
 #include "shell/shellrun.h"
+#include "testkit.h"
 
 using namespace facet;
 
@@ -156,10 +157,7 @@ TEST_F(Keys, UserbreakCases)
 
 TEST(Program, AbortKeysEndItWithCode255)
 {
-    std::string dir = std::string(FACET_TEST_TMP);
-    ::mkdir(dir.c_str(), 0777);
-    dir += "/abortXXXXXX";
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    std::string dir = testkit::testdir("abort");
     std::string input = dir + "/input.txt", err = dir + "/err.txt";
     FILE *fp = std::fopen(input.c_str(), "w");
     std::fputs("key Alt-K\nkey Alt-I\nkey x\nkey Alt-K\nkey Alt-I\nkey Alt-L\nkey Esc\n", fp);
@@ -169,10 +167,8 @@ TEST(Program, AbortKeysEndItWithCode255)
     int rc = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 255);
-    std::ifstream in(err);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = testkit::readfile(err);
     EXPECT_NE(text.find("abort keys"), std::string::npos) << text;
-    std::filesystem::remove_all(dir);
 }
 
 // F4 with a blank typed behind it (both waiting before the render starts, as keys typed
@@ -180,7 +176,7 @@ TEST(Program, AbortKeysEndItWithCode255)
 // comes back instead of the picture.
 TEST(Program, ABlankTypedDuringARenderEndsIt)
 {
-    std::string dir = freshdir();
+    std::string dir = (testkit::testdir() + "/");
     std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town";
     std::string input = "key F5\ntext day\nkey Enter\nwait 100\nscreen " + dir + "before.png\n"
                         "text \xbe \nwait 300\nscreen " + dir + "after.png\n";

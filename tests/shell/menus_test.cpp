@@ -2,6 +2,7 @@
 // picks on greyed items and separators that do nothing, key bindings.
 #include <gtest/gtest.h>
 #include "shellrun.h"
+#include "testkit.h"
 
 struct PickCase {
     const char *what;
@@ -21,7 +22,7 @@ TEST(Menus, PicksAndKeys)
         {"button 2 closes", "click " + cell(2, 0) + "\nclick " + cell(2, 8) + " 2\n", false},
         {"typed text dropped", "text q\nkey Enter\n", false},
     };
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     for (const PickCase &c : cases) {
         ProgRun r = runfacet(dir, "", c.input);
         EXPECT_EQ(r.code, 0) << c.what << "\n" << r.err;
@@ -32,7 +33,7 @@ TEST(Menus, PicksAndKeys)
 
 TEST(Menus, ScreensOfEachMenu)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     std::string in;
     const int titles[] = {2, 9, 16};
     const char *names[] = {"file", "view", "render"};
@@ -41,14 +42,14 @@ TEST(Menus, ScreensOfEachMenu)
     ProgRun r = runfacet(dir, "", in + "key F10\n");
     EXPECT_EQ(r.code, 0) << r.err;
     for (const char *n : names)
-        EXPECT_FALSE(slurp(dir + n + ".png").empty()) << n;
+        EXPECT_FALSE(testkit::readfile(dir + n + ".png").empty()) << n;
 }
 
 TEST(Menus, RenderTogglesReopenTheMenuAndShowTheirMark)
 {
     // The render-to-file toggle returns 5: the menu opens again at once with the new text, so
     // the second screen shows the open menu with the toggle's on mark in the item's first cell.
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     const int markcol = 15, markrow = 11;   // first cell of "Record to file"
     std::string away = "move " + cell(60, 30) + "\n";
     std::string in = "click " + cell(16, 0) + "\n" + away + "screen " + dir + "off.png\n" +
@@ -78,8 +79,8 @@ static const char *const boxdrawing =
 
 TEST(Menus, OrbitTurnsTheCameraEnterKeepsEscRestores)
 {
-    std::string dir = freshdir();
-    spit(dir + "box.drw", boxdrawing);
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "box.drw", boxdrawing);
     auto screen = [&](const char *name) { return "screen " + dir + name + ".png\n"; };
     std::string in = "key F5\ntext SIDE\nkey Enter\nkey F2\n" + screen("shot") +
                      // turn, keep
@@ -129,7 +130,7 @@ TEST(Menus, EachBuiltItemOpensItsCommand)
         {"clipping", 9, 8, "Esc"},         {"stereo", 9, 9, "Esc"},      {"statistics", 9, 11, "Enter"},
         {"replay a render file", 16, 7, "Esc"},
     };
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     for (const ItemCase &c : cases) {
         std::string in = "click " + cell(c.titlecol, 0) + "\nclick " + cell(c.titlecol, c.row) + "\nscreen " + dir +
                          "item.png\nkey " + c.close + "\nkey F10\n";
@@ -147,8 +148,8 @@ TEST(Menus, OpenLoadsTheChosenDrawing)
 {
     // File > Open with a typed name: the drawing is loaded on the next turn of the main loop,
     // and its shot can then be taken and drawn.
-    std::string dir = freshdir();
-    spit(dir + "box.drw", boxdrawing);
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "box.drw", boxdrawing);
     std::string in = "click " + cell(2, 0) + "\nclick " + cell(2, 2) + "\ntext box\nkey Enter\n" +
                      "key F5\ntext SIDE\nkey Enter\nkey F2\nscreen " + dir + "opened.png\nkey F10\n";
     ProgRun r = runfacet(dir, "", in);

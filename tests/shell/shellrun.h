@@ -1,47 +1,22 @@
-// shellrun.h -- runs build/facet for the shell's tests: a private temporary directory for the
-// work files, an input script, and the exit code and error text it gave back.
+// shellrun.h -- runs build/facet for the shell's tests in a folder of the caller's (the work
+// files go there), with an input script, and gives back the exit code and what it wrote.
 #pragma once
 #include <cstdio>
 #include <algorithm>
 #include <dirent.h>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 #include "drivers/pngout.h"
+#include "testkit.h"
 
 struct ProgRun {
     int code;           // exit code, -1 when it did not exit
     std::string err;    // what it wrote on the standard error stream
     std::string out;    // and on the standard output
 };
-
-// A fresh directory under FACET_TEST_TMP (or /tmp), ending in '/'.
-inline std::string freshdir()
-{
-    std::string base = FACET_TEST_TMP;
-    std::system(("mkdir -p " + base).c_str());
-    std::string tmpl = base + "/shellXXXXXX";
-    char *d = mkdtemp(tmpl.data());
-    return d ? std::string(d) + "/" : std::string("/tmp/");
-}
-
-inline std::string slurp(const std::string &path)
-{
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-inline void spit(const std::string &path, const std::string &text)
-{
-    std::ofstream f(path);
-    f << text;
-}
 
 // The names in dir of work files (facet-PID.scn, facet-PID.pag) and of temporary files
 // (NAME.PID.new): what a finished run must not leave behind.
@@ -66,16 +41,16 @@ inline ProgRun runfacet(const std::string &dir, const std::string &args, const s
 {
     std::string cmd = "cd " + dir + " && env FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " ";
     if (!input.empty()) {
-        spit(dir + "input.txt", input);
+        testkit::writefile(dir + "input.txt", input);
         cmd += "FACET_INPUT=" + dir + "input.txt ";
     }
-    spit(dir + "stdin.txt", stdintext);
+    testkit::writefile(dir + "stdin.txt", stdintext);
     cmd += env + " " + FACET_BIN + " " + args + " < " + dir + "stdin.txt > " + dir + "out.txt 2> " + dir + "err.txt";
     int st = std::system(cmd.c_str());
     ProgRun r;
     r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    r.err = slurp(dir + "err.txt");
-    r.out = slurp(dir + "out.txt");
+    r.err = testkit::readfile(dir + "err.txt");
+    r.out = testkit::readfile(dir + "out.txt");
     return r;
 }
 

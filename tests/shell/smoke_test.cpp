@@ -6,21 +6,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "shellrun.h"
+#include "testkit.h"
 #include "../drivers/xserver.h"
 
 TEST(Program, FileMenuQuitEndsWithCodeZero)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runfacet(dir, "", "click 20 8\nscreen " + dir + "file.png\nclick 20 136\nkey Esc\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("used up"), std::string::npos) << "quit did not happen through the menu: " << r.err;
-    EXPECT_FALSE(slurp(dir + "file.png").empty());
+    EXPECT_FALSE(testkit::readfile(dir + "file.png").empty());
     EXPECT_TRUE(leftovers(dir).empty()) << "a work file is left behind: " << leftovers(dir)[0];
 }
 
 TEST(Program, InputUsedUpQuits)
 {
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     ProgRun r = runfacet(dir, "", "move 100 100\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("used up"), std::string::npos) << r.err;
@@ -48,7 +49,7 @@ TEST(Program, WindowFileMenuQuitUnderXvfb)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     xtest::Xserver x;
     ASSERT_TRUE(x.start());
-    std::string dir = freshdir();
+    std::string dir = testkit::testdir() + "/";
     pid_t prog = fork();
     if (prog == 0) {
         if (chdir(dir.c_str()) != 0)
@@ -95,8 +96,8 @@ TEST(Program, WindowFileMenuQuitUnderXvfb)
     }
     EXPECT_EQ(xdo("mousemove --window %1 20 136 click --window %1 1"), 0);
     int code = waitexit(prog, 10000);
-    EXPECT_EQ(code, 0) << slurp(dir + "err.txt");
-    EXPECT_EQ(slurp(dir + "err.txt").find("used up"), std::string::npos);
+    EXPECT_EQ(code, 0) << testkit::readfile(dir + "err.txt");
+    EXPECT_EQ(testkit::readfile(dir + "err.txt").find("used up"), std::string::npos);
     if (canimport) {
         EXPECT_GT(menulit, 10) << "no open menu in " << png;
         std::printf("window screenshot: %s\n", png.c_str());
