@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "geometry/trans3d.h"
 #include "geometry/vgeom.h"
