@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "geometry/trans3d.h"
 #include "geometry/vgeom.h"
@@ -56,11 +57,13 @@ static int16_t stop;                      // quit or a failure: end before the n
 static int16_t screentold;                // batch mode has said where screen pictures go
 static int32_t lineno;                    // number of the line being run (from 1; loop restarts)
 
-static void scriptmsg(const char *fmt, const char *arg)
+// Shows `text` with its one "%s" replaced by `arg`, whole, however long the line was.
+static void scriptmsg(std::string_view text, std::string_view arg)
 {
-    char text[200];
-    std::snprintf(text, sizeof text, fmt, arg);
-    message(text);
+    size_t at = text.find("%s");
+    std::string whole(text.substr(0, at));
+    whole.append(arg).append(text.substr(at + 2));
+    message(whole.c_str());
 }
 
 // ---- Reading and parsing ------------------------------------------------------------------
