@@ -2,6 +2,7 @@
 #include "platform/dirsearch.h"
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -56,8 +57,34 @@ int16_t dirsearch(const char *dir, const char *pattern, int16_t withdirs, std::v
     return 1;
 }
 
+// The shell's name for the current directory ($PWD), as the user sees it through links: only
+// when it is absolute, has no "." or ".." part and names the same directory as ".".
+static const char *shellcwd()
+{
+    const char *pwd = std::getenv("PWD");
+    if (!pwd || pwd[0] != '/' || std::strstr(pwd, "/./") || std::strstr(pwd, "/../")) return nullptr;
+    size_t len = std::strlen(pwd);
+    auto endsin = [&](const char *tail) {
+        size_t t = std::strlen(tail);
+        return len >= t && std::strcmp(pwd + len - t, tail) == 0;
+    };
+    if (endsin("/.") || endsin("/.."))
+        return nullptr;
+    struct stat named, here;
+    if (::stat(pwd, &named) != 0 || ::stat(".", &here) != 0) return nullptr;
+    return named.st_dev == here.st_dev && named.st_ino == here.st_ino ? pwd : nullptr;
+}
+
 int16_t platgetcwd(char *buf, std::size_t n)
 {
+    if (const char *pwd = shellcwd()) {
+        if (std::strlen(pwd) >= n) {
+            if (n) buf[0] = 0;
+            return 0;
+        }
+        std::strcpy(buf, pwd);
+        return 1;
+    }
     if (n == 0 || !getcwd(buf, n)) {
         if (n) buf[0] = 0;
         return 0;

@@ -21,7 +21,9 @@ struct DirEntry {
 // ".." not in "/". withdirs 0 leaves subdirectories out. Returns 1, or 0 when dir cannot be read.
 int16_t dirsearch(const char *dir, const char *pattern, int16_t withdirs, std::vector<DirEntry> &out);
 int16_t wildmatch(const char *pattern, const char *name);   // 1 when name matches, case ignored
-int16_t platgetcwd(char *buf, std::size_t n);   // absolute current directory into buf; 0 if too long
+// The absolute current directory into buf, named through links as the shell names it (PWD)
+// when that is sound, else as the system does; 0 if too long.
+int16_t platgetcwd(char *buf, std::size_t n);
 int16_t platisfile(const char *path);           // 1 when path names a regular file (links followed)
 
 }

@@ -6,6 +6,7 @@
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "shell/display.h"
 #include "shell/globals.h"
 #include <cstdio>
@@ -164,6 +165,37 @@ void sortinsert(FileEntry *entry)
 
 namespace directry {
 
+std::string dirmove(std::string_view from, std::string_view typed)
+{
+    const char sep = dirsep[0];
+    std::vector<std::string_view> parts;
+    auto take = [&](std::string_view path) {
+        while (!path.empty()) {
+            size_t n = path.find(sep);
+            std::string_view part = path.substr(0, n);
+            path = n == std::string_view::npos ? std::string_view() : path.substr(n + 1);
+            if (part == "..") {
+                if (!parts.empty()) parts.pop_back();   // the parent of the root is the root
+            } else if (!part.empty() && part != ".") {
+                parts.push_back(part);
+            }
+        }
+    };
+    char cwd[PLATPATHMAX];
+    if (typed.empty() || typed[0] != sep) {
+        if (from.empty() && curdir(curdrive(), cwd, sizeof cwd))
+            from = cwd;
+        take(from);
+    }
+    take(typed);
+    std::string path;
+    for (std::string_view part : parts) {
+        path += sep;
+        path += part;
+    }
+    return path.empty() ? std::string(1, sep) : path;
+}
+
 void filepurge()
 {
     for (; filenum > 0; filenum--)
@@ -232,21 +264,13 @@ int filepick(FormState *state)
     if (text[0] == '<') {
         char previous[DIRPATHSIZE];
         std::memcpy(previous, dirpath, sizeof previous);
-        if (std::strcmp(text + 1, "..>") == 0) {
-            char *cut = std::strrchr(dirpath, dirsep[0]);
-            if (cut && cut > dirpath)
-                *cut = 0;
-            else if (cut)
-                cut[1] = 0;    // the parent of "/x" is "/"
-        } else {
-            std::string name(text + 1, std::strlen(text) - 2);
-            char joined[DIRPATHSIZE];
-            if (!joinpath(joined, DIRPATHMAX + 1, dirpath, name.c_str())) {
-                message(toolong);
-                return 1;
-            }
-            std::memcpy(dirpath, joined, sizeof joined);
+        // the parent entry's name ".." leads up like any other name
+        std::string moved = dirmove(dirpath, std::string_view(text + 1, std::strlen(text) - 2));
+        if (moved.size() > DIRPATHMAX) {
+            message(toolong);
+            return 1;
         }
+        std::memcpy(dirpath, moved.c_str(), moved.size() + 1);
         stdname();
         rescan(previous);
         dispscr();
@@ -303,24 +327,18 @@ int dirparser(FormItem *field, const char *text)
         return 0;
     if (std::strcmp(text, dirshow) == 0)
         return 1;              // not edited
-    std::string typed = text;
-    while (typed.size() > 1 && typed.back() == dirsep[0])
-        typed.pop_back();
-    char joined[DIRPATHSIZE];
-    int fits = typed.empty() ? 0
-               : typed[0] == dirsep[0] ? joinpath(joined, DIRPATHMAX + 1, "", typed.c_str())
-                                       : joinpath(joined, DIRPATHMAX + 1, dirpath, typed.c_str());
-    if (typed.empty()) {
+    if (text[0] == 0) {
         message(nosearch);
         return 0;
     }
-    if (!fits) {
+    std::string moved = directry::dirmove(dirpath, text);
+    if (moved.size() > DIRPATHMAX) {
         message(toolong);
         return 0;
     }
     char previous[DIRPATHSIZE];
     std::memcpy(previous, dirpath, sizeof previous);
-    std::memcpy(dirpath, joined, sizeof joined);
+    std::memcpy(dirpath, moved.c_str(), moved.size() + 1);
     stdname();
     if (!directry::dirscan()) {
         message(nosearch);
@@ -335,15 +353,25 @@ int dirparser(FormItem *field, const char *text)
     return 1;
 }
 
+// A typed name may carry the extension itself (in any case, as the callers' withext takes it):
+// the name is returned without it.
+static void dropext(std::string &name, const char *ext)
+{
+    std::string dotted = std::string(".") + ext;
+    if (name.size() > dotted.size() && hasext(name, dotted))
+        name.resize(name.size() - dotted.size());
+}
+
 // Reads the name from the standard input in batch mode: 1 with a name, 0 at the end of the
 // input, for an empty line or a name too long for result.
-static int16_t batchname(char *result)
+static int16_t batchname(char *result, const char *ext)
 {
     std::fputs(batchprompt, stderr);
     std::fflush(stderr);
     std::string line;
     formline(line);
     result[0] = 0;
+    dropext(line, ext);
     if (line.size() > DIRRESULT - 1) {
         message(resulttoolong);
         return 0;
@@ -354,11 +382,11 @@ static int16_t batchname(char *result)
 
 int16_t dirfile(char *result, const char *ext, const char *title)
 {
-    if (batch && scriptarg == nullptr)
-        return batchname(result);
-    directry::filepurge();
     if (ext[0] == '.')
         ext++;
+    if (batch && scriptarg == nullptr)
+        return batchname(result, ext);
+    directry::filepurge();
     std::snprintf(extbuf, sizeof extbuf, "%s", ext);
     fileext = extbuf;
     dirsep[0] = switchchar() == '/' ? '\\' : '/';
@@ -379,11 +407,7 @@ int16_t dirfile(char *result, const char *ext, const char *title)
         typed = filename;
     }
     directry::filepurge();
-    // a typed name may carry the extension itself
-    size_t e = std::strlen(fileext);
-    if (typed.size() > e + 1 && typed[typed.size() - e - 1] == '.' &&
-        typed.compare(typed.size() - e, e, fileext) == 0)
-        typed.resize(typed.size() - e - 1);
+    dropext(typed, fileext);
     if (!scriptarg)
         std::snprintf(filename, sizeof filename, "%s", typed.c_str());
     if (!accepted || typed.empty()) {

@@ -4,6 +4,8 @@
 // menu's replay, attract mode and the script interpreter.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include "platform/dirsearch.h"
 #include "shell/switcher.h"
 
@@ -42,6 +44,9 @@ void stdname();                    // rebuilds dirshow from dirpath
 int dirparser(FormItem *field, const char *text);  // the directory field was edited; 1 accepts
 
 namespace directry {
+// The clean absolute directory that typed names, seen from the directory from: "." and ".." are
+// taken by the names, as a shell's cd takes them through links; the parent of the root is the root.
+std::string dirmove(std::string_view from, std::string_view typed);
 int16_t dirscan();                 // reads dirpath into fileq; 0 when it cannot be searched
 void filepurge();                  // frees every entry, filenum = 0
 void dispscr();                    // draws the eight list rows from filetop into curwin

@@ -271,6 +271,51 @@ TEST(Picker, TypedDirectoryIsListedOrRefused)
     directry::filepurge();
 }
 
+// The directory after each move, one after another: a typed relative name, a typed "..", the
+// parent entry, dots and doubled separators, a link left by ".." the way it was entered, the root.
+TEST(Picker, DirectoryMovesKeepACleanAbsolutePath)
+{
+    std::string d = sampledir();
+    std::system(("mkdir " + d + "SUB/DEEP && ln -s SUB/DEEP " + d + "LINK").c_str());
+    setdir(d);
+    const std::string top = dirpath;
+    FormItem field{};
+    field.kind = FORM_TEXT;
+    field.size = DIRPATHSIZE;
+    enum How { TYPE, PARENT };
+    struct Step { How how; std::string text; std::string want; } steps[] = {
+        {TYPE, "SUB", top + "/SUB"},
+        {TYPE, "..", top},
+        {TYPE, "SUB/", top + "/SUB"},
+        {PARENT, "", top},
+        {TYPE, "./SUB//DEEP/.", top + "/SUB/DEEP"},
+        {TYPE, "../../SUB/../SUB", top + "/SUB"},
+        {PARENT, "", top},
+        {TYPE, "LINK", top + "/LINK"},
+        {PARENT, "", top},
+        {TYPE, "LINK/..", top},
+        {TYPE, top + "/SUB/DEEP/../..", top},
+        {TYPE, "/", "/"},
+        {TYPE, "..", "/"},
+        {TYPE, "/../../tmp/..", "/"},
+    };
+    for (const Step &st : steps) {
+        std::string before = dirpath;
+        if (st.how == TYPE) {
+            EXPECT_EQ(dirparser(&field, st.text.c_str()), 1) << before << " + " << st.text;
+        } else {
+            ASSERT_EQ(directry::dirscan(), 1) << before;
+            ASSERT_EQ(listing().at(0), "<..>") << before;
+            pick(1);
+        }
+        EXPECT_EQ(std::string(dirpath), st.want) << before << " + " << (st.how == TYPE ? st.text : "<..>");
+        EXPECT_EQ(std::string(dirshow).find(".."), std::string::npos) << dirshow;
+    }
+    EXPECT_EQ(directry::dirmove("/", ".."), "/");
+    EXPECT_EQ(directry::dirmove("/a/b", "../../.."), "/");
+    directry::filepurge();
+}
+
 // Runs the picker for drawings on the headless screen with the scripted input; its result.
 int16_t pickonscreen(const std::string &input, char *result)
 {
