@@ -8,12 +8,13 @@ namespace facet {
 
 static const char progname[] = "facet";
 static const char progversion[] = "version 1.0";
-// Kept with trailing blanks; proginfo trims them and ends the text once.
+// Kept with trailing blanks; proginfo and batchinfo trim them and end the text once.
 static char infobuf[] = "Shaded pictures of 3-D scenes: open a drawing, take a shot, render   ";
 static const char infoend[] = ".";
 const char *infotext = infobuf;
 
-void proginfo()
+// The text as both the form and the batch line show it: trailing blanks trimmed, ended once.
+static void infotrim()
 {
     size_t n = std::strlen(infobuf);
     if (n > 0 && infobuf[n - 1] == ' ') {
@@ -22,6 +23,11 @@ void proginfo()
         if (n + std::strlen(infoend) < sizeof infobuf)
             std::strcat(infobuf, infoend);
     }
+}
+
+void proginfo()
+{
+    infotrim();
     static char titleline[40];
     std::snprintf(titleline, sizeof titleline, "%s %s", progname, progversion);
     FormItem items[] = {
@@ -36,6 +42,7 @@ void proginfo()
 
 void batchinfo()
 {
+    infotrim();
     std::printf("%s %s\n", progname, progversion);
     std::printf("%s\n", infotext);
 }

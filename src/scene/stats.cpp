@@ -9,6 +9,18 @@
 
 namespace facet {
 
+const char *statsoutput()
+{
+    // a device that writes its own files records nothing in a render file (as the pass decides)
+    bool images = hardcopy == 1;
+    bool recorded = tofile && !(images && curdev && curdev->ownout);
+    static const char *const texts[2][2] = {
+        {"display only", "display, recorded in a render file"},
+        {"image files (hard copy)", "image files (hard copy), recorded in a render file"},
+    };
+    return texts[images][recorded];
+}
+
 void stats()
 {
     static const char format[] =
@@ -18,7 +30,7 @@ void stats()
         "Picture extents: x %g to %g, y %g to %g, z %g to %g";
     char m[500];
     std::snprintf(m, sizeof m, format, curshot ? curshot->name : "none (default view)",
-                  tofile ? "display and render file" : "display only", passmode, (long)tricount(),
+                  statsoutput(), passmode, (long)tricount(),
                   hscount_b, hscount_a, wxmin, wxmax, wymin, wymax, wzmin, wzmax, vxmin, vxmax, vymin,
                   vymax, vzmin, vzmax);
     message(m);

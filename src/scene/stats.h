@@ -5,5 +5,6 @@
 namespace facet {
 
 void stats();
+const char *statsoutput();   // where pictures go now: the display or image files, and a render file
 
 }

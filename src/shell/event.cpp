@@ -160,7 +160,7 @@ int keycmd(int16_t key, Event *ev)
             b = &keytab[i];
             break;
         }
-    if (key != 501 && (b == nullptr || !cmdready(b->code)))
+    if (key != 501 && (b == nullptr || !mitemon(&menubar, b->menu, b->code)))
         return 0;
     curoff();
     int16_t was = infeedback;

@@ -234,6 +234,27 @@ void nearmbar(MenuBar *bar, void *pos)
     }
 }
 
+// An item that can be picked: neither it nor its menu greyed, not a separator.
+static bool offered(const Menu *m, const MenuItem &it)
+{
+    return !(m->flags & MENU_OFF) && !(it.flags & (ITEM_OFF | ITEM_SEP));
+}
+
+int mitemon(MenuBar *bar, int16_t id, int16_t code)
+{
+    for (int16_t i = 0; i < bar->nentries; i++) {
+        Menu *m = bar->entries[i].menu;
+        if (m->id != id)
+            continue;
+        if (m->onopen)
+            m->onopen(m);
+        for (int16_t k = 0; k < m->nitems; k++)
+            if (m->items[k].code == code && offered(m, m->items[k]))
+                return 1;
+    }
+    return 0;
+}
+
 int pickmbar(MenuBar *bar, void *)
 {
     if (barhover == baropen)
@@ -253,7 +274,7 @@ int pickmbar(MenuBar *bar, void *)
         return 1;
     Menu *m = popups->menu;
     const MenuItem &it = m->items[itemlit];
-    if ((m->flags & MENU_OFF) || (it.flags & (ITEM_OFF | ITEM_SEP)))
+    if (!offered(m, it))
         return 1;
     int16_t open = baropen;
     mdline(itemlit, 0);

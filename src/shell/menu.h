@@ -68,6 +68,9 @@ int menudown();                          // 1 when a bar entry or menu item is u
 // Hover and pick (operations of the menu bar)
 void nearmbar(MenuBar *bar, void *pos);  // pos: a Point16
 int pickmbar(MenuBar *bar, void *pos);   // returns a command result
+// 1 when the item of code in the bar's menu id could be picked now (the menu's onopen brings
+// its items up to date first, as opening it does); a key binding runs only such an item.
+int mitemon(MenuBar *bar, int16_t id, int16_t code);
 // Changing menus
 void menable(Menu *menu, int16_t code, int16_t on);       // code -1: the whole menu
 void mchgtext(Menu *menu, int16_t code, const char *text);  // stores the pointer

@@ -14,7 +14,9 @@
 #include "scene/setcolor.h"
 #include "scene/shadem.h"
 #include "scene/shot.h"
+#include "scene/stats.h"
 #include "scene/stereo.h"
+#include "render/render.h"
 #include "services/drawdb.h"
 #include "services/drwload.h"
 #include "shell/globals.h"
@@ -422,6 +424,45 @@ TEST(FileOpen, OnlyARegularFileIsOpenedWhateverTheCaseOfItsExtension)
     }
     nextcmd = nullptr;
     drvstop();
+}
+
+// ---- statistics ----------------------------------------------------------------------
+
+// The output line says where pictures go with the devices as they are started: the display or
+// the hard copy's image files, and whether a render file records them.
+TEST(Stats, OutputLineFollowsTheDeviceAndTheRenderFile)
+{
+    struct Case { int16_t hard, tofile; const char *said; } cases[] = {
+        {0, 0, "Output: display only\n"},
+        {0, 1, "Output: display, recorded in a render file\n"},
+        {1, 0, "Output: image files (hard copy)\n"},
+        {1, 1, "Output: image files (hard copy)\n"},   // a device with files of its own records none
+    };
+    for (const Case &c : cases) {
+        std::string d = start("key Enter\n");
+        rendsetup();
+        if (c.hard) rendshard();
+        tofile = c.tofile;
+        stats();
+        EXPECT_NE(testkit::readfile(d + "log.txt").find(c.said), std::string::npos)
+            << c.said << testkit::readfile(d + "log.txt");
+        drvstop();
+        rendreset();
+    }
+}
+
+// The batch line ends as the form does, however often it is written, with or without the form.
+TEST(ProgInfo, BatchLineHasNoTrailingBlanks)
+{
+    for (int k = 0; k < 2; k++) {
+        testing::internal::CaptureStdout();
+        batchinfo();
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string last = out.substr(out.find('\n') + 1);
+        EXPECT_EQ(last, std::string(infotext) + "\n");
+        EXPECT_EQ(last.find(" \n"), std::string::npos) << last;
+        EXPECT_EQ(last.substr(last.size() - 2), ".\n") << last;
+    }
 }
 
 TEST(ProgInfo, TwiceEndsTheTextOnce)

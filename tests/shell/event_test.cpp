@@ -8,6 +8,7 @@
 #include "shell/event.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
+#include "shell/rendmenu.h"
 #include "shellrun.h"
 #include "testkit.h"
 #include <cstdlib>
@@ -107,6 +108,32 @@ TEST(Event, GreyedItemPickDoesNothing)
     EXPECT_EQ(nextcmd, nullptr);
     EXPECT_EQ(quitflag, 0) << "the input ran out: the Esc was not read";
     drvstop();
+}
+
+// A greyed item's key does what its pick does: nothing. The Esc after it is still read by this
+// wait and comes back as a key; the same key on an item offered runs the command.
+TEST(Event, GreyedItemKeyDoesNothing)
+{
+    struct Case { const char *what, *input; Menu *menu; int16_t code; int16_t greyed; } cases[] = {
+        {"F10 on Quit greyed", "key F10\nkey Esc\n", &filem, 1104, 1},
+        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &rendm_menu, 1400, 1},
+        {"F10 on Quit offered", "key F10\nkey Esc\n", &filem, 1104, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        startwith(c.input);
+        rendlock = c.greyed;   // keeps plan view greyed when the Render menu brings itself up to date
+        if (c.greyed) menable(c.menu, c.code, 0);
+        Event ev = {};
+        ev.mask = 0x5A;
+        event(&ev);
+        EXPECT_EQ(nextcmd == nullptr, c.greyed != 0);
+        EXPECT_EQ(ev.type, c.greyed ? 1 : 4);
+        EXPECT_EQ(quitflag, 0) << "the input ran out";
+        nextcmd = nullptr;
+        rendlock = 0;
+        drvstop();
+    }
 }
 
 TEST(Event, PressSlidingOntoTheMenuPicksOnce)
