@@ -353,13 +353,17 @@ int dirparser(FormItem *field, const char *text)
     return 1;
 }
 
-// A typed name may carry the extension itself (in any case, as the callers' withext takes it):
-// the name is returned without it.
+// A typed name may carry the extension itself. It is returned without it only where the
+// callers' withext gives the typed name back; otherwise (another case, "a.drw.drw") as typed,
+// which withext keeps.
 static void dropext(std::string &name, const char *ext)
 {
     std::string dotted = std::string(".") + ext;
-    if (name.size() > dotted.size() && hasext(name, dotted))
-        name.resize(name.size() - dotted.size());
+    if (!hasext(name, dotted) || name.size() <= dotted.size())
+        return;
+    std::string bare = name.substr(0, name.size() - dotted.size());
+    if (bare.back() != dirsep[0] && withext(bare, dotted) == name)
+        name = bare;       // ".drw" alone is a name, not an extension
 }
 
 // Reads the name from the standard input in batch mode: 1 with a name, 0 at the end of the

@@ -254,6 +254,35 @@ TEST(Picker, BatchModeReadsTheNameFromStandardInput)
     batch = 0;
 }
 
+// A typed extension is taken the same way from a script, the standard input and the form: left
+// off where the callers' default extension puts it back exactly, kept as typed otherwise.
+TEST(Picker, TypedExtensionIsTakenAlikeOnEveryPath)
+{
+    struct Case { const char *typed, *want; } cases[] = {
+        {"models/cube.drw", "models/cube"},
+        {"models/cube", "models/cube"},
+        {"models/cube.DRW", "models/cube.DRW"},
+        {"models/a.drw.drw", "models/a.drw.drw"},
+        {"models/.drw", "models/.drw"},
+    };
+    std::string d = testkit::testdir() + "/";
+    std::string lines;
+    for (const Case &c : cases) lines += std::string(c.typed) + "\n";
+    testkit::writefile(d + "in.txt", lines);
+    ASSERT_TRUE(std::freopen((d + "in.txt").c_str(), "r", stdin));
+    for (const Case &c : cases) {
+        char fromscript[DIRRESULT] = "", fromstdin[DIRRESULT] = "";
+        scriptarg = c.typed;
+        EXPECT_EQ(dirfile(fromscript, "drw", "Open"), 1);
+        scriptarg = nullptr;
+        batch = 1;
+        EXPECT_EQ(dirfile(fromstdin, "drw", "Open"), 1);
+        batch = 0;
+        EXPECT_STREQ(fromscript, c.want) << c.typed;
+        EXPECT_STREQ(fromstdin, c.want) << c.typed;
+    }
+}
+
 TEST(Picker, TypedDirectoryIsListedOrRefused)
 {
     std::string d = sampledir();
