@@ -19,9 +19,6 @@ namespace {
 
 const char *const house_file = "/usr/share/assimp/models/IFC/AC14-FZK-Haus.ifc";
 
-// Distinct colours: saturated hues at the brightest variant, then the paler ones.
-int16_t colourno(uint32_t i) { return int16_t(10 + (i % 24) * 10 + (i / 24) % 2 + 8); }
-
 struct House : ::testing::Test {
     Scene whole, scene;           // the house as imported; the part of it rendered
     std::vector<Tri> tris;        // the faces rendered, as triangles, in world space
@@ -37,10 +34,7 @@ struct House : ::testing::Test {
         std::string err;
         MeshOptions opt;
         ASSERT_EQ(meshimport(house_file, opt, whole, err), 1) << err;
-        // Each face a colour of its own as far as the colours go, scattered so that
-        // neighbours differ: a triangle drawn in the wrong place shows.
-        for (size_t f = 0; f < whole.colours.size(); f++)
-            whole.colours[f] = colourno(uint32_t(f) * 2654435761u >> 20);
+        scattercolours(whole);
         double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
         for (size_t i = 0; i < whole.verts.size(); i++) {
             lo[i % 3] = std::fmin(lo[i % 3], whole.verts[i]);
@@ -69,42 +63,22 @@ struct House : ::testing::Test {
         }
         std::string err;
         ASSERT_EQ(scenewrite(scenepath, scene, err), 1) << err;
-        tris.clear();
-        for (size_t f = 0; f + 1 < scene.starts.size(); f++) {
-            const float *v = &scene.verts[3 * size_t(scene.starts[f])];
-            int n = scene.starts[f + 1] - scene.starts[f];
-            for (int k = 1; k + 1 < n; k++) {
-                Tri t{scene.colours[f], {}};
-                for (int a = 0; a < 3; a++) {
-                    t.p[0][a] = v[a];
-                    t.p[1][a] = v[3 * k + a];
-                    t.p[2][a] = v[3 * (k + 1) + a];
-                }
-                tris.push_back(t);
-            }
-        }
+        tris = scenetris(scene);
     }
 
     // Full render from centre + reach * dir; the number of pixels off every edge where the
     // picture differs from the reference.
     int mismatch(const double *towards, const char *name, int16_t w = 480, int16_t h = 360) {
-        usedevice(w, h, 0);
         double eye[3];
         for (int k = 0; k < 3; k++) eye[k] = centre[k] + reach * towards[k];
-        usecamera(centre, eye, 1);
-        EXPECT_EQ(project(mode_full), 1);
-        std::vector<int> ids;
-        ids.reserve(tris.size());
-        for (const Tri &t : tris) ids.push_back(colourid(t.colour));
-        Image ref = raycast(tris, capdev, current_view.proj_limit, ids);
-        Image got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
+        Check c = checkview(tris, centre, eye, w, h);
+        EXPECT_TRUE(c.rendered) << name;
         EXPECT_GT(cap.cpolys.size(), tris.size() / 2) << name << ": the house is drawn";
-        int n = differing(got, ref, 2);
         if (const char *keep = std::getenv("PASS_DUMP")) {
-            dumpppm(got, std::string(keep) + name + "-got.ppm");
-            dumpppm(ref, std::string(keep) + name + "-ref.ppm");
+            dumppng(c.got, std::string(keep) + name + "-got.png");
+            dumppng(c.ref, std::string(keep) + name + "-ref.png");
         }
-        return n;
+        return int(c.tally.wrong);
     }
 };
 
