@@ -10,7 +10,10 @@
 //      the stage started from.
 // Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <queue>
+#include <deque>
 #include <vector>
 
 #include "pipeline/project.h"
@@ -24,9 +27,11 @@ using namespace hs;
 namespace {
 
 // Rounds of cutting inside one cyclic part before it is drawn as it stands.
-constexpr int max_rounds = 12;
-// Members of one cycle tried as the cutting plane.
+constexpr int max_rounds = 48;
+// Members of one cycle tried as the cutting plane when none of the first cuts.
 constexpr size_t max_splitters = 8;
+// A part of n members is cut by up to n / splitter_share planes a round.
+constexpr size_t splitter_share = 32;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
@@ -168,27 +173,39 @@ static int cutfrom(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made,
     return r;
 }
 
-// Cuts members of a cycle across the plane of one member (the largest that cuts any).
+// Cuts members of a cycle across the planes of some of its members, the largest first: one
+// splitter for a small cycle, more for a large part (one plane a round would take as many
+// rounds as the part has layers). A member is cut or used as a splitter once a round.
 // 1 cut, 0 nothing, -1 failure.
 static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &made, std::vector<int32_t> &cut,
-                    std::vector<int32_t> &origin)
+                    std::vector<int32_t> &origin, std::vector<char> &cutnow)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
-    for (size_t k = 0; k < part.size() && k < max_splitters; k++) {
+    size_t budget = std::max<size_t>(1, part.size() / splitter_share), used = 0;
+    size_t from = cut.size();
+    for (size_t k = 0; k < part.size() && k < max_splitters + 4 * budget && used < budget && !s.full; k++) {
+        if (cutnow[part[k]])
+            continue;
         const Tri plane = s.tris[part[k]];
         int any = 0;
         for (int32_t y : part) {
-            if (y == part[k] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
+            if (y == part[k] || cutnow[y] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
                 continue;
             int r = cutfrom(s, y, plane, made, cut, origin);
             if (r < 0)
                 return -1;
+            cutnow[y] = r > 0;
             any |= r;
         }
-        if (any)
-            return 1;
+        if (any) {
+            used++;
+            cutnow[part[k]] = 1;
+        }
     }
-    return 0;
+    bool any = cut.size() > from;
+    for (int32_t m : part)
+        cutnow[m] = 0;
+    return any ? 1 : 0;
 }
 
 // The relations among the members of a part: edges "draw before" and pairs that pass through
@@ -289,7 +306,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
         for (std::vector<int32_t> &part : cycles(g, k)) {
             for (int32_t &m : part)
                 m = members[m];
-            if (cutcycle(s, part, made, cut, origin) < 0)
+            if (cutcycle(s, part, made, cut, origin, mk.cutnow) < 0)
                 return -1;
         }
     }
@@ -408,6 +425,18 @@ void finalstage()
                 within[partof[e.from]].push_back(e);
         std::vector<Edge> inner;
         Marks mk;
+        if (getenv("HSDEBUG")) { size_t big=0,tot=0; for (auto &p: cycles(gr,n)) {big=std::max(big,p.size()); tot+=p.size();}
+            for (auto &p: cycles(gr,n)) if (p.size()==big) {
+                std::vector<char> in(n,0); for (int m: p) in[m]=1;
+                int root=p[p.size()/2]; std::vector<int> prev(n,-2); std::deque<int> q; q.push_back(root); prev[root]=-1; int found=-1;
+                while(!q.empty() && found<0){int u=q.front(); q.pop_front(); for(int e=gr.off[u];e<gr.off[u+1];e++){int w2=gr.adj[e]; if(!in[w2])continue; if(w2==root){found=u;break;} if(prev[w2]==-2){prev[w2]=u;q.push_back(w2);}}}
+                std::vector<int> cyc; for(int u=found;u>=0;u=prev[u]) cyc.push_back(u);
+                std::reverse(cyc.begin(), cyc.end());
+                for (int u: cyc) { const Tri &t=s.tris[u]; fprintf(stderr,"T%d area %g z %g..%g: (%.6g %.6g %.6g) (%.6g %.6g %.6g) (%.6g %.6g %.6g) scr (%.6g %.6g)(%.6g %.6g)(%.6g %.6g)\n",u,t.area,t.zlo,t.zhi,t.v[0][0],t.v[0][1],t.v[0][2],t.v[1][0],t.v[1][1],t.v[1][2],t.v[2][0],t.v[2][1],t.v[2][2],t.sx[0],t.sy[0],t.sx[1],t.sy[1],t.sx[2],t.sy[2]); }
+                for (size_t i=0;i<cyc.size();i++){int u=cyc[i],v2=cyc[(i+1)%cyc.size()]; fprintf(stderr,"rel %d %d = %d\n",u,v2,hsrelation(s,s.tris[u],s.tris[v2]));}
+                fprintf(stderr,"veps %g seps %g persp %d zc %g\n", s.veps, s.seps, s.persp, s.zc);
+            }
+            fprintf(stderr,"tris %d edges %zu parts %zu kept %zu biggest %zu total %zu cut %d full %d\n", n, edges.size(), cycles(gr,n).size(), parts.size(), big, tot, s.cut, s.full); }
         for (size_t p = 0; p < parts.size() && ok; p++) {
             ok = breakpart(s, parts[p], within[p], origin, mk);
             inner.insert(inner.end(), within[p].begin(), within[p].end());
@@ -433,6 +462,7 @@ void finalstage()
             edges = std::move(all);
         }
     }
+    if (getenv("HSDEBUG")) fprintf(stderr,"after: tris %zu cut %d full %d\n", s.tris.size(), s.cut, s.full);
     if (ok && !ioerror) {
         hsprogshow(9000);
         Graph gr;

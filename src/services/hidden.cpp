@@ -345,17 +345,17 @@ static double keyat(const Set &s, const Tri &t, double px, double py)
     return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
 }
 
-// Order of two triangles that do not pass through each other, from their depths at one point
-// of their screen overlap: off a crossing, the same one is nearer all over the overlap.
-static int sampled(const Set &s, const Tri &a, const Tri &b)
+// The depth (view-space z, larger is nearer) of t's plane along the ray through screen point
+// (px, py), from t's screen barycentrics; a point on or inside t's screen triangle gives a
+// depth inside t's own depth range, so a plane that float corners tilt (long thin
+// triangles) is never read far from where it is.
+static double depthat(const Set &s, const Tri &t, double px, double py)
 {
-    double px, py;
-    if (!overlappoint(s, a, b, px, py))
-        return 0;
-    double ka = keyat(s, a, px, py), kb = keyat(s, b, px, py);
-    if (!std::isfinite(ka) || !std::isfinite(kb))
-        return 0;
-    return ka < kb ? -1 : kb < ka ? 1 : 0;
+    double k = keyat(s, t, px, py);
+    double klo = std::min({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
+    double khi = std::max({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
+    k = std::clamp(std::isfinite(k) ? k : klo, klo, khi);
+    return s.persp ? s.zc - 1 / k : k;
 }
 
 int hsrelation(Set &s, const Tri &a, const Tri &b)
@@ -368,29 +368,33 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     if (b.zhi <= a.zlo)
         return 1;
     s.tested++;
-    bool na, nb;
-    int sa = sideof(s, b, a, na), sb = sideof(s, a, b, nb);
-    if (sa == 0 && sb == 0)
-        return 0;                   // one plane: either order
-    // A triangle wholly on one side of the other's plane, no corner near it, is behind or in
-    // front of it all over their overlap. Answers with a corner near the plane, or answers
-    // that contradict each other, are left to the depths inside the overlap.
-    bool afirst = sa == -1 || sb == 1, bfirst = sb == -1 || sa == 1;
-    bool firmafirst = (sa == -1 && !na) || (sb == 1 && !nb);
-    bool firmbfirst = (sb == -1 && !nb) || (sa == 1 && !na);
-    if (firmafirst && !firmbfirst)
-        return -1;
-    if (firmbfirst && !firmafirst)
-        return 1;
-    if (afirst || bfirst)
-        return sampled(s, a, b);
-    // Each crosses (or lies in) the other's plane: a cut is needed only where they really
-    // pass through each other; otherwise one point of the overlap tells the order.
-    if (sa == 2 && sb == 2 && crossing(s, a, b)) {
-        int thin = thinside(s, a, b);
-        return thin ? thin : 2;
+    // The depths of both planes differ affinely (in the depth key) across the screen, so over
+    // their screen overlap the difference is largest and smallest at the overlap's corners:
+    // the order read there holds all over the overlap. Differences within the plane
+    // tolerance are touching or one plane (no order needed).
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
+    double px, py;
+    if (n < 3 || !overlappoint(s, a, b, px, py))
+        return 0;
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (int k = 0; k < n; k++) {
+        double d = depthat(s, b, x[k], y[k]) - depthat(s, a, x[k], y[k]);   // > 0: b nearer
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
     }
-    return sampled(s, a, b);
+    if (!(lo <= hi))
+        return 0;
+    bool bnearer = hi > s.veps, anearer = lo < -s.veps;
+    if (bnearer && !anearer)
+        return -1;
+    if (anearer && !bnearer)
+        return 1;
+    if (!bnearer)
+        return 0;
+    // Each is nearer somewhere: they pass through each other inside the overlap.
+    int thin = thinside(s, a, b);
+    return thin ? thin : 2;
 }
 
 // The stretch of line L (as parameters along dir) where t meets the plane of p.
