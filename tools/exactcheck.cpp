@@ -7,6 +7,7 @@
 //   -round N       coordinates written with N significant digits and read back first
 //   -size WxH      picture size (default 800x600)
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
+//   -pictures DIR  a PNG of every view's render into DIR (VIEW.png)
 //   -limit P       exit status 1 when a view is more than P per cent wrong (default 0.1)
 // Exit status: 0 all views within the limit, 1 a view beyond it, 2 the drawing or a render
 // failed.
@@ -38,14 +39,14 @@ struct Options {
     bool ring = false;
     int digits = 0;
     int w = 800, h = 600;
-    std::string dump;
+    std::string dump, pictures;
     double limit = 0.1;
     const char *drawing = nullptr;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-dump DIR] [-limit P] DRAWING\n");
+    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-dump DIR] [-pictures DIR] [-limit P] DRAWING\n");
     return 2;
 }
 
@@ -64,6 +65,8 @@ bool parse(int argc, char **argv, Options &o)
                 return false;
         } else if (a == "-dump" && more)
             o.dump = std::string(argv[++i]) + "/";
+        else if (a == "-pictures" && more)
+            o.pictures = std::string(argv[++i]) + "/";
         else if (a == "-limit" && more)
             o.limit = std::atof(argv[++i]);
         else if (a[0] != '-' && !o.drawing)
@@ -152,6 +155,8 @@ int main(int argc, char **argv)
                     c.tally.wrong, c.tally.interior, secs, c.rendered ? "" : "  render failed");
         std::fflush(stdout);
         failed |= !c.rendered;
+        if (!o.pictures.empty() && !dumppng(c.got, o.pictures + v.name + ".png"))
+            std::fprintf(stderr, "exactcheck: cannot write the pictures into %s\n", o.pictures.c_str());
         if (share > worst) {
             worst = share, worstname = v.name;
             if (!o.dump.empty())

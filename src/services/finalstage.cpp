@@ -18,6 +18,7 @@
 
 #include "pipeline/project.h"
 #include "services/hidden.h"
+#include "services/forms.h"
 #include "services/hidden_int.h"
 
 namespace facet {
@@ -463,6 +464,9 @@ void finalstage()
         }
     }
     if (getenv("HSDEBUG")) fprintf(stderr,"after: tris %zu cut %d full %d\n", s.tris.size(), s.cut, s.full);
+    // Pieces that found no room leave pairs unordered: the user should know.
+    if (ok && !ioerror && s.full)
+        message("The face store is full of cut pieces: the picture may not be exact.");
     if (ok && !ioerror) {
         hsprogshow(9000);
         Graph gr;

@@ -33,7 +33,7 @@ struct Walk {
 // taken as y-up, as glTF, Collada (assimp turns it y-up) and most OBJ files are.
 bool zupformat(const std::string &ext)
 {
-    static const char *const zup[] = {"stl", "ply", "3ds", "dxf", "ifc", "off", "raw", "nff", "3mf", "amf"};
+    static const char *const zup[] = {"stl", "ply", "3ds", "dxf", "off", "raw", "nff", "3mf", "amf"};
     for (const char *e : zup)
         if (ext == e) return true;
     return false;
