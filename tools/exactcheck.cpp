@@ -8,6 +8,7 @@
 //   -size WxH      picture size (default 800x600)
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
 //   -pictures DIR  a PNG of every view's render into DIR (VIEW.png)
+//   -only VIEW     that view alone
 //   -limit P       exit status 1 when a view is more than P per cent wrong (default 0.1)
 // Exit status: 0 all views within the limit, 1 a view beyond it, 2 the drawing or a render
 // failed.
@@ -39,14 +40,14 @@ struct Options {
     bool ring = false;
     int digits = 0;
     int w = 800, h = 600;
-    std::string dump, pictures;
+    std::string dump, pictures, only;
     double limit = 0.1;
     const char *drawing = nullptr;
 };
 
 int usage()
 {
-    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-dump DIR] [-pictures DIR] [-limit P] DRAWING\n");
+    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-dump DIR] [-pictures DIR] [-only VIEW] [-limit P] DRAWING\n");
     return 2;
 }
 
@@ -67,6 +68,8 @@ bool parse(int argc, char **argv, Options &o)
             o.dump = std::string(argv[++i]) + "/";
         else if (a == "-pictures" && more)
             o.pictures = std::string(argv[++i]) + "/";
+        else if (a == "-only" && more)
+            o.only = argv[++i];
         else if (a == "-limit" && more)
             o.limit = std::atof(argv[++i]);
         else if (a[0] != '-' && !o.drawing)
@@ -147,6 +150,8 @@ int main(int argc, char **argv)
     Check worstcheck;
     bool failed = false;
     for (const View &v : views) {
+        if (!o.only.empty() && v.name != o.only)
+            continue;
         auto t0 = std::chrono::steady_clock::now();
         Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h));
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

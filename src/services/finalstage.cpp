@@ -31,8 +31,9 @@ namespace {
 constexpr int max_rounds = 48;
 // Members of one cycle tried as the cutting plane when none of the first cuts.
 constexpr size_t max_splitters = 8;
-// A part of n members is cut by up to n / splitter_share planes a round.
-constexpr size_t splitter_share = 32;
+// A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
+// cycles a round; the search for a cycle gives up after max_search triangles.
+constexpr size_t loops_from = 64, splitter_share = 32, max_search = 4096;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
@@ -209,6 +210,61 @@ static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &mad
     return any ? 1 : 0;
 }
 
+// A shortest cycle through root among the nodes marked `in` (a breadth-first search that
+// gives up after max_search nodes); empty when none was found. prev is -2 everywhere and is
+// left so.
+static std::vector<int32_t> loopthrough(const Graph &g, int32_t root, const std::vector<char> &in,
+                                        std::vector<int32_t> &prev)
+{
+    std::vector<int32_t> seen{root}, loop;
+    prev[root] = -1;
+    int32_t last = -1;
+    for (size_t q = 0; q < seen.size() && last < 0 && seen.size() < max_search; q++) {
+        int32_t u = seen[q];
+        for (int32_t e = g.off[u]; e < g.off[u + 1]; e++) {
+            int32_t w = g.adj[e];
+            if (!in[w])
+                continue;
+            if (w == root) {
+                last = u;
+                break;
+            }
+            if (prev[w] == -2) {
+                prev[w] = u;
+                seen.push_back(w);
+            }
+        }
+    }
+    for (int32_t u = last; u >= 0; u = prev[u])
+        loop.push_back(u);
+    for (int32_t u : seen)
+        prev[u] = -2;
+    return loop;
+}
+
+// Breaks one cycle (members in order, each drawn before the next): the smallest member
+// that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
+// members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
+static int cutloop(Set &s, const std::vector<int32_t> &loop, std::vector<int32_t> &made, std::vector<int32_t> &cut,
+                   std::vector<int32_t> &origin, std::vector<char> &cutnow)
+{
+    int32_t victim = -1, by = -1;
+    for (size_t i = 0; i < loop.size(); i++) {
+        int32_t u = loop[i], v = loop[(i + 1) % loop.size()];
+        if (s.tris[u].area > s.tris[v].area)
+            std::swap(u, v);
+        if ((victim < 0 || s.tris[u].area < s.tris[victim].area) && hsside(s, s.tris[v], s.tris[u]) == 2)
+            victim = u, by = v;
+    }
+    if (victim < 0)
+        return cutcycle(s, loop, made, cut, origin, cutnow);
+    const Tri plane = s.tris[by];
+    int r = cutfrom(s, victim, plane, made, cut, origin);
+    if (r > 0)
+        cutnow[victim] = 1;
+    return r;
+}
+
 // The relations among the members of a part: edges "draw before" and pairs that pass through
 // each other, by triangle.
 struct Relations {
@@ -304,11 +360,36 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
             local[members[i]] = -1;
         Graph g;
         graph(g, k, numbered);
+        std::vector<char> in(k, 0);
+        std::vector<int32_t> prev(k, -2);
         for (std::vector<int32_t> &part : cycles(g, k)) {
-            for (int32_t &m : part)
-                m = members[m];
-            if (cutcycle(s, part, made, cut, origin, mk.cutnow) < 0)
-                return -1;
+            if (part.size() <= loops_from) {
+                for (int32_t &m : part)
+                    m = members[m];
+                if (cutcycle(s, part, made, cut, origin, mk.cutnow) < 0)
+                    return -1;
+                continue;
+            }
+            // A large part: short cycles through its largest members, each broken by one cut.
+            for (int32_t m : part)
+                in[m] = 1;
+            std::sort(part.begin(), part.end(),
+                      [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
+            size_t budget = part.size() / splitter_share + 1, broken = 0;
+            for (size_t i = 0; i < part.size() && i < 4 * budget && broken < budget && !s.full; i++) {
+                std::vector<int32_t> loop = loopthrough(g, part[i], in, prev);
+                bool fresh = !loop.empty();
+                for (int32_t &m : loop)
+                    fresh &= !mk.cutnow[m = members[m]];
+                if (!fresh)
+                    continue;
+                int r = cutloop(s, loop, made, cut, origin, mk.cutnow);
+                if (r < 0)
+                    return -1;
+                broken += r > 0;
+            }
+            for (int32_t m : part)
+                in[m] = 0, mk.cutnow[members[m]] = 0;
         }
     }
     if (cut.empty())
@@ -437,7 +518,7 @@ void finalstage()
                 for (size_t i=0;i<cyc.size();i++){int u=cyc[i],v2=cyc[(i+1)%cyc.size()]; fprintf(stderr,"rel %d %d = %d\n",u,v2,hsrelation(s,s.tris[u],s.tris[v2]));}
                 fprintf(stderr,"veps %g seps %g persp %d zc %g\n", s.veps, s.seps, s.persp, s.zc);
             }
-            fprintf(stderr,"tris %d edges %zu parts %zu kept %zu biggest %zu total %zu cut %d full %d\n", n, edges.size(), cycles(gr,n).size(), parts.size(), big, tot, s.cut, s.full); }
+            fprintf(stderr,"round %d tris %d edges %zu parts %zu kept %zu biggest %zu total %zu cut %d full %d\n", 0, n, edges.size(), cycles(gr,n).size(), parts.size(), big, tot, s.cut, s.full); }
         for (size_t p = 0; p < parts.size() && ok; p++) {
             ok = breakpart(s, parts[p], within[p], origin, mk);
             inner.insert(inner.end(), within[p].begin(), within[p].end());
