@@ -3,17 +3,16 @@
 //   1. every pair of triangles whose screen interiors overlap is visited once (worklist over
 //      the screen grid); a pair that passes through each other is cut (the smaller by the
 //      other's plane, the pieces visited again), any other pair gives an edge "draw before";
-//   2. cycles of that graph (strongly connected parts) are broken inside each part: members
-//      are cut across the plane of one member and the order inside the part found again; the
-//      pieces keep the edges of the triangle they came from to the rest of the scene;
+//   2. cycles of that graph (strongly connected parts) are broken inside each part: in a small
+//      part members are cut across the plane of one member; in a large one short cycles
+//      through its largest members are found and each broken by one cut (a member by the
+//      plane of a neighbour in the cycle); the order inside the part is found again, round
+//      after round; the pieces keep the edges of the triangle they came from to the rest;
 //   3. the handle table gets a topological order of the graph, ties kept in the depth order
 //      the stage started from.
 // Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <queue>
-#include <deque>
 #include <vector>
 
 #include "pipeline/project.h"
@@ -188,6 +187,8 @@ static int cutcycle(Set &s, std::vector<int32_t> part, std::vector<int32_t> &mad
     for (size_t k = 0; k < part.size() && k < max_splitters + 4 * budget && used < budget && !s.full; k++) {
         if (cutnow[part[k]])
             continue;
+        if (hsbreak())
+            return -1;
         const Tri plane = s.tris[part[k]];
         int any = 0;
         for (int32_t y : part) {
@@ -288,7 +289,8 @@ static void relate(Set &s, Relations &rel, int32_t x, int32_t y)
 
 // The relations again for the triangles marked in `dirty` (cut or made this round); those of
 // the others stand.
-static void relatechanged(Set &s, const std::vector<int32_t> &members, const std::vector<char> &dirty, Relations &rel)
+// false on a user break.
+static bool relatechanged(Set &s, const std::vector<int32_t> &members, const std::vector<char> &dirty, Relations &rel)
 {
     auto stale = [&dirty](int32_t a, int32_t b) { return dirty[a] || dirty[b]; };
     std::erase_if(rel.edges, [&](const Edge &e) { return stale(e.from, e.to); });
@@ -296,6 +298,8 @@ static void relatechanged(Set &s, const std::vector<int32_t> &members, const std
     for (size_t i = 0; i < members.size(); i++) {
         if (!dirty[members[i]])
             continue;
+        if (hsbreak())
+            return false;
         const Tri &t = s.tris[members[i]];
         for (size_t j = 0; j < members.size(); j++) {
             const Tri &o = s.tris[members[j]];
@@ -304,6 +308,7 @@ static void relatechanged(Set &s, const std::vector<int32_t> &members, const std
             relate(s, rel, members[i], members[j]);
         }
     }
+    return true;
 }
 
 // Marks by triangle that the rounds share, so that a small part costs no work on the size of
@@ -377,6 +382,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
                       [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
             size_t budget = part.size() / splitter_share + 1, broken = 0;
             for (size_t i = 0; i < part.size() && i < 4 * budget && broken < budget && !s.full; i++) {
+                if (hsbreak())
+                    return -1;
                 std::vector<int32_t> loop = loopthrough(g, part[i], in, prev);
                 bool fresh = !loop.empty();
                 for (int32_t &m : loop)
@@ -401,12 +408,12 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
         dirty[m] = 1;
     for (int32_t m : cut)
         dirty[m] = 1;
-    relatechanged(s, members, dirty, rel);
+    bool done = relatechanged(s, members, dirty, rel);
     for (int32_t m : made)
         dirty[m] = 0;
     for (int32_t m : cut)
         dirty[m] = 0;
-    return 1;
+    return done ? 1 : -1;
 }
 
 // Breaks the cycles of one strongly connected part, given the edges among its members.
@@ -507,18 +514,6 @@ void finalstage()
                 within[partof[e.from]].push_back(e);
         std::vector<Edge> inner;
         Marks mk;
-        if (getenv("HSDEBUG")) { size_t big=0,tot=0; for (auto &p: cycles(gr,n)) {big=std::max(big,p.size()); tot+=p.size();}
-            for (auto &p: cycles(gr,n)) if (p.size()==big) {
-                std::vector<char> in(n,0); for (int m: p) in[m]=1;
-                int root=p[p.size()/2]; std::vector<int> prev(n,-2); std::deque<int> q; q.push_back(root); prev[root]=-1; int found=-1;
-                while(!q.empty() && found<0){int u=q.front(); q.pop_front(); for(int e=gr.off[u];e<gr.off[u+1];e++){int w2=gr.adj[e]; if(!in[w2])continue; if(w2==root){found=u;break;} if(prev[w2]==-2){prev[w2]=u;q.push_back(w2);}}}
-                std::vector<int> cyc; for(int u=found;u>=0;u=prev[u]) cyc.push_back(u);
-                std::reverse(cyc.begin(), cyc.end());
-                for (int u: cyc) { const Tri &t=s.tris[u]; fprintf(stderr,"T%d area %g z %g..%g: (%.6g %.6g %.6g) (%.6g %.6g %.6g) (%.6g %.6g %.6g) scr (%.6g %.6g)(%.6g %.6g)(%.6g %.6g)\n",u,t.area,t.zlo,t.zhi,t.v[0][0],t.v[0][1],t.v[0][2],t.v[1][0],t.v[1][1],t.v[1][2],t.v[2][0],t.v[2][1],t.v[2][2],t.sx[0],t.sy[0],t.sx[1],t.sy[1],t.sx[2],t.sy[2]); }
-                for (size_t i=0;i<cyc.size();i++){int u=cyc[i],v2=cyc[(i+1)%cyc.size()]; fprintf(stderr,"rel %d %d = %d\n",u,v2,hsrelation(s,s.tris[u],s.tris[v2]));}
-                fprintf(stderr,"veps %g seps %g persp %d zc %g\n", s.veps, s.seps, s.persp, s.zc);
-            }
-            fprintf(stderr,"round %d tris %d edges %zu parts %zu kept %zu biggest %zu total %zu cut %d full %d\n", 0, n, edges.size(), cycles(gr,n).size(), parts.size(), big, tot, s.cut, s.full); }
         for (size_t p = 0; p < parts.size() && ok; p++) {
             ok = breakpart(s, parts[p], within[p], origin, mk);
             inner.insert(inner.end(), within[p].begin(), within[p].end());
@@ -544,7 +539,6 @@ void finalstage()
             edges = std::move(all);
         }
     }
-    if (getenv("HSDEBUG")) fprintf(stderr,"after: tris %zu cut %d full %d\n", s.tris.size(), s.cut, s.full);
     // Pieces that found no room leave pairs unordered: the user should know.
     if (ok && !ioerror && s.full)
         message("The face store is full of cut pieces: the picture may not be exact.");

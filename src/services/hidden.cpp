@@ -28,6 +28,8 @@ constexpr double screen_share = 1e-6;
 constexpr double sliver_share = 1e-12;
 // The break key is polled once in this many calls of hsbreak.
 constexpr int break_every = 256;
+// Cells of the screen grid along each axis at most.
+constexpr double max_cells = 2048;
 // Stages over fewer triangles than this finish too fast to need the progress window.
 constexpr int32_t progress_from = 20000;
 
@@ -158,6 +160,19 @@ bool hsload(Set &s)
     return true;
 }
 
+// n / span, or 0 when that is not a finite positive number (huge or broken coordinates).
+static double finitescale(double n, double span)
+{
+    double f = n / span;
+    return std::isfinite(f) && f > 0 ? f : 0;
+}
+
+// v clamped into [0, hi]; 0 for NaN.
+static double unitclamp(double v, double hi)
+{
+    return v > 0 ? (v < hi ? v : hi) : 0;
+}
+
 // Spreads the low 16 bits of v over the even bits.
 static uint32_t spread(uint32_t v)
 {
@@ -173,15 +188,17 @@ void hsspatial(Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
     for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
         xlo = std::min(xlo, t.xlo), xhi = std::max(xhi, t.xhi);
         ylo = std::min(ylo, t.ylo), yhi = std::max(yhi, t.yhi);
     }
-    double fx = 65535 / std::max(xhi - xlo, 1e-300), fy = 65535 / std::max(yhi - ylo, 1e-300);
+    double fx = finitescale(65535, xhi - xlo), fy = finitescale(65535, yhi - ylo);
     std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
     for (size_t i = 0; i < s.tris.size(); i++) {
         const Tri &t = s.tris[i];
-        double cx = std::clamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 0.0, 65535.0);
-        double cy = std::clamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 0.0, 65535.0);
+        double cx = unitclamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 65535);
+        double cy = unitclamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 65535);
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());
@@ -362,10 +379,11 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat)
         return 0;
-    // At one screen point the larger depth is nearer: disjoint depth ranges settle it.
-    if (a.zhi <= b.zlo)
+    // At one screen point the larger depth is nearer: disjoint depth ranges settle it (ranges
+    // that only touch may be one plane).
+    if (a.zhi < b.zlo)
         return -1;
-    if (b.zhi <= a.zlo)
+    if (b.zhi < a.zlo)
         return 1;
     s.tested++;
     // The depths of both planes differ affinely (in the depth key) across the screen, so over
@@ -637,8 +655,10 @@ static void gridshape(Grid &g, double xlo, double xhi, double ylo, double yhi, d
     g.y0 = ylo;
     g.cw = cw;
     g.ch = ch;
-    g.nx = std::max(1, int(std::min(2048.0, std::ceil((xhi - xlo) / cw))));
-    g.ny = std::max(1, int(std::min(2048.0, std::ceil((yhi - ylo) / ch))));
+    g.nx = int(unitclamp(std::ceil((xhi - xlo) / cw), max_cells));
+    g.ny = int(unitclamp(std::ceil((yhi - ylo) / ch), max_cells));
+    g.nx = std::max(g.nx, 1);
+    g.ny = std::max(g.ny, 1);
     g.icw = 1 / cw;
     g.ich = 1 / ch;
 }
@@ -672,6 +692,8 @@ void gridinit(Grid &g, const Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300, w = 0, h = 0;
     for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
         xlo = std::min(xlo, t.xlo);
         xhi = std::max(xhi, t.xhi);
         ylo = std::min(ylo, t.ylo);
@@ -680,14 +702,20 @@ void gridinit(Grid &g, const Set &s)
         h += t.yhi - t.ylo;
     }
     size_t n = std::max<size_t>(s.tris.size(), 1);
-    if (!(xhi > xlo))
-        xhi = xlo + 1;
-    if (!(yhi > ylo))
-        yhi = ylo + 1;
+    // A picture without finite extent (huge coordinates) gets one cell: slow but sure.
+    if (!(xhi > xlo) || !std::isfinite(xhi - xlo) || !(yhi > ylo) || !std::isfinite(yhi - ylo)) {
+        xlo = ylo = 0;
+        xhi = yhi = 1;
+        w = h = HUGE_VAL;
+    }
     // Start from cells about the size of an average triangle, about as many cells as
     // triangles.
-    double cw = std::max(1.5 * w / n, (xhi - xlo) / 2048), ch = std::max(1.5 * h / n, (yhi - ylo) / 2048);
-    for (;;) {
+    auto cellsize = [n](double sum, double span) {
+        double c = std::max(1.5 * sum / double(n), span / max_cells);
+        return std::isfinite(c) && c > 0 ? c : span;
+    };
+    double cw = cellsize(w, xhi - xlo), ch = cellsize(h, yhi - ylo);
+    for (int k = 0; k < 64; k++) {
         gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
         if (size_t(g.nx) * size_t(g.ny) <= 2 * n + 16)
             break;
@@ -715,7 +743,7 @@ void gridinit(Grid &g, const Set &s)
 static int gridcell(double v, double o, double inv, int n)
 {
     double f = (v - o) * inv;
-    return f < 0 ? 0 : f >= n ? n - 1 : int(f);
+    return !(f >= 0) ? 0 : f >= n ? n - 1 : int(f);
 }
 
 int gridcol(const Grid &g, double x) { return gridcell(x, g.x0, g.icw, g.nx); }
@@ -809,7 +837,7 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
                 // exact test.
                 if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
                     continue;
-                bool behind = ex.zhi <= ey.zlo, front = ey.zhi <= ex.zlo;
+                bool behind = ex.zhi < ey.zlo, front = ey.zhi < ex.zlo;
                 if ((behind || front) && !apart)
                     continue;
                 if (!hsoverlap(s, s.tris[x], s.tris[y]))

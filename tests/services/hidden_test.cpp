@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "services/hidden.h"
+#include "services/hidden_int.h"
 #include "shell/globals.h"
 #include "zref.h"
 
@@ -70,6 +71,60 @@ Scene thin()
         s.push_back({{{-3.2, -3.0 + off, -1.2 + 0.6 * k}, {3.2, 2.6 + off, 1.0 - 0.5 * k},
                       {3.2, 2.9 + off, 1.1 - 0.5 * k}},
                      id++});
+    }
+    return s;
+}
+
+// A roof slab (top and bottom faces) on rafters whose top faces lie in the slab's bottom
+// plane, seen from above: touching faces in one plane, long thin faces under big ones.
+Scene rafters()
+{
+    Scene s;
+    const double rise = 0.55, thick = 0.08;   // roof slope, slab thickness
+    auto at = [&](double x, double y, double below, double out[3]) {
+        out[0] = x;
+        out[1] = y * 0.9;                      // the slope runs along y, rising toward -z
+        out[2] = -2 + rise * y - below;
+    };
+    double a[3], b[3], c[3], d[3];
+    at(-3, -3, 0, a), at(3, -3, 0, b), at(3, 3, 0, c), at(-3, 3, 0, d);
+    quad(s, a, b, c, d, 1);                    // top of the slab
+    at(-3, -3, thick, a), at(3, -3, thick, b), at(3, 3, thick, c), at(-3, 3, thick, d);
+    quad(s, a, d, c, b, 2);                    // its underside
+    int16_t id = 3;
+    for (int k = 0; k < 8; k++) {
+        double x0 = -2.8 + 0.75 * k, x1 = x0 + 0.12;
+        double t0[3], t1[3], t2[3], t3[3], b0[3], b1[3], b2[3], b3[3];
+        at(x0, -3, thick, t0), at(x1, -3, thick, t1), at(x1, 3, thick, t2), at(x0, 3, thick, t3);
+        at(x0, -3, thick + 0.2, b0), at(x1, -3, thick + 0.2, b1), at(x1, 3, thick + 0.2, b2),
+            at(x0, 3, thick + 0.2, b3);
+        quad(s, t0, t1, t2, t3, id);           // top face against the underside
+        quad(s, t0, t3, b3, b0, int16_t(id + 1));   // the sides
+        quad(s, t1, b1, b2, t2, int16_t(id + 1));
+        quad(s, b0, b3, b2, b1, int16_t(id + 2));   // bottom
+        id = int16_t(id + 3);
+    }
+    return s;
+}
+
+// A pinwheel of bars, each over the next at one end and under it at the other, rings of them
+// nested: one cyclic part far larger than the small cycles (each broken by one cut).
+Scene pinwheel()
+{
+    Scene s;
+    int16_t id = 1;
+    for (int ring = 0; ring < 3; ring++) {
+        const int bars = 16;
+        double r0 = 1 + 1.3 * ring;
+        for (int k = 0; k < bars; k++) {
+            double th = 2 * 3.14159265358979 * k / bars + 0.2 * ring;
+            double c = std::cos(th), sn = std::sin(th), c2 = std::cos(th + 0.9), s2 = std::sin(th + 0.9);
+            double a[3] = {r0 * c, r0 * sn, -0.3}, b[3] = {(r0 + 1.6) * c2, (r0 + 1.6) * s2, 0.3};
+            double wx = -sn * 0.18, wy = c * 0.18;
+            double p0[3] = {a[0] - wx, a[1] - wy, a[2]}, p1[3] = {b[0] - wx, b[1] - wy, b[2]},
+                   p2[3] = {b[0] + wx, b[1] + wy, b[2]}, p3[3] = {a[0] + wx, a[1] + wy, a[2]};
+            quad(s, p0, p1, p2, p3, id++);
+        }
     }
     return s;
 }
@@ -167,7 +222,9 @@ INSTANTIATE_TEST_SUITE_P(Scenes, HiddenTest,
                       Case{"cyclic", cyclic, true, false}, Case{"cyclic_par", cyclic, false, false},
                       Case{"cyclic_opt", cyclic, true, true}, Case{"thin", thin, true, false},
                       Case{"thin_opt", thin, false, true}, Case{"soup", soup, true, false},
-                      Case{"soup_par", soup, false, false}, Case{"soup_opt", soup, true, true}),
+                      Case{"soup_par", soup, false, false}, Case{"soup_opt", soup, true, true},
+                      Case{"rafters", rafters, true, false}, Case{"rafters_par", rafters, false, false},
+                      Case{"pinwheel", pinwheel, true, false}, Case{"pinwheel_par", pinwheel, false, false}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 // The comparison can fail: depth order alone (the quick render) is wrong on these scenes.
@@ -305,4 +362,133 @@ TEST_F(StoreTest, ImagesOfAStereoPairDoNotMeet)
     finalstage();
     EXPECT_EQ(hscount_b, 0);
     EXPECT_EQ(tricount(), 2);
+}
+
+// ---- The primitives the stages rest on -------------------------------------------------
+
+namespace {
+
+// The working copy of a scene, as a stage loads it (triangles in item order).
+hs::Set load(const Scene &scene)
+{
+    hs::Set s;
+    EXPECT_TRUE(zref::store(scene));
+    EXPECT_TRUE(hs::hsload(s));
+    return s;
+}
+
+const RefTri ground{{{-2, -2, 0}, {2, -2, 0}, {0, 2, 0}}, 1};
+
+struct SideRow {
+    const char *name;
+    RefTri t;
+    int side;   // of t against the plane of ground: -1 behind, 1 in front, 0 in, 2 both
+};
+
+struct RelationRow {
+    const char *name;
+    RefTri a, b;
+    int order;  // -1 a first, 1 b first, 0 either, 2 they pass through each other
+};
+
+}  // namespace
+
+TEST_F(StoreTest, SideOfAPlane)
+{
+    const SideRow rows[] = {
+        {"behind", {{{-1, -1, -0.5}, {1, -1, -0.4}, {0, 1, -0.6}}, 2}, -1},
+        {"in front", {{{-1, -1, 0.5}, {1, -1, 0.4}, {0, 1, 0.6}}, 2}, 1},
+        {"in the plane", {{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}, 2}, 0},
+        {"within float rounding of it", {{{-1, -1, 1e-7}, {1, -1, -1e-7}, {0, 1, 2e-7}}, 2}, 0},
+        {"through it", {{{-1, -1, -0.5}, {1, -1, 0.5}, {0, 1, 0.2}}, 2}, 2},
+        {"one corner on it, the rest in front", {{{-1, -1, 0}, {1, -1, 0.5}, {0, 1, 0.5}}, 2}, 1},
+        {"an edge on it, the rest behind", {{{-1, -1, 0}, {1, -1, 0}, {0, 1, -0.5}}, 2}, -1},
+    };
+    for (bool persp : {true, false})
+        for (const SideRow &r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (persp ? " perspective" : " parallel"));
+            zref::setview(persp, 12);
+            hs::Set s = load({ground, r.t});
+            ASSERT_EQ(s.tris.size(), 2u);
+            EXPECT_EQ(hs::hsside(s, s.tris[0], s.tris[1]), r.side);
+            pager_term();
+            pager_init();
+        }
+}
+
+TEST_F(StoreTest, RelationOfTwoTriangles)
+{
+    const RelationRow rows[] = {
+        {"b in front", ground, {{{-1, -1, 1}, {1, -1, 1}, {0, 1, 1.2}}, 2}, -1},
+        {"b behind", ground, {{{-1, -1, -1}, {1, -1, -1}, {0, 1, -1.2}}, 2}, 1},
+        {"one plane", ground, {{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}, 2}, 0},
+        {"a hair apart, facing the eye (depth ranges apart)", ground,
+         {{{-1, -1, 1e-6}, {1, -1, 1e-6}, {0, 1, 1e-6}}, 2}, -1},
+        {"a hair apart, tilted (float rounding: one plane)", {{{-2, -2, 0}, {2, -2, 0.4}, {0, 2, 0.2}}, 1},
+         {{{-1, -1, 0.1 + 1e-6}, {1, -1, 0.3 + 1e-6}, {0, 1, 0.2 + 1e-6}}, 2}, 0},
+        {"a millimetre apart", ground, {{{-1, -1, 1e-3}, {1, -1, 1e-3}, {0, 1, 1e-3}}, 2}, -1},
+        {"b resting on a corner, tilted up", ground, {{{-1, -1, 0}, {1, -1, 0.5}, {0, 1, 0.5}}, 2}, -1},
+        {"b hanging from an edge, tilted down", ground, {{{-1, -1, 0}, {1, -1, 0}, {0, 1, -0.5}}, 2}, 1},
+        {"a ridge: folded along a shared edge", {{{-2, 0, 0}, {2, 0, 0}, {0, 2, -1}}, 1},
+         {{{-2, 0, 0}, {2, 0, 0}, {0, -2, -1}}, 2}, 0},
+        {"passing through each other", ground, {{{-1, -1, -0.8}, {1, -1, 0.8}, {0, 1, 0.1}}, 2}, 2},
+        // A sliver whose plane, carried past its own narrow width, runs behind the far corners
+        // of the big triangle: only the overlap may decide, and there the sliver is in front.
+        {"a tilted sliver over a big one", ground,
+         {{{-1.5, -0.5, 0.02}, {1.5, -0.5, 0.02}, {1.5, -0.499, 0.0202}}, 2}, -1},
+        // A rafter's top face in the plane of the roof's underside, far narrower than it.
+        {"a rafter's top against the roof", {{{-3, -3, 1}, {3, -3, 1}, {3, 3, 0}}, 1},
+         {{{-0.1, -2.5, 0.916667}, {0.1, -2.5, 0.916667}, {0.1, 2.5, 0.083333}}, 2}, 0},
+    };
+    for (bool persp : {true, false})
+        for (const RelationRow &r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (persp ? " perspective" : " parallel"));
+            zref::setview(persp, 12);
+            hs::Set s = load({r.a, r.b});
+            ASSERT_EQ(s.tris.size(), 2u);
+            EXPECT_EQ(hs::hsrelation(s, s.tris[0], s.tris[1]), r.order);
+            int back = r.order == -1 || r.order == 1 ? -r.order : r.order;
+            EXPECT_EQ(hs::hsrelation(s, s.tris[1], s.tris[0]), back) << "the other way round";
+            pager_term();
+            pager_init();
+        }
+}
+
+TEST_F(StoreTest, CutOfATriangleByAPlane)
+{
+    struct Row {
+        const char *name;
+        RefTri t;
+        int cut;      // what hscut returns
+        size_t made;  // pieces appended
+    };
+    const Row rows[] = {
+        {"one corner alone on its side", {{{-1, -1, -0.5}, {1, -1, -0.5}, {0, 1, 0.5}}, 2}, 1, 2},
+        {"through a corner and the opposite edge", {{{-1, -1, -0.5}, {1, -1, 0.5}, {0, 1, 0}}, 2}, 1, 1},
+        {"touching at a corner", {{{-1, -1, 0}, {1, -1, 0.5}, {0, 1, 0.5}}, 2}, 0, 0},
+        {"a corner within float rounding beyond", {{{-1, -1, -1e-7}, {1, -1, 0.5}, {0, 1, 0.5}}, 2}, 0, 0},
+        {"wholly in front", {{{-1, -1, 0.5}, {1, -1, 0.5}, {0, 1, 0.5}}, 2}, 0, 0},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        zref::setview(true, 12);
+        hs::Set s = load({ground, r.t});
+        ASSERT_EQ(s.tris.size(), 2u);
+        double area = s.tris[1].area;
+        const hs::Tri plane = s.tris[0];
+        std::vector<int32_t> made;
+        EXPECT_EQ(hs::hscut(s, 1, plane, made), r.cut);
+        EXPECT_EQ(made.size(), r.made);
+        // The pieces cover the triangle and each lies on one side of the plane.
+        made.push_back(1);
+        double sum = 0;
+        for (int32_t m : made) {
+            sum += s.tris[m].area;
+            EXPECT_NE(hs::hsside(s, plane, s.tris[m]), 2);
+        }
+        EXPECT_NEAR(sum, area, 1e-4 * area);
+        EXPECT_EQ(tricount(), int32_t(2 + r.made));
+        pager_term();
+        pager_init();
+    }
 }
