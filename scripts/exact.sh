@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The exactness corpus: real objects among the assimp test models, each from the ring of views
+# The exactness corpus: real objects among the assimp test models within the face store's
+# limit (the two-cylinder engine is not: 121,000 triangles), each from the ring of views
 # of build/exactcheck (eight around, above, below), as read and with coordinates rounded to 6
 # significant digits. Prints a table (model, view, wrong %) and the worst view; exit status 1
 # when a view is more than 0.1 % wrong. EXACT_DUMP=dir keeps the worst pictures of each model.
@@ -12,19 +13,22 @@ corpus=(
   "Collada/teapots.DAE"
   "Collada/teapot_instancenodes.DAE"
   "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf"
-  "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb"
   "MS3D/jeep1.ms3d"
   "MD2/faerie.md2"
   "MD2/sydney.md2"
   "OBJ/WusonOBJ.obj"
   "OBJ/spider.obj"
   "X/BCN_Epileptic.X"
-  "Q3D/E-AT-AT.q3o"
   "COB/dwarf.cob"
+  "COB/spider_4_3.cob"
+  "SMD/WusonSMD.smd"
+  "Q3D/E-AT-AT.q3o"
   "IQM/mrfixit.iqm"
-  "JT/conrod.jt"
   "BLEND/HUMAN.blend"
   "X3D/ComputerKeyboard.x3d"
+  "PLY/Wuson.ply"
+  "STL/Spider_binary.stl"
+  "B3D/WusonBlitz.b3d"
 )
 [ -d "$models" ] || { echo "exact: $models is not installed (scripts/deps.sh installs it)" >&2; exit 2; }
 work=$(mktemp -d)

@@ -44,10 +44,11 @@ struct House : ::testing::Test {
             centre[k] = (lo[k] + hi[k]) / 2, reach = std::fmax(reach, hi[k] - lo[k]);
     }
 
-    // Writes the faces to render: all of them, or only those reaching into the front left
-    // quarter of the plan (against x and against y from the centre; big faces such as the
-    // slab and the floor are kept whole).
-    void use(bool quarter) {
+    // Writes the faces to render: all of them, or only those reaching into the left half of
+    // the plan (against x from the centre) or its front left quarter (against y too); big
+    // faces such as the slab, the floor and the roof are kept whole.
+    enum Part { whole_house, left_half, front_left };
+    void use(Part part) {
         scene = whole;
         scene.colours.clear();
         scene.starts.clear();
@@ -55,9 +56,9 @@ struct House : ::testing::Test {
         for (size_t f = 0; f + 1 < whole.starts.size(); f++) {
             const float *v = &whole.verts[3 * size_t(whole.starts[f])];
             int n = whole.starts[f + 1] - whole.starts[f];
-            bool in = !quarter;
+            bool in = part == whole_house;
             for (int k = 0; k < n && !in; k++)
-                in = v[3 * k] < centre[0] && v[3 * k + 1] < centre[1];
+                in = v[3 * k] < centre[0] && (part == left_half || v[3 * k + 1] < centre[1]);
             if (in)
                 sceneaddface(scene, whole.colours[f], v, n);
         }
@@ -82,21 +83,31 @@ struct House : ::testing::Test {
     }
 };
 
-const double front[3] = {1.2, -1.6, 0.8}, back[3] = {-1.5, 1.1, 0.35};
+const double front[3] = {1.2, -1.6, 0.8}, back[3] = {-1.5, 1.1, 0.35}, above[3] = {-1.5, -1.8, 0.72};
 
-// A quarter of the house (some 11,000 faces) from the front right, as the benchmark sees
-// it: the slab under the floor, walls standing on it and furniture touching them make large
-// cyclic parts; corners within the plane tolerance of touching faces, and screen overlaps
-// that only touch, give wrong edges if they are trusted. PASS_DUMP=dir/ keeps the pictures.
+// A quarter of the house standing upright (some 11,000 faces), from a corner above it and
+// from the other side lower down: the slab under the floor, walls standing on it, furniture
+// touching them, rafters under the roof make large cyclic parts; corners within the plane
+// tolerance of touching faces, and screen overlaps that only touch, give wrong edges if they
+// are trusted. PASS_DUMP=dir/ keeps the pictures.
 TEST_F(House, QuarterMatchesDepthReference) {
-    use(true);
+    use(front_left);
     EXPECT_LE(mismatch(front, "quarter", 320, 240), 8);
+    EXPECT_LE(mismatch(back, "quarter-back", 320, 240), 8);
+}
+
+// The whole house upright from a corner high above it, where the roof must cover the rafters
+// under it: they and the walls, slab and roof faces make one cyclic part of some 20,000
+// triangles, which only many cuts, cycle by cycle, break.
+TEST_F(House, RoofCoversTheRafters) {
+    use(whole_house);
+    EXPECT_LE(mismatch(above, "roof", 200, 150), 8);
 }
 
 // The whole house from two sides (over half a minute under the sanitizers, 3 s in a release
 // build): run it with --gtest_also_run_disabled_tests after changing the stages.
 TEST_F(House, DISABLED_FullRenderMatchesFromTwoSides) {
-    use(false);
+    use(whole_house);
     EXPECT_LE(mismatch(front, "front"), 12);
     EXPECT_LE(mismatch(back, "back"), 12);
 }

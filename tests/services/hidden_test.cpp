@@ -129,6 +129,29 @@ Scene pinwheel()
     return s;
 }
 
+// A mat of long flat bars, tilted one way and the other, across and along: at every
+// crossing one lies over the other, and the crossings chain into one cyclic part of every
+// bar, with far more cycles than a few cuts break.
+Scene weave()
+{
+    Scene s;
+    const int n = 18;
+    const double w = 0.07, step = 6.0 / n;
+    int16_t id = 1;
+    for (int along = 0; along < 2; along++)
+        for (int i = 0; i < n; i++) {
+            double c = -3 + step * (i + 0.5), tilt = 0.25 * (((i * 7 + along * 3) % 5) - 2) / 2;
+            auto at = [&](double u, double v, double out[3]) {
+                double x = along ? v : u, y = along ? u : v;
+                out[0] = x, out[1] = y, out[2] = tilt * u + 0.05 * (along ? 1 : -1);
+            };
+            double a[3], b[3], cc[3], d[3];
+            at(-3.2, c - w, a), at(3.2, c - w, b), at(3.2, c + w, cc), at(-3.2, c + w, d);
+            quad(s, a, b, cc, d, id++);
+        }
+    return s;
+}
+
 Scene soup()
 {
     Scene s;
@@ -224,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, HiddenTest,
                       Case{"thin_opt", thin, false, true}, Case{"soup", soup, true, false},
                       Case{"soup_par", soup, false, false}, Case{"soup_opt", soup, true, true},
                       Case{"rafters", rafters, true, false}, Case{"rafters_par", rafters, false, false},
-                      Case{"pinwheel", pinwheel, true, false}, Case{"pinwheel_par", pinwheel, false, false}),
+                      Case{"pinwheel", pinwheel, true, false}, Case{"pinwheel_par", pinwheel, false, false},
+                      Case{"weave", weave, true, false}, Case{"weave_par", weave, false, false}),
     [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 // The comparison can fail: depth order alone (the quick render) is wrong on these scenes.
