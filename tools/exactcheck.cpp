@@ -3,6 +3,8 @@
 // edge by more than two pixels) where the two differ, then the worst view. The views are the
 // drawing's shots, or a ring around the scene: eight directions at 30 degrees elevation, one
 // from above and one from below. Every face gets a colour of its own as far as the colours go.
+// Pixels where the reference itself meets faces of two colours at one depth (to single
+// precision: coincident faces) are ties, left out of the count.
 //   -ring          the ring of views even when the drawing has shots
 //   -round N       coordinates written with N significant digits and read back first
 //   -size WxH      picture size (default 800x600)
@@ -156,8 +158,9 @@ int main(int argc, char **argv)
         Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h));
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double share = c.tally.interior ? 100.0 * double(c.tally.wrong) / double(c.tally.interior) : 0;
-        std::printf("  %-12s %8.4f %% wrong  (%ld of %ld interior pixels, %.2f s)%s\n", v.name.c_str(), share,
-                    c.tally.wrong, c.tally.interior, secs, c.rendered ? "" : "  render failed");
+        std::printf("  %-12s %8.4f %% wrong  (%ld of %ld interior pixels, %ld ties left out, %.2f s)%s\n",
+                    v.name.c_str(), share, c.tally.wrong, c.tally.interior, c.tally.ties, secs,
+                    c.rendered ? "" : "  render failed");
         std::fflush(stdout);
         failed |= !c.rendered;
         if (!o.pictures.empty() && !dumppng(c.got, o.pictures + v.name + ".png"))

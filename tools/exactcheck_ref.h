@@ -137,6 +137,7 @@ inline void usecamera(const double *target, const double *eye, int16_t perspecti
 struct Image {
     int w = 0, h = 0;
     std::vector<int> id;   // -1 background
+    std::vector<char> tie; // the reference's: another colour as near, to single precision
     int at(int x, int y) const { return id[size_t(y) * w + x]; }
 };
 
@@ -197,6 +198,9 @@ inline Fit fitof(const DeviceInfo &d, double fill) {
     return f;
 }
 
+// Depths this share apart along a ray are one depth (some single-precision steps).
+constexpr double tie_share = 1e-6;
+
 // Reference: a ray per pixel centre through the view-space triangles (world triangles
 // transformed with the viewing state the pass left), nearest hit wins (the first triangle on
 // a tie). Each triangle is tried only on the pixels of its box on the view plane.
@@ -210,7 +214,7 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
     im.w = d.xres;
     im.h = d.yres;
     im.id.assign(size_t(im.w) * im.h, -1);
-    std::vector<double> near(im.id.size(), 1e300);
+    std::vector<double> near(im.id.size(), 1e300), second(im.id.size(), 1e300);
     double zc = cop_view[2];
     for (size_t i = 0; i < view.size(); i++) {
         const auto &P = view[i].p;
@@ -260,16 +264,28 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
                 if (a < 0 || b < 0 || a + b > 1) continue;
                 double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
                 size_t at = size_t(y) * im.w + x;
-                if (t > 0 && t < near[at]) near[at] = t, im.id[at] = ids[i];
+                if (!(t > 0)) continue;
+                if (t < near[at]) {
+                    if (ids[i] != im.id[at]) second[at] = near[at];
+                    near[at] = t, im.id[at] = ids[i];
+                } else if (t < second[at] && ids[i] != im.id[at]) {
+                    second[at] = t;
+                }
             }
     }
+    // Faces of other colours within a few single-precision steps of the nearest are one
+    // surface drawn twice: which shows is rounding, in any renderer.
+    im.tie.assign(im.id.size(), 0);
+    for (size_t k = 0; k < im.id.size(); k++)
+        im.tie[k] = second[k] - near[k] <= tie_share * near[k];
     return im;
 }
 
 // Pixels off every edge of both pictures (farther than `margin` from a change of id) and
-// covered in either, and those of them that differ.
+// covered in either, and those of them that differ; pixels where b (the reference) has a tie
+// are left out.
 struct Tally {
-    long interior = 0, wrong = 0;
+    long interior = 0, wrong = 0, ties = 0;
 };
 inline Tally compare(const Image &a, const Image &b, int margin) {
     auto edge = [&](const Image &im, int x, int y) {
@@ -286,6 +302,10 @@ inline Tally compare(const Image &a, const Image &b, int margin) {
     for (int y = 0; y < a.h; y++)
         for (int x = 0; x < a.w; x++) {
             if ((a.at(x, y) < 0 && b.at(x, y) < 0) || edge(a, x, y) || edge(b, x, y)) continue;
+            if (!b.tie.empty() && b.tie[size_t(y) * b.w + x]) {
+                t.ties++;
+                continue;
+            }
             t.interior++;
             t.wrong += a.at(x, y) != b.at(x, y);
         }

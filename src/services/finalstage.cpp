@@ -70,11 +70,19 @@ static void graph(Graph &g, int32_t n, const std::vector<Edge> &edges)
         g.adj[fill[e.from]++] = e.to;
 }
 
-// Cuts the smaller of two triangles that pass through each other by the other's plane.
+// Of two triangles that pass through each other, the one to cut by the other's plane: the
+// smaller, unless only the larger reaches across the other's plane.
+static int32_t meetvictim(const Set &s, int32_t x, int32_t y)
+{
+    int32_t victim = s.tris[x].area < s.tris[y].area ? x : y, other = victim == x ? y : x;
+    return hsside(s, s.tris[other], s.tris[victim]) == 2 ? victim : other;
+}
+
+// Cuts one of two triangles that pass through each other by the other's plane.
 // 1 cut, 0 not cut, -1 failure; the victim is appended to changed.
 static int cutmeeting(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
-    int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
+    int32_t victim = meetvictim(s, x, y);
     const Tri plane = s.tris[victim == x ? y : x];
     int r = hscut(s, victim, plane, changed);
     if (r > 0)
@@ -82,10 +90,19 @@ static int cutmeeting(Set &s, int32_t x, int32_t y, std::vector<int32_t> &change
     return r;
 }
 
+// One of two triangles that pass through each other reaches across the other's plane: a cut
+// can part them.
+static bool cuttable(const Set &s, const Tri &a, const Tri &b)
+{
+    return hsside(s, a, b) == 2 || hsside(s, b, a) == 2;
+}
+
 static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
     int r = hsrelation(s, s.tris[x], s.tris[y]);
+    if (r == 2 && !cuttable(s, s.tris[x], s.tris[y]))
+        r = hsnearer(s, s.tris[x], s.tris[y]);
     if (r == 2) {
         size_t from = changed.size();
         int c = s.full ? 0 : cutmeeting(s, x, y, changed);
@@ -290,6 +307,8 @@ static void relate(Set &s, Relations &rel, int32_t x, int32_t y)
     if (!hsoverlap(s, a, b))
         return;
     int r = hsrelation(s, a, b);
+    if (r == 2 && !cuttable(s, a, b))
+        r = hsnearer(s, a, b);
     if (r == -1)
         rel.edges.push_back({x, y});
     else if (r == 1)
@@ -397,7 +416,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
     for (auto [x, y] : rel.meeting) {
         if (cutnow[x] || cutnow[y])
             continue;
-        int32_t victim = s.tris[x].area < s.tris[y].area ? x : y;
+        int32_t victim = meetvictim(s, x, y);
         const Tri plane = s.tris[victim == x ? y : x];
         r = cutfrom(s, victim, plane, rd, origin);
         if (r < 0)

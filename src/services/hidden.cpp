@@ -19,9 +19,10 @@
 
 namespace facet::hs {
 
-// A corner this share of the scene size from a plane lies in it; far above float rounding of
-// the stored corners, far below anything a picture shows.
-constexpr double plane_share = 1e-5;
+// A corner this share of the largest view-space coordinate from a plane lies in it: some
+// ulps of the single-precision corners the store keeps (layers of a model closer than a
+// millionth of its size apart stay apart), far below anything a picture shows.
+constexpr double plane_share = 5e-7;
 // Screen overlaps narrower than this share of the picture are edges that touch.
 constexpr double screen_share = 1e-6;
 // Pieces with less area than this share of the squared scene size are dropped.
@@ -143,18 +144,19 @@ bool hsload(Set &s)
         t.rank = byitem[i].second;
     }
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    double slo = 1e300, shi = -1e300;
+    double slo = 1e300, shi = -1e300, far = 0;
     for (const Tri &t : s.tris)
         for (int k = 0; k < 3; k++) {
             for (int a = 0; a < 3; a++) {
                 lo[a] = std::min(lo[a], t.v[k][a]);
                 hi[a] = std::max(hi[a], t.v[k][a]);
+                far = std::max(far, std::fabs(t.v[k][a]));
             }
             slo = std::min({slo, t.sx[k], t.sy[k]});
             shi = std::max({shi, t.sx[k], t.sy[k]});
         }
     s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
-    s.veps = s.size * plane_share;
+    s.veps = std::max(far, s.size) * plane_share;
     s.seps = std::max(shi - slo, 1e-30) * screen_share;
     s.stol = sizetol > 0 && std::isfinite(sizetol) ? sizetol : 0;
     return true;
@@ -413,6 +415,15 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     // Each is nearer somewhere: they pass through each other inside the overlap.
     int thin = thinside(s, a, b);
     return thin ? thin : 2;
+}
+
+int hsnearer(Set &s, const Tri &a, const Tri &b)
+{
+    double px, py;
+    if (a.flat || b.flat || !overlappoint(s, a, b, px, py))
+        return 0;
+    double d = depthat(s, b, px, py) - depthat(s, a, px, py);
+    return d > 0 ? -1 : d < 0 ? 1 : 0;
 }
 
 // The stretch of line L (as parameters along dir) where t meets the plane of p.
