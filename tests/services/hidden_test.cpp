@@ -516,3 +516,25 @@ TEST_F(StoreTest, CutOfATriangleByAPlane)
         pager_init();
     }
 }
+
+// Coordinates far beyond any picture (or beyond what a float holds once projected) give the
+// screen grid no finite size: the stages must still end, and keep every item.
+TEST_F(StoreTest, HugeCoordinatesEndTheStages)
+{
+    for (double far : {1e18, 3e38, 1e39}) {   // the last is infinite in single precision
+        SCOPED_TRACE(far);
+        zref::setview(false, 0);
+        Scene scene = pierce();
+        scene.push_back({{{-far, -far, 0}, {far, -far, 0.5}, {0, far, 1}}, 3});
+        scene.push_back({{{-1, -1, -far}, {1, -1, far}, {0, 1, 0}}, 4});
+        ASSERT_TRUE(zref::store(scene));
+        depthorder();
+        optionstage();
+        depthorder();
+        finalstage();
+        EXPECT_EQ(ioerror, 0);
+        EXPECT_GE(tricount(), int32_t(scene.size()));
+        pager_term();
+        pager_init();
+    }
+}
