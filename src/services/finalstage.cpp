@@ -12,6 +12,7 @@
 //      the stage started from.
 // Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
+#include <cmath>
 #include <queue>
 #include <vector>
 
@@ -403,6 +404,74 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     return ok;
 }
 
+// The edges among members, on the members numbered 0..k-1 (their place in members).
+static std::vector<Edge> numbering(const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
+{
+    int32_t k = int32_t(members.size());
+    std::vector<int32_t> &local = mk.local;
+    for (int32_t i = 0; i < k; i++)
+        local[members[i]] = i;
+    std::vector<Edge> numbered;
+    numbered.reserve(edges.size());
+    for (const Edge &e : edges)
+        numbered.push_back({local[e.from], local[e.to]});
+    for (int32_t i = 0; i < k; i++)
+        local[members[i]] = -1;
+    return numbered;
+}
+
+static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
+{
+    std::vector<Edge> back;
+    back.reserve(edges.size());
+    for (const Edge &e : edges)
+        back.push_back({e.to, e.from});
+    graph(rg, k, back);
+}
+
+// Cycles that no cut breaks (orders read a hair over the tolerance that contradict each
+// other): of short cycles through the largest members of each part, the least certain edge
+// (the smallest depth difference inside its overlap) is dropped. The number dropped.
+static size_t dropweakest(Set &s, const std::vector<int32_t> &members, Relations &rel, Marks &mk)
+{
+    int32_t k = int32_t(members.size());
+    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
+    Graph g, rg;
+    graph(g, k, numbered);
+    reversegraph(rg, k, numbered);
+    std::vector<char> in(k, 0), pred(k, 0);
+    std::vector<int32_t> prev(k, -2);
+    std::vector<std::pair<int32_t, int32_t>> drop;
+    for (std::vector<int32_t> &part : cycles(g, k)) {
+        for (int32_t m : part)
+            in[m] = 1;
+        std::sort(part.begin(), part.end(),
+                  [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
+        size_t budget = part.size() / splitter_share + 1, from = drop.size();
+        for (size_t i = 0; i < part.size() && i < 4 * budget && drop.size() - from < budget; i++) {
+            std::vector<int32_t> loop = loopthrough(g, rg, part[i], in, prev, pred);
+            double least = HUGE_VAL;
+            std::pair<int32_t, int32_t> weakest{-1, -1};
+            for (size_t j = 0; j < loop.size(); j++) {
+                int32_t u = members[loop[j]], v = members[loop[(j + 1) % loop.size()]];
+                double gap = hsgap(s, s.tris[u], s.tris[v]);
+                if (gap < least)
+                    least = gap, weakest = {u, v};
+            }
+            if (weakest.first >= 0)
+                drop.push_back(weakest);
+        }
+        for (int32_t m : part)
+            in[m] = 0;
+    }
+    std::sort(drop.begin(), drop.end());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
+    std::erase_if(rel.edges, [&](const Edge &e) {
+        return std::binary_search(drop.begin(), drop.end(), std::pair<int32_t, int32_t>{e.from, e.to});
+    });
+    return drop.size();
+}
+
 // One round of breaking the cycles of a part: pieces that pass through each other are cut,
 // or else members of each cycle across the plane of one of them; the relations of what
 // changed are found again. 1 cut, 0 nothing left to cut, -1 failure.
@@ -430,15 +499,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
     if (rd.cut.empty()) {
         // The cycles, on the members numbered 0..k-1.
         int32_t k = int32_t(members.size());
-        std::vector<int32_t> &local = mk.local;
-        for (int32_t i = 0; i < k; i++)
-            local[members[i]] = i;
-        std::vector<Edge> numbered;
-        numbered.reserve(rel.edges.size());
-        for (const Edge &e : rel.edges)
-            numbered.push_back({local[e.from], local[e.to]});
-        for (int32_t i = 0; i < k; i++)
-            local[members[i]] = -1;
+        std::vector<Edge> numbered = numbering(members, rel.edges, mk);
         Graph g;
         graph(g, k, numbered);
         std::vector<char> in(k, 0), pred(k, 0);
@@ -455,11 +516,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
             }
             // A large part: short cycles through its largest members, each broken by one cut.
             if (!reversed) {
-                std::vector<Edge> back;
-                back.reserve(numbered.size());
-                for (const Edge &e : numbered)
-                    back.push_back({e.to, e.from});
-                graph(rg, k, back);
+                reversegraph(rg, k, numbered);
                 reversed = true;
             }
             for (int32_t m : part)
@@ -501,8 +558,15 @@ static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &
     Relations rel;
     rel.edges = std::move(edges);
     int r = 1;
-    for (int round = 0; round < max_rounds && r > 0 && !s.full; round++)
+    for (int round = 0; round < max_rounds && r > 0 && !s.full; round++) {
         r = hsbreak() ? -1 : breakround(s, members, rel, origin, mk);
+        if (r == 0 && dropweakest(s, members, rel, mk) > 0)
+            r = 1;
+    }
+    // Cycles that rounds of cuts left (or the store had no room for): drawn in an order that
+    // holds all but the least certain edges, rather than in the order the stage started from.
+    for (int pass = 0; pass < max_rounds && r >= 0 && dropweakest(s, members, rel, mk) > 0; pass++)
+        r = hsbreak() ? -1 : 0;
     edges = std::move(rel.edges);
     return r >= 0;
 }

@@ -377,6 +377,27 @@ static double depthat(const Set &s, const Tri &t, double px, double py)
     return s.persp ? s.zc - 1 / k : k;
 }
 
+// The least and largest depth difference (b's depth less a's, > 0 where b is nearer) over
+// the screen overlap of a and b: the depths of both planes differ affinely (in the depth
+// key) across the screen, so the extremes lie at the overlap's corners. false when the
+// overlap has no interior.
+static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, double &hi)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
+    double px, py;
+    if (n < 3 || !overlappoint(s, a, b, px, py))
+        return false;
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+    for (int k = 0; k < n; k++) {
+        double d = depthat(s, b, x[k], y[k]) - depthat(s, a, x[k], y[k]);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    return lo <= hi;
+}
+
 int hsrelation(Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat)
@@ -388,22 +409,10 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     if (b.zhi < a.zlo)
         return 1;
     s.tested++;
-    // The depths of both planes differ affinely (in the depth key) across the screen, so over
-    // their screen overlap the difference is largest and smallest at the overlap's corners:
-    // the order read there holds all over the overlap. Differences within the plane
-    // tolerance are touching or one plane (no order needed).
-    double x[9], y[9];
-    int n = clipoverlap(a, b, x, y);
-    double px, py;
-    if (n < 3 || !overlappoint(s, a, b, px, py))
-        return 0;
-    double lo = HUGE_VAL, hi = -HUGE_VAL;
-    for (int k = 0; k < n; k++) {
-        double d = depthat(s, b, x[k], y[k]) - depthat(s, a, x[k], y[k]);   // > 0: b nearer
-        lo = std::min(lo, d);
-        hi = std::max(hi, d);
-    }
-    if (!(lo <= hi))
+    // The order read at the overlap's corners holds all over it. Differences within the
+    // plane tolerance are touching or one plane (no order needed).
+    double lo, hi;
+    if (!overlapdepths(s, a, b, lo, hi))
         return 0;
     bool bnearer = hi > s.veps, anearer = lo < -s.veps;
     if (bnearer && !anearer)
@@ -415,6 +424,16 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
     // Each is nearer somewhere: they pass through each other inside the overlap.
     int thin = thinside(s, a, b);
     return thin ? thin : 2;
+}
+
+double hsgap(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.zhi < b.zlo || b.zhi < a.zlo)
+        return HUGE_VAL;
+    double lo, hi;
+    if (a.flat || b.flat || !overlapdepths(s, a, b, lo, hi))
+        return 0;
+    return std::max(-lo, hi);
 }
 
 int hsnearer(Set &s, const Tri &a, const Tri &b)

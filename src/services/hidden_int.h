@@ -69,6 +69,9 @@ int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in fr
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).
 int hsrelation(Set &s, const Tri &a, const Tri &b);
+// How certain the order of a and b is: the largest depth difference inside their screen
+// overlap (infinite for disjoint depth ranges, 0 without an overlap).
+double hsgap(const Set &s, const Tri &a, const Tri &b);
 // For a pair that passes through each other where neither reaches across the other's plane
 // by more than the tolerance (so no cut parts them: planes nearly edge-on): their order at
 // the middle of their screen overlap, as hsrelation.
