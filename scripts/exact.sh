@@ -34,7 +34,7 @@ corpus=(
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-worst=0 worstat=""
+worst=-1 worstat=""
 printf '%-44s %-12s %10s\n' model view "wrong %"
 for m in "${corpus[@]}"; do
   [ -r "$models/$m" ] || { echo "exact: $m is missing, left out" >&2; continue; }
