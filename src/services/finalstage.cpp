@@ -434,6 +434,7 @@ static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
 // (the smallest depth difference inside its overlap) is dropped. The number dropped.
 static size_t dropweakest(Set &s, const std::vector<int32_t> &members, Relations &rel, Marks &mk)
 {
+    growmarks(mk, s.tris.size());
     int32_t k = int32_t(members.size());
     std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g, rg;

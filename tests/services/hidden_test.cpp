@@ -4,7 +4,9 @@
 // and without optionstage, in perspective and parallel views.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -537,4 +539,38 @@ TEST_F(StoreTest, HugeCoordinatesEndTheStages)
         pager_term();
         pager_init();
     }
+}
+
+// More pieces than the store has room for: the
+// stage still ends with a whole handle table, and the user is told once that the picture may
+// not be exact.
+TEST_F(StoreTest, AFullStoreIsToldOnce)
+{
+    std::string log = dir + "/messages.log";
+    ASSERT_EQ(setenv("FACET_LOG", log.c_str(), 1), 0);
+    zref::setview(true, 12);
+    // Triangles crossing each other, and the store all but filled with items of no area
+    // (which no stage looks at).
+    Scene scene = soup();
+    RefTri dot{{{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}, 1};
+    scene.resize(size_t(MAX_TRIS - 40), dot);
+    ASSERT_TRUE(zref::store(scene));
+    depthorder();
+    finalstage();
+    unsetenv("FACET_LOG");
+    EXPECT_EQ(ioerror, 0);
+    EXPECT_GE(tricount(), MAX_TRIS - 3);
+    std::set<uint16_t> words;
+    for (int32_t h = 0; h < tricount(); h++)
+        words.insert(gethandle(int16_t(h)));
+    EXPECT_EQ(int32_t(words.size()), tricount());
+    FILE *fp = std::fopen(log.c_str(), "r");
+    ASSERT_NE(fp, nullptr);
+    int told = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, fp))
+        told += std::strstr(line, "may not be exact") != nullptr;
+    std::fclose(fp);
+    std::remove(log.c_str());
+    EXPECT_EQ(told, 1);
 }
