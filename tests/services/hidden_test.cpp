@@ -541,9 +541,8 @@ TEST_F(StoreTest, HugeCoordinatesEndTheStages)
     }
 }
 
-// More pieces than the store has room for: the
-// stage still ends with a whole handle table, and the user is told once that the picture may
-// not be exact.
+// More pieces than the store has room for: the stage still ends with a whole handle table,
+// and the user is told once that the picture may not be exact.
 TEST_F(StoreTest, AFullStoreIsToldOnce)
 {
     std::string log = dir + "/messages.log";
