@@ -3,7 +3,7 @@ BUILD      ?= build
 TESTBUILD  ?= build-test
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build demo test bench clean
+.PHONY: all deps build demo test bench exact clean
 
 all: build
 
@@ -12,7 +12,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFACET_TESTS=OFF > /dev/null
-	@cmake --build $(BUILD) --target facet slideview
+	@cmake --build $(BUILD) --target facet slideview exactcheck
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)/facet
@@ -26,6 +26,9 @@ bench: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFACET_TESTS=OFF > /dev/null
 	@cmake --build $(BUILD) --target benches
 	@bash scripts/bench.sh $(BUILD)
+
+exact: build
+	@bash scripts/exact.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(TESTBUILD)

@@ -19,15 +19,18 @@
 
 namespace facet::hs {
 
-// A corner this share of the scene size from a plane lies in it; far above float rounding of
-// the stored corners, far below anything a picture shows.
-constexpr double plane_share = 1e-5;
+// A corner this share of the largest view-space coordinate from a plane lies in it: some
+// ulps of the single-precision corners the store keeps (layers of a model closer than a
+// millionth of its size apart stay apart), far below anything a picture shows.
+constexpr double plane_share = 5e-7;
 // Screen overlaps narrower than this share of the picture are edges that touch.
 constexpr double screen_share = 1e-6;
 // Pieces with less area than this share of the squared scene size are dropped.
 constexpr double sliver_share = 1e-12;
 // The break key is polled once in this many calls of hsbreak.
 constexpr int break_every = 256;
+// Cells of the screen grid along each axis at most.
+constexpr double max_cells = 2048;
 // Stages over fewer triangles than this finish too fast to need the progress window.
 constexpr int32_t progress_from = 20000;
 
@@ -141,21 +144,35 @@ bool hsload(Set &s)
         t.rank = byitem[i].second;
     }
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
-    double slo = 1e300, shi = -1e300;
+    double slo = 1e300, shi = -1e300, far = 0;
     for (const Tri &t : s.tris)
         for (int k = 0; k < 3; k++) {
             for (int a = 0; a < 3; a++) {
                 lo[a] = std::min(lo[a], t.v[k][a]);
                 hi[a] = std::max(hi[a], t.v[k][a]);
+                far = std::max(far, std::fabs(t.v[k][a]));
             }
             slo = std::min({slo, t.sx[k], t.sy[k]});
             shi = std::max({shi, t.sx[k], t.sy[k]});
         }
     s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
-    s.veps = s.size * plane_share;
+    s.veps = std::max(far, s.size) * plane_share;
     s.seps = std::max(shi - slo, 1e-30) * screen_share;
     s.stol = sizetol > 0 && std::isfinite(sizetol) ? sizetol : 0;
     return true;
+}
+
+// n / span, or 0 when that is not a finite positive number (huge or broken coordinates).
+static double finitescale(double n, double span)
+{
+    double f = n / span;
+    return std::isfinite(f) && f > 0 ? f : 0;
+}
+
+// v clamped into [0, hi]; 0 for NaN.
+static double unitclamp(double v, double hi)
+{
+    return v > 0 ? (v < hi ? v : hi) : 0;
 }
 
 // Spreads the low 16 bits of v over the even bits.
@@ -173,15 +190,17 @@ void hsspatial(Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
     for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
         xlo = std::min(xlo, t.xlo), xhi = std::max(xhi, t.xhi);
         ylo = std::min(ylo, t.ylo), yhi = std::max(yhi, t.yhi);
     }
-    double fx = 65535 / std::max(xhi - xlo, 1e-300), fy = 65535 / std::max(yhi - ylo, 1e-300);
+    double fx = finitescale(65535, xhi - xlo), fy = finitescale(65535, yhi - ylo);
     std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
     for (size_t i = 0; i < s.tris.size(); i++) {
         const Tri &t = s.tris[i];
-        double cx = std::clamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 0.0, 65535.0);
-        double cy = std::clamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 0.0, 65535.0);
+        double cx = unitclamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 65535);
+        double cy = unitclamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 65535);
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());
@@ -345,52 +364,85 @@ static double keyat(const Set &s, const Tri &t, double px, double py)
     return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
 }
 
-// Order of two triangles that do not pass through each other, from their depths at one point
-// of their screen overlap: off a crossing, the same one is nearer all over the overlap.
-static int sampled(const Set &s, const Tri &a, const Tri &b)
+// The depth (view-space z, larger is nearer) of t's plane along the ray through screen point
+// (px, py), from t's screen barycentrics; a point on or inside t's screen triangle gives a
+// depth inside t's own depth range, so a plane that float corners tilt (long thin
+// triangles) is never read far from where it is.
+static double depthat(const Set &s, const Tri &t, double px, double py)
 {
+    double k = keyat(s, t, px, py);
+    double klo = std::min({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
+    double khi = std::max({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
+    k = std::clamp(std::isfinite(k) ? k : klo, klo, khi);
+    return s.persp ? s.zc - 1 / k : k;
+}
+
+// The least and largest depth difference (b's depth less a's, > 0 where b is nearer) over
+// the screen overlap of a and b: the depths of both planes differ affinely (in the depth
+// key) across the screen, so the extremes lie at the overlap's corners. false when the
+// overlap has no interior.
+static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, double &hi)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
     double px, py;
-    if (!overlappoint(s, a, b, px, py))
-        return 0;
-    double ka = keyat(s, a, px, py), kb = keyat(s, b, px, py);
-    if (!std::isfinite(ka) || !std::isfinite(kb))
-        return 0;
-    return ka < kb ? -1 : kb < ka ? 1 : 0;
+    if (n < 3 || !overlappoint(s, a, b, px, py))
+        return false;
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+    for (int k = 0; k < n; k++) {
+        double d = depthat(s, b, x[k], y[k]) - depthat(s, a, x[k], y[k]);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    return lo <= hi;
 }
 
 int hsrelation(Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat)
         return 0;
-    // At one screen point the larger depth is nearer: disjoint depth ranges settle it.
-    if (a.zhi <= b.zlo)
+    // At one screen point the larger depth is nearer: disjoint depth ranges settle it (ranges
+    // that only touch may be one plane).
+    if (a.zhi < b.zlo)
         return -1;
-    if (b.zhi <= a.zlo)
+    if (b.zhi < a.zlo)
         return 1;
     s.tested++;
-    bool na, nb;
-    int sa = sideof(s, b, a, na), sb = sideof(s, a, b, nb);
-    if (sa == 0 && sb == 0)
-        return 0;                   // one plane: either order
-    // A triangle wholly on one side of the other's plane, no corner near it, is behind or in
-    // front of it all over their overlap. Answers with a corner near the plane, or answers
-    // that contradict each other, are left to the depths inside the overlap.
-    bool afirst = sa == -1 || sb == 1, bfirst = sb == -1 || sa == 1;
-    bool firmafirst = (sa == -1 && !na) || (sb == 1 && !nb);
-    bool firmbfirst = (sb == -1 && !nb) || (sa == 1 && !na);
-    if (firmafirst && !firmbfirst)
+    // The order read at the overlap's corners holds all over it. Differences within the
+    // plane tolerance are touching or one plane (no order needed).
+    double lo, hi;
+    if (!overlapdepths(s, a, b, lo, hi))
+        return 0;
+    bool bnearer = hi > s.veps, anearer = lo < -s.veps;
+    if (bnearer && !anearer)
         return -1;
-    if (firmbfirst && !firmafirst)
+    if (anearer && !bnearer)
         return 1;
-    if (afirst || bfirst)
-        return sampled(s, a, b);
-    // Each crosses (or lies in) the other's plane: a cut is needed only where they really
-    // pass through each other; otherwise one point of the overlap tells the order.
-    if (sa == 2 && sb == 2 && crossing(s, a, b)) {
-        int thin = thinside(s, a, b);
-        return thin ? thin : 2;
-    }
-    return sampled(s, a, b);
+    if (!bnearer)
+        return 0;
+    // Each is nearer somewhere: they pass through each other inside the overlap.
+    int thin = thinside(s, a, b);
+    return thin ? thin : 2;
+}
+
+double hsgap(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.zhi < b.zlo || b.zhi < a.zlo)
+        return HUGE_VAL;
+    double lo, hi;
+    if (a.flat || b.flat || !overlapdepths(s, a, b, lo, hi))
+        return 0;
+    return std::max(-lo, hi);
+}
+
+int hsnearer(Set &s, const Tri &a, const Tri &b)
+{
+    double px, py;
+    if (a.flat || b.flat || !overlappoint(s, a, b, px, py))
+        return 0;
+    double d = depthat(s, b, px, py) - depthat(s, a, px, py);
+    return d > 0 ? -1 : d < 0 ? 1 : 0;
 }
 
 // The stretch of line L (as parameters along dir) where t meets the plane of p.
@@ -633,8 +685,10 @@ static void gridshape(Grid &g, double xlo, double xhi, double ylo, double yhi, d
     g.y0 = ylo;
     g.cw = cw;
     g.ch = ch;
-    g.nx = std::max(1, int(std::min(2048.0, std::ceil((xhi - xlo) / cw))));
-    g.ny = std::max(1, int(std::min(2048.0, std::ceil((yhi - ylo) / ch))));
+    g.nx = int(unitclamp(std::ceil((xhi - xlo) / cw), max_cells));
+    g.ny = int(unitclamp(std::ceil((yhi - ylo) / ch), max_cells));
+    g.nx = std::max(g.nx, 1);
+    g.ny = std::max(g.ny, 1);
     g.icw = 1 / cw;
     g.ich = 1 / ch;
 }
@@ -668,6 +722,8 @@ void gridinit(Grid &g, const Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300, w = 0, h = 0;
     for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
         xlo = std::min(xlo, t.xlo);
         xhi = std::max(xhi, t.xhi);
         ylo = std::min(ylo, t.ylo);
@@ -676,14 +732,20 @@ void gridinit(Grid &g, const Set &s)
         h += t.yhi - t.ylo;
     }
     size_t n = std::max<size_t>(s.tris.size(), 1);
-    if (!(xhi > xlo))
-        xhi = xlo + 1;
-    if (!(yhi > ylo))
-        yhi = ylo + 1;
+    // A picture without finite extent (huge coordinates) gets one cell: slow but sure.
+    if (!(xhi > xlo) || !std::isfinite(xhi - xlo) || !(yhi > ylo) || !std::isfinite(yhi - ylo)) {
+        xlo = ylo = 0;
+        xhi = yhi = 1;
+        w = h = HUGE_VAL;
+    }
     // Start from cells about the size of an average triangle, about as many cells as
     // triangles.
-    double cw = std::max(1.5 * w / n, (xhi - xlo) / 2048), ch = std::max(1.5 * h / n, (yhi - ylo) / 2048);
-    for (;;) {
+    auto cellsize = [n](double sum, double span) {
+        double c = std::max(1.5 * sum / double(n), span / max_cells);
+        return std::isfinite(c) && c > 0 ? c : span;
+    };
+    double cw = cellsize(w, xhi - xlo), ch = cellsize(h, yhi - ylo);
+    for (int k = 0; k < 64; k++) {
         gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
         if (size_t(g.nx) * size_t(g.ny) <= 2 * n + 16)
             break;
@@ -711,7 +773,7 @@ void gridinit(Grid &g, const Set &s)
 static int gridcell(double v, double o, double inv, int n)
 {
     double f = (v - o) * inv;
-    return f < 0 ? 0 : f >= n ? n - 1 : int(f);
+    return !(f >= 0) ? 0 : f >= n ? n - 1 : int(f);
 }
 
 int gridcol(const Grid &g, double x) { return gridcell(x, g.x0, g.icw, g.nx); }
@@ -805,7 +867,7 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
                 // exact test.
                 if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
                     continue;
-                bool behind = ex.zhi <= ey.zlo, front = ey.zhi <= ex.zlo;
+                bool behind = ex.zhi < ey.zlo, front = ey.zhi < ex.zlo;
                 if ((behind || front) && !apart)
                     continue;
                 if (!hsoverlap(s, s.tris[x], s.tris[y]))

@@ -69,6 +69,13 @@ int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in fr
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).
 int hsrelation(Set &s, const Tri &a, const Tri &b);
+// How certain the order of a and b is: the largest depth difference inside their screen
+// overlap (infinite for disjoint depth ranges, 0 without an overlap).
+double hsgap(const Set &s, const Tri &a, const Tri &b);
+// For a pair that passes through each other where neither reaches across the other's plane
+// by more than the tolerance (so no cut parts them: planes nearly edge-on): their order at
+// the middle of their screen overlap, as hsrelation.
+int hsnearer(Set &s, const Tri &a, const Tri &b);
 // a and b pass through each other, each by more than stol on the screen.
 bool hsmeet(const Set &s, const Tri &a, const Tri &b);
 // Cuts triangle vi by the plane of p; the first piece stays at vi, others are appended and

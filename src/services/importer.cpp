@@ -39,11 +39,13 @@ struct Walk {
     Scene *out;
 };
 
-// Formats whose coordinates are z-up as stored (CAD and print formats); the others are
-// taken as y-up, as glTF, Collada (assimp turns it y-up) and most OBJ files are.
+// Formats whose coordinates are z-up as assimp delivers them (CAD, print and z-up modelling
+// formats, as their test models show); the others are taken as y-up, as glTF, Collada
+// (assimp turns it y-up), IFC (assimp's reader turns it y-up), PLY, OFF and most OBJ files are.
 bool zupformat(const std::string &ext)
 {
-    static const char *const zup[] = {"stl", "ply", "3ds", "dxf", "ifc", "off", "raw", "nff", "3mf", "amf"};
+    static const char *const zup[] = {"stl", "3ds", "dxf", "nff", "3mf", "amf", "blend", "cob",
+                                      "q3o", "q3s", "smd"};
     for (const char *e : zup)
         if (ext == e) return true;
     return false;

@@ -19,9 +19,6 @@ namespace {
 
 const char *const house_file = "/usr/share/assimp/models/IFC/AC14-FZK-Haus.ifc";
 
-// Distinct colours: saturated hues at the brightest variant, then the paler ones.
-int16_t colourno(uint32_t i) { return int16_t(10 + (i % 24) * 10 + (i / 24) % 2 + 8); }
-
 struct House : ::testing::Test {
     Scene whole, scene;           // the house as imported; the part of it rendered
     std::vector<Tri> tris;        // the faces rendered, as triangles, in world space
@@ -37,10 +34,7 @@ struct House : ::testing::Test {
         std::string err;
         MeshOptions opt;
         ASSERT_EQ(meshimport(house_file, opt, whole, err), 1) << err;
-        // Each face a colour of its own as far as the colours go, scattered so that
-        // neighbours differ: a triangle drawn in the wrong place shows.
-        for (size_t f = 0; f < whole.colours.size(); f++)
-            whole.colours[f] = colourno(uint32_t(f) * 2654435761u >> 20);
+        scattercolours(whole);
         double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30};
         for (size_t i = 0; i < whole.verts.size(); i++) {
             lo[i % 3] = std::fmin(lo[i % 3], whole.verts[i]);
@@ -50,10 +44,11 @@ struct House : ::testing::Test {
             centre[k] = (lo[k] + hi[k]) / 2, reach = std::fmax(reach, hi[k] - lo[k]);
     }
 
-    // Writes the faces to render: all of them, or only those reaching into the front left
-    // quarter of the plan (against x and against y from the centre; big faces such as the
-    // slab and the floor are kept whole).
-    void use(bool quarter) {
+    // Writes the faces to render: all of them, or only those reaching into the left half of
+    // the plan (against x from the centre) or its front left quarter (against y too); big
+    // faces such as the slab, the floor and the roof are kept whole.
+    enum Part { whole_house, left_half, front_left };
+    void use(Part part) {
         scene = whole;
         scene.colours.clear();
         scene.starts.clear();
@@ -61,68 +56,58 @@ struct House : ::testing::Test {
         for (size_t f = 0; f + 1 < whole.starts.size(); f++) {
             const float *v = &whole.verts[3 * size_t(whole.starts[f])];
             int n = whole.starts[f + 1] - whole.starts[f];
-            bool in = !quarter;
+            bool in = part == whole_house;
             for (int k = 0; k < n && !in; k++)
-                in = v[3 * k] < centre[0] && v[3 * k + 1] < centre[1];
+                in = v[3 * k] < centre[0] && (part == left_half || v[3 * k + 1] < centre[1]);
             if (in)
                 sceneaddface(scene, whole.colours[f], v, n);
         }
         std::string err;
         ASSERT_EQ(scenewrite(scenepath, scene, err), 1) << err;
-        tris.clear();
-        for (size_t f = 0; f + 1 < scene.starts.size(); f++) {
-            const float *v = &scene.verts[3 * size_t(scene.starts[f])];
-            int n = scene.starts[f + 1] - scene.starts[f];
-            for (int k = 1; k + 1 < n; k++) {
-                Tri t{scene.colours[f], {}};
-                for (int a = 0; a < 3; a++) {
-                    t.p[0][a] = v[a];
-                    t.p[1][a] = v[3 * k + a];
-                    t.p[2][a] = v[3 * (k + 1) + a];
-                }
-                tris.push_back(t);
-            }
-        }
+        tris = scenetris(scene);
     }
 
     // Full render from centre + reach * dir; the number of pixels off every edge where the
     // picture differs from the reference.
     int mismatch(const double *towards, const char *name, int16_t w = 480, int16_t h = 360) {
-        usedevice(w, h, 0);
         double eye[3];
         for (int k = 0; k < 3; k++) eye[k] = centre[k] + reach * towards[k];
-        usecamera(centre, eye, 1);
-        EXPECT_EQ(project(mode_full), 1);
-        std::vector<int> ids;
-        ids.reserve(tris.size());
-        for (const Tri &t : tris) ids.push_back(colourid(t.colour));
-        Image ref = raycast(tris, capdev, current_view.proj_limit, ids);
-        Image got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
+        Check c = checkview(tris, centre, eye, w, h);
+        EXPECT_TRUE(c.rendered) << name;
         EXPECT_GT(cap.cpolys.size(), tris.size() / 2) << name << ": the house is drawn";
-        int n = differing(got, ref, 2);
         if (const char *keep = std::getenv("PASS_DUMP")) {
-            dumpppm(got, std::string(keep) + name + "-got.ppm");
-            dumpppm(ref, std::string(keep) + name + "-ref.ppm");
+            dumppng(c.got, std::string(keep) + name + "-got.png");
+            dumppng(c.ref, std::string(keep) + name + "-ref.png");
         }
-        return n;
+        return int(c.tally.wrong);
     }
 };
 
-const double front[3] = {1.2, -1.6, 0.8}, back[3] = {-1.5, 1.1, 0.35};
+const double front[3] = {1.2, -1.6, 0.8}, back[3] = {-1.5, 1.1, 0.35}, above[3] = {-1.5, -1.8, 0.72};
 
-// A quarter of the house (some 11,000 faces) from the front right, as the benchmark sees
-// it: the slab under the floor, walls standing on it and furniture touching them make large
-// cyclic parts; corners within the plane tolerance of touching faces, and screen overlaps
-// that only touch, give wrong edges if they are trusted. PASS_DUMP=dir/ keeps the pictures.
+// A quarter of the house standing upright (some 11,000 faces), from a corner above it and
+// from the other side lower down: the slab under the floor, walls standing on it, furniture
+// touching them, rafters under the roof make large cyclic parts; corners within the plane
+// tolerance of touching faces, and screen overlaps that only touch, give wrong edges if they
+// are trusted. PASS_DUMP=dir/ keeps the pictures.
 TEST_F(House, QuarterMatchesDepthReference) {
-    use(true);
+    use(front_left);
     EXPECT_LE(mismatch(front, "quarter", 320, 240), 8);
+    EXPECT_LE(mismatch(back, "quarter-back", 320, 240), 8);
+}
+
+// The whole house upright from a corner high above it, where the roof must cover the rafters
+// under it: they and the walls, slab and roof faces make one cyclic part of some 20,000
+// triangles, which only many cuts, cycle by cycle, break.
+TEST_F(House, RoofCoversTheRafters) {
+    use(whole_house);
+    EXPECT_LE(mismatch(above, "roof", 200, 150), 8);
 }
 
 // The whole house from two sides (over half a minute under the sanitizers, 3 s in a release
 // build): run it with --gtest_also_run_disabled_tests after changing the stages.
 TEST_F(House, DISABLED_FullRenderMatchesFromTwoSides) {
-    use(false);
+    use(whole_house);
     EXPECT_LE(mismatch(front, "front"), 12);
     EXPECT_LE(mismatch(back, "back"), 12);
 }

@@ -99,8 +99,8 @@ int mismatch(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, in
     Image got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
     int n = differing(got, ref, 2);
     if (n && std::getenv("PASS_DUMP")) {
-        dumpppm(got, std::string(std::getenv("PASS_DUMP")) + "-got.ppm");
-        dumpppm(ref, std::string(std::getenv("PASS_DUMP")) + "-ref.ppm");
+        dumppng(got, std::string(std::getenv("PASS_DUMP")) + "-got.png");
+        dumppng(ref, std::string(std::getenv("PASS_DUMP")) + "-ref.png");
     }
     return n;
 }

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The exactness corpus: real objects among the assimp test models within the face store's
+# limit (the two-cylinder engine is not: 121,000 triangles), each from the ring of views
+# of build/exactcheck (eight around, above, below), as read and with coordinates rounded to 6
+# significant digits. Prints a table (model, view, wrong %) and the worst view; exit status 1
+# when a view is more than 0.1 % wrong. EXACT_DUMP=dir keeps the worst pictures of each model.
+set -uo pipefail
+build=${1:-build}
+models=/usr/share/assimp/models
+corpus=(
+  "IFC/AC14-FZK-Haus.ifc"
+  "Collada/duck.dae"
+  "Collada/teapots.DAE"
+  "Collada/teapot_instancenodes.DAE"
+  "glTF/CesiumMilkTruck/CesiumMilkTruck.gltf"
+  "MS3D/jeep1.ms3d"
+  "MD2/faerie.md2"
+  "MD2/sydney.md2"
+  "OBJ/WusonOBJ.obj"
+  "OBJ/spider.obj"
+  "X/BCN_Epileptic.X"
+  "COB/dwarf.cob"
+  "COB/spider_4_3.cob"
+  "SMD/WusonSMD.smd"
+  "Q3D/E-AT-AT.q3o"
+  "IQM/mrfixit.iqm"
+  "BLEND/HUMAN.blend"
+  "X3D/ComputerKeyboard.x3d"
+  "PLY/Wuson.ply"
+  "STL/Spider_binary.stl"
+  "B3D/WusonBlitz.b3d"
+)
+[ -d "$models" ] || { echo "exact: $models is not installed (scripts/deps.sh installs it)" >&2; exit 2; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+worst=-1 worstat=""
+printf '%-44s %-12s %10s\n' model view "wrong %"
+for m in "${corpus[@]}"; do
+  [ -r "$models/$m" ] || { echo "exact: $m is missing, left out" >&2; continue; }
+  printf 'mesh %s\n' "$models/$m" > "$work/model.drw"
+  for round in 0 6; do
+    args=(-ring)
+    tag=$m
+    [ "$round" = 0 ] || { args+=(-round "$round"); tag="$m (6 digits)"; }
+    [ -n "${EXACT_DUMP:-}" ] && { mkdir -p "$EXACT_DUMP/${m//\//_}-$round"; args+=(-dump "$EXACT_DUMP/${m//\//_}-$round"); }
+    out=$("$build/exactcheck" "${args[@]}" "$work/model.drw" 2>"$work/err")
+    rc=$?
+    if [ $rc -ge 2 ]; then
+      echo "exact: $tag failed: $(head -c 300 "$work/err")" >&2
+      status=1
+      continue
+    fi
+    [ $rc = 1 ] && status=1
+    while read -r view share _; do
+      printf '%-44s %-12s %10s\n' "$tag" "$view" "$share"
+      if awk -v a="$share" -v b="$worst" 'BEGIN { exit !(a > b) }'; then worst=$share worstat="$tag $view"; fi
+    done < <(printf '%s\n' "$out" | awk '/% wrong/ { print $1, $2 }')
+  done
+done
+echo "worst: $worstat $worst %"
+exit $status

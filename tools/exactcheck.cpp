@@ -1,0 +1,200 @@
+// exactcheck [options] DRAWING: renders the drawing with the full render and with a plain
+// depth-tested reference and prints, view by view, the share of interior pixels (off every
+// edge by more than two pixels) where the two differ, then the worst view. The views are the
+// drawing's shots, or a ring around the scene: eight directions at 30 degrees elevation, one
+// from above and one from below. Every face gets a colour of its own as far as the colours go.
+// Pixels where the reference itself meets faces of two colours at one depth (to single
+// precision: coincident faces) are ties, left out of the count.
+//   -ring          the ring of views even when the drawing has shots
+//   -round N       coordinates written with N significant digits and read back first
+//   -size WxH      picture size (default 800x600)
+//   -dump DIR      PNGs of the render and the reference of the worst view into DIR
+//   -pictures DIR  a PNG of every view's render into DIR (VIEW.png)
+//   -only VIEW     that view alone
+//   -limit P       exit status 1 when a view is more than P per cent wrong (default 0.1)
+// Exit status: 0 all views within the limit, 1 a view beyond it, 2 the drawing or a render
+// failed.
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "exactcheck_ref.h"
+#include "pipeline/project.h"
+#include "services/drwload.h"
+#include "services/scenefile.h"
+#include "shell/globals.h"
+
+using namespace facet;
+using namespace exactref;
+
+namespace {
+
+struct View {
+    std::string name;
+    double target[3], eye[3];
+};
+
+struct Options {
+    bool ring = false;
+    int digits = 0;
+    int w = 800, h = 600;
+    std::string dump, pictures, only;
+    double limit = 0.1;
+    const char *drawing = nullptr;
+};
+
+int usage()
+{
+    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-dump DIR] [-pictures DIR] [-only VIEW] [-limit P] DRAWING\n");
+    return 2;
+}
+
+bool parse(int argc, char **argv, Options &o)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        bool more = i + 1 < argc;
+        if (a == "-ring")
+            o.ring = true;
+        else if (a == "-round" && more)
+            o.digits = std::atoi(argv[++i]);
+        else if (a == "-size" && more) {
+            if (std::sscanf(argv[++i], "%dx%d", &o.w, &o.h) != 2 || o.w < 16 || o.h < 16 || o.w > 8000 ||
+                o.h > 8000)
+                return false;
+        } else if (a == "-dump" && more)
+            o.dump = std::string(argv[++i]) + "/";
+        else if (a == "-pictures" && more)
+            o.pictures = std::string(argv[++i]) + "/";
+        else if (a == "-only" && more)
+            o.only = argv[++i];
+        else if (a == "-limit" && more)
+            o.limit = std::atof(argv[++i]);
+        else if (a[0] != '-' && !o.drawing)
+            o.drawing = argv[i];
+        else
+            return false;
+    }
+    return o.drawing && (o.digits == 0 || (o.digits >= 1 && o.digits <= 9));
+}
+
+// Eight directions around at 30 degrees elevation, then from above and from below (a little
+// off the vertical, so that the picture has an up direction), at twice the scene's extent.
+std::vector<View> ring(const Scene &s)
+{
+    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30}, reach = 0;
+    for (size_t i = 0; i < s.verts.size(); i++) {
+        lo[i % 3] = std::fmin(lo[i % 3], s.verts[i]);
+        hi[i % 3] = std::fmax(hi[i % 3], s.verts[i]);
+    }
+    double c[3];
+    for (int k = 0; k < 3; k++)
+        c[k] = (lo[k] + hi[k]) / 2, reach = std::fmax(reach, hi[k] - lo[k]);
+    std::vector<View> out;
+    auto add = [&](std::string name, double azim, double elev) {
+        double a = azim * M_PI / 180, e = elev * M_PI / 180, d = 2 * reach;
+        View v{std::move(name), {c[0], c[1], c[2]}, {}};
+        v.eye[0] = c[0] + d * std::cos(e) * std::cos(a);
+        v.eye[1] = c[1] + d * std::cos(e) * std::sin(a);
+        v.eye[2] = c[2] + d * std::sin(e);
+        out.push_back(v);
+    };
+    for (int k = 0; k < 8; k++)
+        add("around" + std::to_string(45 * k), 45.0 * k - 90, 30);
+    add("above", -80, 85);
+    add("below", -80, -85);
+    return out;
+}
+
+std::vector<View> shots(const Scene &s)
+{
+    std::vector<View> out;
+    for (const SceneShot &sh : s.shots) {
+        const ViewRecord &r = s.views[size_t(sh.view)];
+        View v{sh.name, {r.target[0], r.target[1], r.target[2]}, {r.camera[0], r.camera[1], r.camera[2]}};
+        out.push_back(v);
+    }
+    return out;
+}
+
+}  // namespace
+
+// A fresh folder for the work files (under $TMPDIR or /tmp), ending in '/'; "" when none.
+static std::string workdir()
+{
+    const char *base = std::getenv("TMPDIR");
+    std::string t = std::string(base && *base ? base : "/tmp") + "/exactcheckXXXXXX";
+    return mkdtemp(t.data()) ? t + "/" : std::string();
+}
+
+int main(int argc, char **argv)
+{
+    Options o;
+    if (!parse(argc, argv, o))
+        return usage();
+    Scene s;
+    sceneinit(s);
+    std::string err;
+    if (!drwread(o.drawing, s, err)) {
+        std::fprintf(stderr, "exactcheck: %s\n", err.c_str());
+        return 2;
+    }
+    scattercolours(s);
+    if (o.digits)
+        roundscene(s, o.digits);
+    std::string dir = workdir();
+    if (dir.empty()) {
+        std::fprintf(stderr, "exactcheck: cannot make a folder for the work files\n");
+        return 2;
+    }
+    useworkdir(dir);
+    if (!scenewrite(scenepath, s, err)) {
+        std::fprintf(stderr, "exactcheck: %s\n", err.c_str());
+        return 2;
+    }
+    std::vector<Tri> tris = scenetris(s);
+    std::vector<View> views = o.ring || s.shots.empty() ? ring(s) : shots(s);
+    stereoon = 0;
+    std::printf("%s: %zu triangles%s\n", o.drawing, tris.size(), o.digits ? ", coordinates rounded" : "");
+    double worst = -1;
+    std::string worstname;
+    Check worstcheck;
+    bool failed = false;
+    for (const View &v : views) {
+        if (!o.only.empty() && v.name != o.only)
+            continue;
+        auto t0 = std::chrono::steady_clock::now();
+        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h));
+        double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        double share = c.tally.interior ? 100.0 * double(c.tally.wrong) / double(c.tally.interior) : 0;
+        std::printf("  %-12s %8.4f %% wrong  (%ld of %ld interior pixels, %ld ties left out, %.2f s)%s\n",
+                    v.name.c_str(), share, c.tally.wrong, c.tally.interior, c.tally.ties, secs,
+                    c.rendered ? "" : "  render failed");
+        std::fflush(stdout);
+        failed |= !c.rendered;
+        if (!o.pictures.empty() && !dumppng(c.got, o.pictures + v.name + ".png"))
+            std::fprintf(stderr, "exactcheck: cannot write the pictures into %s\n", o.pictures.c_str());
+        if (share > worst) {
+            worst = share, worstname = v.name;
+            if (!o.dump.empty())
+                worstcheck = std::move(c);
+        }
+    }
+    std::printf("  worst: %s %.4f %%\n", worstname.c_str(), worst);
+    if (!o.dump.empty()) {
+        std::string base = o.dump + worstname;
+        if (!dumppng(worstcheck.got, base + "-got.png") || !dumppng(worstcheck.ref, base + "-ref.png"))
+            std::fprintf(stderr, "exactcheck: cannot write the pictures into %s\n", o.dump.c_str());
+    }
+    std::error_code ec;
+    if (std::filesystem::remove_all(dir, ec) == static_cast<std::uintmax_t>(-1) || ec)
+        std::fprintf(stderr, "exactcheck: cannot remove %s\n", dir.c_str());
+    if (failed)
+        return 2;
+    return worst > o.limit ? 1 : 0;
+}

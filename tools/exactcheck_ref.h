@@ -1,0 +1,395 @@
+// exactcheck_ref.h -- the depth-tested reference that the exactness tool and the pipeline
+// tests share: a capturing render device, a camera, the painter's picture of the captured
+// polygons, a reference made by casting a ray per pixel through the view-space triangles,
+// and the comparison of the two, edge pixels aside.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "drivers/pngout.h"
+#include "geometry/trans3d.h"
+#include "pipeline/colour.h"
+#include "pipeline/project.h"
+#include "render/render.h"
+#include "services/scenefile.h"
+#include "shell/globals.h"
+
+namespace exactref {
+using namespace facet;
+
+// A triangle of the scene in world space, with its colour number.
+struct Tri {
+    int16_t colour;
+    double p[3][3];
+};
+
+// ---- Capturing device ----------------------------------------------------------------
+
+struct Capture {
+    std::vector<PolyRecord> polys;
+    std::vector<ColourPolyRecord> cpolys;
+    std::vector<int> cmap;        // index, r, g, b per entry, flattened
+    int starts = 0, ends = 0, names = 0;
+    int refuse = 0;               // answer the name negotiation with a refusal
+};
+inline Capture cap;
+inline DeviceInfo capdev;
+
+inline void capentry(DeviceRequest *r) {
+    switch (r->code) {
+    case REQ_START: cap.starts++; break;
+    case REQ_END: cap.ends++; break;
+    case REQ_POLY: {
+        PolyRecord p;
+        polyget(r, &p);
+        cap.polys.push_back(p);
+        break;
+    }
+    case REQ_CPOLY: {
+        ColourPolyRecord p;
+        cpolyget(r, &p);
+        cap.cpolys.push_back(p);
+        break;
+    }
+    case REQ_CMAP:
+        for (int k = 0; k < 4; k++) cap.cmap.push_back(reqget16(r, 2 * k));
+        break;
+    case REQ_FNAME:
+        cap.names++;
+        reqput16(r, 0, int16_t(cap.refuse ? FN_REFUSE : 0));
+        break;
+    default: break;
+    }
+}
+
+// Selects the capturing device: cmapsize 0 is a direct-colour device.
+inline void usedevice(int16_t xres, int16_t yres, int16_t cmapsize, int16_t shades = 8) {
+    cap = Capture{};
+    capdev = DeviceInfo{};
+    capdev.xres = xres;
+    capdev.yres = yres;
+    capdev.aspnum = capdev.aspden = 1;
+    capdev.aspect = double(xres) / yres;
+    capdev.cmapsize = cmapsize;
+    capdev.maxint = 255;
+    capdev.shades = shades;
+    std::strcpy(capdev.devname, "capture");
+    curentry = capentry;
+    curdev = &capdev;
+    hardcopy = 0;
+    tofile = 0;
+    rendconsole = 0;
+    rendrestore = 0;
+}
+
+// Puts the work files (scene and page file) of the pass into dir, which ends in '/'.
+inline void useworkdir(const std::string &dir) {
+    std::snprintf(scenepath, sizeof scenepath, "%sfacet.scn", dir.c_str());
+    std::snprintf(pagepath, sizeof pagepath, "%sfacet.pag", dir.c_str());
+}
+
+// Camera at eye looking at target; parallel or perspective; no clipping; proj_limit 0.9.
+inline void usecamera(const double *target, const double *eye, int16_t perspective) {
+    ViewParameters &v = current_view;
+    for (int i = 0; i < 3; i++) v.target[i] = target[i], v.camera[i] = eye[i];
+    v.perspective = perspective;
+    v.clip_left_on = v.clip_right_on = v.clip_top_on = v.clip_bottom_on = 0;
+    v.clip_front_on = v.clip_back_on = 0;
+    v.auto_front = 0;
+    v.twist = 0;
+    v.proj_mode_a = 0;
+    v.proj_limit = 0.9;
+    v.option_flag = 0;
+    compute_rotation_angles(&v);
+    compute_view_distance(&v);
+    compute_window(&v);
+    if (!perspective) {
+        v.window_left = -10;
+        v.window_right = 10;
+        v.window_bottom = -10;
+        v.window_top = 10;
+    }
+}
+
+// ---- Rasterisers ---------------------------------------------------------------------
+
+struct Image {
+    int w = 0, h = 0;
+    std::vector<int> id;   // -1 background
+    std::vector<char> tie; // the reference's: another colour as near, to single precision
+    int at(int x, int y) const { return id[size_t(y) * w + x]; }
+};
+
+inline double edgef(double ax, double ay, double bx, double by, double px, double py) {
+    return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
+}
+
+// Pixel rows or columns whose centres may lie in [lo, hi], clamped to 0 .. n - 1.
+inline void pixelrange(double lo, double hi, int n, int &from, int &to) {
+    from = lo > 0 ? int(std::floor(lo)) - 1 : 0;
+    to = hi < n ? int(std::ceil(hi)) + 1 : n - 1;
+    if (from < 0) from = 0;
+    if (to > n - 1) to = n - 1;
+}
+
+// Paints the polygons in order (each a fan from its first corner); the id of a pixel is what
+// `idof` gives its last polygon.
+template <class Poly, class Id>
+inline Image painter(const std::vector<Poly> &polys, int w, int h, Id idof) {
+    Image im;
+    im.w = w;
+    im.h = h;
+    im.id.assign(size_t(w) * h, -1);
+    for (const Poly &p : polys) {
+        int id = idof(p);
+        for (int k = 1; k + 1 < p.n; k++) {
+            double ax = p.x[0], ay = p.y[0], bx = p.x[k], by = p.y[k], cx = p.x[k + 1], cy = p.y[k + 1];
+            if (edgef(ax, ay, bx, by, cx, cy) == 0) continue;  // no area
+            int x0, x1, y0, y1;
+            pixelrange(std::fmin(ax, std::fmin(bx, cx)), std::fmax(ax, std::fmax(bx, cx)), w, x0, x1);
+            pixelrange(std::fmin(ay, std::fmin(by, cy)), std::fmax(ay, std::fmax(by, cy)), h, y0, y1);
+            for (int y = y0; y <= y1; y++)
+                for (int x = x0; x <= x1; x++) {
+                    double px = x + 0.5, py = y + 0.5;
+                    double e0 = edgef(ax, ay, bx, by, px, py);
+                    double e1 = edgef(bx, by, cx, cy, px, py);
+                    double e2 = edgef(cx, cy, ax, ay, px, py);
+                    if ((e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 <= 0 && e1 <= 0 && e2 <= 0))
+                        im.id[size_t(y) * w + x] = id;
+                }
+        }
+    }
+    return im;
+}
+
+// Device pixel -> view-plane point, undoing the pass's fitting (same formulas).
+struct Fit {
+    double sx, sy, offx, offy;
+};
+inline Fit fitof(const DeviceInfo &d, double fill) {
+    double W = picxmax - picxmin, H = picymax - picymin;
+    double big = std::fmax(H, W / d.aspect);
+    Fit f;
+    f.sy = (d.yres - 1) / big * fill;
+    f.sx = f.sy / ((double(d.yres) / d.xres) * d.aspect);
+    f.offx = (d.xres - W * f.sx) / 2;
+    f.offy = (d.yres - H * f.sy) / 2;
+    return f;
+}
+
+// Depths this share apart along a ray are one depth (some single-precision steps).
+constexpr double tie_share = 1e-6;
+
+// Reference: a ray per pixel centre through the view-space triangles (world triangles
+// transformed with the viewing state the pass left), nearest hit wins (the first triangle on
+// a tie). Each triangle is tried only on the pixels of its box on the view plane.
+inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double fill,
+                     std::vector<int> ids) {
+    std::vector<Tri> view = world;
+    for (Tri &t : view)
+        for (auto &p : t.p) view_plane_transform(&p[0], &p[1], &p[2]);
+    Fit f = fitof(d, fill);
+    Image im;
+    im.w = d.xres;
+    im.h = d.yres;
+    im.id.assign(size_t(im.w) * im.h, -1);
+    std::vector<double> near(im.id.size(), 1e300), second(im.id.size(), 1e300);
+    double zc = cop_view[2];
+    for (size_t i = 0; i < view.size(); i++) {
+        const auto &P = view[i].p;
+        // The triangle's box in pixels; all of the picture when a corner is not before the eye.
+        double ulo = 1e300, uhi = -1e300, vlo = 1e300, vhi = -1e300;
+        bool whole = false;
+        for (const auto &c : P) {
+            double g = 1;
+            if (perspective_on) {
+                if (!(zc - c[2] > 0)) whole = true;
+                else g = zc / (zc - c[2]);
+            }
+            ulo = std::fmin(ulo, c[0] * g), uhi = std::fmax(uhi, c[0] * g);
+            vlo = std::fmin(vlo, c[1] * g), vhi = std::fmax(vhi, c[1] * g);
+        }
+        int x0 = 0, x1 = im.w - 1, y0 = 0, y1 = im.h - 1;
+        if (!whole) {
+            pixelrange((ulo - picxmin) * f.sx + f.offx, (uhi - picxmin) * f.sx + f.offx, im.w, x0, x1);
+            pixelrange((vlo - picymin) * f.sy + f.offy, (vhi - picymin) * f.sy + f.offy, im.h, y0, y1);
+        }
+        double e1[3], e2[3];
+        for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++) {
+                double u = (x + 0.5 - f.offx) / f.sx + picxmin, v = (y + 0.5 - f.offy) / f.sy + picymin;
+                // ray origin o and direction r in view space
+                double o[3], r[3];
+                if (perspective_on) {
+                    o[0] = 0, o[1] = 0, o[2] = zc;
+                    r[0] = u, r[1] = v, r[2] = -zc;
+                } else {
+                    o[0] = u, o[1] = v, o[2] = 1e6;
+                    r[0] = 0, r[1] = 0, r[2] = -1;
+                }
+                double s[3], q[3], pv[3];
+                pv[0] = r[1] * e2[2] - r[2] * e2[1];
+                pv[1] = r[2] * e2[0] - r[0] * e2[2];
+                pv[2] = r[0] * e2[1] - r[1] * e2[0];
+                double det = e1[0] * pv[0] + e1[1] * pv[1] + e1[2] * pv[2];
+                if (std::fabs(det) < 1e-15) continue;
+                for (int k = 0; k < 3; k++) s[k] = o[k] - P[0][k];
+                double a = (s[0] * pv[0] + s[1] * pv[1] + s[2] * pv[2]) / det;
+                q[0] = s[1] * e1[2] - s[2] * e1[1];
+                q[1] = s[2] * e1[0] - s[0] * e1[2];
+                q[2] = s[0] * e1[1] - s[1] * e1[0];
+                double b = (r[0] * q[0] + r[1] * q[1] + r[2] * q[2]) / det;
+                if (a < 0 || b < 0 || a + b > 1) continue;
+                double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
+                size_t at = size_t(y) * im.w + x;
+                if (!(t > 0)) continue;
+                if (t < near[at]) {
+                    if (ids[i] != im.id[at]) second[at] = near[at];
+                    near[at] = t, im.id[at] = ids[i];
+                } else if (t < second[at] && ids[i] != im.id[at]) {
+                    second[at] = t;
+                }
+            }
+    }
+    // Faces of other colours within a few single-precision steps of the nearest are one
+    // surface drawn twice: which shows is rounding, in any renderer.
+    im.tie.assign(im.id.size(), 0);
+    for (size_t k = 0; k < im.id.size(); k++)
+        im.tie[k] = second[k] - near[k] <= tie_share * near[k];
+    return im;
+}
+
+// Pixels off every edge of both pictures (farther than `margin` from a change of id) and
+// covered in either, and those of them that differ; pixels where b (the reference) has a tie
+// are left out.
+struct Tally {
+    long interior = 0, wrong = 0, ties = 0;
+};
+inline Tally compare(const Image &a, const Image &b, int margin) {
+    auto edge = [&](const Image &im, int x, int y) {
+        int c = im.at(x, y);
+        for (int dy = -margin; dy <= margin; dy++)
+            for (int dx = -margin; dx <= margin; dx++) {
+                int xx = x + dx, yy = y + dy;
+                if (xx < 0 || yy < 0 || xx >= im.w || yy >= im.h) continue;
+                if (im.at(xx, yy) != c) return true;
+            }
+        return false;
+    };
+    Tally t;
+    for (int y = 0; y < a.h; y++)
+        for (int x = 0; x < a.w; x++) {
+            if ((a.at(x, y) < 0 && b.at(x, y) < 0) || edge(a, x, y) || edge(b, x, y)) continue;
+            if (!b.tie.empty() && b.tie[size_t(y) * b.w + x]) {
+                t.ties++;
+                continue;
+            }
+            t.interior++;
+            t.wrong += a.at(x, y) != b.at(x, y);
+        }
+    return t;
+}
+
+// Pixels that differ, leaving out those within `margin` of an edge of either picture.
+inline int differing(const Image &a, const Image &b, int margin) { return int(compare(a, b, margin).wrong); }
+
+// Id of a direct-colour polygon: its colour triple packed (faces use distinct colours).
+inline int cpolyid(const ColourPolyRecord &p) {
+    return int(std::lround(p.red * 255)) * 65536 + int(std::lround(p.green * 255)) * 256 +
+           int(std::lround(p.blue * 255));
+}
+inline int colourid(int16_t colour) {
+    ColourSpec s;
+    hsvtorgb(colour, &s);
+    ColourPolyRecord p{};
+    p.red = s.red * s.value;
+    p.green = s.green * s.value;
+    p.blue = s.blue * s.value;
+    return cpolyid(p);
+}
+
+// Writes an id picture as a PNG (ids are colours; the background black). false on failure.
+inline bool dumppng(const Image &im, const std::string &path) {
+    std::vector<uint32_t> rgb(im.id.size());
+    for (int y = 0; y < im.h; y++)
+        for (int x = 0; x < im.w; x++) {
+            int id = im.at(x, y);
+            rgb[size_t(im.h - 1 - y) * im.w + x] = id < 0 ? 0 : uint32_t(id);
+        }
+    return pngwrite32(path.c_str(), im.w, im.h, rgb.data()) == 1;
+}
+
+// ---- Scenes and views ----------------------------------------------------------------
+
+// Distinct colours: saturated hues at the brightest variant, then the paler ones.
+inline int16_t distinctcolour(uint32_t i) { return int16_t(10 + (i % 24) * 10 + (i / 24) % 2 + 8); }
+
+// Each face a colour of its own as far as the colours go, scattered so that neighbours
+// differ: a triangle drawn in the wrong place shows.
+inline void scattercolours(Scene &s) {
+    for (size_t f = 0; f < s.colours.size(); f++)
+        s.colours[f] = distinctcolour(uint32_t(f) * 2654435761u >> 20);
+}
+
+// Every coordinate written with `digits` significant digits and read back, as a drawing
+// exported as text carries it.
+inline void roundscene(Scene &s, int digits) {
+    char buf[64];
+    for (float &v : s.verts) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+        v = std::strtof(buf, nullptr);
+    }
+}
+
+// The faces of a scene as triangles (fans from each face's first corner).
+inline std::vector<Tri> scenetris(const Scene &s) {
+    std::vector<Tri> tris;
+    for (size_t f = 0; f + 1 < s.starts.size(); f++) {
+        const float *v = &s.verts[3 * size_t(s.starts[f])];
+        int n = s.starts[f + 1] - s.starts[f];
+        for (int k = 1; k + 1 < n; k++) {
+            Tri t{s.colours[f], {}};
+            for (int a = 0; a < 3; a++) {
+                t.p[0][a] = v[a];
+                t.p[1][a] = v[3 * k + a];
+                t.p[2][a] = v[3 * (k + 1) + a];
+            }
+            tris.push_back(t);
+        }
+    }
+    return tris;
+}
+
+// The result of one view: the full render's picture, the reference, their comparison.
+struct Check {
+    bool rendered = false;
+    Image got, ref;
+    Tally tally;
+};
+
+// Full render of the scene work file from eye towards target on the capturing device (w x h,
+// perspective), compared with the reference of tris (the same faces) outside 2 pixels of
+// every edge.
+inline Check checkview(const std::vector<Tri> &tris, const double *target, const double *eye, int16_t w,
+                       int16_t h) {
+    Check c;
+    usedevice(w, h, 0);
+    usecamera(target, eye, 1);
+    c.rendered = project(mode_full) == 1;
+    std::vector<int> ids;
+    ids.reserve(tris.size());
+    for (const Tri &t : tris) ids.push_back(colourid(t.colour));
+    c.ref = raycast(tris, capdev, current_view.proj_limit, ids);
+    c.got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
+    c.tally = compare(c.got, c.ref, 2);
+    return c;
+}
+
+}  // namespace exactref
