@@ -21,7 +21,7 @@
 #include "services/binio.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
-#include "services/hidden.h"
+#include "pipeline/hidden.h"
 #include "services/scenefile.h"
 #include "services/stereo.h"
 #include "shell/clip.h"

@@ -1,8 +1,8 @@
 // hidden.cpp -- HIDDEN: what the hidden-surface stages share: the working copy of the face
 // store, the screen grid, the plane tests, the cut of a triangle by a plane, and the worklist
 // that visits every overlapping pair once (also pairs with pieces made on the way).
-#include "services/hidden.h"
-#include "services/hidden_int.h"
+#include "pipeline/hidden.h"
+#include "pipeline/hidden_int.h"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
-#include "services/hidden.h"
-#include "services/hidden_int.h"
+#include "pipeline/hidden.h"
+#include "pipeline/hidden_int.h"
 
 namespace facet {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "services/hidden.h"
+#include "pipeline/hidden.h"
 #include "shell/globals.h"
 #include "testkit.h"
 #include "zref.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "pipeline/project.h"
-#include "services/hidden.h"
-#include "services/hidden_int.h"
+#include "pipeline/hidden.h"
+#include "pipeline/hidden_int.h"
 
 namespace facet {
 
