@@ -20,7 +20,7 @@
 #include "platform/platio.h"
 #include "render/render.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include "testkit.h"
 
 namespace testkit {

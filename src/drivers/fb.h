@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "shell/display.h"
+#include "drivers/display.h"
 
 namespace facet {
 

@@ -2,7 +2,7 @@
 #include "drivers/keyibm.h"
 #include "drivers/keynames.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -21,7 +21,7 @@
 #include "render/render.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
 
 namespace facet {

@@ -13,9 +13,9 @@
 #include "pipeline/pager.h"
 #include "pipeline/progress.h"
 #include "pipeline/project.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 
 namespace facet::hs {
 

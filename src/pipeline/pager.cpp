@@ -9,9 +9,9 @@
 #include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
 
 namespace facet {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/event.h"
 
 namespace facet {

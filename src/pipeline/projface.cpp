@@ -15,12 +15,12 @@
 #include "pipeline/shading.h"
 #include "platform/platio.h"
 #include "render/render.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/switcher.h"
+#include "drivers/keyboard.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -17,9 +17,9 @@
 #include "render/render.h"
 #include "scene/shot.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
-#include "shell/keyboard.h"
-#include "shell/switcher.h"
+#include "services/getutil.h"
+#include "drivers/keyboard.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -6,7 +6,7 @@
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/globals.h"
 #include <cstdio>
 #include <cstring>

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include "platform/dirsearch.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -4,11 +4,11 @@
 #include "services/forms.h"
 #include "platform/input.h"
 #include "services/drawdb.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/event.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

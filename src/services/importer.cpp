@@ -22,7 +22,7 @@
 #include "platform/child.h"
 #include "services/outname.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 
 namespace facet {
 

@@ -5,13 +5,13 @@
 #include "render/render.h"
 #include "services/drawdb.h"
 #include "shell/command.h"
-#include "shell/display.h"
-#include "shell/getutil.h"
+#include "drivers/display.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 #include "shell/menu.h"
-#include "shell/pointer.h"
-#include "shell/scaling.h"
+#include "drivers/pointer.h"
+#include "services/scaling.h"
 
 namespace facet {
 

@@ -3,8 +3,8 @@
 // and pick, runs key commands and returns when something its caller's mask asks for happens.
 #pragma once
 #include <cstdint>
-#include "shell/display.h"
-#include "shell/pointer.h"
+#include "drivers/display.h"
+#include "drivers/pointer.h"
 
 namespace facet {
 

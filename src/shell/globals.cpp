@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/dirsearch.h"
 #include "platform/input.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

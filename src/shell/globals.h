@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/eventrec.h"
 
 namespace facet {

@@ -5,7 +5,7 @@
 #include "services/drawdb.h"
 #include "services/outname.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>

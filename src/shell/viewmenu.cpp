@@ -10,9 +10,9 @@
 #include "scene/stats.h"
 #include "scene/stereo.h"
 #include "shell/command.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 #include <cmath>
 
 namespace facet {

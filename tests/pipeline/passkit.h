@@ -15,7 +15,7 @@
 #include "pipeline/project.h"
 #include "pipeline/colour.h"
 #include "render/render.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "shell/globals.h"
 #include "testkit.h"
 

@@ -16,7 +16,7 @@
 #include "scene/shot.h"
 #include "scene/stereo.h"
 #include "services/drawdb.h"
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
 #include <sys/stat.h>

@@ -2,7 +2,7 @@
 // A drawing is parsed line by line into a Scene; names of cameras and lights are resolved
 // when the whole file is read, so shots may name what comes later. Only a drawing read
 // without error reaches the work file, which is written beside its final place and renamed.
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -17,7 +17,7 @@
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "services/importer.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
 
 namespace facet {

@@ -1,7 +1,7 @@
 // display.cpp -- the shell's layer over the display driver: one request per routine.
-#include "shell/display.h"
+#include "drivers/display.h"
 #include <cstring>
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

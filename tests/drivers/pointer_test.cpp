@@ -1,7 +1,7 @@
 // The pointer layer: coordinate scaling, the device range, probes through a fake driver.
 #include <gtest/gtest.h>
-#include "shell/display.h"
-#include "shell/pointer.h"
+#include "drivers/display.h"
+#include "drivers/pointer.h"
 
 using namespace facet;
 

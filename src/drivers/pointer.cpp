@@ -1,8 +1,8 @@
 // pointer.cpp -- the shell's layer over the pointer driver: probes and the coordinate scaling.
-#include "shell/pointer.h"
+#include "drivers/pointer.h"
 #include <algorithm>
 #include "platform/input.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 
 namespace facet {
 

@@ -1,7 +1,7 @@
 // getutil_test.cpp -- the prompt stack, context texts starting the line afresh, batch prompts.
 #include <gtest/gtest.h>
 #include "drivers/console.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
 
 using namespace facet;

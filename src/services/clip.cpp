@@ -1,7 +1,7 @@
 // clip.cpp -- CLIP: Cohen-Sutherland clipping of lines against curwin's view, with a margin.
-#include "shell/clip.h"
-#include "shell/cxform.h"
-#include "shell/drawing.h"
+#include "services/clip.h"
+#include "services/cxform.h"
+#include "services/drawing.h"
 #include "services/drawdb.h"
 
 namespace facet {

@@ -1,8 +1,8 @@
 // Line clipping against the view with its margin, and the 2-D drawing transform.
 #include "services/drawdb.h"
-#include "shell/clip.h"
-#include "shell/cxform.h"
-#include "shell/scaling.h"
+#include "services/clip.h"
+#include "services/cxform.h"
+#include "services/scaling.h"
 #include <gtest/gtest.h>
 
 using namespace facet;

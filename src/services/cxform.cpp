@@ -1,5 +1,5 @@
 // cxform.cpp -- CXFORM: the 2-D transform of a drawing's lines.
-#include "shell/cxform.h"
+#include "services/cxform.h"
 #include "services/drawdb.h"
 
 namespace facet {

@@ -1,8 +1,8 @@
 // drawing.cpp -- DRAWING: lines to pixels and to the screen (or the vector sink); clearing.
-#include "shell/drawing.h"
+#include "services/drawing.h"
 #include "pipeline/colour.h"
-#include "shell/display.h"
-#include "shell/scaling.h"
+#include "drivers/display.h"
+#include "services/scaling.h"
 #include "services/drawdb.h"
 
 namespace facet {

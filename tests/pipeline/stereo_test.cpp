@@ -9,8 +9,8 @@
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
-#include "services/stereo.h"
-#include "shell/switcher.h"
+#include "pipeline/stereo.h"
+#include "base/switcher.h"
 
 using namespace facet;
 

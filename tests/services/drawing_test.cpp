@@ -4,10 +4,10 @@
 #include "drivers/fb.h"
 #include "drivers/present.h"
 #include "services/drawdb.h"
-#include "shell/clip.h"
-#include "shell/display.h"
-#include "shell/drawing.h"
-#include "shell/scaling.h"
+#include "services/clip.h"
+#include "drivers/display.h"
+#include "services/drawing.h"
+#include "services/scaling.h"
 #include "testkit.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -11,7 +11,7 @@
 #include <vector>
 #include "pipeline/shading.h"
 #include "scene/shot.h"
-#include "services/binio.h"
+#include "base/binio.h"
 
 namespace facet {
 

@@ -1,11 +1,11 @@
 // switcher.cpp -- queues, heap blocks with their accounts, and the fatal stop.
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include "shell/corvel.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 
 namespace facet {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 
 namespace facet {
 

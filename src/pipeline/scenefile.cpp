@@ -1,5 +1,5 @@
 // scenefile.cpp -- SCENEFILE: record codecs and the writer of the scene work file.
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

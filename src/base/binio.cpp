@@ -1,5 +1,5 @@
 // binio.cpp -- little-endian field encoding and decoding for the binary files.
-#include "services/binio.h"
+#include "base/binio.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "geometry/faceblock.h"
 #include "testkit.h"
 #include "scene/shot.h"
-#include "services/drwload.h"
+#include "scene/drwload.h"
 
 using namespace facet;
 

@@ -12,8 +12,8 @@
 #include "drivers/keynames.h"
 #include "platform/input.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 #include "shell/shellrun.h"
 #include "testkit.h"
 

@@ -1,6 +1,6 @@
 // scaling.cpp -- SCALING: a window's view scale and the conversions drawing <-> pixels <-> cells.
-#include "shell/scaling.h"
-#include "shell/display.h"
+#include "services/scaling.h"
+#include "drivers/display.h"
 #include "services/drawdb.h"
 
 namespace facet {

@@ -1,8 +1,8 @@
 // The display layer: the geometry record and the blank and dash lines from a fake driver's answer.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "shell/display.h"
-#include "shell/switcher.h"
+#include "drivers/display.h"
+#include "base/switcher.h"
 
 using namespace facet;
 

@@ -1,7 +1,7 @@
 // attract.cpp -- the slide show: lists the render files of a folder, replays them in name
 // order with a pause between pictures until the user breaks, and the timed pause itself. On
 // the hard-copy device every replay is a picture file of its own.
-#include "render/attract.h"
+#include "outputs/attract.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,11 +15,11 @@
 #include "render/replay.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
-#include "shell/switcher.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
+#include "base/switcher.h"
 
 namespace facet {
 

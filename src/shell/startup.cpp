@@ -1,19 +1,19 @@
 // startup.cpp -- STARTUP: the start-up services. Chooses the presenter and starts the console
 // drivers, the render devices, the drawing database and the menus, then draws the first screen.
 // With /R the hard-copy device is selected from the start, so pictures go to image files.
-#include "services/startup.h"
+#include "shell/startup.h"
 #include "drivers/console.h"
 #include "drivers/present.h"
 #include "render/render.h"
 #include "services/drawdb.h"
 #include "shell/command.h"
 #include "shell/corvel.h"
-#include "shell/display.h"
-#include "shell/drawing.h"
-#include "shell/getutil.h"
+#include "drivers/display.h"
+#include "services/drawing.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

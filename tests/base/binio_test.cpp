@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "services/binio.h"
+#include "base/binio.h"
 
 using namespace facet;
 

@@ -2,7 +2,7 @@
 // by -stereosep/2 degrees about the view's vertical axis, which turns the scene the other way,
 // stereo_angle = +stereosep/2 in radians; image 1 is for the right eye. stereoopt swaps them,
 // for viewing the pair cross-eyed.
-#include "services/stereo.h"
+#include "pipeline/stereo.h"
 
 #include <numbers>
 

@@ -9,12 +9,12 @@
 #include <chrono>
 
 #include "drivers/console.h"
-#include "fakedev.h"
-#include "render/attract.h"
+#include "render/fakedev.h"
+#include "outputs/attract.h"
 #include "render/replay.h"
 #include "scene/shot.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 
 using namespace facet;
 using namespace facet::test;

@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 #include "testkit.h"
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 
 using namespace facet;
 

@@ -1,12 +1,12 @@
 // getutil.cpp -- GETUTIL: the prompt line (context texts, the prompt stack, the drawing name at
 // the right end) and the status field (memory share and time of day) on the menu bar row.
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "pipeline/pager.h"
 #include "services/drawdb.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/globals.h"
 #include "shell/initprog.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include <cstdio>
 #include <cstring>
 

@@ -1,11 +1,11 @@
 // keyboard.cpp -- the shell's layer over the keyboard driver: probes, filters and break polls.
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 #include <string>
 #include "platform/breaks.h"
 #include "platform/input.h"
 #include "shell/globals.h"
-#include "shell/pointer.h"
-#include "shell/switcher.h"
+#include "drivers/pointer.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -1,7 +1,7 @@
 // Queues, heap blocks and their accounts, and the fatal stops.
 #include <gtest/gtest.h>
 #include <cstring>
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 using namespace facet;
 

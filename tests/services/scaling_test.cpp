@@ -1,6 +1,6 @@
 // Window scale: fitting a drawing, conversions to pixels and cells, grid snapping.
 #include "services/drawdb.h"
-#include "shell/scaling.h"
+#include "services/scaling.h"
 #include <gtest/gtest.h>
 #include <cstring>
 
