@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include "shell/corvel.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 
 namespace facet {
 
@@ -68,15 +67,6 @@ int64_t budget = 0;             // 0: not read yet
 
 BlockHead *headof(void *p) { return static_cast<BlockHead *>(p) - 1; }
 
-// shutdown once: a fatal error inside shutdown itself must not loop.
-void fatalshutdown()
-{
-    static int stopping = 0;
-    if (stopping) return;
-    stopping = 1;
-    shutdown();
-}
-
 }
 
 // FACET_MEMORY: a whole number of KiB, at most what the 32-bit accounts hold. -1 when the
@@ -124,7 +114,7 @@ void *alloc(std::size_t n)
     }
     if (!block) {
         if (allocsoft) return nullptr;
-        fatalshutdown();
+        switchstop();
         std::fprintf(stderr, "facet: out of memory (a block of %zu bytes was asked for)\n", n);
         if (std::getenv("FACET_MEMORY"))
             std::fprintf(stderr, "facet: the budget FACET_MEMORY sets, %lld KiB, is too small; raise it\n",
@@ -160,7 +150,7 @@ int16_t memok()
     mempercent = int16_t(int64_t(memused) * 100 / avail);
     if (mempercent != memshown) {
         memshown = mempercent;
-        drawbackground(0);
+        notestatus(0);
     }
     return mempercent < 100 ? 1 : 0;
 }
@@ -174,9 +164,20 @@ void movmem(const void *src, void *dst, std::size_t n)
 
 // ---- Fatal stop
 
+void (*stophook)() = nullptr;
+
+// The stop hook once: a fatal error inside it must not loop.
+void switchstop()
+{
+    static int stopping = 0;
+    if (stopping || stophook == nullptr) return;
+    stopping = 1;
+    stophook();
+}
+
 void kaboom(const char *msg)
 {
-    fatalshutdown();
+    switchstop();
     char buf[132];
     std::snprintf(buf, sizeof buf, "facet: fatal error: %s", msg ? msg : "");
     std::fprintf(stderr, "%s\n", buf);

@@ -10,6 +10,8 @@
 
 namespace facet {
 
+using Proc = void (*)();        // a procedure of a table; callers cast to the real signature
+
 // Header of a circular doubly linked list, and the first field of every element.
 struct Queue {
     Queue *next;                // following element, or the header after the last
@@ -42,7 +44,9 @@ void movmem(const void *src, void *dst, std::size_t n);   // copy n bytes, first
 int64_t membudget();                      // the budget in bytes (FACET_MEMORY or the default)
 void memsetbudget(int64_t bytes);         // set the budget (tests); 0 goes back to FACET_MEMORY/default
 
-// Fatal stop: shutdown, message on the standard error stream, exit code 255.
+// Fatal stop: the stop hook, message on the standard error stream, exit code 255.
+extern void (*stophook)();                // restores the machine (the shell's shutdown); null: none
+void switchstop();                        // runs the stop hook, once in the program's life
 [[noreturn]] void kaboom(const char *msg);
 [[noreturn]] void abterm();               // the last step of every fatal stop
 [[noreturn]] void zabort();               // the run time aborted

@@ -3,7 +3,7 @@
 #include <string>
 #include "platform/breaks.h"
 #include "platform/input.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 #include "drivers/pointer.h"
 #include "base/switcher.h"
 

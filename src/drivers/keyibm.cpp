@@ -1,7 +1,7 @@
 // keyibm.cpp -- the keyboard driver: machine key coding to the program's, abort keys, Alt-M.
 #include "drivers/keyibm.h"
 #include "drivers/keynames.h"
-#include "shell/globals.h"
+#include "platform/dos.h"
 #include "base/switcher.h"
 
 namespace facet {

@@ -20,9 +20,9 @@
 #include "platform/platio.h"
 #include "render/render.h"
 #include "services/forms.h"
-#include "services/outname.h"
+#include "base/flags.h"
+#include "base/strutil.h"
 #include "services/getutil.h"
-#include "shell/globals.h"
 
 namespace facet {
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
-#include "shell/globals.h"
+#include "base/flags.h"
 
 namespace facet {
 

@@ -6,7 +6,8 @@
 #include "services/drawdb.h"
 #include "drivers/display.h"
 #include "shell/event.h"
-#include "shell/globals.h"
+#include "base/flags.h"
+#include "base/notify.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
 #include <cerrno>
@@ -26,18 +27,7 @@ int16_t noanswer = 0;
 static const char *const onword = "on";
 static const char *const offword = "off";
 
-// ---- the log and the message box
-
-static void logline(const char *text)
-{
-    const char *path = std::getenv("FACET_LOG");
-    if (path == nullptr || *path == 0)
-        return;
-    if (FILE *fp = std::fopen(path, "a")) {
-        std::fprintf(fp, "%s\n", text);
-        std::fclose(fp);
-    }
-}
+// ---- the message box
 
 static int onscreen() { return !batch && dispon && screen != nullptr; }
 
@@ -103,13 +93,12 @@ static void waitdismiss()
     }
 }
 
-void message(const char *text)
+void message(const char *text) { notemsg(text); }
+
+int messagebox(const char *text)
 {
-    logline(text);
-    if (!onscreen()) {
-        std::fprintf(stderr, "%s\n", text);
-        return;
-    }
+    if (!onscreen())
+        return 0;
     int16_t cols = screen->cols, rows = screen->rows;
     auto lines = wrap(text, (size_t)(cols - 8));
     lines.push_back("");
@@ -135,6 +124,7 @@ void message(const char *text)
     dispop();
     if (cur)
         drawcurs(&curpos);
+    return 1;
 }
 
 // ---- parsing

@@ -4,8 +4,9 @@
 #include "pipeline/pager.h"
 #include "services/drawdb.h"
 #include "drivers/display.h"
-#include "shell/globals.h"
-#include "shell/initprog.h"
+#include "base/flags.h"
+#include "platform/dos.h"
+#include "base/strutil.h"
 #include "base/switcher.h"
 #include <cstdio>
 #include <cstring>

@@ -39,6 +39,7 @@ void mainloop()
 int main(int argc, char **argv)
 {
     int16_t nofile = 1;
+    stophook = shutdown;
     initprog(argc, argv, &nofile);
     cursorshape = &stdcursor;
     startup();

@@ -13,7 +13,9 @@
 #include "services/getutil.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
+#include "base/notify.h"
 #include "base/switcher.h"
+#include "services/forms.h"
 
 namespace facet {
 
@@ -27,8 +29,14 @@ void firstscreen()
     drawbackground(1);
 }
 
+void noteinstall()
+{
+    notify = {messagebox, sprompt, eprompt, drawbackground, nullptr};
+}
+
 void startup()
 {
+    noteinstall();
     if (!drvstart(0, 0, 0))
         kaboom("facet: the display could not be started");
     inputend = inputdone;
