@@ -16,6 +16,7 @@
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "base/binio.h"
+#include "platform/platio.h"
 #include "services/importer.h"
 #include "pipeline/scenefile.h"
 #include "shell/globals.h"

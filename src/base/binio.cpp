@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "platform/platio.h"
 
 namespace facet {
 
@@ -51,12 +50,6 @@ void binputtext(Binbuf &b, const char *s, size_t width)
     if (len > width) len = width;
     binputbytes(b, s, len);
     b.bytes.insert(b.bytes.end(), width - len, 0);
-}
-
-int16_t binwrite(FILE *fp, const Binbuf &b)
-{
-    if (b.bytes.empty()) return 1;
-    return platwrite(fp, b.bytes.data(), b.bytes.size()) == b.bytes.size();
 }
 
 Bincursor binstart(const void *p, size_t n)
@@ -142,6 +135,33 @@ void binpoke16(uint8_t *p, int16_t v)
 {
     p[0] = uint8_t(uint16_t(v) & 0xFF);
     p[1] = uint8_t(uint16_t(v) >> 8);
+}
+
+uint64_t binpeekle(const uint8_t *p, int n)
+{
+    uint64_t v = 0;
+    for (int i = n - 1; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
+}
+
+void binpokele(uint8_t *p, uint64_t v, int n)
+{
+    for (int i = 0; i < n; i++) p[i] = uint8_t(v >> (8 * i));
+}
+
+double binpeekd(const uint8_t *p)
+{
+    uint64_t u = binpeekle(p, 8);
+    double d;
+    std::memcpy(&d, &u, 8);
+    return d;
+}
+
+void binpoked(uint8_t *p, double v)
+{
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    binpokele(p, u, 8);
 }
 
 }

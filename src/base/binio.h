@@ -23,7 +23,6 @@ void binputf(Binbuf &b, float v);                // IEEE 754 single
 void binputd(Binbuf &b, double v);               // IEEE 754 double
 void binputbytes(Binbuf &b, const void *p, size_t n);
 void binputtext(Binbuf &b, const char *s, size_t width); // NUL-padded (cut) to exactly width
-int16_t binwrite(FILE *fp, const Binbuf &b);     // one platwrite of the whole buffer; 1 ok, 0 failed
 
 // A cursor over bytes already read. Every get returns 0 (and leaves the value 0) once a
 // field would run past the end; `ok` then stays 0.
@@ -46,5 +45,9 @@ int16_t binskip(Bincursor &c, size_t n);
 // Plain little-endian access to a byte array, for page images and fixed layouts.
 int16_t binpeek16(const uint8_t *p);
 void binpoke16(uint8_t *p, int16_t v);
+uint64_t binpeekle(const uint8_t *p, int n);     // n bytes (1..8), low byte first
+void binpokele(uint8_t *p, uint64_t v, int n);
+double binpeekd(const uint8_t *p);               // IEEE 754 double, low byte first
+void binpoked(uint8_t *p, double v);
 
 }

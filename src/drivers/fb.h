@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "drivers/display.h"
+#include "drivers/devices.h"
 
 namespace facet {
 

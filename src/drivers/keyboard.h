@@ -1,4 +1,4 @@
-// keyboard.h -- KEYBOARD: the shell's thin layer over the keyboard driver's request block.
+// keyboard.h -- KEYBOARD: the thin layer over the keyboard driver's request block.
 // The event wait polls through keyprobe; long work lets the user stop it through usrbrk/userbreak
 // (the rendering pass through passbrk, so that a blank stops it as it stops a script).
 //
@@ -6,16 +6,9 @@
 // usrbrk and userbreak never wait, so long work calls those.
 #pragma once
 #include <cstdint>
+#include "drivers/devices.h"
 
 namespace facet {
-
-struct KeyReq {
-    int16_t function;           // 1 initialise, 2 terminate, 3 poll
-    int16_t avail;              // set by a poll: a key is available
-    int16_t key;                // the key code
-};
-
-using KeyDriver = void (*)(KeyReq *req);
 
 extern KeyDriver keydrv;        // the driver given to keyinit
 extern int16_t keyon;           // set by keyinit

@@ -1,25 +1,10 @@
-// pointer.h -- POINTER: the shell's thin layer over the pointer driver's request block.
+// pointer.h -- POINTER: the thin layer over the pointer driver's request block.
 // The event wait polls through ptrprobe; positions come out in screen pixels.
 #pragma once
 #include <cstdint>
+#include "drivers/devices.h"
 
 namespace facet {
-
-struct PtrReq {
-    int16_t function;           // 1 initialise, 2 terminate, 3 poll
-    int16_t x, y;               // raw position after a poll; the x and y ranges after function 1
-    int16_t buttons;            // button state after a poll (bit 0 button 1, bit 1 button 2); <0 no event
-    int16_t present;            // nonzero after function 1 when a device answered
-    void *param;                // passed to ptrinit and handed to the driver
-};
-
-using PtrDriver = void (*)(PtrReq *req);
-
-// A pointer event in screen pixels.
-struct PtrEvent {
-    int16_t x, y;
-    int16_t buttons;
-};
 
 extern PtrDriver ptrdrv;        // the driver given to ptrinit
 extern void *ptrparam;          // its parameter

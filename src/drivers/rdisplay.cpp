@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "drivers/fb.h"
-#include "render/render.h"
+#include "drivers/devices.h"
 
 namespace facet {
 

@@ -1,5 +1,6 @@
 // scenefile.cpp -- SCENEFILE: record codecs and the writer of the scene work file.
 #include "pipeline/scenefile.h"
+#include "platform/platio.h"
 #include <cctype>
 #include <cerrno>
 #include <cstdio>

@@ -72,4 +72,10 @@ void platfailafter(long n)
     diskfull = false;
 }
 
+int16_t binwrite(FILE *fp, const Binbuf &b)
+{
+    if (b.bytes.empty()) return 1;
+    return platwrite(fp, b.bytes.data(), b.bytes.size()) == b.bytes.size();
+}
+
 }

@@ -16,6 +16,7 @@
 #include "pipeline/colour.h"
 #include "render/render.h"
 #include "base/binio.h"
+#include "platform/platio.h"
 #include "shell/globals.h"
 #include "testkit.h"
 
