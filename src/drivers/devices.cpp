@@ -76,4 +76,18 @@ void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
     }
 }
 
+void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,
+                int16_t maxint, int16_t shades, const char *name)
+{
+    reqput16(r, INITOFF_FLAGS, flags);
+    reqput16(r, INITOFF_XRES, xres);
+    reqput16(r, INITOFF_YRES, yres);
+    reqputu16(r, INITOFF_ASPNUM, 1);
+    reqputu16(r, INITOFF_ASPDEN, 1);
+    reqput16(r, INITOFF_CMAPSIZE, cmapsize);
+    reqput16(r, INITOFF_MAXINT, maxint);
+    reqput16(r, INITOFF_SHADES, shades);
+    reqputptr(r, INITOFF_NAME, const_cast<char *>(name));
+}
+
 }

@@ -165,6 +165,16 @@ void polyget(const DeviceRequest *r, PolyRecord *p);
 void cpolyput(DeviceRequest *r, const ColourPolyRecord *p); // whole 180-byte record at offset 0
 void cpolyget(const DeviceRequest *r, ColourPolyRecord *p);
 
+// The answer to request 2001: flags, picture size, pixel aspect (always 1/1 here), colour-map
+// size, largest component, shades, device name; at the offsets INITOFF_* name.
+enum : int {
+    INITOFF_FLAGS = 0, INITOFF_XRES = 2, INITOFF_YRES = 4, INITOFF_ASPNUM = 6, INITOFF_ASPDEN = 8,
+    INITOFF_CMAPSIZE = 10, INITOFF_MAXINT = 12, INITOFF_SHADES = 14, INITOFF_NAME = 16,
+    INITOFF_PARAM = 20,
+};
+void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,
+                int16_t maxint, int16_t shades, const char *name);
+
 // The selected render device (set through devselect; tests may set them to swap in a fake).
 extern RendEntry curentry;
 extern DeviceInfo *curdev;

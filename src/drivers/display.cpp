@@ -10,6 +10,7 @@ char *blankline = nullptr;
 char *dashline = nullptr;
 DispDriver dispdrv = nullptr;
 int16_t dispon = 0;
+int16_t curson = 0;
 
 static DispReq dispreq;
 
@@ -41,6 +42,7 @@ static char *filledline(int16_t cols, char c)
 int16_t dispinit(DispDriver driver, void *param)
 {
     dispdrv = driver;
+    curson = 0;
     dispreq = DispReq{};
     dispreq.param = param;
     dispsend(1);
@@ -96,9 +98,17 @@ void disptext(int16_t col, int16_t row, int16_t attr, int16_t width, const char 
     dispsend(8, col, row, attr, width, 0, 0, text);
 }
 
-void dispcurs(int16_t x, int16_t y, const CursorShape *shape) { dispsend(9, x, y, 0, 0, 0, 0, shape); }
+void dispcurs(int16_t x, int16_t y, const CursorShape *shape)
+{
+    dispsend(9, x, y, 0, 0, 0, 0, shape);
+    curson = 1;
+}
 
-void dispcurc() { dispsend(10); }
+void dispcurc()
+{
+    dispsend(10);
+    curson = 0;
+}
 
 void dispgbox(int16_t x, int16_t y, int16_t width, int16_t height, int16_t colour)
 {

@@ -11,6 +11,7 @@ extern char *blankline;                 // cols blanks (block of cols + 2 bytes)
 extern char *dashline;                  // cols hyphens
 extern DispDriver dispdrv;              // the driver given to dispinit
 extern int16_t dispon;                  // nonzero between dispinit and dispterm
+extern int16_t curson;                  // the pointer cursor is drawn (dispcurs sets, dispcurc clears)
 
 // Set-up and end
 int16_t dispinit(DispDriver driver, void *param);   // function 1; fills screen; returns 1

@@ -66,18 +66,10 @@ const char *rhardlast() { return hard.last.c_str(); }
 
 static void answerinit(DeviceRequest *r)
 {
-    const RhardConfig *c = static_cast<const RhardConfig *>(reqgetptr(r, 20));
+    const RhardConfig *c = static_cast<const RhardConfig *>(reqgetptr(r, INITOFF_PARAM));
     hard.xres = (c && c->xres > 1) ? c->xres : DEFXRES;
     hard.yres = (c && c->yres > 1) ? c->yres : DEFYRES;
-    reqput16(r, 0, INIT_OWNOUT | INIT_NAME | INIT_HARD);
-    reqput16(r, 2, hard.xres);
-    reqput16(r, 4, hard.yres);
-    reqputu16(r, 6, 1);
-    reqputu16(r, 8, 1);
-    reqput16(r, 10, 0);
-    reqput16(r, 12, 255);
-    reqput16(r, 14, 256);
-    reqputptr(r, 16, const_cast<char *>(HARDNAME));
+    reqputinit(r, INIT_OWNOUT | INIT_NAME | INIT_HARD, hard.xres, hard.yres, 0, 255, 256, HARDNAME);
 }
 
 static bool exists(const std::string &path)

@@ -3,7 +3,7 @@
 #include "geometry/clip3d.h"
 #include "geometry/vgeom.h"
 #include "pipeline/pager.h"
-#include "render/render.h"
+#include "drivers/devices.h"
 #include "services/forms.h"
 #include <cmath>
 

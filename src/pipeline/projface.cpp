@@ -14,7 +14,7 @@
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
-#include "render/render.h"
+#include "drivers/devices.h"
 #include "base/binio.h"
 #include "services/forms.h"
 #include "services/getutil.h"

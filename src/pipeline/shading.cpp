@@ -14,7 +14,7 @@
 #include "pipeline/colour.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
-#include "render/render.h"
+#include "drivers/devices.h"
 #include "scene/shot.h"
 #include "services/forms.h"
 #include "services/getutil.h"

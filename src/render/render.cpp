@@ -165,31 +165,31 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 int16_t rendinit(RendEntry entry, void *param)
 {
     devselect(entry, curdev);
-    reqputptr(&rendreq, 20, param);
-    int16_t f = reqget16(&rendreq, 0);
+    reqputptr(&rendreq, INITOFF_PARAM, param);
+    int16_t f = reqget16(&rendreq, INITOFF_FLAGS);
     if (rendconsole) f |= INIT_CONSOLE;
     if (rendrestore) f |= INIT_RESTORE;
     if (hardcopy == 1) f |= INIT_HARD;
-    reqput16(&rendreq, 0, f);
+    reqput16(&rendreq, INITOFF_FLAGS, f);
     send(REQ_INIT);
-    int16_t a = reqget16(&rendreq, 0);
+    int16_t a = reqget16(&rendreq, INITOFF_FLAGS);
     if (a & INIT_FAILED) rendfatal("A render device could not be started.", nullptr);
     if (((a & INIT_HARD) ? 1 : 0) != (hardcopy == 1 ? 1 : 0))
         rendfatal("The render device is not a %s device.", hardcopy == 1 ? "hard-copy" : "display");
 
     DeviceInfo *d = rendnewinfo();
     d->flags = a;
-    d->xres = reqget16(&rendreq, 2);
-    d->yres = reqget16(&rendreq, 4);
-    d->aspnum = reqgetu16(&rendreq, 6);
-    d->aspden = reqgetu16(&rendreq, 8);
-    d->cmapsize = reqget16(&rendreq, 10);
-    d->maxint = reqget16(&rendreq, 12);
-    d->shades = reqget16(&rendreq, 14);
+    d->xres = reqget16(&rendreq, INITOFF_XRES);
+    d->yres = reqget16(&rendreq, INITOFF_YRES);
+    d->aspnum = reqgetu16(&rendreq, INITOFF_ASPNUM);
+    d->aspden = reqgetu16(&rendreq, INITOFF_ASPDEN);
+    d->cmapsize = reqget16(&rendreq, INITOFF_CMAPSIZE);
+    d->maxint = reqget16(&rendreq, INITOFF_MAXINT);
+    d->shades = reqget16(&rendreq, INITOFF_SHADES);
     d->aspect = (double(d->aspnum) / double(d->aspden)) * (double(d->xres) / double(d->yres));
     d->ownout = (a & INIT_OWNOUT) ? 1 : 0;
     std::memset(d->devname, 0, DEVNAMELEN);
-    const char *name = static_cast<const char *>(reqgetptr(&rendreq, 16));
+    const char *name = static_cast<const char *>(reqgetptr(&rendreq, INITOFF_NAME));
     if ((a & INIT_NAME) && name) std::strncpy(d->devname, name, 64);
     std::strcat(d->devname, DEVSUFFIX);
     devselect(entry, d);

@@ -18,7 +18,7 @@ namespace facet {
 void *curobj = nullptr;
 Point16 curpos = {0, 0};
 PtrEvent ptrevent = {0, 0, -1};
-int16_t ptrpending = 0, curson = 0, lastkey = 0, textkeys = 0, dragshown = 0, infeedback = 0;
+int16_t ptrpending = 0, lastkey = 0, textkeys = 0, dragshown = 0, infeedback = 0;
 DragDraw dragdraw = nullptr;
 DragErase dragerase = nullptr;
 
@@ -64,7 +64,6 @@ void drawcurs(Point16 *pos)
     if (shape == nullptr)
         shape = &stdcursor;
     dispcurs(pos->x, pos->y, shape);
-    curson = 1;
 }
 
 void clrsnapc() {}
@@ -73,7 +72,6 @@ void clrcurs()
 {
     dispcurc();
     clrsnapc();
-    curson = 0;
 }
 
 void clrcurd() { clrcurs(); }
