@@ -1,12 +1,22 @@
 // devices.cpp -- the field accessors of the render request block and the selected device.
 #include "drivers/devices.h"
 #include "base/binio.h"
+#include "base/notify.h"
 
 namespace facet {
 
 RendEntry curentry;
 DeviceInfo *curdev;
-void (*devreport)(int16_t kind, const char *text) = nullptr;
+// A device's report as a notice: a failure as a message, a file written as the context text.
+static void devnote(int16_t kind, const char *text)
+{
+    if (kind == DEVREP_FAILED)
+        notemsg(text);
+    else
+        notenotice(text);
+}
+
+void (*devreport)(int16_t kind, const char *text) = devnote;
 
 void devselect(RendEntry entry, DeviceInfo *info)
 {

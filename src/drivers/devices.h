@@ -180,8 +180,8 @@ extern RendEntry curentry;
 extern DeviceInfo *curdev;
 void devselect(RendEntry entry, DeviceInfo *info);
 
-// A device's report to the user (a file written, a picture it could not write); set by the render
-// stream, null: the device says nothing.
+// A device's report to the user (a file written, a picture it could not write). By default a
+// failure is a message (notemsg) and a written file a notice (notenotice); the stream may replace it.
 enum : int16_t { DEVREP_FAILED = 1, DEVREP_WRITTEN = 2 };
 extern void (*devreport)(int16_t kind, const char *text);
 

@@ -18,11 +18,8 @@
 #include "drivers/rdisplay.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
-#include "render/render.h"
-#include "services/forms.h"
-#include "base/flags.h"
+#include "drivers/devices.h"
 #include "base/strutil.h"
-#include "services/getutil.h"
 
 namespace facet {
 
@@ -56,7 +53,6 @@ static struct {
     std::string name;            // the negotiated file name, empty when none
     std::string last;            // the last file written
     std::string refusal;         // the message of a refused name
-    bool shown = false;          // a context text naming the last file is on the prompt line
     bool started = false;        // a picture was started and has something to write
 } hard;
 
@@ -425,16 +421,6 @@ static std::string freename()
     }
 }
 
-static void announce(const std::string &text)
-{
-    if (batch) {
-        sprompt(text.c_str());
-        return;
-    }
-    if (hard.shown) ctxpop();
-    ctxpush(text.c_str());
-    hard.shown = true;
-}
 
 // Writes the picture; 0 when it could not be written.
 static int finish()
@@ -447,11 +433,11 @@ static int finish()
     PlatOut out;
     int ok = lowerext(path) == ".svg" ? writesvg(path, out) : writepng(path, out);
     if (!ok) {
-        message(platnotwritten(out, "picture").c_str());
+        devreport(DEVREP_FAILED, platnotwritten(out, "picture").c_str());
         return 0;
     }
     hard.last = path;
-    announce("Picture written to " + path);
+    devreport(DEVREP_WRITTEN, ("Picture written to " + path).c_str());
     return 1;
 }
 

@@ -92,6 +92,21 @@ void ctxpop()
         upcmdl();
 }
 
+// A notice replaces the previous notice's context text; in batch mode it is a prompt line.
+static int16_t noticeshown = 0;
+
+void ctxnotice(const char *text)
+{
+    if (batch) {
+        sprompt(text);
+        return;
+    }
+    if (noticeshown)
+        ctxpop();
+    ctxpush(text);
+    noticeshown = 1;
+}
+
 // Writes one text of the prompt line at x, starting afresh when it would reach the last column.
 static int16_t promptput(int16_t x, const char *text)
 {

@@ -20,5 +20,6 @@ void upcmdl();                       // redraws the prompt line
 void drawbackground(int16_t force);  // refreshes the status field (force: always)
 void ctxpush(const char *text);      // adds a context text (shown before the prompt)
 void ctxpop();                       // removes the last context text added
+void ctxnotice(const char *text);    // replaces the last notice's context text (batch: a prompt)
 
 }

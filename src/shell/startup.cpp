@@ -31,7 +31,7 @@ void firstscreen()
 
 void noteinstall()
 {
-    notify = {messagebox, sprompt, eprompt, drawbackground, nullptr};
+    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice};
 }
 
 void startup()
