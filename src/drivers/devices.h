@@ -9,6 +9,7 @@
 // reqputptr / reqgetptr. Everything else goes through the field accessors below.
 #pragma once
 #include <cstdint>
+#include "drivers/keynames.h"
 
 namespace facet {
 
@@ -55,6 +56,17 @@ struct KeyReq {
 };
 
 using KeyDriver = void (*)(KeyReq *req);
+
+// The program's key coding (KeyReq.key): characters as they are, extended keys kext | scan code,
+// the function keys from 501 on.
+enum : int16_t {
+    KEY_CTRLC = 3, KEY_BS = 8, KEY_TAB = 9, KEY_LF = 10, KEY_ENTER = 13, KEY_ESC = 27,
+    KEY_UP = kext | scanup, KEY_DOWN = kext | scandown, KEY_LEFT = kext | scanleft,
+    KEY_RIGHT = kext | scanright, KEY_HOME = kext | scanhome, KEY_END = kext | scanend,
+    KEY_PGUP = kext | scanpgup, KEY_PGDN = kext | scanpgdn, KEY_SHIFTTAB = kext | scantab,
+    KEY_F1 = 501, KEY_F2, KEY_F3, KEY_F4, KEY_F5, KEY_F6, KEY_F7, KEY_F8, KEY_F9, KEY_F10,
+    KEY_ALTF1 = 511,
+};
 
 // ---- pointer driver
 

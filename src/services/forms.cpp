@@ -634,10 +634,6 @@ static int16_t itemat(int16_t col, int16_t row, int16_t *listrow)
     return -1;
 }
 
-// Key codes the form reads besides the characters.
-constexpr int16_t KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
-constexpr int16_t KEY_PGUP = 0xC9, KEY_PGDN = 0xD1, KEY_SHIFTTAB = 0x8F;
-
 // Steps the list through the form's scroll control of that code, when the form has one.
 static void listscroll(int16_t code)
 {
