@@ -12,7 +12,7 @@
 #include "base/binio.h"
 #include "services/forms.h"
 #include "services/getutil.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 
 namespace facet {
 

@@ -18,7 +18,7 @@
 #include "base/binio.h"
 #include "services/forms.h"
 #include "services/getutil.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 

@@ -7,6 +7,8 @@
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "drivers/display.h"
+#include "base/flags.h"
+#include "platform/dos.h"
 #include "shell/globals.h"
 #include <cstdio>
 #include <cstring>

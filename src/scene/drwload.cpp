@@ -18,7 +18,7 @@
 #include "services/forms.h"
 #include "services/importer.h"
 #include "services/getutil.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 
 namespace facet {
 

@@ -8,7 +8,7 @@
 #include "services/forms.h"
 #include "services/outname.h"
 #include "services/getutil.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "services/forms.h"
 #include "drivers/display.h"
 #include "pipeline/scenefile.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 #include "shell/initprog.h"
 #include "base/switcher.h"
 

@@ -21,7 +21,8 @@
 #include "platform/breaks.h"
 #include "platform/child.h"
 #include "services/outname.h"
-#include "shell/globals.h"
+#include "base/flags.h"
+#include "platform/dos.h"
 #include "drivers/keyboard.h"
 
 namespace facet {
