@@ -16,7 +16,7 @@
 #include "drivers/display.h"
 #include "pipeline/scenefile.h"
 #include "base/flags.h"
-#include "shell/initprog.h"
+#include "base/strutil.h"
 #include "base/switcher.h"
 
 namespace facet {
