@@ -4,7 +4,8 @@
 #include <ctime>
 #include <string>
 #include <unistd.h>
-#include "shell/globals.h"
+#include "base/flags.h"
+#include "platform/dos.h"
 
 using namespace facet;
 
