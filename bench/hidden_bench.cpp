@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "../tests/services/zref.h"
-#include "services/hidden.h"
+#include "../tests/pipeline/zref.h"
+#include "pipeline/hidden.h"
 #include "shell/globals.h"
 
 using namespace facet;

@@ -8,7 +8,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 using namespace facet;
 

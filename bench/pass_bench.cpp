@@ -15,9 +15,10 @@
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "render/render.h"
-#include "services/binio.h"
+#include "base/binio.h"
+#include "platform/platio.h"
 #include "services/importer.h"
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 #include "shell/globals.h"
 
 using namespace facet;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include "testkit.h"
 
 std::vector<FuzzBytes> fuzzseeds()

@@ -11,8 +11,8 @@
 #include "pipeline/passkit.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
-#include "services/drwload.h"
-#include "services/scenefile.h"
+#include "scene/drwload.h"
+#include "pipeline/scenefile.h"
 
 using namespace facet;
 

@@ -19,8 +19,10 @@
 #include "platform/input.h"
 #include "platform/platio.h"
 #include "render/render.h"
+#include "shell/corvel.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "shell/startup.h"
+#include "base/switcher.h"
 #include "testkit.h"
 
 namespace testkit {
@@ -70,6 +72,8 @@ static void resetshared()
     facet::memsetbudget(0);
     facet::platfailafter(0);
     facet::inputend = ranout;
+    facet::noteinstall();
+    facet::stophook = facet::shutdown;
     inputended = 0;
     unsetenv("FACET_INPUT");
     unsetenv("FACET_LOG");

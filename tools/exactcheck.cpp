@@ -25,8 +25,8 @@
 
 #include "exactcheck_ref.h"
 #include "pipeline/project.h"
-#include "services/drwload.h"
-#include "services/scenefile.h"
+#include "scene/drwload.h"
+#include "pipeline/scenefile.h"
 #include "shell/globals.h"
 
 using namespace facet;

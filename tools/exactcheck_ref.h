@@ -17,7 +17,7 @@
 #include "pipeline/colour.h"
 #include "pipeline/project.h"
 #include "render/render.h"
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 #include "shell/globals.h"
 
 namespace exactref {

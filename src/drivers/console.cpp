@@ -3,9 +3,9 @@
 #include "drivers/dispfb.h"
 #include "drivers/keyibm.h"
 #include "drivers/ptrsys.h"
-#include "shell/display.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "drivers/display.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 
 namespace facet {
 

@@ -93,26 +93,6 @@ void pop()
     fbtouch();
 }
 
-void line(int x1, int y1, int x2, int y2, int colour, uint16_t style)
-{
-    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    for (int i = 0;; i++) {
-        if (style & (0x8000u >> (i & 15))) fbpixel(x1, y1, colour);
-        if (x1 == x2 && y1 == y2) break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
-    }
-}
-
 void glyph(int col, int row, unsigned char ch, int fg, int bg)
 {
     int x0 = col * cellw, y0 = row * cellh;
@@ -178,7 +158,7 @@ void dispfb(DispReq *req)
     }
     case 5: push(req->p1, req->p2, req->p3, req->p4); break;
     case 6: pop(); break;
-    case 7: line(req->p1, req->p2, req->p3, req->p4, req->p5, uint16_t(req->p6)); break;
+    case 7: fbline(req->p1, req->p2, req->p3, req->p4, req->p5, uint16_t(req->p6)); break;
     case 8: text(req->p1, req->p2, req->p3, req->p4, static_cast<const char *>(req->arg)); break;
     case 9: cursor(req->p1, req->p2, static_cast<const CursorShape *>(req->arg)); break;
     case 10:

@@ -8,7 +8,7 @@
 // function 12 (p1, p2, p3: red, green, blue 0..255) sets, the rest 0.
 #pragma once
 #include <cstdint>
-#include "shell/display.h"
+#include "drivers/devices.h"
 
 namespace facet {
 

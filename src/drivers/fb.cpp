@@ -1,6 +1,7 @@
 // fb.cpp -- the framebuffer: pixels, palette, and the cursor overlay composed for presenters.
 #include "drivers/fb.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace facet {
@@ -101,6 +102,26 @@ void fbcompose(std::vector<uint32_t> &rgb)
             int under = fb.pixels[at];
             int shown = cursorpixel(under, keep, curbit);
             if (shown != under) rgb[at] = lut[shown];
+        }
+    }
+}
+
+void fbline(int x1, int y1, int x2, int y2, int colour, uint16_t style)
+{
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (int i = 0;; i++) {
+        if (style & (0x8000u >> (i & 15))) fbpixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2) break;
+        int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
         }
     }
 }

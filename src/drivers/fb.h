@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <vector>
-#include "shell/display.h"
+#include "drivers/devices.h"
 
 namespace facet {
 
@@ -36,6 +36,7 @@ void fbsetpalette(int index, uint8_t r, uint8_t g, uint8_t b);
 void fbpixel(int x, int y, int colour);             // one pixel, clipped
 void fbspan(int y, int x1, int x2, int colour);     // pixels x1..x2 of row y, clipped
 void fbrect(int x, int y, int width, int height, int colour);   // filled rectangle, clipped
+void fbline(int x1, int y1, int x2, int y2, int colour, uint16_t style);   // pixels where style's bit is set (bit 15 first, repeating)
 int fbget(int x, int y);                // palette index at x, y; -1 outside
 void fbtouch();                         // note a change made directly in fb.pixels
 // What a person sees: the pixels with the cursor over them, as 0xRRGGBB (width * height).

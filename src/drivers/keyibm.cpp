@@ -1,8 +1,8 @@
 // keyibm.cpp -- the keyboard driver: machine key coding to the program's, abort keys, Alt-M.
 #include "drivers/keyibm.h"
 #include "drivers/keynames.h"
-#include "shell/globals.h"
-#include "shell/switcher.h"
+#include "platform/dos.h"
+#include "base/switcher.h"
 
 namespace facet {
 
@@ -30,8 +30,9 @@ static void poll(KeyReq *req)
             req->avail = 0;
             return;
         }
-        if (k >= 0xBB && k <= 0xC4) req->key = int16_t(k + 0x13A);         // F1..F10: 501..510
-        else if (k >= 0xE8 && k <= 0xF1) req->key = int16_t(k + 0x117);    // Alt-F1..F10: 511..520
+        constexpr int16_t f1 = kext | scanf1, altf1 = kext | scanaltf1;
+        if (k >= f1 && k < f1 + 10) req->key = int16_t(KEY_F1 + (k - f1));                // F1..F10
+        else if (k >= altf1 && k < altf1 + 10) req->key = int16_t(KEY_ALTF1 + (k - altf1)); // Alt-F1..F10
     }
     abortpos = 0;
 }

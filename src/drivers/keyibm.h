@@ -3,7 +3,7 @@
 // It swallows Alt-M (sets altmflag) and stops the program on the abort sequence Alt-K Alt-I Alt-L.
 #pragma once
 #include <cstdint>
-#include "shell/keyboard.h"
+#include "drivers/devices.h"
 
 namespace facet {
 

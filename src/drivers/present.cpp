@@ -9,8 +9,8 @@
 #include "drivers/presint.h"
 #include "platform/clock.h"
 #include "platform/input.h"
-#include "shell/corvel.h"
-#include "shell/globals.h"
+#include "base/flags.h"
+#include "base/switcher.h"
 
 namespace facet {
 
@@ -73,7 +73,7 @@ static const char endnote[] = "facet: no more input; stopping\n";
 [[noreturn]] static void stopnow()
 {
     std::fputs(endnote, stderr);
-    shutdown();
+    switchstop();
     std::exit(0);
 }
 

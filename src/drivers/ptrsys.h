@@ -1,7 +1,7 @@
 // ptrsys.h -- the pointer driver behind POINTER: reports the presenter's pointer events.
 // Its coordinates are screen pixels already, so it answers ranges of 0 (pcoord then only limits).
 #pragma once
-#include "shell/pointer.h"
+#include "drivers/devices.h"
 
 namespace facet {
 

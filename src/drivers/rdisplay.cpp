@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "drivers/fb.h"
-#include "render/render.h"
+#include "drivers/devices.h"
 
 namespace facet {
 
@@ -65,18 +65,10 @@ static void fbfill(void *ctx, int y, int x1, int x2)
 static void answerinit(DeviceRequest *r)
 {
     if (fb.width <= 0 || fb.height <= 0) {
-        reqput16(r, 0, INIT_FAILED);
+        reqput16(r, INITOFF_FLAGS, INIT_FAILED);
         return;
     }
-    reqput16(r, 0, INIT_NAME);
-    reqput16(r, 2, int16_t(fb.width));
-    reqput16(r, 4, int16_t(fb.height));
-    reqputu16(r, 6, 1);
-    reqputu16(r, 8, 1);
-    reqput16(r, 10, CMAPSIZE);
-    reqput16(r, 12, 255);
-    reqput16(r, 14, SHADES);
-    reqputptr(r, 16, const_cast<char *>(DISPNAME));
+    reqputinit(r, INIT_NAME, int16_t(fb.width), int16_t(fb.height), CMAPSIZE, 255, SHADES, DISPNAME);
 }
 
 static uint8_t component(int16_t v) { return uint8_t(std::clamp<int>(v, 0, 255)); }
@@ -90,25 +82,6 @@ static void setentry(const DeviceRequest *r)
 }
 
 // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn.
-static void fbline(int x0, int y0, int x1, int y1, int colour)
-{
-    int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1, err = dx + dy;
-    for (;;) {
-        fbpixel(x0, y0, colour);
-        if (x0 == x1 && y0 == y1) return;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-        }
-    }
-}
-
 // A polygon of one vertex is a pixel, of two a line, of three or more a filled area.
 static void drawpoly(const DeviceRequest *r)
 {
@@ -118,7 +91,7 @@ static void drawpoly(const DeviceRequest *r)
     int colour = fbfirstfree + std::clamp<int>(p.colour, 0, CMAPSIZE - 1);
     auto row = [](int16_t y) { return fb.height - 1 - y; };   // device y runs up from the bottom
     if (p.n == 1) return fbpixel(p.x[0], row(p.y[0]), colour);
-    if (p.n == 2) return fbline(p.x[0], row(p.y[0]), p.x[1], row(p.y[1]), colour);
+    if (p.n == 2) return fbline(p.x[0], row(p.y[0]), p.x[1], row(p.y[1]), colour, 0xFFFF);
     double x[MAXVERT], y[MAXVERT];
     for (int i = 0; i < p.n; i++) {
         x[i] = p.x[i];

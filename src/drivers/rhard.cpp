@@ -18,11 +18,8 @@
 #include "drivers/rdisplay.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
-#include "render/render.h"
-#include "services/forms.h"
-#include "services/outname.h"
-#include "shell/getutil.h"
-#include "shell/globals.h"
+#include "drivers/devices.h"
+#include "base/strutil.h"
 
 namespace facet {
 
@@ -56,7 +53,6 @@ static struct {
     std::string name;            // the negotiated file name, empty when none
     std::string last;            // the last file written
     std::string refusal;         // the message of a refused name
-    bool shown = false;          // a context text naming the last file is on the prompt line
     bool started = false;        // a picture was started and has something to write
 } hard;
 
@@ -66,18 +62,10 @@ const char *rhardlast() { return hard.last.c_str(); }
 
 static void answerinit(DeviceRequest *r)
 {
-    const RhardConfig *c = static_cast<const RhardConfig *>(reqgetptr(r, 20));
+    const RhardConfig *c = static_cast<const RhardConfig *>(reqgetptr(r, INITOFF_PARAM));
     hard.xres = (c && c->xres > 1) ? c->xres : DEFXRES;
     hard.yres = (c && c->yres > 1) ? c->yres : DEFYRES;
-    reqput16(r, 0, INIT_OWNOUT | INIT_NAME | INIT_HARD);
-    reqput16(r, 2, hard.xres);
-    reqput16(r, 4, hard.yres);
-    reqputu16(r, 6, 1);
-    reqputu16(r, 8, 1);
-    reqput16(r, 10, 0);
-    reqput16(r, 12, 255);
-    reqput16(r, 14, 256);
-    reqputptr(r, 16, const_cast<char *>(HARDNAME));
+    reqputinit(r, INIT_OWNOUT | INIT_NAME | INIT_HARD, hard.xres, hard.yres, 0, 255, 256, HARDNAME);
 }
 
 static bool exists(const std::string &path)
@@ -433,16 +421,6 @@ static std::string freename()
     }
 }
 
-static void announce(const std::string &text)
-{
-    if (batch) {
-        sprompt(text.c_str());
-        return;
-    }
-    if (hard.shown) ctxpop();
-    ctxpush(text.c_str());
-    hard.shown = true;
-}
 
 // Writes the picture; 0 when it could not be written.
 static int finish()
@@ -455,11 +433,11 @@ static int finish()
     PlatOut out;
     int ok = lowerext(path) == ".svg" ? writesvg(path, out) : writepng(path, out);
     if (!ok) {
-        message(platnotwritten(out, "picture").c_str());
+        devreport(DEVREP_FAILED, platnotwritten(out, "picture").c_str());
         return 0;
     }
     hard.last = path;
-    announce("Picture written to " + path);
+    devreport(DEVREP_WRITTEN, ("Picture written to " + path).c_str());
     return 1;
 }
 

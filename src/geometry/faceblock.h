@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

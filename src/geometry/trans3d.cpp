@@ -3,8 +3,8 @@
 #include "geometry/clip3d.h"
 #include "geometry/vgeom.h"
 #include "pipeline/pager.h"
-#include "render/render.h"
-#include "services/forms.h"
+#include "drivers/devices.h"
+#include "base/notify.h"
 #include <cmath>
 
 namespace facet {
@@ -133,7 +133,7 @@ int test_view_parameters(ViewParameters *v)
     make_clipping_constants();
 
     if (proj_error) {
-        message(proj_error);
+        notemsg(proj_error);
         return 0;
     }
     return 1;

@@ -10,10 +10,10 @@
 #include "render/render.h"
 #include "scene/shot.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
-#include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/switcher.h"
+#include "services/getutil.h"
+#include "platform/dos.h"
+#include "drivers/keyboard.h"
+#include "base/switcher.h"
 
 namespace facet {
 

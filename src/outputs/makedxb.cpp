@@ -10,7 +10,7 @@
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "render/render.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "services/outname.h"
 
 namespace facet {

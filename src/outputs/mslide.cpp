@@ -11,12 +11,12 @@
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "render/render.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/display.h"
-#include "shell/drawing.h"
+#include "drivers/display.h"
+#include "services/drawing.h"
 
 namespace facet {
 

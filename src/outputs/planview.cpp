@@ -13,9 +13,9 @@
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "scene/shot.h"
-#include "shell/display.h"
-#include "shell/scaling.h"
-#include "shell/switcher.h"
+#include "drivers/display.h"
+#include "services/scaling.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -8,8 +8,8 @@
 
 #include "outputs/mslide.h"
 #include "platform/platfile.h"
-#include "services/binio.h"
-#include "shell/display.h"
+#include "base/binio.h"
+#include "drivers/display.h"
 
 namespace facet {
 

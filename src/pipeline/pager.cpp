@@ -9,10 +9,10 @@
 #include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
-#include "shell/globals.h"
+#include "services/getutil.h"
+#include "base/flags.h"
 
 namespace facet {
 

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

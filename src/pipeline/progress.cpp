@@ -6,8 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/display.h"
-#include "shell/event.h"
+#include "drivers/display.h"
 
 namespace facet {
 
@@ -88,7 +87,6 @@ void progshow(int16_t n) {
         phase = int16_t((phase + 1) % count);
         if (curson) dispcurc();
         dispcurs(x, bary, &marker);
-        curson = 1;
     }
     int16_t p = int16_t((n + 50) / 100);
     if (p != lastpct) {
@@ -100,10 +98,8 @@ void progshow(int16_t n) {
 }
 
 void progend() {
-    if (curson) {
+    if (curson)
         dispcurc();
-        curson = 0;
-    }
     dispop();
 }
 

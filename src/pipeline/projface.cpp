@@ -14,13 +14,13 @@
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
-#include "render/render.h"
-#include "services/binio.h"
+#include "drivers/devices.h"
+#include "base/binio.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
-#include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/switcher.h"
+#include "services/getutil.h"
+#include "base/flags.h"
+#include "drivers/keyboard.h"
+#include "base/switcher.h"
 
 namespace facet {
 

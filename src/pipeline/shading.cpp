@@ -14,12 +14,12 @@
 #include "pipeline/colour.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
-#include "render/render.h"
+#include "drivers/devices.h"
 #include "scene/shot.h"
 #include "services/forms.h"
-#include "shell/getutil.h"
-#include "shell/keyboard.h"
-#include "shell/switcher.h"
+#include "services/getutil.h"
+#include "drivers/keyboard.h"
+#include "base/switcher.h"
 
 namespace facet {
 

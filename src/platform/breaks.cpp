@@ -2,7 +2,7 @@
 // only set flags. The stop handlers do not restart system calls, so that a read waiting for a
 // line of input returns and the program reaches its next poll.
 #include "platform/breaks.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 
 namespace facet {
 

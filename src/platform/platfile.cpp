@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/platio.h"
-#include "shell/globals.h"
+#include "base/flags.h"
 
 namespace facet {
 

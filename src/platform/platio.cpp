@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
-#include "shell/globals.h"
+#include "base/flags.h"
 
 namespace facet {
 
@@ -70,6 +70,12 @@ void platfailafter(long n)
 {
     failcount = n > 0 ? n : 0;
     diskfull = false;
+}
+
+int16_t binwrite(FILE *fp, const Binbuf &b)
+{
+    if (b.bytes.empty()) return 1;
+    return platwrite(fp, b.bytes.data(), b.bytes.size()) == b.bytes.size();
 }
 
 }

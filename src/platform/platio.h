@@ -5,7 +5,9 @@
 // (n = 1: the next); FACET_FAILWRITE=n sets the same for a whole run. 0 turns it off.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include "base/binio.h"
 
 namespace facet {
 
@@ -16,5 +18,6 @@ void platfailafter(long n);     // the n-th write from now and all later ones fa
 int platerror(FILE *fp);        // errno of the first failed write or flush on fp, 0 when none;
                                 // forgotten at platclose
 void platnew(FILE *fp);         // a stream just opened: nothing failed on it yet
+int16_t binwrite(FILE *fp, const Binbuf &b);   // one platwrite of the whole buffer; 1 ok, 0 failed
 
 }

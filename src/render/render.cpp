@@ -12,25 +12,23 @@
 #include "pipeline/project.h"
 #include "scene/shot.h"
 #include "script/script.h"
-#include "services/binio.h"
+#include "base/binio.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/menu.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
-#include "shell/display.h"
-#include "shell/drawing.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
-#include "shell/switcher.h"
+#include "drivers/display.h"
+#include "services/drawing.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
+#include "base/switcher.h"
 
 namespace facet {
 
 DeviceRequest rendreq;
-RendEntry curentry;
-DeviceInfo *curdev;
 RendEntry dispentry;
 DeviceInfo *dispdev;
 RendEntry hardentry;
@@ -119,92 +117,6 @@ static void rendscreen()
     changewin();
 }
 
-// ---- parameter area ----
-
-static uint64_t getle(const uint8_t *p, int n)
-{
-    uint64_t v = 0;
-    for (int i = n - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
-static void putle(uint8_t *p, uint64_t v, int n)
-{
-    for (int i = 0; i < n; i++) p[i] = uint8_t(v >> (8 * i));
-}
-
-int16_t reqget16(const DeviceRequest *r, int off) { return int16_t(getle(r->parm + off, 2)); }
-uint16_t reqgetu16(const DeviceRequest *r, int off) { return uint16_t(getle(r->parm + off, 2)); }
-void reqput16(DeviceRequest *r, int off, int16_t v) { putle(r->parm + off, uint16_t(v), 2); }
-void reqputu16(DeviceRequest *r, int off, uint16_t v) { putle(r->parm + off, v, 2); }
-void *reqgetptr(const DeviceRequest *r, int off) { return r->ptrs[off / 2]; }
-void reqputptr(DeviceRequest *r, int off, void *p) { r->ptrs[off / 2] = p; }
-
-double reqgetd(const DeviceRequest *r, int off)
-{
-    uint64_t u = getle(r->parm + off, 8);
-    double d;
-    std::memcpy(&d, &u, 8);
-    return d;
-}
-
-void reqputd(DeviceRequest *r, int off, double v)
-{
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    putle(r->parm + off, u, 8);
-}
-
-void polyput(DeviceRequest *r, const PolyRecord *p)
-{
-    reqput16(r, 0, p->flags);
-    reqput16(r, 2, p->colour);
-    reqput16(r, 4, p->colour2);
-    reqput16(r, 6, p->n);
-    for (int i = 0; i < MAXVERT; i++) {
-        reqput16(r, 8 + 2 * i, p->x[i]);
-        reqput16(r, 28 + 2 * i, p->y[i]);
-    }
-}
-
-void polyget(const DeviceRequest *r, PolyRecord *p)
-{
-    p->flags = reqget16(r, 0);
-    p->colour = reqget16(r, 2);
-    p->colour2 = reqget16(r, 4);
-    p->n = reqget16(r, 6);
-    for (int i = 0; i < MAXVERT; i++) {
-        p->x[i] = reqget16(r, 8 + 2 * i);
-        p->y[i] = reqget16(r, 28 + 2 * i);
-    }
-}
-
-void cpolyput(DeviceRequest *r, const ColourPolyRecord *p)
-{
-    reqput16(r, 0, p->flags);
-    const double c[7] = {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade};
-    for (int i = 0; i < 7; i++) reqputd(r, 2 + 8 * i, c[i]);
-    reqput16(r, 58, p->n);
-    for (int i = 0; i < MAXVERT; i++) {
-        reqput16(r, 60 + 2 * i, p->x[i]);
-        reqput16(r, 80 + 2 * i, p->y[i]);
-        reqputd(r, 100 + 8 * i, p->vshade[i]);
-    }
-}
-
-void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
-{
-    p->flags = reqget16(r, 0);
-    double *c[7] = {&p->red, &p->green, &p->blue, &p->red2, &p->green2, &p->blue2, &p->shade};
-    for (int i = 0; i < 7; i++) *c[i] = reqgetd(r, 2 + 8 * i);
-    p->n = reqget16(r, 58);
-    for (int i = 0; i < MAXVERT; i++) {
-        p->x[i] = reqget16(r, 60 + 2 * i);
-        p->y[i] = reqget16(r, 80 + 2 * i);
-        p->vshade[i] = reqgetd(r, 100 + 8 * i);
-    }
-}
-
 // ---- sending and recording ----
 
 static void send(int16_t code)
@@ -242,8 +154,8 @@ struct Rec {
     uint8_t b[RECBUFSIZE];
     size_t n = 0;
     void u8(uint8_t v) { b[n++] = v; }
-    void i16(int16_t v) { putle(b + n, uint16_t(v), 2); n += 2; }
-    void d(double v) { uint64_t u; std::memcpy(&u, &v, 8); putle(b + n, u, 8); n += 8; }
+    void i16(int16_t v) { binpokele(b + n, uint16_t(v), 2); n += 2; }
+    void d(double v) { binpoked(b + n, v); n += 8; }
 };
 
 static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n; }
@@ -252,35 +164,35 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 
 int16_t rendinit(RendEntry entry, void *param)
 {
-    curentry = entry;
-    reqputptr(&rendreq, 20, param);
-    int16_t f = reqget16(&rendreq, 0);
+    devselect(entry, curdev);
+    reqputptr(&rendreq, INITOFF_PARAM, param);
+    int16_t f = reqget16(&rendreq, INITOFF_FLAGS);
     if (rendconsole) f |= INIT_CONSOLE;
     if (rendrestore) f |= INIT_RESTORE;
     if (hardcopy == 1) f |= INIT_HARD;
-    reqput16(&rendreq, 0, f);
+    reqput16(&rendreq, INITOFF_FLAGS, f);
     send(REQ_INIT);
-    int16_t a = reqget16(&rendreq, 0);
+    int16_t a = reqget16(&rendreq, INITOFF_FLAGS);
     if (a & INIT_FAILED) rendfatal("A render device could not be started.", nullptr);
     if (((a & INIT_HARD) ? 1 : 0) != (hardcopy == 1 ? 1 : 0))
         rendfatal("The render device is not a %s device.", hardcopy == 1 ? "hard-copy" : "display");
 
     DeviceInfo *d = rendnewinfo();
     d->flags = a;
-    d->xres = reqget16(&rendreq, 2);
-    d->yres = reqget16(&rendreq, 4);
-    d->aspnum = reqgetu16(&rendreq, 6);
-    d->aspden = reqgetu16(&rendreq, 8);
-    d->cmapsize = reqget16(&rendreq, 10);
-    d->maxint = reqget16(&rendreq, 12);
-    d->shades = reqget16(&rendreq, 14);
+    d->xres = reqget16(&rendreq, INITOFF_XRES);
+    d->yres = reqget16(&rendreq, INITOFF_YRES);
+    d->aspnum = reqgetu16(&rendreq, INITOFF_ASPNUM);
+    d->aspden = reqgetu16(&rendreq, INITOFF_ASPDEN);
+    d->cmapsize = reqget16(&rendreq, INITOFF_CMAPSIZE);
+    d->maxint = reqget16(&rendreq, INITOFF_MAXINT);
+    d->shades = reqget16(&rendreq, INITOFF_SHADES);
     d->aspect = (double(d->aspnum) / double(d->aspden)) * (double(d->xres) / double(d->yres));
     d->ownout = (a & INIT_OWNOUT) ? 1 : 0;
     std::memset(d->devname, 0, DEVNAMELEN);
-    const char *name = static_cast<const char *>(reqgetptr(&rendreq, 16));
+    const char *name = static_cast<const char *>(reqgetptr(&rendreq, INITOFF_NAME));
     if ((a & INIT_NAME) && name) std::strncpy(d->devname, name, 64);
     std::strcat(d->devname, DEVSUFFIX);
-    curdev = d;
+    devselect(entry, d);
     return 1;
 }
 
@@ -303,16 +215,14 @@ void rendsetup()
 void rendsdisp()
 {
     hardcopy = 0;
-    curentry = dispentry;
-    curdev = dispdev;
+    devselect(dispentry, dispdev);
     tofile = 0;
 }
 
 void rendshard()
 {
     hardcopy = 1;
-    curentry = hardentry;
-    curdev = harddev;
+    devselect(hardentry, harddev);
     tofile = (harddev && harddev->ownout == 0) ? 1 : 0;
 }
 
@@ -493,8 +403,9 @@ void rendreset()
     for (DeviceInfo *d : infos) memfree(d);
     infos.clear();
     rendreq = {};
-    curentry = dispentry = hardentry = nullptr;
-    curdev = dispdev = harddev = nullptr;
+    dispentry = hardentry = nullptr;
+    dispdev = harddev = nullptr;
+    devselect(nullptr, nullptr);
     hardcopy = hardok = tofile = rendconsole = rendrestore = redisplay = 0;
     rendfp = nullptr;
     recfill = 0;

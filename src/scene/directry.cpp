@@ -7,7 +7,9 @@
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/display.h"
+#include "drivers/display.h"
+#include "base/flags.h"
+#include "platform/dos.h"
 #include "shell/globals.h"
 #include <cstdio>
 #include <cstring>

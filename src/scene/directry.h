@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include "platform/dirsearch.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

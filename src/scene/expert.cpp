@@ -2,7 +2,6 @@
 #include "scene/expert.h"
 #include "pipeline/project.h"
 #include "services/drawdb.h"
-#include "shell/globals.h"
 
 namespace facet {
 

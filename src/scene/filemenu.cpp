@@ -4,11 +4,11 @@
 #include "platform/platfile.h"
 #include "scene/directry.h"
 #include "services/drawdb.h"
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/getutil.h"
-#include "shell/globals.h"
+#include "services/getutil.h"
+#include "base/flags.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstring>

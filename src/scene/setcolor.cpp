@@ -4,8 +4,8 @@
 #include "pipeline/colour.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
-#include "shell/display.h"
-#include "shell/switcher.h"
+#include "drivers/display.h"
+#include "base/switcher.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

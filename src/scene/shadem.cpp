@@ -6,8 +6,8 @@
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
-#include "shell/display.h"
-#include "shell/switcher.h"
+#include "drivers/display.h"
+#include "base/switcher.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -13,11 +13,11 @@
 #include "pipeline/shading.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
-#include "shell/display.h"
-#include "services/scenefile.h"
-#include "shell/globals.h"
-#include "shell/initprog.h"
-#include "shell/switcher.h"
+#include "drivers/display.h"
+#include "pipeline/scenefile.h"
+#include "base/flags.h"
+#include "base/strutil.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -2,13 +2,13 @@
 // command. The view menu, the script interpreter and the light settings call setshot; the
 // rendering pass, the shading code and the plan view read view_table, light_table, curshot.
 //
-// The scene work file (written by services/scenefile) holds a header, the view table, the
+// The scene work file (written by pipeline/scenefile) holds a header, the view table, the
 // light table, the shot section and, at faceoffset, the face section. In memory the tables
 // are decoded records, each table in one vector. A shot always sets a perspective
 // camera clipped on the sides and in front; with no shot taken the default camera is used.
 #pragma once
 #include <cstdint>
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 namespace facet {
 

@@ -1,7 +1,7 @@
 // drawdb.cpp -- DRAWDB: drawing header, window list, drawing window and its display list.
 #include "services/drawdb.h"
-#include "shell/display.h"
-#include "shell/drawing.h"
+#include "drivers/display.h"
+#include "services/drawing.h"
 #include <cstring>
 #include <vector>
 

@@ -5,8 +5,8 @@
 // loop walks `windows`; the vector pipeline (SCALING, CLIP, DRAWING) works on `curwin`.
 #pragma once
 #include <cstdint>
-#include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
+#include "drivers/devices.h"
 
 namespace facet {
 

@@ -4,11 +4,12 @@
 #include "services/forms.h"
 #include "platform/input.h"
 #include "services/drawdb.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/event.h"
-#include "shell/globals.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "base/flags.h"
+#include "base/notify.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -26,18 +27,7 @@ int16_t noanswer = 0;
 static const char *const onword = "on";
 static const char *const offword = "off";
 
-// ---- the log and the message box
-
-static void logline(const char *text)
-{
-    const char *path = std::getenv("FACET_LOG");
-    if (path == nullptr || *path == 0)
-        return;
-    if (FILE *fp = std::fopen(path, "a")) {
-        std::fprintf(fp, "%s\n", text);
-        std::fclose(fp);
-    }
-}
+// ---- the message box
 
 static int onscreen() { return !batch && dispon && screen != nullptr; }
 
@@ -103,13 +93,12 @@ static void waitdismiss()
     }
 }
 
-void message(const char *text)
+void message(const char *text) { notemsg(text); }
+
+int messagebox(const char *text)
 {
-    logline(text);
-    if (!onscreen()) {
-        std::fprintf(stderr, "%s\n", text);
-        return;
-    }
+    if (!onscreen())
+        return 0;
     int16_t cols = screen->cols, rows = screen->rows;
     auto lines = wrap(text, (size_t)(cols - 8));
     lines.push_back("");
@@ -135,6 +124,7 @@ void message(const char *text)
     dispop();
     if (cur)
         drawcurs(&curpos);
+    return 1;
 }
 
 // ---- parsing
@@ -643,10 +633,6 @@ static int16_t itemat(int16_t col, int16_t row, int16_t *listrow)
     }
     return -1;
 }
-
-// Key codes the form reads besides the characters.
-constexpr int16_t KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
-constexpr int16_t KEY_PGUP = 0xC9, KEY_PGDN = 0xD1, KEY_SHIFTTAB = 0x8F;
 
 // Steps the list through the form's scroll control of that code, when the form has one.
 static void listscroll(int16_t code)

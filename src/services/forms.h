@@ -108,7 +108,8 @@ extern int16_t noanswer;           // set when a batch question met the end of t
                                    // (the script clears it before each command)
 
 // Messages
-void message(const char *text);    // shows a text until a key or click; stderr in batch mode; $FACET_LOG
+void message(const char *text);    // notemsg: shows a text until a key or click; stderr in batch mode; $FACET_LOG
+int messagebox(const char *text);  // the box of a message (the notify hook); 0 when there is no screen
 
 // Forms
 int formrun(Form *form);           // runs a modal form: 1 accepted (2: END_AFTER button), 0 cancelled

@@ -21,8 +21,9 @@
 #include "platform/breaks.h"
 #include "platform/child.h"
 #include "services/outname.h"
-#include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "base/flags.h"
+#include "platform/dos.h"
+#include "drivers/keyboard.h"
 
 namespace facet {
 

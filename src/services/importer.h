@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 
 namespace facet {
 

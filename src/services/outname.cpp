@@ -5,21 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/strutil.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 
 namespace facet {
-
-std::string lowerext(std::string_view path)
-{
-    size_t slash = path.rfind('/');
-    size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
-    std::string e(path.substr(dot));
-    for (char &ch : e) ch = char(std::tolower(uint8_t(ch)));
-    return e;
-}
 
 bool hasext(std::string_view path, std::string_view ext)
 {

@@ -7,13 +7,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include "base/strutil.h"
 
 namespace facet {
 
 // Parts of a file name
 
-// The extension of the last part of a path, lower case, with its dot ("" when none).
-std::string lowerext(std::string_view path);
 // Whether the last part of path ends in the extension ext (with its dot), in any case.
 bool hasext(std::string_view path, std::string_view ext);
 // The default extension: path as it is when it ends in ext in any case, else path + ext.

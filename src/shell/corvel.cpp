@@ -6,15 +6,15 @@
 #include "scene/shot.h"
 #include "script/script.h"
 #include "services/drawdb.h"
-#include "services/drwload.h"
-#include "services/startup.h"
-#include "shell/display.h"
+#include "scene/drwload.h"
+#include "shell/startup.h"
+#include "drivers/display.h"
 #include "shell/event.h"
 #include "shell/file.h"
 #include "shell/globals.h"
 #include "shell/initprog.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,6 +39,7 @@ void mainloop()
 int main(int argc, char **argv)
 {
     int16_t nofile = 1;
+    stophook = shutdown;
     initprog(argc, argv, &nofile);
     cursorshape = &stdcursor;
     startup();

@@ -5,20 +5,20 @@
 #include "render/render.h"
 #include "services/drawdb.h"
 #include "shell/command.h"
-#include "shell/display.h"
-#include "shell/getutil.h"
+#include "drivers/display.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 #include "shell/menu.h"
-#include "shell/pointer.h"
-#include "shell/scaling.h"
+#include "drivers/pointer.h"
+#include "services/scaling.h"
 
 namespace facet {
 
 void *curobj = nullptr;
 Point16 curpos = {0, 0};
 PtrEvent ptrevent = {0, 0, -1};
-int16_t ptrpending = 0, curson = 0, lastkey = 0, textkeys = 0, dragshown = 0, infeedback = 0;
+int16_t ptrpending = 0, lastkey = 0, textkeys = 0, dragshown = 0, infeedback = 0;
 DragDraw dragdraw = nullptr;
 DragErase dragerase = nullptr;
 
@@ -64,7 +64,6 @@ void drawcurs(Point16 *pos)
     if (shape == nullptr)
         shape = &stdcursor;
     dispcurs(pos->x, pos->y, shape);
-    curson = 1;
 }
 
 void clrsnapc() {}
@@ -73,7 +72,6 @@ void clrcurs()
 {
     dispcurc();
     clrsnapc();
-    curson = 0;
 }
 
 void clrcurd() { clrcurs(); }

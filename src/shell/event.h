@@ -3,8 +3,8 @@
 // and pick, runs key commands and returns when something its caller's mask asks for happens.
 #pragma once
 #include <cstdint>
-#include "shell/display.h"
-#include "shell/pointer.h"
+#include "drivers/display.h"
+#include "drivers/pointer.h"
 
 namespace facet {
 
@@ -34,7 +34,6 @@ extern void *curobj;                 // current screen object: &menubar, an obje
 extern Point16 curpos;               // last pointer position taken over, where the cursor is drawn
 extern PtrEvent ptrevent;            // latest pointer event (ptrprobe fills it)
 extern int16_t ptrpending;           // ptrevent already holds an event
-extern int16_t curson;               // the cursor is drawn
 extern int16_t lastkey;              // printable key delivered to a text-entry object, else 0
 extern int16_t textkeys;             // printable keys may go to a text-entry object
 extern DragDraw dragdraw;            // drag feedback, null when none

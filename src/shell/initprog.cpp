@@ -5,7 +5,7 @@
 #include "services/drawdb.h"
 #include "services/outname.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -188,31 +188,5 @@ void initmeth()
                 methods[m + 1][t] = vec[m];
     }
 }
-
-void ucase(char *s)
-{
-    for (; *s; s++)
-        if (*s >= 'a' && *s <= 'z')
-            *s = (char)(*s - 0x20);
-}
-
-void sblanks(char *s)
-{
-    char *d = s;
-    for (; *s; s++)
-        if (*s != ' ')
-            *d++ = *s;
-    *d = 0;
-}
-
-char *index(const char *s, int c)
-{
-    for (; *s; s++)
-        if (*s == (char)c)
-            return (char *)s;
-    return nullptr;
-}
-
-void bzmemset(void *dst, int c, size_t n) { std::memset(dst, c, n); }
 
 }

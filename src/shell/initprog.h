@@ -1,8 +1,9 @@
 // initprog.h -- INITPROG: reads the command line once at start-up (switches, the file argument,
-// the work-file paths), fills the drawing objects' operation table, and small string routines.
+// the work-file paths) and fills the drawing objects' operation table.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include "base/strutil.h"
 
 namespace facet {
 
@@ -18,11 +19,5 @@ void help();                         // writes the usage text to the standard er
 void initprog(int argc, char **argv, int16_t *nofile);  // may end the program (exit 0 or 1)
 void initmeth();                     // fills `methods` from the object types' providers
 int isswitch(const char *arg);       // 1 when arg is a switch on this system
-
-// String routines
-void ucase(char *s);                 // a..z to upper case, in place
-void sblanks(char *s);               // removes every blank, in place
-char *index(const char *s, int c);   // first byte equal to c, null when none (never the NUL)
-void bzmemset(void *dst, int c, size_t n);  // fills n bytes with c
 
 }

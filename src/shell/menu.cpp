@@ -2,9 +2,9 @@
 // display requests; hover and pick are the menu bar's operations called by event().
 #include "shell/menu.h"
 #include "shell/command.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/event.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include <cstring>
 
 namespace facet {

@@ -5,11 +5,11 @@
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
 #include "pipeline/project.h"
-#include "render/attract.h"
+#include "outputs/attract.h"
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/directry.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/command.h"
 #include "shell/menu.h"
 #include <cstring>

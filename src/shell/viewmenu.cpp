@@ -10,9 +10,9 @@
 #include "scene/stats.h"
 #include "scene/stereo.h"
 #include "shell/command.h"
-#include "shell/getutil.h"
+#include "services/getutil.h"
 #include "shell/globals.h"
-#include "shell/keyboard.h"
+#include "drivers/keyboard.h"
 #include <cmath>
 
 namespace facet {
@@ -35,9 +35,6 @@ int viewmenu(int16_t code)
     return 1;
 }
 
-// Orbit keys (0x80 | scan code).
-constexpr int16_t KEY_UP = 0xC8, KEY_DOWN = 0xD0, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD;
-constexpr int16_t KEY_PGUP = 0xC9, KEY_PGDN = 0xD1;
 constexpr double ORBIT_STEP = 5.0;      // degrees a key turns the camera
 constexpr double ORBIT_ZOOM = 0.9;      // distance factor of a step nearer
 constexpr double ORBIT_MAXEL = 85.0;    // elevation limit, keeps the line of sight off the vertical

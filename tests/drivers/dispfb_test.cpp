@@ -9,7 +9,7 @@
 #include "drivers/pngout.h"
 #include "drivers/present.h"
 #include "testkit.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 
 using namespace facet;
 

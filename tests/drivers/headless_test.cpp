@@ -9,9 +9,9 @@
 #include "drivers/present.h"
 #include "testkit.h"
 #include "platform/clock.h"
-#include "shell/display.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "drivers/display.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 
 using namespace facet;
 

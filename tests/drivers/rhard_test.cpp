@@ -16,7 +16,7 @@
 #include "render/replay.h"
 #include "scene/shot.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 using namespace facet;
 

@@ -15,9 +15,9 @@
 #include "testkit.h"
 #include "xserver.h"
 #include "platform/clock.h"
-#include "shell/display.h"
-#include "shell/keyboard.h"
-#include "shell/pointer.h"
+#include "drivers/display.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
 
 using namespace facet;
 

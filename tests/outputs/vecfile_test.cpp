@@ -11,7 +11,7 @@
 #include "outputs/mslide.h"
 #include "platform/platio.h"
 #include "services/drawdb.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include "testkit.h"
 #include "vecread.h"
 

@@ -10,7 +10,7 @@
 #include "passkit.h"
 #include "pipeline/project.h"
 #include "services/importer.h"
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 
 using namespace facet;
 using namespace passkit;

@@ -16,7 +16,7 @@
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include "testkit.h"
 
 using namespace facet;

@@ -14,7 +14,8 @@
 #include "pipeline/project.h"
 #include "pipeline/colour.h"
 #include "render/render.h"
-#include "services/binio.h"
+#include "base/binio.h"
+#include "platform/platio.h"
 #include "shell/globals.h"
 #include "testkit.h"
 

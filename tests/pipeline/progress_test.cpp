@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 #include "pipeline/progress.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 
 using namespace facet;
 

@@ -15,8 +15,8 @@
 #include "pipeline/shading.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
-#include "shell/keyboard.h"
-#include "shell/switcher.h"
+#include "drivers/keyboard.h"
+#include "base/switcher.h"
 
 using namespace facet;
 using namespace passkit;

@@ -6,7 +6,7 @@
 #include "geometry/faceblock.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include "geometry/trans3d.h"
 
 using namespace facet;

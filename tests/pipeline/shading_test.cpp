@@ -11,7 +11,7 @@
 #include "pipeline/shading.h"
 #include "render/render.h"
 #include "scene/shot.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 
 using namespace facet;
 

@@ -12,7 +12,7 @@
 
 #include "render/render.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include "testkit.h"
 
 namespace facet::test {

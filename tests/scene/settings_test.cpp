@@ -18,7 +18,7 @@
 #include "scene/stereo.h"
 #include "render/render.h"
 #include "services/drawdb.h"
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
 #include <sys/stat.h>

@@ -11,9 +11,9 @@
 #include "scene/shot.h"
 #include "drivers/console.h"
 #include "drivers/present.h"
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include "services/forms.h"
-#include "services/scenefile.h"
+#include "pipeline/scenefile.h"
 #include "shell/globals.h"
 
 using namespace facet;

@@ -2,7 +2,7 @@
 // type's operations, and emptying.
 #include "drivers/console.h"
 #include "services/drawdb.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "shell/event.h"
 #include <gtest/gtest.h>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "drivers/dispfb.h"
 #include "drivers/fb.h"
 #include "services/drawdb.h"
-#include "shell/display.h"
+#include "drivers/display.h"
 #include "drivers/present.h"
 #include "platform/input.h"
 #include "services/forms.h"

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include "pipeline/colour.h"
 #include "testkit.h"
-#include "services/drwload.h"
+#include "scene/drwload.h"
 #include "services/importer.h"
 #include "shell/globals.h"
 

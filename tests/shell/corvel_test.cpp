@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "shell/corvel.h"
 #include "shell/globals.h"
-#include "shell/switcher.h"
+#include "base/switcher.h"
 #include "drivers/console.h"
 #include "shellrun.h"
 #include "testkit.h"

@@ -1,0 +1,16 @@
+// flags.cpp -- the program-wide flags.
+#include "base/flags.h"
+
+namespace facet {
+
+Proc nextcmd = nullptr;
+int16_t quitflag = 0;
+int16_t batch = 0;
+char *argfile = nullptr;
+char pagepath[100] = {};
+char scenepath[100] = {};
+
+volatile std::sig_atomic_t breakflag = 0;
+int16_t diskerr = 0;
+
+}

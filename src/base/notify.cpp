@@ -1,0 +1,61 @@
+// notify.cpp -- the user notices of the deep modules, and the message log.
+#include "base/notify.h"
+#include <cstdio>
+#include <cstdlib>
+#include "base/flags.h"
+
+namespace facet {
+
+Notify notify = {};
+
+static const char *const promptfmt = "%s\n";        // batch-mode prompts on the standard output
+
+void msglog(const char *text)
+{
+    const char *path = std::getenv("FACET_LOG");
+    if (path == nullptr || *path == 0)
+        return;
+    if (FILE *fp = std::fopen(path, "a")) {
+        std::fprintf(fp, "%s\n", text);
+        std::fclose(fp);
+    }
+}
+
+void notemsg(const char *text)
+{
+    msglog(text);
+    if (notify.message == nullptr || !notify.message(text))
+        std::fprintf(stderr, "%s\n", text);
+}
+
+void noteprompt(const char *text)
+{
+    if (notify.prompt) {
+        notify.prompt(text);
+    } else if (batch) {
+        std::printf(promptfmt, text);
+        std::fflush(stdout);
+    }
+}
+
+void noteunprompt()
+{
+    if (notify.unprompt)
+        notify.unprompt();
+}
+
+void notestatus(int16_t force)
+{
+    if (notify.status)
+        notify.status(force);
+}
+
+void notenotice(const char *text)
+{
+    if (notify.notice)
+        notify.notice(text);
+    else
+        noteprompt(text);
+}
+
+}

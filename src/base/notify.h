@@ -1,0 +1,25 @@
+// notify.h -- NOTIFY: what deep modules tell the user, through hooks the shell installs.
+// With a hook unset each call does what the program does with no screen: a message goes to the
+// standard error stream, a prompt in batch mode to the standard output, the rest is dropped.
+#pragma once
+#include <cstdint>
+
+namespace facet {
+
+struct Notify {                              // installed by startup() and the test kit
+    int (*message)(const char *text);        // shows a box; 0 = not on screen
+    void (*prompt)(const char *text);        // pushes a prompt-line text
+    void (*unprompt)();                      // pops it
+    void (*status)(int16_t force);           // refreshes the status field
+    void (*notice)(const char *text);        // replaces the device's context text (file written)
+};
+extern Notify notify;
+
+void msglog(const char *text);               // appends a line to the file $FACET_LOG names
+void notemsg(const char *text);              // logs it, then a box or the standard error stream
+void noteprompt(const char *text);
+void noteunprompt();
+void notestatus(int16_t force);
+void notenotice(const char *text);
+
+}

@@ -1,0 +1,45 @@
+// strutil.cpp -- small string routines.
+#include "base/strutil.h"
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+
+namespace facet {
+
+void ucase(char *s)
+{
+    for (; *s; s++)
+        if (*s >= 'a' && *s <= 'z')
+            *s = (char)(*s - 0x20);
+}
+
+void sblanks(char *s)
+{
+    char *d = s;
+    for (; *s; s++)
+        if (*s != ' ')
+            *d++ = *s;
+    *d = 0;
+}
+
+char *index(const char *s, int c)
+{
+    for (; *s; s++)
+        if (*s == (char)c)
+            return (char *)s;
+    return nullptr;
+}
+
+void bzmemset(void *dst, int c, size_t n) { std::memset(dst, c, n); }
+
+std::string lowerext(std::string_view path)
+{
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+    std::string e(path.substr(dot));
+    for (char &ch : e) ch = char(std::tolower(uint8_t(ch)));
+    return e;
+}
+
+}

@@ -1,0 +1,16 @@
+// strutil.h -- STRUTIL: small string routines.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace facet {
+
+void ucase(char *s);                 // a..z to upper case, in place
+void sblanks(char *s);               // removes every blank, in place
+char *index(const char *s, int c);   // first byte equal to c, null when none (never the NUL)
+void bzmemset(void *dst, int c, size_t n);  // fills n bytes with c
+// The extension of the last part of a path, lower case, with its dot ("" when none).
+std::string lowerext(std::string_view path);
+
+}

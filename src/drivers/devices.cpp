@@ -1,0 +1,103 @@
+// devices.cpp -- the field accessors of the render request block and the selected device.
+#include "drivers/devices.h"
+#include "base/binio.h"
+#include "base/notify.h"
+
+namespace facet {
+
+RendEntry curentry;
+DeviceInfo *curdev;
+// A device's report as a notice: a failure as a message, a file written as the context text.
+static void devnote(int16_t kind, const char *text)
+{
+    if (kind == DEVREP_FAILED)
+        notemsg(text);
+    else
+        notenotice(text);
+}
+
+void (*devreport)(int16_t kind, const char *text) = devnote;
+
+void devselect(RendEntry entry, DeviceInfo *info)
+{
+    curentry = entry;
+    curdev = info;
+}
+
+// ---- the parameter area
+
+int16_t reqget16(const DeviceRequest *r, int off) { return int16_t(binpeekle(r->parm + off, 2)); }
+uint16_t reqgetu16(const DeviceRequest *r, int off) { return uint16_t(binpeekle(r->parm + off, 2)); }
+void reqput16(DeviceRequest *r, int off, int16_t v) { binpokele(r->parm + off, uint16_t(v), 2); }
+void reqputu16(DeviceRequest *r, int off, uint16_t v) { binpokele(r->parm + off, v, 2); }
+void *reqgetptr(const DeviceRequest *r, int off) { return r->ptrs[off / 2]; }
+void reqputptr(DeviceRequest *r, int off, void *p) { r->ptrs[off / 2] = p; }
+
+double reqgetd(const DeviceRequest *r, int off) { return binpeekd(r->parm + off); }
+void reqputd(DeviceRequest *r, int off, double v) { binpoked(r->parm + off, v); }
+
+void polyput(DeviceRequest *r, const PolyRecord *p)
+{
+    reqput16(r, 0, p->flags);
+    reqput16(r, 2, p->colour);
+    reqput16(r, 4, p->colour2);
+    reqput16(r, 6, p->n);
+    for (int i = 0; i < MAXVERT; i++) {
+        reqput16(r, 8 + 2 * i, p->x[i]);
+        reqput16(r, 28 + 2 * i, p->y[i]);
+    }
+}
+
+void polyget(const DeviceRequest *r, PolyRecord *p)
+{
+    p->flags = reqget16(r, 0);
+    p->colour = reqget16(r, 2);
+    p->colour2 = reqget16(r, 4);
+    p->n = reqget16(r, 6);
+    for (int i = 0; i < MAXVERT; i++) {
+        p->x[i] = reqget16(r, 8 + 2 * i);
+        p->y[i] = reqget16(r, 28 + 2 * i);
+    }
+}
+
+void cpolyput(DeviceRequest *r, const ColourPolyRecord *p)
+{
+    reqput16(r, 0, p->flags);
+    const double c[7] = {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade};
+    for (int i = 0; i < 7; i++) reqputd(r, 2 + 8 * i, c[i]);
+    reqput16(r, 58, p->n);
+    for (int i = 0; i < MAXVERT; i++) {
+        reqput16(r, 60 + 2 * i, p->x[i]);
+        reqput16(r, 80 + 2 * i, p->y[i]);
+        reqputd(r, 100 + 8 * i, p->vshade[i]);
+    }
+}
+
+void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
+{
+    p->flags = reqget16(r, 0);
+    double *c[7] = {&p->red, &p->green, &p->blue, &p->red2, &p->green2, &p->blue2, &p->shade};
+    for (int i = 0; i < 7; i++) *c[i] = reqgetd(r, 2 + 8 * i);
+    p->n = reqget16(r, 58);
+    for (int i = 0; i < MAXVERT; i++) {
+        p->x[i] = reqget16(r, 60 + 2 * i);
+        p->y[i] = reqget16(r, 80 + 2 * i);
+        p->vshade[i] = reqgetd(r, 100 + 8 * i);
+    }
+}
+
+void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,
+                int16_t maxint, int16_t shades, const char *name)
+{
+    reqput16(r, INITOFF_FLAGS, flags);
+    reqput16(r, INITOFF_XRES, xres);
+    reqput16(r, INITOFF_YRES, yres);
+    reqputu16(r, INITOFF_ASPNUM, 1);
+    reqputu16(r, INITOFF_ASPDEN, 1);
+    reqput16(r, INITOFF_CMAPSIZE, cmapsize);
+    reqput16(r, INITOFF_MAXINT, maxint);
+    reqput16(r, INITOFF_SHADES, shades);
+    reqputptr(r, INITOFF_NAME, const_cast<char *>(name));
+}
+
+}

@@ -1,0 +1,92 @@
+// keyboard.cpp -- the shell's layer over the keyboard driver: probes, filters and break polls.
+#include "drivers/keyboard.h"
+#include <string>
+#include "platform/breaks.h"
+#include "platform/input.h"
+#include "base/flags.h"
+#include "drivers/pointer.h"
+#include "base/switcher.h"
+
+namespace facet {
+
+KeyDriver keydrv = nullptr;
+int16_t keyon = 0;
+int16_t (*keyfilter)(int16_t key) = nullptr;
+
+static KeyReq keyreq;
+
+// A SIGTERM or SIGHUP that came ends the program here, at a poll, through the fatal stop
+// (shutdown, work files removed, exit code 255).
+void keystopcheck()
+{
+    if (const char *sig = platstopname()) {
+        std::string why = std::string("stopped by ") + sig;
+        kaboom(why.c_str());
+    }
+}
+
+static void keysend(int16_t function)
+{
+    if (function == 3) keystopcheck();
+    keyreq.function = function;
+    keyreq.avail = 0;
+    if (keydrv) keydrv(&keyreq);
+}
+
+int16_t keyinit(KeyDriver driver)
+{
+    keydrv = driver;
+    keysend(1);
+    keyon = 1;
+    return 1;
+}
+
+void keyterm()
+{
+    if (keyon) keysend(2);
+    keyon = 0;
+}
+
+int16_t keyprobe(int16_t *key)
+{
+    int16_t saved = inputidle;
+    inputidle = inputbusy ? 0 : 1;      // the event wait may idle here; break polls never do
+    keysend(3);
+    inputidle = saved;
+    if (!keyreq.avail) return 0;
+    if (keyfilter && keyfilter(keyreq.key)) return 0;
+    *key = keyreq.key;
+    return 1;
+}
+
+// One poll past the filter: Ctrl-C, or a blank when blankstops, sets breakflag; any other key
+// is lost.
+static int16_t pollbreak(bool blankstops)
+{
+    keystopcheck();
+    if (breakflag) return 1;
+    inputbusy++;
+    keysend(3);
+    inputbusy--;
+    if (keyreq.avail && (keyreq.key == 3 || (blankstops && keyreq.key == ' '))) breakflag = 1;
+    return int16_t(breakflag);
+}
+
+int16_t usrbrk() { return pollbreak(false); }
+
+int16_t passbrk() { return pollbreak(true); }
+
+int16_t userbreak()
+{
+    inputbusy++;
+    int16_t key, stop = 0;
+    while (!stop && keyprobe(&key))
+        if (key == ' ' || key == 3) stop = 1;
+    PtrEvent ev;
+    if (!stop && ptrprobe(&ev) && ev.buttons != 0) stop = 1;
+    inputbusy--;
+    if (stop) breakflag = 1;
+    return stop ? 1 : int16_t(breakflag);
+}
+
+}

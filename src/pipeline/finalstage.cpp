@@ -1,0 +1,696 @@
+// finalstage.cpp -- HIDDEN: finalstage, the last stage of the full render. Makes the painter's
+// order exact:
+//   1. every pair of triangles whose screen interiors overlap is visited once (worklist over
+//      the screen grid); a pair that passes through each other is cut (the smaller by the
+//      other's plane, the pieces visited again), any other pair gives an edge "draw before";
+//   2. cycles of that graph (strongly connected parts) are broken inside each part: in a small
+//      part members are cut across the plane of one member; in a large one short cycles
+//      through its largest members are found and each broken by one cut (a member by the
+//      plane of a neighbour in the cycle); the order inside the part is found again, round
+//      after round; the pieces keep the edges of the triangle they came from to the rest;
+//   3. the handle table gets a topological order of the graph, ties kept in the depth order
+//      the stage started from.
+// Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
+#include <algorithm>
+#include <cmath>
+#include <queue>
+#include <vector>
+
+#include "pipeline/project.h"
+#include "base/notify.h"
+#include "pipeline/hidden.h"
+#include "pipeline/hidden_int.h"
+
+namespace facet {
+
+using namespace hs;
+
+namespace {
+
+// Rounds of cutting inside one cyclic part before it is drawn as it stands.
+constexpr int max_rounds = 48;
+// Members of one cycle tried as the cutting plane when none of the first cuts.
+constexpr size_t max_splitters = 8;
+// A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
+// cycles a round; the search for a cycle gives up after max_search triangles.
+constexpr size_t loops_from = 64, splitter_share = 32, max_search = 1024;
+// A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
+// it is broken is compared again with all the others).
+constexpr size_t max_part = 32768;
+
+struct Edge {
+    int32_t from, to;
+};
+
+// An edge as the worklist found it, with the versions of its ends then.
+struct Found {
+    int32_t from, to, vfrom, vto;
+};
+
+struct Graph {
+    std::vector<int32_t> off, adj;   // successors of i: adj[off[i] .. off[i+1])
+};
+
+struct Work {
+    std::vector<Found> found;
+    std::vector<int32_t> version;    // raised when a triangle is cut: its older edges are stale
+};
+
+}  // namespace
+
+static void graph(Graph &g, int32_t n, const std::vector<Edge> &edges)
+{
+    g.off.assign(n + 1, 0);
+    for (const Edge &e : edges)
+        g.off[e.from + 1]++;
+    for (int32_t i = 0; i < n; i++)
+        g.off[i + 1] += g.off[i];
+    g.adj.assign(edges.size(), 0);
+    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    for (const Edge &e : edges)
+        g.adj[fill[e.from]++] = e.to;
+}
+
+// Of two triangles that pass through each other, the one to cut by the other's plane: the
+// smaller, unless only the larger reaches across the other's plane.
+static int32_t meetvictim(const Set &s, int32_t x, int32_t y)
+{
+    int32_t victim = s.tris[x].area < s.tris[y].area ? x : y, other = victim == x ? y : x;
+    return hsside(s, s.tris[other], s.tris[victim]) == 2 ? victim : other;
+}
+
+// Cuts one of two triangles that pass through each other by the other's plane.
+// 1 cut, 0 not cut, -1 failure; the victim is appended to changed.
+static int cutmeeting(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
+{
+    int32_t victim = meetvictim(s, x, y);
+    const Tri plane = s.tris[victim == x ? y : x];
+    int r = hscut(s, victim, plane, changed);
+    if (r > 0)
+        changed.push_back(victim);
+    return r;
+}
+
+// One of two triangles that pass through each other reaches across the other's plane: a cut
+// can part them.
+static bool cuttable(const Set &s, const Tri &a, const Tri &b)
+{
+    return hsside(s, a, b) == 2 || hsside(s, b, a) == 2;
+}
+
+static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed)
+{
+    Work &w = *static_cast<Work *>(ctx);
+    int r = hsrelation(s, s.tris[x], s.tris[y]);
+    if (r == 2 && !cuttable(s, s.tris[x], s.tris[y]))
+        r = hsnearer(s, s.tris[x], s.tris[y]);
+    if (r == 2) {
+        size_t from = changed.size();
+        int c = s.full ? 0 : cutmeeting(s, x, y, changed);
+        if (c < 0)
+            return -1;
+        w.version.resize(s.tris.size(), 0);
+        for (size_t k = from; k < changed.size(); k++)
+            w.version[changed[k]]++;
+        return c;
+    }
+    if (r == -1)
+        w.found.push_back({x, y, w.version[x], w.version[y]});
+    else if (r == 1)
+        w.found.push_back({y, x, w.version[y], w.version[x]});
+    return 0;
+}
+
+// Entirely behind: true of every piece either will be cut into, so no version is needed.
+static void apartpair(void *ctx, int32_t behind, int32_t front)
+{
+    static_cast<Work *>(ctx)->found.push_back({behind, front, -1, -1});
+}
+
+// Strongly connected parts with more than one member (iterative Tarjan).
+static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
+{
+    std::vector<int32_t> index(n, -1), low(n, 0), stack;
+    std::vector<char> on(n, 0);
+    std::vector<std::pair<int32_t, int32_t>> calls;   // node, next edge
+    std::vector<std::vector<int32_t>> out;
+    int32_t counter = 0;
+    for (int32_t root = 0; root < n; root++) {
+        if (index[root] >= 0)
+            continue;
+        calls.push_back({root, gr.off[root]});
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        on[root] = 1;
+        while (!calls.empty()) {
+            int32_t u = calls.back().first, e = calls.back().second;
+            if (e < gr.off[u + 1]) {
+                calls.back().second++;
+                int32_t w = gr.adj[e];
+                if (index[w] < 0) {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    on[w] = 1;
+                    calls.push_back({w, gr.off[w]});
+                } else if (on[w]) {
+                    low[u] = std::min(low[u], index[w]);
+                }
+                continue;
+            }
+            if (low[u] == index[u]) {
+                std::vector<int32_t> part;
+                int32_t w;
+                do {
+                    w = stack.back();
+                    stack.pop_back();
+                    on[w] = 0;
+                    part.push_back(w);
+                } while (w != u);
+                if (part.size() > 1)
+                    out.push_back(std::move(part));
+            }
+            calls.pop_back();
+            if (!calls.empty())
+                low[calls.back().first] = std::min(low[calls.back().first], low[u]);
+        }
+    }
+    return out;
+}
+
+// What one round of breaking a part cut: the pieces made, the triangle each came from, and
+// the triangles cut (each now the first of its pieces).
+struct Round {
+    std::vector<int32_t> made, parent, cut;
+};
+
+// Cuts triangle vi by the plane of p; the pieces are noted in rd and come from where vi came
+// from (origin). As hscut.
+static int cutfrom(Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int32_t> &origin)
+{
+    size_t from = rd.made.size();
+    int r = hscut(s, vi, p, rd.made);
+    origin.resize(s.tris.size());
+    for (size_t k = from; k < rd.made.size(); k++) {
+        origin[rd.made[k]] = origin[vi];
+        rd.parent.push_back(vi);
+    }
+    if (r > 0)
+        rd.cut.push_back(vi);
+    return r;
+}
+
+// Cuts members of a cycle across the planes of some of its members, the largest first: one
+// splitter for a small cycle, more for a large part (one plane a round would take as many
+// rounds as the part has layers). A member is cut or used as a splitter once a round.
+// 1 cut, 0 nothing, -1 failure.
+static int cutcycle(Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
+                    std::vector<char> &cutnow)
+{
+    std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
+    size_t budget = std::max<size_t>(1, part.size() / splitter_share), used = 0;
+    size_t from = rd.cut.size();
+    for (size_t k = 0; k < part.size() && k < max_splitters + 4 * budget && used < budget && !s.full; k++) {
+        if (cutnow[part[k]])
+            continue;
+        if (hsbreak())
+            return -1;
+        const Tri plane = s.tris[part[k]];
+        int any = 0;
+        for (int32_t y : part) {
+            if (y == part[k] || cutnow[y] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
+                continue;
+            int r = cutfrom(s, y, plane, rd, origin);
+            if (r < 0)
+                return -1;
+            cutnow[y] = r > 0;
+            any |= r;
+        }
+        if (any) {
+            used++;
+            cutnow[part[k]] = 1;
+        }
+    }
+    bool any = rd.cut.size() > from;
+    for (int32_t m : part)
+        cutnow[m] = 0;
+    return any ? 1 : 0;
+}
+
+// A shortest cycle through root among the nodes marked `in`: a breadth-first search from
+// root that ends at the first node with an edge back to root (marked in `pred` from the
+// reversed graph rg), or gives up after max_search nodes; empty when none was found. prev
+// is -2 and pred 0 everywhere, and are left so.
+static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t root, const std::vector<char> &in,
+                                        std::vector<int32_t> &prev, std::vector<char> &pred)
+{
+    std::vector<int32_t> seen{root}, loop;
+    for (int32_t e = rg.off[root]; e < rg.off[root + 1]; e++)
+        pred[rg.adj[e]] = 1;
+    prev[root] = -1;
+    int32_t last = pred[root] ? root : -1;
+    for (size_t q = 0; q < seen.size() && last < 0 && seen.size() < max_search; q++) {
+        int32_t u = seen[q];
+        for (int32_t e = g.off[u]; e < g.off[u + 1]; e++) {
+            int32_t w = g.adj[e];
+            if (!in[w] || prev[w] != -2)
+                continue;
+            prev[w] = u;
+            seen.push_back(w);
+            if (pred[w]) {
+                last = w;
+                break;
+            }
+        }
+    }
+    for (int32_t u = last; u >= 0; u = prev[u])
+        loop.push_back(u);
+    std::reverse(loop.begin(), loop.end());
+    for (int32_t u : seen)
+        prev[u] = -2;
+    for (int32_t e = rg.off[root]; e < rg.off[root + 1]; e++)
+        pred[rg.adj[e]] = 0;
+    return loop;
+}
+
+// Breaks one cycle (members in order, each drawn before the next): the smallest member
+// that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
+// members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
+static int cutloop(Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
+                   std::vector<char> &cutnow)
+{
+    int32_t victim = -1, by = -1;
+    for (size_t i = 0; i < loop.size(); i++) {
+        int32_t u = loop[i], v = loop[(i + 1) % loop.size()];
+        if (s.tris[u].area > s.tris[v].area)
+            std::swap(u, v);
+        if ((victim < 0 || s.tris[u].area < s.tris[victim].area) && hsside(s, s.tris[v], s.tris[u]) == 2)
+            victim = u, by = v;
+    }
+    if (victim < 0)
+        return cutcycle(s, loop, rd, origin, cutnow);
+    const Tri plane = s.tris[by];
+    int r = cutfrom(s, victim, plane, rd, origin);
+    if (r > 0)
+        cutnow[victim] = 1;
+    return r;
+}
+
+// The relations among the members of a part: edges "draw before" and pairs that pass through
+// each other, by triangle.
+struct Relations {
+    std::vector<Edge> edges;
+    std::vector<std::pair<int32_t, int32_t>> meeting;
+};
+
+static void relate(Set &s, Relations &rel, int32_t x, int32_t y)
+{
+    const Tri &a = s.tris[x], &b = s.tris[y];
+    if (!hsoverlap(s, a, b))
+        return;
+    int r = hsrelation(s, a, b);
+    if (r == 2 && !cuttable(s, a, b))
+        r = hsnearer(s, a, b);
+    if (r == -1)
+        rel.edges.push_back({x, y});
+    else if (r == 1)
+        rel.edges.push_back({y, x});
+    else if (r == 2)
+        rel.meeting.push_back({x, y});
+}
+
+// Marks by triangle that the rounds share, so that a small part costs no work on the size of
+// the whole scene; every use leaves them as it found them (0, -1).
+struct Marks {
+    std::vector<char> cutnow, dirty;
+    std::vector<int32_t> local, slot, seen;
+};
+
+static void growmarks(Marks &mk, size_t n)
+{
+    if (mk.cutnow.size() < n) {
+        mk.cutnow.resize(n, 0);
+        mk.dirty.resize(n, 0);
+        mk.local.resize(n, -1);
+        mk.slot.resize(n, -1);
+        mk.seen.resize(n, -1);
+    }
+}
+
+// The relations again for what a round cut and made; those of the others stand. A piece
+// overlaps only what the triangle it came from overlapped, so each is related with its
+// siblings and with the pieces of that triangle's related members. false on a user break.
+static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
+{
+    std::vector<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
+    std::vector<char> &dirty = mk.dirty;
+    for (int32_t c : rd.cut)
+        if (slot[c] < 0) {
+            slot[c] = int32_t(cut.size());
+            cut.push_back(c);
+        }
+    std::vector<std::vector<int32_t>> family(cut.size()), near(cut.size());
+    for (size_t k = 0; k < cut.size(); k++)
+        family[k].push_back(cut[k]);
+    for (size_t k = 0; k < rd.made.size(); k++)
+        family[size_t(slot[rd.parent[k]])].push_back(rd.made[k]);
+    auto note = [&](int32_t a, int32_t b) {
+        if (slot[a] >= 0)
+            near[size_t(slot[a])].push_back(b);
+    };
+    for (const Edge &e : rel.edges)
+        note(e.from, e.to), note(e.to, e.from);
+    for (const auto &m : rel.meeting)
+        note(m.first, m.second), note(m.second, m.first);
+    for (const std::vector<int32_t> &f : family)
+        for (int32_t m : f)
+            dirty[m] = 1;
+    auto stale = [&dirty](int32_t a, int32_t b) { return dirty[a] || dirty[b]; };
+    std::erase_if(rel.edges, [&](const Edge &e) { return stale(e.from, e.to); });
+    std::erase_if(rel.meeting, [&](const std::pair<int32_t, int32_t> &m) { return stale(m.first, m.second); });
+    bool ok = true;
+    for (size_t k = 0; k < cut.size() && ok; k++) {
+        ok = !hsbreak();
+        for (int32_t d : family[k]) {
+            auto with = [&](int32_t c) {
+                if (c == d || seen[c] == d || (dirty[c] && c < d))
+                    return;
+                seen[c] = d;
+                const Tri &t = s.tris[d], &o = s.tris[c];
+                if (o.xlo < t.xhi && t.xlo < o.xhi)
+                    relate(s, rel, d, c);
+            };
+            for (int32_t c : family[k])
+                with(c);
+            for (int32_t n : near[k]) {
+                if (slot[n] < 0) {
+                    with(n);
+                    continue;
+                }
+                for (int32_t c : family[size_t(slot[n])])
+                    with(c);
+            }
+        }
+    }
+    for (size_t k = 0; k < cut.size(); k++) {
+        for (int32_t d : family[k]) {
+            dirty[d] = 0;
+            seen[d] = -1;
+        }
+        slot[cut[k]] = -1;
+    }
+    for (const std::vector<int32_t> &nb : near)
+        for (int32_t n : nb)
+            seen[n] = -1;
+    return ok;
+}
+
+// The edges among members, on the members numbered 0..k-1 (their place in members).
+static std::vector<Edge> numbering(const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
+{
+    int32_t k = int32_t(members.size());
+    std::vector<int32_t> &local = mk.local;
+    for (int32_t i = 0; i < k; i++)
+        local[members[i]] = i;
+    std::vector<Edge> numbered;
+    numbered.reserve(edges.size());
+    for (const Edge &e : edges)
+        numbered.push_back({local[e.from], local[e.to]});
+    for (int32_t i = 0; i < k; i++)
+        local[members[i]] = -1;
+    return numbered;
+}
+
+static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
+{
+    std::vector<Edge> back;
+    back.reserve(edges.size());
+    for (const Edge &e : edges)
+        back.push_back({e.to, e.from});
+    graph(rg, k, back);
+}
+
+// Cycles that no cut breaks (orders read a hair over the tolerance that contradict each
+// other): of short cycles through the largest members of each part, the least certain edge
+// (the smallest depth difference inside its overlap) is dropped. The number dropped.
+static size_t dropweakest(Set &s, const std::vector<int32_t> &members, Relations &rel, Marks &mk)
+{
+    growmarks(mk, s.tris.size());
+    int32_t k = int32_t(members.size());
+    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
+    Graph g, rg;
+    graph(g, k, numbered);
+    reversegraph(rg, k, numbered);
+    std::vector<char> in(k, 0), pred(k, 0);
+    std::vector<int32_t> prev(k, -2);
+    std::vector<std::pair<int32_t, int32_t>> drop;
+    for (std::vector<int32_t> &part : cycles(g, k)) {
+        for (int32_t m : part)
+            in[m] = 1;
+        std::sort(part.begin(), part.end(),
+                  [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
+        size_t budget = part.size() / splitter_share + 1, from = drop.size();
+        for (size_t i = 0; i < part.size() && i < 4 * budget && drop.size() - from < budget; i++) {
+            std::vector<int32_t> loop = loopthrough(g, rg, part[i], in, prev, pred);
+            double least = HUGE_VAL;
+            std::pair<int32_t, int32_t> weakest{-1, -1};
+            for (size_t j = 0; j < loop.size(); j++) {
+                int32_t u = members[loop[j]], v = members[loop[(j + 1) % loop.size()]];
+                double gap = hsgap(s, s.tris[u], s.tris[v]);
+                if (gap < least)
+                    least = gap, weakest = {u, v};
+            }
+            if (weakest.first >= 0)
+                drop.push_back(weakest);
+        }
+        for (int32_t m : part)
+            in[m] = 0;
+    }
+    std::sort(drop.begin(), drop.end());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
+    std::erase_if(rel.edges, [&](const Edge &e) {
+        return std::binary_search(drop.begin(), drop.end(), std::pair<int32_t, int32_t>{e.from, e.to});
+    });
+    return drop.size();
+}
+
+// One round of breaking the cycles of a part: pieces that pass through each other are cut,
+// or else members of each cycle across the plane of one of them; the relations of what
+// changed are found again. 1 cut, 0 nothing left to cut, -1 failure.
+static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std::vector<int32_t> &origin, Marks &mk)
+{
+    Round rd;
+    // Pieces that pass through each other first, each triangle cut once a round.
+    growmarks(mk, s.tris.size());
+    std::vector<char> &cutnow = mk.cutnow;
+    int r = 0;
+    for (auto [x, y] : rel.meeting) {
+        if (cutnow[x] || cutnow[y])
+            continue;
+        int32_t victim = meetvictim(s, x, y);
+        const Tri plane = s.tris[victim == x ? y : x];
+        r = cutfrom(s, victim, plane, rd, origin);
+        if (r < 0)
+            break;
+        cutnow[victim] = r > 0;
+    }
+    for (auto [x, y] : rel.meeting)
+        cutnow[x] = cutnow[y] = 0;
+    if (r < 0)
+        return -1;
+    if (rd.cut.empty()) {
+        // The cycles, on the members numbered 0..k-1.
+        int32_t k = int32_t(members.size());
+        std::vector<Edge> numbered = numbering(members, rel.edges, mk);
+        Graph g;
+        graph(g, k, numbered);
+        std::vector<char> in(k, 0), pred(k, 0);
+        std::vector<int32_t> prev(k, -2);
+        Graph rg;   // edges reversed, made when a large part needs it
+        bool reversed = false;
+        for (std::vector<int32_t> &part : cycles(g, k)) {
+            if (part.size() <= loops_from) {
+                for (int32_t &m : part)
+                    m = members[m];
+                if (cutcycle(s, part, rd, origin, mk.cutnow) < 0)
+                    return -1;
+                continue;
+            }
+            // A large part: short cycles through its largest members, each broken by one cut.
+            if (!reversed) {
+                reversegraph(rg, k, numbered);
+                reversed = true;
+            }
+            for (int32_t m : part)
+                in[m] = 1;
+            std::sort(part.begin(), part.end(),
+                      [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
+            size_t budget = part.size() / splitter_share + 1, broken = 0;
+            for (size_t i = 0; i < part.size() && i < 4 * budget && broken < budget && !s.full; i++) {
+                if (hsbreak())
+                    return -1;
+                std::vector<int32_t> loop = loopthrough(g, rg, part[i], in, prev, pred);
+                bool fresh = !loop.empty();
+                for (int32_t &m : loop)
+                    fresh &= !mk.cutnow[m = members[m]];
+                if (!fresh)
+                    continue;
+                int r = cutloop(s, loop, rd, origin, mk.cutnow);
+                if (r < 0)
+                    return -1;
+                broken += r > 0;
+            }
+            for (int32_t m : part)
+                in[m] = 0, mk.cutnow[members[m]] = 0;
+        }
+    }
+    if (rd.cut.empty())
+        return 0;
+    members.insert(members.end(), rd.made.begin(), rd.made.end());
+    growmarks(mk, s.tris.size());
+    return relatechanged(s, rd, rel, mk) ? 1 : -1;
+}
+
+// Breaks the cycles of one strongly connected part, given the edges among its members.
+// `members` grows by the pieces made (each noted in origin with the triangle of the whole
+// graph it came from); `edges` ends as the order among them. false on failure or break.
+static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
+                      Marks &mk)
+{
+    Relations rel;
+    rel.edges = std::move(edges);
+    int r = 1;
+    for (int round = 0; round < max_rounds && r > 0 && !s.full; round++) {
+        r = hsbreak() ? -1 : breakround(s, members, rel, origin, mk);
+        if (r == 0 && dropweakest(s, members, rel, mk) > 0)
+            r = 1;
+    }
+    // Cycles that rounds of cuts left (or the store had no room for): drawn in an order that
+    // holds all but the least certain edges, rather than in the order the stage started from.
+    for (int pass = 0; pass < max_rounds && r >= 0 && dropweakest(s, members, rel, mk) > 0; pass++)
+        r = hsbreak() ? -1 : 0;
+    edges = std::move(rel.edges);
+    return r >= 0;
+}
+
+// Topological order of the graph; among triangles free to go, the earliest in the start order.
+// Whatever is left in a cycle is let go in start order.
+static std::vector<int32_t> paint(const Set &s, const Graph &gr)
+{
+    int32_t n = int32_t(s.tris.size());
+    auto before = [&s](int32_t a, int32_t b) {
+        return s.tris[a].rank != s.tris[b].rank ? s.tris[a].rank < s.tris[b].rank : a < b;
+    };
+    std::vector<int32_t> indeg(n, 0), byrank(n), order;
+    for (int32_t w : gr.adj)
+        indeg[w]++;
+    for (int32_t i = 0; i < n; i++)
+        byrank[i] = i;
+    std::sort(byrank.begin(), byrank.end(), before);
+    auto later = [&before](int32_t a, int32_t b) { return before(b, a); };
+    std::priority_queue<int32_t, std::vector<int32_t>, decltype(later)> ready(later);
+    for (int32_t i = 0; i < n; i++)
+        if (indeg[i] == 0)
+            ready.push(i);
+    std::vector<char> drawn(n, 0);
+    size_t next = 0;
+    order.reserve(n);
+    while (int32_t(order.size()) < n) {
+        if (ready.empty()) {
+            while (drawn[byrank[next]])
+                next++;
+            ready.push(byrank[next]);
+        }
+        int32_t u = ready.top();
+        ready.pop();
+        if (drawn[u])
+            continue;
+        drawn[u] = 1;
+        order.push_back(u);
+        for (int32_t e = gr.off[u]; e < gr.off[u + 1]; e++)
+            if (--indeg[gr.adj[e]] == 0 && !drawn[gr.adj[e]])
+                ready.push(gr.adj[e]);
+    }
+    return order;
+}
+
+void finalstage()
+{
+    Set s;
+    if (!hsload(s))
+        return;
+    hsprogstart(s, "Ordering the triangles");
+    hsspatial(s);
+    Grid g;
+    gridinit(g, s);
+    Work w;
+    w.version.assign(s.tris.size(), 0);
+    bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);
+    std::vector<Edge> edges;
+    if (ok) {
+        edges.reserve(w.found.size());
+        for (const Found &f : w.found)
+            if (f.vfrom < 0 || (w.version[f.from] == f.vfrom && w.version[f.to] == f.vto))
+                edges.push_back({f.from, f.to});
+        w.found = {};
+    }
+    if (ok) {
+        hsprogshow(8000);
+        int32_t n = int32_t(s.tris.size());
+        Graph gr;
+        graph(gr, n, edges);
+        std::vector<int32_t> origin(n), partof(n, -1);
+        for (int32_t i = 0; i < n; i++)
+            origin[i] = i;
+        std::vector<std::vector<int32_t>> parts;
+        for (std::vector<int32_t> &part : cycles(gr, n))
+            if (part.size() <= max_part) {
+                for (int32_t m : part)
+                    partof[m] = int32_t(parts.size());
+                parts.push_back(std::move(part));
+            }
+        // The worklist has related every overlapping pair inside a part already.
+        std::vector<std::vector<Edge>> within(parts.size());
+        for (const Edge &e : edges)
+            if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+                within[partof[e.from]].push_back(e);
+        std::vector<Edge> inner;
+        Marks mk;
+        for (size_t p = 0; p < parts.size() && ok; p++) {
+            ok = breakpart(s, parts[p], within[p], origin, mk);
+            inner.insert(inner.end(), within[p].begin(), within[p].end());
+        }
+        if (ok && !parts.empty()) {
+            // The edges of a broken part's members to the rest go to all their pieces.
+            origin.resize(s.tris.size());
+            std::vector<std::vector<int32_t>> family(n);
+            for (int32_t i = n; i < int32_t(s.tris.size()); i++)
+                family[origin[i]].push_back(i);
+            std::vector<Edge> all = std::move(inner);
+            for (const Edge &e : edges) {
+                if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+                    continue;   // inside a part: found again there
+                if (family[e.from].empty() && family[e.to].empty()) {
+                    all.push_back(e);
+                    continue;
+                }
+                for (size_t a = 0; a <= family[e.from].size(); a++)
+                    for (size_t b = 0; b <= family[e.to].size(); b++)
+                        all.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+            }
+            edges = std::move(all);
+        }
+    }
+    // Pieces that found no room leave pairs unordered: the user should know.
+    if (ok && !ioerror && s.full)
+        notemsg("The face store is full of cut pieces: the picture may not be exact.");
+    if (ok && !ioerror) {
+        hsprogshow(9000);
+        Graph gr;
+        graph(gr, int32_t(s.tris.size()), edges);
+        hsstore(s, paint(s, gr));
+    }
+    hsprogend();
+    hscounts(s);
+}
+
+}  // namespace facet

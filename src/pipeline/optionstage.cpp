@@ -1,0 +1,47 @@
+// optionstage.cpp -- HIDDEN: optionstage (full render with option_flag). Every pair of triangles
+// that pass through each other is cut along their common line: each by the other's plane,
+// so that no piece crosses the other triangle. Runs between the two depthorder runs.
+#include <vector>
+
+#include "pipeline/project.h"
+#include "pipeline/hidden.h"
+#include "pipeline/hidden_int.h"
+
+namespace facet {
+
+using namespace hs;
+
+static int meetpair(Set &s, void *, int32_t x, int32_t y, std::vector<int32_t> &changed)
+{
+    s.tested++;
+    if (!hsmeet(s, s.tris[x], s.tris[y]))
+        return 0;
+    const Tri a = s.tris[x], b = s.tris[y];
+    int r = hscut(s, x, b, changed);
+    if (r < 0)
+        return -1;
+    if (r > 0)
+        changed.push_back(x);
+    r = hscut(s, y, a, changed);
+    if (r < 0)
+        return -1;
+    if (r > 0)
+        changed.push_back(y);
+    return 1;
+}
+
+void optionstage()
+{
+    Set s;
+    if (!hsload(s))
+        return;
+    hsprogstart(s, "Cutting triangles that pass through each other");
+    hsspatial(s);
+    Grid g;
+    gridinit(g, s);
+    hsworklist(s, g, meetpair, nullptr, nullptr, 0, 10000);
+    hsprogend();
+    hscounts(s);
+}
+
+}  // namespace facet

@@ -1,0 +1,68 @@
+// scenefile.h -- SCENEFILE: the scene work file on disk. Encodes and decodes its records
+// field by field (through binio) and writes a whole file from a Scene. The drawing loader
+// builds the Scene and calls scenewrite; SHOT and the rendering pass decode with sceneget*.
+//
+// Layout: a 42-byte header, viewcount 78-byte views, lightcount 74-byte lights, shotcount
+// entries (16-bit length, then name, view, nlights, indices) and from faceoffset the faces
+// (16-bit length, then colour, nverts, x y z singles a vertex) up to the end of the file.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "pipeline/shading.h"
+#include "scene/shot.h"
+#include "base/binio.h"
+
+namespace facet {
+
+// Largest magnitude of a coordinate a drawing may hold (faces, cameras, lights). The faces are
+// kept in single precision; the hidden-surface stages multiply coordinates in pairs (areas,
+// planes) and spread the screen over a grid. 1e15 keeps every such square (1e30) inside the
+// single range (3.4e38) with room to spare, and is far beyond any real model's extent.
+constexpr double kCoordMax = 1e15;
+
+// A shot of a Scene being built.
+struct SceneShot {
+    char name[kNameSize];       // upper case, unique in the scene
+    int16_t view;               // index into Scene::views
+    std::vector<int16_t> lights; // indices into Scene::lights
+};
+
+// A whole scene in memory, as the drawing loader and the importer build it.
+struct Scene {
+    std::vector<ViewRecord> views;
+    std::vector<LightRecord> lights;
+    std::vector<SceneShot> shots;
+    std::vector<int16_t> colours;   // colour number of each face
+    std::vector<int32_t> starts;    // first vertex of each face in verts (vertex count), and
+                                    // one entry past the last face
+    std::vector<float> verts;       // x, y, z of every vertex, face after face
+};
+
+// Faces of a Scene
+void sceneinit(Scene &s);                                   // empties s
+void sceneaddface(Scene &s, int16_t colour, const float *xyz, int n);  // one face of n vertices
+int32_t scenefaces(const Scene &s);                         // number of faces
+// Makes a stored name (kNameSize bytes) in out: name upper-cased, blanks turned to '_', cut
+// to 8 characters, and given a numbered ending when it would equal one of the n names
+// already taken (the name fields of a table: first at `taken`, `stride` bytes apart).
+void scenename(char *out, const char *name, const char *taken, size_t stride, size_t n);
+
+// Writes the whole work file at path, through a temporary file renamed into place. 1 on
+// success; 0 when it could not be written or the scene exceeds the file's limits (the reason in
+// err; a file already at path is kept).
+// *offset, when given, receives the face section's offset.
+int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *offset = nullptr);
+
+// Record codecs. The put* add one record to a buffer; the get* take one from a cursor and
+// return 0 when the bytes run out.
+void sceneputhead(Binbuf &b, const SceneHeader &h);
+int16_t scenegethead(Bincursor &c, SceneHeader *h);
+void sceneputview(Binbuf &b, const ViewRecord &v);
+int16_t scenegetview(Bincursor &c, ViewRecord *v);
+void sceneputlight(Binbuf &b, const LightRecord &l);
+int16_t scenegetlight(Bincursor &c, LightRecord *l);
+// A shot entry's body: name, view, nlights (the indices follow as 16-bit words).
+int16_t scenegetshot(Bincursor &c, ShotRecord *head);
+
+}

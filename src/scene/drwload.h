@@ -1,0 +1,39 @@
+// drwload.h -- DRWLOAD: the drawing reader and the named-file service `loaddrawing`.
+// main calls loaddrawing once when the command line names a drawing; the File menu's open
+// command posts it in nextcmd after setting the file name. A drawing (.drw) is text, one
+// statement a line, '#' starts a comment:
+//     mesh FILE [colour N] [scale S] [up y|z]
+//     face N  X Y Z  X Y Z  X Y Z [X Y Z ...]
+//     camera NAME target X Y Z eye X Y Z
+//     light NAME point at X Y Z [intensity I]
+//     light NAME distant from X Y Z to X Y Z [intensity I]
+//     shot NAME CAMERA [LIGHT ...]
+// A drawing that cannot be read gets one message (file, line, what was expected) and
+// leaves the previous drawing and scene work file as they were.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include "pipeline/scenefile.h"
+
+namespace facet {
+
+// Parses drawing text into s. `name` is the file name used in messages; mesh files are
+// looked for relative to `dir` (empty: the current directory). 1 ok; 0 with the message
+// ("NAME line N: ...") in err.
+int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene &s,
+                 std::string &err);
+
+// Reads the drawing file at path into s. 1 ok; 0 with the message in err.
+int16_t drwread(const char *path, Scene &s, std::string &err);
+
+// Loads the drawing at path: reads it, writes the work file at workpath (through a
+// temporary file renamed into place), fills the drawing header (file name, extents) and
+// redraws the prompt line. 1 ok; 0 after one message, with nothing changed.
+int16_t drwload(const char *path, const char *workpath);
+
+// The named-file service: drwload(argfile, scenepath).
+void loaddrawing();
+int16_t loadnamed();           // the same, with drwload's answer (0: nothing named or not loaded)
+
+}

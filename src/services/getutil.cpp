@@ -1,0 +1,185 @@
+// getutil.cpp -- GETUTIL: the prompt line (context texts, the prompt stack, the drawing name at
+// the right end) and the status field (memory share and time of day) on the menu bar row.
+#include "services/getutil.h"
+#include "pipeline/pager.h"
+#include "services/drawdb.h"
+#include "drivers/display.h"
+#include "base/flags.h"
+#include "platform/dos.h"
+#include "base/strutil.h"
+#include "base/switcher.h"
+#include <cstdio>
+#include <cstring>
+
+namespace facet {
+
+Queue promptq = {nullptr, nullptr};
+Queue contextq = {nullptr, nullptr};
+int16_t promptend = 0, shownhour = -1, shownmin = -1;
+
+static const char *const defname = "untitled";      // shown when the drawing has no file name
+static const char *const promptfmt = "%s\n";        // batch-mode prompts on the standard output
+static const char *const timefmt = "%02d:%02d";     // status field while paging
+static const char *const memtimefmt = "%3d%% %02d:%02d";  // status field: memory share and time
+
+// Elements of the two queues: the link, then (context texts only) the owner's word, then the text.
+struct PromptItem {
+    Queue link;
+    char text[2];
+};
+struct ContextItem {
+    Queue link;
+    int32_t owner;
+    char text[2];
+};
+
+static void qready(Queue *q)
+{
+    if (q->next == nullptr)
+        qinit(q);
+}
+
+static int16_t len16(const char *s) { return (int16_t)std::strlen(s); }
+
+void sprompt(const char *text)
+{
+    if (batch) {
+        std::printf(promptfmt, text);
+        std::fflush(stdout);
+        return;
+    }
+    qready(&promptq);
+    size_t n = std::strlen(text);
+    PromptItem *p = (PromptItem *)alloc(offsetof(PromptItem, text) + n + 2);
+    std::memcpy(p->text, text, n + 1);
+    qpush(&promptq, p);
+    upcmdl();
+}
+
+void eprompt()
+{
+    if (batch)
+        return;
+    qready(&promptq);
+    if (void *p = qremove(&promptq)) {
+        memfree(p);
+        upcmdl();
+    }
+}
+
+void ctxpush(const char *text)
+{
+    qready(&contextq);
+    size_t n = std::strlen(text);
+    ContextItem *c = (ContextItem *)alloc(offsetof(ContextItem, text) + n + 2);
+    c->owner = 0;
+    std::memcpy(c->text, text, n + 1);
+    qinsert(&contextq, c);
+    if (!batch && dispon)
+        upcmdl();
+}
+
+void ctxpop()
+{
+    qready(&contextq);
+    if (contextq.prev == &contextq)
+        return;
+    Queue *last = contextq.prev;
+    last->prev->next = &contextq;
+    contextq.prev = last->prev;
+    memfree(last);
+    if (!batch && dispon)
+        upcmdl();
+}
+
+// A notice replaces the previous notice's context text; in batch mode it is a prompt line.
+static int16_t noticeshown = 0;
+
+void ctxnotice(const char *text)
+{
+    if (batch) {
+        sprompt(text);
+        return;
+    }
+    if (noticeshown)
+        ctxpop();
+    ctxpush(text);
+    noticeshown = 1;
+}
+
+// Writes one text of the prompt line at x, starting afresh when it would reach the last column.
+static int16_t promptput(int16_t x, const char *text)
+{
+    int16_t row = (int16_t)(screen->rows - 1);
+    int16_t w = (int16_t)(len16(text) + 2);
+    if (x + w >= screen->cols) {
+        disptext(0, row, 0, screen->cols, "");
+        x = 0;
+    }
+    disptext(x, row, 0, 0, text);
+    return (int16_t)(x + w);
+}
+
+// The part of a path after its last '/', '\' or ':'.
+static const char *basepart(const char *path)
+{
+    const char *b = path;
+    for (const char *p = path; *p; p++)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            b = p + 1;
+    return b;
+}
+
+void upcmdl()
+{
+    if (batch || screen == nullptr || !dispon)
+        return;
+    qready(&contextq);
+    qready(&promptq);
+    int16_t row = (int16_t)(screen->rows - 1);
+    disptext(0, row, 0, screen->cols, "");
+    int16_t x = 0;
+    for (Queue *q = contextq.prev; q != &contextq; q = q->prev)
+        x = promptput(x, ((ContextItem *)q)->text);
+    if (promptq.next != &promptq)
+        x = promptput(x, ((PromptItem *)promptq.next)->text);
+    promptend = x;
+    const char *name = defname;
+    int16_t width = 10;
+    const char *file = curdwg ? curdwg->name : nullptr;
+    if (file && *file) {
+        name = basepart(file);
+        // The field ends before the extension, so the dot and the extension fall outside it.
+        const char *dot = std::strrchr(name, '.');
+        width = dot ? (int16_t)(dot - name) : len16(name);
+    }
+    if (width > screen->cols)
+        width = screen->cols;
+    if (width > 0)
+        disptext((int16_t)(screen->cols - width), row, 0, width, name);
+}
+
+void drawbackground(int16_t force)
+{
+    if (batch || screen == nullptr || !dispon)
+        return;
+    int32_t t = dostime();
+    int16_t hour = (int16_t)((t >> 24) & 0xFF), minute = (int16_t)((t >> 16) & 0xFF);
+    if (!force && hour == shownhour && minute == shownmin && !memchanged)
+        return;
+    int64_t room = membudget() + mempeak - memreserve;
+    int64_t share = room > 0 ? (int64_t)memused * 100 / room : 0;
+    if (share < 0)
+        share = 0;
+    shownhour = hour;
+    shownmin = minute;
+    char field[32];
+    if (pagingon)
+        std::snprintf(field, sizeof field, timefmt, hour, minute);
+    else
+        std::snprintf(field, sizeof field, memtimefmt, (int)share, hour, minute);
+    disptext((int16_t)(screen->cols - 12), 0, 0, 12, field);
+    memchanged = 0;
+}
+
+}

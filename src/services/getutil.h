@@ -1,0 +1,25 @@
+// getutil.h -- GETUTIL: the prompt line (bottom text row: context texts, the prompt stack, the
+// drawing name at the right end) and the status field (time and memory share, top right).
+// Long operations push a prompt with sprompt and pop it with eprompt on every way out.
+#pragma once
+#include <cstdint>
+
+
+namespace facet {
+
+struct Queue;
+
+extern Queue promptq;                // prompt stack, first element shown
+extern Queue contextq;               // context texts shown before the prompt (text at byte 12)
+extern int16_t promptend;            // column just after the last text written by upcmdl
+extern int16_t shownhour, shownmin;  // time last shown in the status field
+
+void sprompt(const char *text);      // pushes and shows a prompt (batch: one line on stdout)
+void eprompt();                      // pops the current prompt
+void upcmdl();                       // redraws the prompt line
+void drawbackground(int16_t force);  // refreshes the status field (force: always)
+void ctxpush(const char *text);      // adds a context text (shown before the prompt)
+void ctxpop();                       // removes the last context text added
+void ctxnotice(const char *text);    // replaces the last notice's context text (batch: a prompt)
+
+}

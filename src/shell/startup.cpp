@@ -1,0 +1,52 @@
+// startup.cpp -- STARTUP: the start-up services. Chooses the presenter and starts the console
+// drivers, the render devices, the drawing database and the menus, then draws the first screen.
+// With /R the hard-copy device is selected from the start, so pictures go to image files.
+#include "shell/startup.h"
+#include "drivers/console.h"
+#include "drivers/present.h"
+#include "render/render.h"
+#include "services/drawdb.h"
+#include "shell/command.h"
+#include "shell/corvel.h"
+#include "drivers/display.h"
+#include "services/drawing.h"
+#include "services/getutil.h"
+#include "shell/globals.h"
+#include "shell/menu.h"
+#include "base/notify.h"
+#include "base/switcher.h"
+#include "services/forms.h"
+
+namespace facet {
+
+void firstscreen()
+{
+    dispclear();
+    gclear();
+    changewin();
+    mbardraw();
+    upcmdl();
+    drawbackground(1);
+}
+
+void noteinstall()
+{
+    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice};
+}
+
+void startup()
+{
+    noteinstall();
+    if (!drvstart(0, 0, 0))
+        kaboom("facet: the display could not be started");
+    inputend = inputdone;
+    rendsetup();
+    if (rswitch && hardok)
+        rendshard();
+    if (!dbinit())
+        kaboom("facet: the drawing window could not be made");
+    menuinit();
+    firstscreen();
+}
+
+}
