@@ -284,12 +284,16 @@ int16_t rendinit(RendEntry entry, void *param)
     return 1;
 }
 
+static void *hardparam;   // the hard-copy device's start parameter (null: its defaults)
+
+void rendhardparam(void *param) { hardparam = param; }
+
 void rendsetup()
 {
     rendconsole = 1;
     rendrestore = 1;
     hardcopy = 1;
-    rendinit(rhardentry, nullptr);
+    rendinit(rhardentry, hardparam);
     hardentry = curentry;
     harddev = curdev;
     hardok = 1;
@@ -494,6 +498,7 @@ void rendreset()
     infos.clear();
     rendreq = {};
     curentry = dispentry = hardentry = nullptr;
+    hardparam = nullptr;
     curdev = dispdev = harddev = nullptr;
     hardcopy = hardok = tofile = rendconsole = rendrestore = redisplay = 0;
     rendfp = nullptr;

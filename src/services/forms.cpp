@@ -103,10 +103,14 @@ static void waitdismiss()
     }
 }
 
+void (*msgbefore)();
+
 void message(const char *text)
 {
     logline(text);
     if (!onscreen()) {
+        if (msgbefore)
+            msgbefore();
         std::fprintf(stderr, "%s\n", text);
         return;
     }

@@ -108,6 +108,8 @@ extern int16_t noanswer;           // set when a batch question met the end of t
                                    // (the script clears it before each command)
 
 // Messages
+extern void (*msgbefore)();         // called before a message goes to the error stream (a
+                                   // progress line on the terminal clears itself)
 void message(const char *text);    // shows a text until a key or click; stderr in batch mode; $FACET_LOG
 
 // Forms

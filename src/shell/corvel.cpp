@@ -8,6 +8,7 @@
 #include "services/drawdb.h"
 #include "services/drwload.h"
 #include "services/startup.h"
+#include "shell/cmdrender.h"
 #include "shell/display.h"
 #include "shell/event.h"
 #include "shell/file.h"
@@ -49,6 +50,11 @@ int main(int argc, char **argv)
         keystopcheck();      // unless a stop signal cancelled the reading
         shutdown();
         std::exit(1);
+    }
+    if (cmdwanted()) {
+        int code = cmdrender(nofile);
+        shutdown();
+        std::exit(code);
     }
     if (runscript) script();
     inloop = 1;
