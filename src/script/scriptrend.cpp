@@ -117,7 +117,9 @@ static int16_t turnto(const double target[3], const double camera[3], int frame,
 
 int16_t srpicture(const SrPicture &p, const char *word)
 {
-    if (!run("shot", p.shot)) return 0;
+    // The shot command refuses a scene without shots; its default view is the one taken then.
+    if (p.shot.empty() && scenecount() == 0) setdefault();
+    else if (!run("shot", p.shot)) return 0;
     if (p.frame > 0) {
         double target[3], camera[3];
         std::memcpy(target, current_view.target, sizeof target);
@@ -154,15 +156,19 @@ static std::string drawingbase()
 int16_t srevery(const char *arg)
 {
     int16_t full;
-    const char *pattern;
-    modeword(arg, &full, &pattern);
-    if (!*pattern) pattern = "*";
+    const char *rest;
+    modeword(arg, &full, &rest);
+    size_t len = std::strcspn(rest, " \t");
+    std::string pattern = len ? std::string(rest, len) : std::string("*");
+    const char *named = rest + len;
+    named += std::strspn(named, " \t");
+    std::string base = *named ? std::string(named) : drawingbase();
     std::vector<ShotInfo> shots;
     if (!srshots(shots)) return 0;
     int made = 0;
     for (const ShotInfo &s : shots) {
-        if (!srmatch(pattern, s.name.c_str())) continue;
-        SrPicture p{s.name, 0, 0, srname(drawingbase(), s.name, 0, 0)};
+        if (!srmatch(pattern.c_str(), s.name.c_str())) continue;
+        SrPicture p{s.name, 0, 0, srname(base, s.name, 0, 0)};
         if (!srpicture(p, full ? "full" : "quick")) return 0;
         made++;
     }

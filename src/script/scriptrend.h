@@ -42,7 +42,8 @@ int16_t srpicture(const SrPicture &p, const char *word);  // shot, frame camera,
                                   // command word (quick, full, slide) naming p.out; 1 when made
 
 // Script words
-int16_t srevery(const char *arg);      // every [quick|full] [PATTERN]: each matching shot
+int16_t srevery(const char *arg);      // every [quick|full] [PATTERN [BASE]]: each matching
+                                       // shot, named BASE-SHOT (BASE: the drawing's name)
 int16_t srturntable(const char *arg);  // turntable N [quick|full] [NAME]: N frames of the view
 
 }

@@ -58,14 +58,19 @@ static void drawline(bool force)
     double whole = prog.total > 0 ? (prog.done + (prog.current ? prog.share : 0.0)) / prog.total : 1;
     char left[48] = "";
     double spent = double(now - prog.t0) / 1000;
-    if (whole > 0.01 && whole < 1) std::snprintf(left, sizeof left, ", about %.0f s left", spent * (1 - whole) / whole + 0.5);
+    double remain = whole > 0.01 && whole < 1 ? spent * (1 - whole) / whole : -1;
+    if (remain >= 1) std::snprintf(left, sizeof left, ", about %.0f s left", remain);
+    else if (remain >= 0) std::snprintf(left, sizeof left, ", under a second left");
     char text[512];
     if (prog.current)
         std::snprintf(text, sizeof text, "facet: picture %d of %d (%s): %s %3.0f %%%s", prog.current,
                       prog.total, prog.label.c_str(), prog.stage.c_str(), whole * 100, left);
-    else
+    else if (prog.running)
         std::snprintf(text, sizeof text, "facet: %d of %d pictures done, %d being made: %3.0f %%%s",
                       prog.done, prog.total, prog.running, whole * 100, left);
+    else
+        std::snprintf(text, sizeof text, "facet: %d of %d pictures done: %3.0f %%%s", prog.done,
+                      prog.total, whole * 100, left);
     int width = prog.columns > 1 ? prog.columns - 1 : 79;
     if ((int)std::strlen(text) > width) text[width] = 0;
     std::fprintf(stderr, "\r\033[K%s", text);
@@ -133,11 +138,11 @@ void cprunning(int running)
     drawline(true);
 }
 
-void cpdone(const std::string &label, const std::string &file)
+void cpdone(const std::string &label, const std::string &file, int64_t since)
 {
     prog.done++;
     if (!prog.quiet && !prog.term) {
-        int64_t since = prog.current ? prog.tpic : prog.t0;
+        if (since < 0) since = prog.tpic;
         std::fprintf(stderr, "facet: picture %d of %d (%s): %s written (%.1f s)\n", prog.done,
                      prog.total, label.c_str(), file.c_str(), double(platmillis() - since) / 1000);
     }

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "drivers/rhard.h"
+#include "platform/clock.h"
 #include "platform/platfile.h"
 #include "platform/procs.h"
 #include "render/render.h"
@@ -314,7 +315,7 @@ static int serial(const std::vector<SrPicture> &pics)
 
 static int parallel(const std::vector<SrPicture> &pics, int jobs)
 {
-    std::map<int, size_t> running;     // pid -> picture
+    std::map<int, std::pair<size_t, int64_t>> running;   // pid -> picture, its start (ms)
     size_t next = 0;
     int failed = 0;
     while (next < pics.size() || !running.empty()) {
@@ -324,7 +325,7 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
                 cpfail(failline(pics[next]) + " (no process could be started)");
                 failed++;
             } else {
-                running[pid] = next;
+                running[pid] = {next, platmillis()};
             }
             next++;
         }
@@ -335,10 +336,12 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
         if (pid < 0) break;
         auto it = running.find(pid);
         if (it == running.end()) continue;
-        const SrPicture &p = pics[it->second];
+        const SrPicture &p = pics[it->second.first];
+        int64_t since = it->second.second;
         running.erase(it);
+        cprunning(int(running.size()));
         if (code == 0) {
-            cpdone(label(p), p.out);
+            cpdone(label(p), p.out, since);
         } else {
             cpfail(failline(p));
             failed++;
