@@ -136,7 +136,8 @@ int cmdlong(int argc, char **argv, int *i)
 void cmdhelp()
 {
     std::fputs(
-        "Rendering from the command line (no window; the pictures go to files):\n"
+        "\nRendering from the command line (no window; the pictures go to files; long options\n"
+        "take their value as the next argument or after '='):\n"
         "  --render          render the drawing's shots instead of opening the menu screen\n"
         "  --shot NAME       the shot to render (repeatable; * and ? match names); --shot all\n"
         "                    or none: every shot, or the default view when the drawing has none\n"

@@ -46,9 +46,9 @@ void help()
     std::fputs("  -Sname    run the script name.fsc at start-up\n", stderr);
     std::fputs("  -?, -h, --help   show this text\n", stderr);
     std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stderr);
-    cmdhelp();
     std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
                "facet-PID.scn (default: the current directory)\n", stderr);
+    cmdhelp();
     std::fputs("\n", stderr);
 }
 
