@@ -258,7 +258,12 @@ static bool plan(std::vector<SrPicture> &pics)
     const std::string &o = cmdopts.out;
     const char *ext = cmdopts.wire ? ".svg" : ".png";
     if (pics.size() == 1 && !isdir(o)) {
-        pics[0].out = o;
+        std::string e = lowerext(o);
+        pics[0].out = e.empty() ? o + ext : o;
+        if (cmdopts.wire && e != ".svg" && !e.empty()) {
+            std::fprintf(stderr, "facet: --wire writes SVG: name the file with .svg, not %s\n", o.c_str());
+            return false;
+        }
         std::string parent = std::filesystem::path(o).parent_path().string();
         return folderok(parent);
     }
@@ -299,10 +304,19 @@ static std::vector<std::string> childargs(const SrPicture &p)
     return a;
 }
 
+// A break (Ctrl-C, a stop signal) ends the run: the pictures from `from` on are not made.
+static int broken(const std::vector<SrPicture> &pics, size_t from)
+{
+    for (size_t k = from; k < pics.size(); k++)
+        cpfail("facet: failed: " + label(pics[k]) + ": not made (stopped by a break)");
+    return int(pics.size() - from);
+}
+
 static int serial(const std::vector<SrPicture> &pics)
 {
     int failed = 0;
     for (size_t k = 0; k < pics.size(); k++) {
+        if (breakflag) return failed + broken(pics, k);
         cpbegin(int(k + 1), label(pics[k]));
         if (makeone(pics[k])) {
             cpdone(label(pics[k]), pics[k].out);
@@ -320,6 +334,10 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
     size_t next = 0;
     int failed = 0;
     while (next < pics.size() || !running.empty()) {
+        if (breakflag && next < pics.size()) {
+            failed += broken(pics, next);
+            next = pics.size();
+        }
         while (next < pics.size() && (int)running.size() < jobs) {
             int pid = platspawnself(childargs(pics[next]));
             if (pid < 0) {
