@@ -100,6 +100,15 @@ TEST(CmdRender, PicturesHaveTheirSize)
     EXPECT_EQ(s.w, 123);
     EXPECT_EQ(s.h, 45);
     EXPECT_GT(litcount(s, 0, 0, s.w, s.h), s.w * s.h / 4) << "the picture is mostly black";
+    r = runfacet(dir, "--render " + TOWN + " --shot street --wire --size 300x200 -o street.svg");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string svg = testkit::readfile(dir + "street.svg");
+    EXPECT_NE(svg.find("width=\"300\" height=\"200\""), std::string::npos) << svg.substr(0, 200);
+    size_t lines = 0;
+    for (size_t at = svg.find("<line"); at != std::string::npos; at = svg.find("<line", at + 1)) lines++;
+    EXPECT_GT(lines, 100u) << "the town's wire frame has hundreds of lines";
+    EXPECT_TRUE(leftovers(dir).empty());
+    EXPECT_TRUE(testkit::readfile(dir + "street.svg.wire.fsl").empty()) << "the slide is left behind";
 }
 
 TEST(CmdRender, ListShotsGivesNameCameraLights)
