@@ -70,6 +70,8 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
         {"a frame without a turntable", "--render " + TOWN + " --frame 2 -o bad4/", 1, "bad4", {}, "--frame needs"},
         {"an unknown option", "--renders " + TOWN, 1, "", {}, "unknown option --renders"},
         {"a render without a drawing", "--render", 1, "", {}, "name a drawing"},
+        {"a drawing that is not there", "--render nothere -o gone/", 1, "gone", {}, "cannot open the drawing"},
+        {"a drawing that cannot be read", "--render bad -o gone/", 1, "gone", {}, "bad.drw"},
         {"disk full: nothing under the final names", "--render " + TOWN + " --jobs 1 --size 80x60 -o full/",
          1, "full", {}, "failed: DUSK"},
     };
@@ -77,6 +79,7 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
         std::string dir = testkit::testdir() + "/";
         testkit::writefile(dir + "bare.drw", std::string(bare));
         testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
+        testkit::writefile(dir + "bad.drw", std::string("face 3 1 2\n"));
         std::string env = std::string(c.what).rfind("disk full", 0) == 0 ? "FACET_FAILWRITE=10" : "";
         ProgRun r = runfacet(dir, c.args, "", env);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
