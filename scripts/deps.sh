@@ -9,6 +9,7 @@ packages=(
   libassimp-dev assimp-testmodels
   unifont
   xvfb xauth xdotool imagemagick
+  parallel
 )
 # `deps.sh fuzz`: also clang with its libFuzzer, for the fuzz targets' engine build.
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)

@@ -24,8 +24,9 @@ void msglog(const char *text)
 void notemsg(const char *text)
 {
     msglog(text);
-    if (notify.message == nullptr || !notify.message(text))
-        std::fprintf(stderr, "%s\n", text);
+    if (notify.message && notify.message(text)) return;
+    if (notify.beforestderr) notify.beforestderr();
+    std::fprintf(stderr, "%s\n", text);
 }
 
 void noteprompt(const char *text)

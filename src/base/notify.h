@@ -12,6 +12,8 @@ struct Notify {                              // installed by startup() and the t
     void (*unprompt)();                      // pops it
     void (*status)(int16_t force);           // refreshes the status field
     void (*notice)(const char *text);        // replaces the device's context text (file written)
+    void (*beforestderr)();                  // called before a message goes to the error stream
+                                             // (a progress line on the terminal clears itself)
 };
 extern Notify notify;
 

@@ -905,12 +905,16 @@ static bool progon;
 void hsprogstart(const Set &s, const char *title)
 {
     progon = s.tris.size() >= size_t(progress_from) && screen && dispon && !batch;
+    if (progwatch)
+        progwatch(title, 0);
     if (progon)
         progstart(title);
 }
 
 void hsprogshow(int16_t n)
 {
+    if (progwatch)
+        progwatch(nullptr, n);
     if (progon)
         progshow(n);
 }

@@ -11,6 +11,7 @@
 namespace facet {
 
 int16_t progstyle = 0;
+void (*progwatch)(const char *title, int16_t n);
 
 static int16_t barleft, barlength, bary;   // bar: left end, usable length, baseline (pixels)
 static int16_t pctcol, pctrow;             // text cell of the percentage

@@ -8,6 +8,10 @@ namespace facet {
 
 extern int16_t progstyle;        // set by the caller: nonzero animates with the 4-frame set
 
+// A watcher of the long stages, whether the window shows or not (the command line's progress
+// line installs one): a stage's title with n 0, then n in hundredths of a percent.
+extern void (*progwatch)(const char *title, int16_t n);
+
 void progstart(const char *title);  // saves the screen area, draws the window, shows 0 %
 void progshow(int16_t n);           // n in hundredths of a percent, 0..10000
 void progend();                     // removes the marker, restores the screen area

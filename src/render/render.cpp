@@ -196,12 +196,16 @@ int16_t rendinit(RendEntry entry, void *param)
     return 1;
 }
 
+static void *hardparam;   // the hard-copy device's start parameter (null: its defaults)
+
+void rendhardparam(void *param) { hardparam = param; }
+
 void rendsetup()
 {
     rendconsole = 1;
     rendrestore = 1;
     hardcopy = 1;
-    rendinit(rhardentry, nullptr);
+    rendinit(rhardentry, hardparam);
     hardentry = curentry;
     harddev = curdev;
     hardok = 1;
@@ -404,6 +408,7 @@ void rendreset()
     infos.clear();
     rendreq = {};
     dispentry = hardentry = nullptr;
+    hardparam = nullptr;
     dispdev = harddev = nullptr;
     devselect(nullptr, nullptr);
     hardcopy = hardok = tofile = rendconsole = rendrestore = redisplay = 0;

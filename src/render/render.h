@@ -35,6 +35,8 @@ extern const uint8_t rendsig[40];        // identification block opening every r
 
 // Devices
 int16_t rendinit(RendEntry entry, void *param); // start one device (hardcopy set to its kind); always 1
+void rendhardparam(void *param);         // before rendsetup: the hard-copy device's parameter
+                                         // (drivers/rhard.h RhardConfig, kept by the caller)
 void rendsetup();                        // start-up: both devices started, hardok set, display selected
 void rendsdisp();                        // select the display device (render file off)
 void rendshard();                        // select the hard-copy device (render file on unless ownout)

@@ -493,3 +493,9 @@ void dispscr()
 }
 
 }
+
+namespace facet {
+
+ShotRecord *shotat(Queue *q) { return nodeshot(q); }
+
+}

@@ -88,6 +88,7 @@ void use_set();                     // sets current_view from the view of cursho
 void setdefault();                  // current_view = the default camera, perspective and
                                     // clipping off (no shot; the drawing loader calls it too)
 int16_t findset(char *name);        // upper-cases name in place, looks it up in shotq
+ShotRecord *shotat(Queue *q);       // the record of a node of shotq (walking the list)
 
 // Callbacks of the shot form (the form services call them while it is up).
 int setparser(FormItem *field, const char *text);  // checks a typed shot name; 1 accepts

@@ -22,6 +22,7 @@
 #include "scene/directry.h"
 #include "scene/id.h"
 #include "scene/shot.h"
+#include "script/scriptrend.h"
 #include "services/drawdb.h"
 #include "scene/drwload.h"
 #include "services/forms.h"
@@ -41,12 +42,14 @@ static const char *const cmdwords[] = {
     "open", "tofile", "shot", "quick", "full", "quit", "rem", "wait",
     "play", "loop", "hardcopy", "intersect", "slide", "dxb", "camera", "target",
     "twist", "perspective", "lens", "distance", "fit", "normalise", "mandel",
+    "every", "turntable",
 };
 constexpr int NCMDS = sizeof cmdwords / sizeof cmdwords[0];
 enum {
     CMD_OPEN, CMD_TOFILE, CMD_SHOT, CMD_QUICK, CMD_FULL, CMD_QUIT, CMD_REM, CMD_WAIT,
     CMD_PLAY, CMD_LOOP, CMD_HARDCOPY, CMD_INTERSECT, CMD_SLIDE, CMD_DXB, CMD_CAMERA, CMD_TARGET,
     CMD_TWIST, CMD_PERSPECTIVE, CMD_LENS, CMD_DISTANCE, CMD_FIT, CMD_NORMALISE, CMD_MANDEL,
+    CMD_EVERY, CMD_TURNTABLE,
 };
 
 constexpr double DISTMIN = 0.0;   // the distance command keeps the camera behind the target
@@ -360,6 +363,8 @@ static int16_t runcommand(int cmd, const char *arg)
         return 1;
     }
     case CMD_MANDEL: screennote(); return cmdmandel(arg);
+    case CMD_EVERY: screennote(); return srevery(arg);
+    case CMD_TURNTABLE: screennote(); return srturntable(arg);
     }
     return 0;
 }
@@ -427,6 +432,20 @@ static int16_t runline(char *line)
     }
     noanswer = 0;
     if (!held) eprompt();
+    return ok;
+}
+
+int16_t scriptline(const char *text)
+{
+    char outer[sizeof savedline];                // a word like every runs lines of its own
+    std::memcpy(outer, savedline, sizeof outer);
+    char line[SCRIPTLINE + 1];
+    std::snprintf(line, sizeof line, "%s", text);
+    int16_t was = inscript;
+    inscript = 1;
+    int16_t ok = runline(line);
+    inscript = was;
+    std::memcpy(savedline, outer, sizeof outer);
     return ok;
 }
 

@@ -26,6 +26,7 @@ extern int16_t scriptfail;                    // 1 when the last script stopped 
 
 // The interpreter
 void script();                                // runs scriptfp, asking for a script first if none
+int16_t scriptline(const char *line);          // runs one command line as a script would; 1 ok
 void getscrfile();                            // asks for a script name (default: the drawing's),
                                               // opens it into scriptfp
 

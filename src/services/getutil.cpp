@@ -13,6 +13,8 @@
 
 namespace facet {
 
+void (*promptwatch)(const char *text);
+
 Queue promptq = {nullptr, nullptr};
 Queue contextq = {nullptr, nullptr};
 int16_t promptend = 0, shownhour = -1, shownmin = -1;
@@ -43,6 +45,10 @@ static int16_t len16(const char *s) { return (int16_t)std::strlen(s); }
 
 void sprompt(const char *text)
 {
+    if (batch && promptwatch) {
+        promptwatch(text);
+        return;
+    }
     if (batch) {
         std::printf(promptfmt, text);
         std::fflush(stdout);

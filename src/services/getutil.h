@@ -14,6 +14,9 @@ extern Queue contextq;               // context texts shown before the prompt (t
 extern int16_t promptend;            // column just after the last text written by upcmdl
 extern int16_t shownhour, shownmin;  // time last shown in the status field
 
+extern void (*promptwatch)(const char *text);  // batch: takes the prompts instead of the
+                                     // standard output (set by the command line's render loop)
+
 void sprompt(const char *text);      // pushes and shows a prompt (batch: one line on stdout)
 void eprompt();                      // pops the current prompt
 void upcmdl();                       // redraws the prompt line

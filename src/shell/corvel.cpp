@@ -9,6 +9,7 @@
 #include "scene/drwload.h"
 #include "shell/startup.h"
 #include "drivers/display.h"
+#include "shell/cmdrender.h"
 #include "shell/event.h"
 #include "shell/file.h"
 #include "shell/globals.h"
@@ -50,6 +51,11 @@ int main(int argc, char **argv)
         keystopcheck();      // unless a stop signal cancelled the reading
         shutdown();
         std::exit(1);
+    }
+    if (cmdwanted()) {
+        int code = cmdrender(nofile);
+        shutdown();
+        std::exit(code);
     }
     if (runscript) script();
     inloop = 1;

@@ -4,6 +4,7 @@
 #include "platform/platfile.h"
 #include "services/drawdb.h"
 #include "services/outname.h"
+#include "shell/cmdrender.h"
 #include "shell/globals.h"
 #include "base/switcher.h"
 #include <cerrno>
@@ -47,6 +48,7 @@ void help()
     std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stderr);
     std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
                "facet-PID.scn (default: the current directory)\n", stderr);
+    cmdhelp();
     std::fputs("\n", stderr);
 }
 
@@ -144,6 +146,8 @@ void initprog(int argc, char **argv, int16_t *nofile)
             cmdline::help();
             std::exit(0);
         }
+        if (cmdlong(argc, argv, &i))
+            continue;
         if (isswitch(a)) {
             switch (std::toupper((unsigned char)a[1])) {
             case '?':

@@ -1,0 +1,406 @@
+// cmdrender.cpp -- CMDRENDER: the long options, the list of pictures they ask for with their
+// file names, and the render loop, in this process or in parallel processes of this program.
+#include "shell/cmdrender.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+#include "drivers/rhard.h"
+#include "platform/clock.h"
+#include "platform/platfile.h"
+#include "platform/procs.h"
+#include "render/render.h"
+#include "script/script.h"
+#include "script/scriptrend.h"
+#include "services/outname.h"
+#include "shell/cmdprog.h"
+#include "shell/cmdwire.h"
+#include "services/getutil.h"
+#include "shell/globals.h"
+
+namespace facet {
+
+CmdOptions cmdopts;
+
+static RhardConfig hardsize;        // the hard-copy device's size from --size
+constexpr int JOBSMAX = 1024;       // most pictures at once
+constexpr int TURNMAX = 99999;      // most frames of a turntable
+
+// ---- The long options ---------------------------------------------------------------------
+
+[[noreturn]] static void bad(const std::string &text)
+{
+    std::fprintf(stderr, "facet: %s (facet --help lists the options)\n", text.c_str());
+    std::exit(1);
+}
+
+// A whole number from lo to hi, or the program ends naming the option.
+static int number(const char *opt, const std::string &v, int lo, int hi)
+{
+    char *end = nullptr;
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (v.empty() || *end || n < lo || n > hi)
+        bad(std::string(opt) + " needs a whole number from " + std::to_string(lo) + " to " +
+            std::to_string(hi) + ", not \"" + v + "\"");
+    return int(n);
+}
+
+// WxH, each from 2 to CMDSIZEMAX.
+static void takesize(const std::string &v)
+{
+    size_t x = v.find_first_of("xX");
+    std::string w = x == std::string::npos ? "" : v.substr(0, x);
+    std::string h = x == std::string::npos ? "" : v.substr(x + 1);
+    char *e1 = nullptr, *e2 = nullptr;
+    long a = std::strtol(w.c_str(), &e1, 10), b = std::strtol(h.c_str(), &e2, 10);
+    if (w.empty() || h.empty() || *e1 || *e2 || a < 2 || b < 2 || a > CMDSIZEMAX || b > CMDSIZEMAX)
+        bad("--size needs WIDTHxHEIGHT in pixels, each from 2 to " + std::to_string(CMDSIZEMAX) +
+            ", not \"" + v + "\"");
+    cmdopts.xres = int(a);
+    cmdopts.yres = int(b);
+    cmdopts.sized = 1;
+    hardsize.xres = int16_t(a);
+    hardsize.yres = int16_t(b);
+    rendhardparam(&hardsize);
+}
+
+// The options, with whether each takes a value.
+enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
+           O_QUIET, O_JOBS };
+struct OptName { const char *name; Opt opt; bool value; };
+static const OptName optnames[] = {
+    {"--render", O_RENDER, false}, {"--shot", O_SHOT, true},      {"--quick", O_QUICK, false},
+    {"--full", O_FULL, false},     {"--wire", O_WIRE, false},     {"-o", O_OUT, true},
+    {"--output", O_OUT, true},     {"--size", O_SIZE, true},      {"--turntable", O_TURN, true},
+    {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
+    {"--jobs", O_JOBS, true},
+};
+
+static void noprompt(const char *) {}
+
+static void apply(Opt o, const char *name, const std::string &v)
+{
+    CmdOptions &c = cmdopts;
+    switch (o) {
+    case O_RENDER: c.render = 1; break;
+    case O_SHOT: c.shots.push_back(v); c.render = 1; break;
+    case O_QUICK: c.full = 0; c.wire = 0; c.render = 1; break;
+    case O_FULL: c.full = 1; c.wire = 0; c.render = 1; break;
+    case O_WIRE: c.wire = 1; c.render = 1; break;
+    case O_OUT:
+        if (v.empty()) bad(std::string(name) + " needs a file or directory name");
+        c.out = v;
+        c.render = 1;
+        break;
+    case O_SIZE: takesize(v); break;
+    case O_TURN: c.turntable = number(name, v, 1, TURNMAX); c.render = 1; break;
+    case O_FRAME: c.frame = number(name, v, 1, TURNMAX); c.render = 1; break;
+    case O_LIST: c.list = 1; break;
+    case O_QUIET: c.quiet = 1; break;
+    case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
+    }
+    if (c.render || c.list) {
+        batch = 1;                       // no window: the pictures go to files
+        promptwatch = noprompt;          // and the standard output stays for --list-shots
+    }
+}
+
+int cmdlong(int argc, char **argv, int *i)
+{
+    const char *a = argv[*i];
+    if (a[0] != '-' || (a[1] != '-' && std::strcmp(a, "-o") != 0)) return 0;
+    std::string arg = a, value;
+    size_t eq = arg.find('=');
+    bool inline_ = a[1] == '-' && eq != std::string::npos;
+    if (inline_) {
+        value = arg.substr(eq + 1);
+        arg.resize(eq);
+    }
+    for (const OptName &o : optnames) {
+        if (arg != o.name) continue;
+        if (o.value && !inline_) {
+            if (*i + 1 >= argc) bad(std::string(o.name) + " needs a value");
+            value = argv[++*i];
+        } else if (!o.value && inline_) {
+            bad(std::string(o.name) + " takes no value");
+        }
+        apply(o.opt, o.name, value);
+        return 1;
+    }
+    bad("unknown option " + arg);
+}
+
+void cmdhelp()
+{
+    std::fputs(
+        "\nRendering from the command line (no window; the pictures go to files; long options\n"
+        "take their value as the next argument or after '='):\n"
+        "  --render          render the drawing's shots instead of opening the menu screen\n"
+        "  --shot NAME       the shot to render (repeatable; * and ? match names); --shot all\n"
+        "                    or none: every shot, or the default view when the drawing has none\n"
+        "  --full, --quick   exact (the default) or quick shaded pictures\n"
+        "  --wire            the wire frame as a line picture (SVG)\n"
+        "  -o PATH           a file for one picture (.png or .svg), or a directory for many\n"
+        "                    (named DRAWING-SHOT.png); default: the current directory\n"
+        "  --size WxH        picture size in pixels (default 1600x1200, at most 8192x8192)\n"
+        "  --turntable N     N frames around each shot's target (DRAWING-SHOT-001.png ...)\n"
+        "  --frame K         only frame K of the turntable\n"
+        "  --list-shots      list the shots, one a line: name, camera, lights\n"
+        "  --jobs N          N pictures at once in parallel processes (default: one a core)\n"
+        "  --quiet           no progress on the standard error stream\n"
+        "  Exit code 0 when every picture was written, 1 when any was not.\n",
+        stderr);
+}
+
+int cmdwanted() { return cmdopts.render || cmdopts.list; }
+
+// ---- The pictures -------------------------------------------------------------------------
+
+// The drawing's name without its folders and extension, for the pictures' names.
+static std::string drawingname()
+{
+    std::string s = argfile ? argfile : "facet";
+    size_t slash = s.rfind('/');
+    if (slash != std::string::npos) s = s.substr(slash + 1);
+    size_t dot = s.find('.');
+    if (dot != std::string::npos && dot > 0) s.resize(dot);
+    return s;
+}
+
+static std::string label(const SrPicture &p)
+{
+    std::string s = p.shot.empty() ? "default view" : p.shot;
+    if (p.frame) s += " frame " + std::to_string(p.frame);
+    return s;
+}
+
+// The shots the options name, in the scene's order; empty names the default view.
+static bool pickshots(const std::vector<ShotInfo> &all, std::vector<std::string> &out)
+{
+    bool every = cmdopts.shots.empty();
+    for (const std::string &s : cmdopts.shots) every = every || srmatch("all", s.c_str());
+    if (every) {
+        for (const ShotInfo &s : all) out.push_back(s.name);
+        if (out.empty()) out.push_back("");
+        return true;
+    }
+    std::vector<bool> taken(all.size());
+    for (const std::string &want : cmdopts.shots) {
+        bool found = false;
+        for (size_t i = 0; i < all.size(); i++)
+            if (srmatch(want.c_str(), all[i].name.c_str())) taken[i] = found = true;
+        if (!found) {
+            std::string names;
+            for (const ShotInfo &s : all) names += " " + s.name;
+            std::fprintf(stderr, "facet: the drawing %s has no shot named %s (%s%s)\n", argfile,
+                         want.c_str(), all.empty() ? "it has no shots" : "its shots:", names.c_str());
+            return false;
+        }
+    }
+    for (size_t i = 0; i < all.size(); i++)
+        if (taken[i]) out.push_back(all[i].name);
+    return true;
+}
+
+// Is PATH a directory to put the pictures in (an existing one, or named with a final '/')?
+static bool isdir(const std::string &path)
+{
+    std::error_code ec;
+    return path.empty() || path.back() == '/' || std::filesystem::is_directory(path, ec);
+}
+
+// Makes the folder if need be and proves a file can be written in it; a message when not.
+static bool folderok(const std::string &dir)
+{
+    std::error_code ec;
+    if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
+        std::filesystem::create_directories(dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "facet: cannot make the directory %s: %s\n", dir.c_str(),
+                         ec.message().c_str());
+            return false;
+        }
+    }
+    std::string probe = (dir.empty() ? std::string(".") : dir) + "/facet-probe";
+    PlatOut o;
+    if (!platoutopen(o, probe.c_str())) {
+        std::fprintf(stderr, "facet: cannot write pictures in the directory %s: %s\n",
+                     dir.empty() ? "." : dir.c_str(), platreason(o).c_str());
+        return false;
+    }
+    platabandon(o);
+    return true;
+}
+
+// Every picture the options ask for, each with its file name; false after a message.
+static bool plan(std::vector<SrPicture> &pics)
+{
+    std::vector<ShotInfo> all;
+    std::vector<std::string> shots;
+    if (!srshots(all) || !pickshots(all, shots)) return false;
+    int n = cmdopts.turntable;
+    if (cmdopts.frame && !n) {
+        std::fputs("facet: --frame needs --turntable\n", stderr);
+        return false;
+    }
+    if (cmdopts.frame > n) {
+        std::fprintf(stderr, "facet: --frame %d is beyond the turntable's %d frames\n", cmdopts.frame, n);
+        return false;
+    }
+    for (const std::string &s : shots) {
+        if (!n) pics.push_back({s, 0, 0, ""});
+        for (int k = 1; k <= n; k++)
+            if (!cmdopts.frame || cmdopts.frame == k) pics.push_back({s, k, n, ""});
+    }
+    const std::string &o = cmdopts.out;
+    const char *ext = cmdopts.wire ? ".svg" : ".png";
+    if (pics.size() == 1 && !isdir(o)) {
+        std::string e = lowerext(o);
+        pics[0].out = e.empty() ? o + ext : o;
+        if (cmdopts.wire && e != ".svg" && !e.empty()) {
+            std::fprintf(stderr, "facet: --wire writes SVG: name the file with .svg, not %s\n", o.c_str());
+            return false;
+        }
+        std::string parent = std::filesystem::path(o).parent_path().string();
+        return folderok(parent);
+    }
+    if (!isdir(o)) {
+        std::fprintf(stderr, "facet: -o %s names one file, but there are %zu pictures: name a "
+                     "directory (ending in /)\n", o.c_str(), pics.size());
+        return false;
+    }
+    std::string dir = o;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    for (SrPicture &p : pics)
+        p.out = (dir.empty() ? "" : dir + "/") + srname(drawingname(), p.shot, p.frame, p.frames) + ext;
+    return folderok(dir);
+}
+
+// ---- Making them --------------------------------------------------------------------------
+
+static std::string failline(const SrPicture &p)
+{
+    return "facet: failed: " + label(p) + ": " + p.out + " was not written";
+}
+
+// One picture in this process.
+static bool makeone(const SrPicture &p)
+{
+    if (cmdopts.wire) return cmdwire(p);
+    return srpicture(p, cmdopts.full ? "full" : "quick") != 0;
+}
+
+// The arguments that make picture p alone in another process of this program.
+static std::vector<std::string> childargs(const SrPicture &p)
+{
+    std::vector<std::string> a = {argfile, "--render", "--quiet", "--jobs", "1", "-o", p.out};
+    a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
+    if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
+    if (!p.shot.empty()) a.insert(a.end(), {"--shot", p.shot});
+    if (p.frame) a.insert(a.end(), {"--turntable", std::to_string(p.frames), "--frame", std::to_string(p.frame)});
+    return a;
+}
+
+// A break (Ctrl-C, a stop signal) ends the run: the pictures from `from` on are not made.
+static int broken(const std::vector<SrPicture> &pics, size_t from)
+{
+    for (size_t k = from; k < pics.size(); k++)
+        cpfail("facet: failed: " + label(pics[k]) + ": not made (stopped by a break)");
+    return int(pics.size() - from);
+}
+
+static int serial(const std::vector<SrPicture> &pics)
+{
+    int failed = 0;
+    for (size_t k = 0; k < pics.size(); k++) {
+        if (breakflag) return failed + broken(pics, k);
+        cpbegin(int(k + 1), label(pics[k]));
+        if (makeone(pics[k])) {
+            cpdone(label(pics[k]), pics[k].out);
+        } else {
+            cpfail(failline(pics[k]));
+            failed++;
+        }
+    }
+    return failed;
+}
+
+static int parallel(const std::vector<SrPicture> &pics, int jobs)
+{
+    std::map<int, std::pair<size_t, int64_t>> running;   // pid -> picture, its start (ms)
+    size_t next = 0;
+    int failed = 0;
+    while (next < pics.size() || !running.empty()) {
+        if (breakflag && next < pics.size()) {
+            failed += broken(pics, next);
+            next = pics.size();
+        }
+        while (next < pics.size() && (int)running.size() < jobs) {
+            int pid = platspawnself(childargs(pics[next]));
+            if (pid < 0) {
+                cpfail(failline(pics[next]) + " (no process could be started)");
+                failed++;
+            } else {
+                running[pid] = {next, platmillis()};
+            }
+            next++;
+        }
+        cprunning(int(running.size()));
+        if (running.empty()) continue;
+        int code = 0;
+        int pid = platwaitchild(&code);
+        if (pid < 0) break;
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        const SrPicture &p = pics[it->second.first];
+        int64_t since = it->second.second;
+        running.erase(it);
+        cprunning(int(running.size()));
+        if (code == 0) {
+            cpdone(label(p), p.out, since);
+        } else {
+            cpfail(failline(p));
+            failed++;
+        }
+    }
+    return failed;
+}
+
+// --list-shots: one shot a line, its name, camera and lights.
+static int listshots()
+{
+    std::vector<ShotInfo> all;
+    if (!srshots(all)) return 1;
+    for (const ShotInfo &s : all) {
+        std::printf("%s %s", s.name.c_str(), s.camera.c_str());
+        for (const std::string &l : s.lights) std::printf(" %s", l.c_str());
+        std::printf("\n");
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int cmdrender(int16_t nofile)
+{
+    if (nofile) {
+        std::fputs("facet: name a drawing to render or list (facet --render DRAWING)\n", stderr);
+        return 1;
+    }
+    if (cmdopts.list) return listshots();
+    std::vector<SrPicture> pics;
+    if (!plan(pics)) return 1;
+    int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
+    if (jobs > int(pics.size())) jobs = int(pics.size());
+    cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
+    if (!scriptline("hardcopy on")) {
+        cpend();
+        return 1;
+    }
+    int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
+    cpend();
+    return failed ? 1 : 0;
+}
+
+}

@@ -1,0 +1,44 @@
+// cmdrender.h -- CMDRENDER: rendering from the command line. The long options (--render,
+// --shot, --quick, --full, --wire, -o, --size, --turntable, --frame, --list-shots, --quiet,
+// --jobs) are read here beside the one-letter switches; after the drawing is loaded the render
+// loop makes every picture through SCRIPTREND (so each equals what script lines would give),
+// shows its progress on the standard error stream, and runs pictures in parallel processes of
+// this program with --jobs. INITPROG calls cmdlong and cmdhelp; CORVEL calls cmdrender.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace facet {
+
+constexpr int CMDSIZEMAX = 8192;          // largest --size in either direction
+constexpr int CMDXRES = 1600, CMDYRES = 1200;
+
+// What the long options asked for.
+struct CmdOptions {
+    int16_t render = 0;                   // make pictures instead of opening the menu screen
+    int16_t list = 0;                     // --list-shots: list the shots and stop
+    std::vector<std::string> shots;       // --shot names or patterns; empty or "all": every shot
+    int16_t full = 1;                     // --full (1) or --quick (0)
+    int16_t wire = 0;                     // --wire: the line picture as SVG
+    std::string out;                      // -o: a file for one picture, a directory for many
+    int xres = CMDXRES, yres = CMDYRES;   // --size
+    int16_t sized = 0;                    // --size was given
+    int turntable = 0;                    // --turntable N: frames around each shot (0: none)
+    int frame = 0;                        // --frame K: only frame K of the turntable
+    int16_t quiet = 0;                    // --quiet: no progress
+    int jobs = 0;                         // --jobs N: pictures at once (0: one a core)
+};
+
+extern CmdOptions cmdopts;                // owned here; filled while the command line is read
+
+// The command line (INITPROG)
+int cmdlong(int argc, char **argv, int *i);  // 1 when argv[*i] was a long option, *i moved past
+                                             // its value; a bad one ends the program (exit 1)
+void cmdhelp();                              // the long options' part of the usage text
+
+// After the drawing is loaded (CORVEL)
+int cmdwanted();                             // 1 when the long options take over the run
+int cmdrender(int16_t nofile);               // lists or renders; the exit code (0 all written)
+
+}

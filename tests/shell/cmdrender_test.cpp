@@ -1,0 +1,253 @@
+// cmdrender_test.cpp -- rendering from the command line: the long options as a table of command
+// lines with the files and exit codes they give, the pictures against the script commands', the
+// progress on a terminal and elsewhere, and the README's GNU parallel command.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "shellrun.h"
+#include "testkit.h"
+
+static const std::string TOWN = std::string(FACET_SOURCE_DIR) + "/samples/town";
+
+// The names of the files in dir, sorted ("" for a missing folder gives none).
+static std::vector<std::string> names(const std::string &dir)
+{
+    std::vector<std::string> n;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (e->d_name[0] != '.') n.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+// A drawing with faces only: no cameras, no shots.
+static const char *const bare =
+    "face 83  -10 -10 0  10 -10 0  10 10 0  -10 10 0\n"
+    "face 14  -3 -3 0  3 -3 0  0 0 6\n";
+
+struct Case {
+    const char *what;
+    std::string args;                     // after the program name; run in the test's folder
+    int code;                             // exit code
+    const char *folder;                   // folder whose files are checked ("" : none)
+    std::vector<std::string> files;       // exactly these files in it
+    const char *said;                     // text the error stream must hold ("" : anything)
+};
+
+TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
+{
+    const Case cases[] = {
+        {"every shot of the town", "--render " + TOWN + " --size 160x120 -o out/", 0, "out",
+         {"town-DAY.png", "town-DUSK.png", "town-STREET.png"}, ""},
+        {"a turntable of one shot", "--render " + TOWN + " --shot day --turntable 4 --size 80x60 --quick -o tt/",
+         0, "tt", {"town-DAY-001.png", "town-DAY-002.png", "town-DAY-003.png", "town-DAY-004.png"}, ""},
+        {"one frame of it", "--render " + TOWN + " --shot day --turntable 4 --frame 3 --quick --size 80x60 -o tf/",
+         0, "tf", {"town-DAY-003.png"}, ""},
+        {"names and patterns, any case", "--render " + TOWN + " --shot street --shot 'D*' --quick --size 80x60 -o pat/",
+         0, "pat", {"town-DAY.png", "town-DUSK.png", "town-STREET.png"}, ""},
+        {"one picture to a named SVG file", "--render " + TOWN + " --shot dusk --size 80x60 -o one/dusk.svg",
+         0, "one", {"dusk.svg"}, ""},
+        {"a name without extension", "--render " + TOWN + " --shot day --quick --size 80x60 -o noext/day", 0,
+         "noext", {"day.png"}, "noext/day.png written"},
+        {"the wire frame to a PNG name", "--render " + TOWN + " --shot day --wire -o w/day.png", 1, "w", {},
+         "--wire writes SVG"},
+        {"the wire frame", "--render " + TOWN + " --shot street --wire -o wire/", 0, "wire", {"town-STREET.svg"}, ""},
+        {"a drawing without shots: its default view", "--render bare --quick --size 80x60 -o bare/", 0,
+         "bare", {"bare.png"}, ""},
+        {"an unknown shot", "--render " + TOWN + " --shot nowhere -o bad1/", 1, "bad1", {},
+         "no shot named nowhere"},
+        {"a bad size", "--render " + TOWN + " --size 9000x10 -o bad2/", 1, "bad2", {}, "--size needs"},
+        {"a size that is no size", "--render " + TOWN + " --size big -o bad3/", 1, "bad3", {}, "--size needs"},
+        {"a folder that cannot be made", "--render " + TOWN + " -o afile/sub/", 1, "afile", {},
+         "cannot make the directory"},
+        {"one file for many pictures", "--render " + TOWN + " -o many.png", 1, "", {}, "names one file"},
+        {"a frame without a turntable", "--render " + TOWN + " --frame 2 -o bad4/", 1, "bad4", {}, "--frame needs"},
+        {"an unknown option", "--renders " + TOWN, 1, "", {}, "unknown option --renders"},
+        {"a render without a drawing", "--render", 1, "", {}, "name a drawing"},
+        {"a drawing that is not there", "--render nothere -o gone/", 1, "gone", {}, "cannot open the drawing"},
+        {"a drawing that cannot be read", "--render bad -o gone/", 1, "gone", {}, "bad.drw"},
+        {"disk full: nothing under the final names", "--render " + TOWN + " --jobs 1 --size 80x60 -o full/",
+         1, "full", {}, "failed: DUSK"},
+    };
+    for (const Case &c : cases) {
+        std::string dir = testkit::testdir() + "/";
+        testkit::writefile(dir + "bare.drw", std::string(bare));
+        testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
+        testkit::writefile(dir + "bad.drw", std::string("face 3 1 2\n"));
+        std::string env = std::string(c.what).rfind("disk full", 0) == 0 ? "FACET_FAILWRITE=10" : "";
+        ProgRun r = runfacet(dir, c.args, "", env);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+        if (*c.folder && std::string(c.folder) != "afile") {
+            EXPECT_EQ(names(dir + c.folder), c.files) << c.what;
+        }
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_TRUE(leftovers(dir).empty()) << c.what;
+        if (*c.folder) {
+            EXPECT_TRUE(leftovers(dir + c.folder + "/").empty()) << c.what;
+        }
+    }
+}
+
+TEST(CmdRender, PicturesHaveTheirSize)
+{
+    std::string dir = testkit::testdir() + "/";
+    ProgRun r = runfacet(dir, "--render " + TOWN + " --shot day --quick --size 123x45 -o day.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Shot s = loadshot(dir + "day.png");
+    EXPECT_EQ(s.w, 123);
+    EXPECT_EQ(s.h, 45);
+    EXPECT_GT(litcount(s, 0, 0, s.w, s.h), s.w * s.h / 4) << "the picture is mostly black";
+    r = runfacet(dir, "--render " + TOWN + " --shot street --wire --size 300x200 -o street.svg");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string svg = testkit::readfile(dir + "street.svg");
+    EXPECT_NE(svg.find("width=\"300\" height=\"200\""), std::string::npos) << svg.substr(0, 200);
+    size_t lines = 0;
+    for (size_t at = svg.find("<line"); at != std::string::npos; at = svg.find("<line", at + 1)) lines++;
+    EXPECT_GT(lines, 100u) << "the town's wire frame has hundreds of lines";
+    EXPECT_TRUE(leftovers(dir).empty());
+    EXPECT_TRUE(testkit::readfile(dir + "street.svg.wire.fsl").empty()) << "the slide is left behind";
+}
+
+TEST(CmdRender, ListShotsGivesNameCameraLights)
+{
+    std::string dir = testkit::testdir() + "/";
+    ProgRun r = runfacet(dir, "--list-shots " + TOWN);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "DAY AERIAL SUN\nDUSK AERIAL LAMP\nSTREET STREET SUN LAMP\n");
+    testkit::writefile(dir + "bare.drw", std::string(bare));
+    r = runfacet(dir, "--list-shots bare");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+// The pictures equal, byte for byte, those of the script commands, and those of one process
+// equal those of several.
+TEST(CmdRender, PicturesEqualTheScriptsAndTheJobs)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", std::string("hardcopy on\n"
+                                                    "shot dusk\nfull s/dusk\n"
+                                                    "shot street\nturntable 3 quick s/turn\n"
+                                                    "every quick d* s/every\n"));
+    std::filesystem::create_directories(dir + "s");
+    ProgRun r = runfacet(dir, "-B --size 200x150 -Sjob " + TOWN);
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = runfacet(dir, "--render " + TOWN + " --size 200x150 --jobs 1 --shot dusk -o one/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = runfacet(dir, "--render " + TOWN + " --size 200x150 --jobs 3 --quick --shot street --turntable 3 -o three/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = runfacet(dir, "--render " + TOWN + " --size 200x150 --jobs 1 --quick --shot 'd*' -o quick/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto same = [&](const std::string &a, const std::string &b) {
+        std::vector<uint8_t> x = testkit::readbytes(dir + a), y = testkit::readbytes(dir + b);
+        EXPECT_FALSE(x.empty()) << a;
+        EXPECT_TRUE(x == y) << a << " and " << b << " differ";
+    };
+    same("s/dusk.png", "one/town-DUSK.png");
+    for (const char *k : {"001", "002", "003"})
+        same(std::string("s/turn-") + k + ".png", std::string("three/town-STREET-") + k + ".png");
+    same("s/every-DAY.png", "quick/town-DAY.png");
+    same("s/every-DUSK.png", "quick/town-DUSK.png");
+    EXPECT_FALSE(testkit::readbytes(dir + "s/turn-001.png") == testkit::readbytes(dir + "s/turn-002.png"))
+        << "the turntable did not turn";
+}
+
+// ---- progress
+
+static const std::string PROGARGS = "--render " + TOWN + " --size 160x120 --jobs 1 -o p/";
+
+TEST(CmdRender, ProgressElsewhereIsOnePlainLineAPicture)
+{
+    std::string dir = testkit::testdir() + "/";
+    ProgRun r = runfacet(dir, PROGARGS);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+    for (const char *line : {"facet: picture 1 of 3 (DAY): p/town-DAY.png written",
+                             "facet: picture 2 of 3 (DUSK): p/town-DUSK.png written",
+                             "facet: picture 3 of 3 (STREET): p/town-STREET.png written"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 3) << r.err;
+    EXPECT_EQ(r.out, "") << "the standard output is kept for lists";
+    r = runfacet(dir, PROGARGS + " --quiet");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+// Runs facet on a pseudo-terminal in dir; all it wrote there, and its exit code.
+static std::string onterminal(const std::string &dir, const std::string &args, int *code)
+{
+    int fd = -1;
+    winsize ws{};
+    ws.ws_col = 100;
+    ws.ws_row = 30;
+    pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("FACET_HEADLESS", "1", 1);
+        setenv("FACET_PAGE", dir.c_str(), 1);
+        setenv("FACET_SCENE", dir.c_str(), 1);
+        std::string cmd = std::string("exec ") + FACET_BIN + " " + args + " > out.txt";
+        execl("/bin/sh", "sh", "-c", cmd.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    std::string got;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;    // EIO once the child has closed the terminal
+        got.append(buf, size_t(n));
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    close(fd);
+    *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return got;
+}
+
+TEST(CmdRender, ProgressOnATerminalIsOneLineThatUpdates)
+{
+    std::string dir = testkit::testdir() + "/";
+    int code = -1;
+    std::string got = onterminal(dir, PROGARGS, &code);
+    ASSERT_EQ(code, 0) << got;
+    EXPECT_NE(got.find("\r\033[Kfacet: picture 1 of 3 (DAY): "), std::string::npos) << got;
+    EXPECT_NE(got.find("\r\033[Kfacet: picture 3 of 3 (STREET): "), std::string::npos) << got;
+    EXPECT_NE(got.find("Sending the picture"), std::string::npos) << got;
+    EXPECT_NE(got.find(" %"), std::string::npos) << got;
+    EXPECT_NE(got.find("3 of 3 pictures done: 100 %"), std::string::npos) << got;
+    EXPECT_EQ(got.find("written"), std::string::npos) << "plain lines on a terminal: " << got;
+    // One line: the terminal gets a line end only when the run is over.
+    size_t nl = got.find('\n');
+    EXPECT_TRUE(nl != std::string::npos && nl + 2 >= got.size()) << got;
+    EXPECT_EQ(names(dir + "p"), (std::vector<std::string>{"town-DAY.png", "town-DUSK.png", "town-STREET.png"}));
+    got = onterminal(dir, PROGARGS + " --quiet", &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(got, "");
+}
+
+// ---- many machines: the README's GNU parallel command, here on this machine alone
+
+TEST(CmdRender, ReadmeGnuParallelCommandGivesTheSamePictures)
+{
+    if (std::system("command -v parallel > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU parallel is not installed (scripts/deps.sh installs it)";
+    std::string dir = testkit::testdir() + "/";
+    std::string bin = std::string(FACET_BIN);
+    std::string cmd = "cd " + dir + " && export FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir +
+                      " && " + bin + " --list-shots " + TOWN + " | cut -d' ' -f1 | "
+                      "parallel --will-cite -S : --workdir . " + bin + " --render " + TOWN +
+                      " --size 200x150 --quiet --shot {} -o cluster/ 2> err.txt";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << testkit::readfile(dir + "err.txt");
+    ProgRun r = runfacet(dir, "--render " + TOWN + " --size 200x150 --jobs 1 -o one/");
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> want = {"town-DAY.png", "town-DUSK.png", "town-STREET.png"};
+    ASSERT_EQ(names(dir + "cluster"), want);
+    for (const std::string &n : want)
+        EXPECT_TRUE(testkit::readbytes(dir + "cluster/" + n) == testkit::readbytes(dir + "one/" + n)) << n;
+}
