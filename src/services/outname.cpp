@@ -12,6 +12,10 @@
 
 namespace facet {
 
+const char *scriptarg = nullptr;
+
+void outsetarg(const char *arg) { scriptarg = arg; }
+
 bool hasext(std::string_view path, std::string_view ext)
 {
     return !ext.empty() && lowerext(path) == lowerext(ext);

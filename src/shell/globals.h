@@ -15,9 +15,7 @@ namespace facet {
 extern int16_t noundo;          // nonzero: no undo mark before the pending command
 extern int16_t started;         // nonzero once the start-up services have run
 extern int16_t runscript;       // /S was given and its file is open
-extern FILE *scriptfp;          // the open script file
 extern int16_t rswitch;         // /R was given
-extern char filename[66];       // file name as typed; later the file picker's result
 extern int16_t inloop;          // set just before the main loop starts
 extern const CursorShape *cursorshape;    // current pointer-cursor shape
 extern Event mainevent;         // the event record main passes to the event wait

@@ -13,6 +13,7 @@
 #include "scene/shot.h"
 #include "shell/globals.h"
 #include "script/script.h"
+#include "script/script_int.h"
 
 using namespace facet;
 using namespace facet::test;
