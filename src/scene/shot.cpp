@@ -13,6 +13,7 @@
 #include "pipeline/shading.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "drivers/display.h"
 #include "pipeline/scenefile.h"
 #include "base/flags.h"

@@ -30,6 +30,7 @@
 #include "scene/filemenu.h"
 #include "services/getutil.h"
 #include "base/flags.h"
+#include "platform/dos.h"
 #include "drivers/keyboard.h"
 
 namespace facet {

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "base/strutil.h"
-#include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 

@@ -5,6 +5,7 @@
 #include "drivers/present.h"
 #include "scene/directry.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "services/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
