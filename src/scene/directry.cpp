@@ -2,6 +2,7 @@
 // subdirectories and the files of one extension, in ascending byte order; names keep the case
 // they have on disk and the extension is matched exactly (file names are case-sensitive here).
 #include "scene/directry.h"
+#include "scene/directry_int.h"
 #include "platform/dirsearch.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
@@ -18,7 +19,7 @@
 namespace facet {
 
 char dirpath[DIRPATHSIZE];
-char dirsep[2] = "/";
+static char dirsep[2] = "/";      // the path separator
 char dirshow[DIRSHOWSIZE];
 Queue fileq = {&fileq, &fileq};
 int16_t filenum = 0;

@@ -6,7 +6,7 @@
 
 namespace facet {
 
-StereoForm stereorec;
+static StereoForm stereorec;
 
 int stereomenu()
 {

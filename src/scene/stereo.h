@@ -14,7 +14,6 @@ struct StereoForm {
     double separation;             // degrees; stored as its absolute value
 };
 
-extern StereoForm stereorec;
 
 int stereomenu();                  // 0 when cancelled, else 1
 

@@ -1,6 +1,7 @@
 // command.cpp -- COMMAND: routes menu ids and item codes to the command menus, holds the key
 // table, the three menus and the menu bar, and the one table saying which commands are built.
 #include "shell/command.h"
+#include "shell/shell_int.h"
 #include "drivers/devices.h"
 #include "shell/file.h"
 #include "shell/menu.h"
@@ -92,7 +93,7 @@ static MenuItem renditems[] = {
 template <int N> static constexpr int16_t count(MenuItem (&)[N]) { return (int16_t)N; }
 
 Menu filem = {"File", MENU_CENTRE | MENU_FRAME, MENU_FILE, -1, count(fileitems), nullptr, fileitems};
-Menu viewm = {"View", MENU_CENTRE | MENU_FRAME, MENU_VIEW, -1, count(viewitems), nullptr, viewitems};
+static Menu viewm = {"View", MENU_CENTRE | MENU_FRAME, MENU_VIEW, -1, count(viewitems), nullptr, viewitems};
 Menu rendm_menu = {"Render", MENU_CENTRE | MENU_FRAME, MENU_REND, -1, count(renditems), rendm, renditems};
 
 static BarEntry barentries[] = {

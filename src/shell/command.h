@@ -29,7 +29,6 @@ struct KeyBinding {
 
 extern KeyBinding keytab[20];
 extern int16_t nkeys;
-extern Menu filem, viewm, rendm_menu;    // the three menus
 
 int mcommand(int16_t id, int16_t code);  // 11 filemenu, 13 viewmenu, 14 rendmenu; else 2
 int cmdready(int16_t code);              // 1 when the command behind an item code is built

@@ -1,6 +1,7 @@
 // rendmenu.cpp -- RENDMENU: the Render menu's commands and its on-open procedure, which keeps the
 // hard-copy and render-to-file toggle texts and their availability up to date.
 #include "shell/rendmenu.h"
+#include "shell/shell_int.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
@@ -17,7 +18,7 @@
 namespace facet {
 
 int16_t rendlock = 0;
-char offmark = ' ';
+static char offmark = ' ';      // shown in front of a toggle item that is off
 char hardtext[16] = "";
 char filetext[16] = "";
 

@@ -8,8 +8,6 @@ namespace facet {
 
 struct Menu;
 
-extern int16_t rendlock;             // nonzero: plan view and wire frame are not offered
-extern char offmark;                 // shown in front of a toggle item that is off
 extern char hardtext[16];            // text buffer of item MI_HARD
 extern char filetext[16];            // text buffer of item MI_TOFILE
 

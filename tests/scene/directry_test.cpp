@@ -4,6 +4,7 @@
 #include "drivers/console.h"
 #include "drivers/present.h"
 #include "scene/directry.h"
+#include "scene/directry_int.h"
 #include "scene/shot.h"
 #include "services/outname.h"
 #include "services/forms.h"

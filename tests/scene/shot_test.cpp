@@ -9,6 +9,7 @@
 #include "pipeline/shading.h"
 #include "testkit.h"
 #include "scene/shot.h"
+#include "scene/shot_int.h"
 #include "services/outname.h"
 #include "drivers/console.h"
 #include "drivers/present.h"
