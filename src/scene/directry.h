@@ -29,7 +29,6 @@ struct FileEntry {
 
 extern Queue fileq;                // FileEntry blocks in ascending byte order
 extern int16_t filenum;            // entries in fileq
-extern const char *fileext;        // extension being listed, without the dot
 extern char dirname[66];           // the name field: as typed on the command line, then the pick
 
 // Asks for a file: 1 with the path (no extension) in result (DIRRESULT bytes), 0 when

@@ -13,7 +13,7 @@ namespace facet {
 MenuBar menubar = {0, nullptr};
 Popup *popups = nullptr;
 static int16_t barlit = -1, barhover = -1, baropen = -1, itemlit = -1, ptrrow = -1, inpopup = 0;
-const char *bartitle = "facet";
+static const char *bartitle = "facet";   // shown centred on the bar (at most 9 characters)
 
 static int16_t textlen(const char *s) { return s ? (int16_t)std::strlen(s) : 0; }
 

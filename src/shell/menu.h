@@ -52,7 +52,6 @@ struct Popup {
 };
 
 extern MenuBar menubar;                  // the bar (built in command.cpp)
-extern const char *bartitle;             // shown centred on the bar (at most 9 characters)
 
 // Drawing
 void mbardraw();                         // redraws the whole bar
