@@ -15,6 +15,7 @@
 #include "mandel/mandlset.h"
 #include "render/render.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 
 using namespace facet;

@@ -11,6 +11,7 @@
 #include "scene/shot.h"
 #include "services/forms.h"
 #include "services/getutil.h"
+#include "services/outname.h"
 #include "platform/dos.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"

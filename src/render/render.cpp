@@ -383,7 +383,7 @@ void rendabandon() { dropfile(true); }
 
 int16_t rendend(int16_t wait)
 {
-    if (rendconsole && hardcopy == 0 && !inscript && wait) rendwaituser();
+    if (rendconsole && hardcopy == 0 && !scriptrunning() && wait) rendwaituser();
     reqput16(&rendreq, 0, 0);
     send(REQ_END);
     int16_t ok = (reqget16(&rendreq, 0) & END_FAILED) == 0;

@@ -2,6 +2,7 @@
 // subdirectories and the files of one extension, in ascending byte order; names keep the case
 // they have on disk and the extension is matched exactly (file names are case-sensitive here).
 #include "scene/directry.h"
+#include "scene/directry_int.h"
 #include "platform/dirsearch.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
@@ -10,7 +11,6 @@
 #include "drivers/display.h"
 #include "base/flags.h"
 #include "platform/dos.h"
-#include "shell/globals.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,12 +19,13 @@
 namespace facet {
 
 char dirpath[DIRPATHSIZE];
-char dirsep[2] = "/";
+static char dirsep[2] = "/";      // the path separator
 char dirshow[DIRSHOWSIZE];
 Queue fileq = {&fileq, &fileq};
 int16_t filenum = 0;
 Queue *filetop = &fileq;
 const char *fileext = "";
+char dirname[66] = {};
 
 namespace {
 
@@ -56,7 +57,7 @@ void setupform(const char *title)
 {
     std::snprintf(dirfield, sizeof dirfield, "%s", dirshow);
     FormItem *it = pickitems;
-    *it++ = ftext(1, 1, "File name:", 12, 24, filename, (int16_t)sizeof filename);
+    *it++ = ftext(1, 1, "File name:", 12, 24, dirname, (int16_t)sizeof dirname);
     *it = ftext(1, 3, "Directory:", 12, 24, dirfield, (int16_t)sizeof dirfield);
     it->ends = END_STAY;       // Enter here enters the directory typed
     it++->parse = dirparser;
@@ -279,9 +280,9 @@ int filepick(FormState *state)
         if (openform == &pickform)
             showfield(&pickitems[DIRITEM], dirshow);
     } else {
-        std::snprintf(filename, sizeof filename, "%s", text);
+        std::snprintf(dirname, sizeof dirname, "%s", text);
         if (openform == &pickform)
-            showfield(&pickitems[NAMEITEM], filename);
+            showfield(&pickitems[NAMEITEM], dirname);
     }
     redrawform();
     return 1;
@@ -386,6 +387,8 @@ static int16_t batchname(char *result, const char *ext)
     return line.empty() ? 0 : 1;
 }
 
+void dirsetname(const char *name) { std::snprintf(dirname, sizeof dirname, "%s", name); }
+
 int16_t dirfile(char *result, const char *ext, const char *title)
 {
     if (ext[0] == '.')
@@ -410,14 +413,14 @@ int16_t dirfile(char *result, const char *ext, const char *title)
             message(nosearch);
         setupform(title);
         accepted = formrun(&pickform);
-        typed = filename;
+        typed = dirname;
     }
     directry::filepurge();
     dropext(typed, fileext);
     if (!scriptarg)
-        std::snprintf(filename, sizeof filename, "%s", typed.c_str());
+        std::snprintf(dirname, sizeof dirname, "%s", typed.c_str());
     if (!accepted || typed.empty()) {
-        filename[0] = 0;
+        dirname[0] = 0;
         return 0;
     }
     int fits = typed.find(dirsep[0]) != std::string::npos

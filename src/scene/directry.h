@@ -27,17 +27,14 @@ struct FileEntry {
     char text[FILETEXT];
 };
 
-extern char dirpath[DIRPATHSIZE];  // the directory listed; empty until the first dirfile
-extern char dirsep[2];             // the path separator, "/"
-extern char dirshow[DIRSHOWSIZE];  // dirpath as the form shows it (shortened from the left)
 extern Queue fileq;                // FileEntry blocks in ascending byte order
 extern int16_t filenum;            // entries in fileq
-extern Queue *filetop;             // entry on the first list row (&fileq when empty)
-extern const char *fileext;        // extension being listed, without the dot
+extern char dirname[66];           // the name field: as typed on the command line, then the pick
 
 // Asks for a file: 1 with the path (no extension) in result (DIRRESULT bytes), 0 when
 // cancelled or no name was chosen. ext may be given with or without its dot.
 int16_t dirfile(char *result, const char *ext, const char *title);
+void dirsetname(const char *name); // sets dirname (cut to its size)
 
 void sortinsert(FileEntry *entry); // inserts into fileq in order (filenum: count before)
 void stdname();                    // rebuilds dirshow from dirpath

@@ -369,11 +369,12 @@ void framedefault(const float *lo, const float *hi)
     double diag = std::sqrt(std::pow(hi[0] - lo[0], 2) + std::pow(hi[1] - lo[1], 2) + std::pow(hi[2] - lo[2], 2));
     if (diag <= 0) diag = 1;
     static const double dir[3] = {-0.48, -0.72, 0.5};   // unit length near enough
+    double target[3], camera[3];
     for (int a = 0; a < 3; a++) {
-        deftarget[a] = (lo[a] + hi[a]) / 2;
-        defcamera[a] = deftarget[a] + 2 * diag * dir[a];
+        target[a] = (lo[a] + hi[a]) / 2;
+        camera[a] = target[a] + 2 * diag * dir[a];
     }
-    defeyedist = 0;
+    setdefcamera(target, camera, 0);
 }
 
 // The box of every vertex; 0 when the scene has no faces.

@@ -18,6 +18,10 @@
 
 namespace facet {
 
+// The drawing extension: the picker's filter DRAWEXT, a name's default DRAWSEP + DRAWEXT.
+constexpr const char *DRAWSEP = ".";   // between the name and the extension
+constexpr const char *DRAWEXT = "drw";
+
 // Parses drawing text into s. `name` is the file name used in messages; mesh files are
 // looked for relative to `dir` (empty: the current directory). 1 ok; 0 with the message
 // ("NAME line N: ...") in err.

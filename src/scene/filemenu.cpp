@@ -36,6 +36,14 @@ int16_t fileoset(const char *name)
     return 2;
 }
 
+int16_t fileopen()
+{
+    char name[DIRRESULT];
+    if (!dirfile(name, DRAWEXT, "Open a drawing"))
+        return 1;
+    return fileoset(name);
+}
+
 int16_t savecheck() { return 1; }
 
 }

@@ -1,6 +1,7 @@
 // setcolor.cpp -- SETCOLOR: the colour form: a colour number field, eight switches for the
 // colours 0..7 with a sample of each, and a sample of the colour chosen.
 #include "scene/setcolor.h"
+#include "scene/settings_int.h"
 #include "pipeline/colour.h"
 #include "services/drawdb.h"
 #include "services/forms.h"

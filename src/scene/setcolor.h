@@ -8,8 +8,6 @@ namespace facet {
 struct FormItem;
 struct FormState;
 
-extern int16_t colour_choice;          // the colour number being chosen
-extern int16_t colour_flags[8];        // switch k is 1 exactly when colour_choice == k
 extern const char *const colournames[8];  // names of the colours 0..7
 
 int16_t setcolour(int16_t colour);     // the chosen colour, or colour when cancelled

@@ -1,6 +1,7 @@
 // shadem.cpp -- SHADEM: the shading form and the light form. Both edit working copies and
 // commit them only when the form is accepted (and, for shading, its two checks pass).
 #include "scene/shadem.h"
+#include "scene/settings_int.h"
 #include "pipeline/project.h"
 #include "scene/setcolor.h"
 #include "scene/shot.h"
@@ -15,11 +16,11 @@
 
 namespace facet {
 
-ShadingParameters shading_work;
-int16_t light_count = 0;
+static ShadingParameters shading_work;    // working copy of current_shading
+static int16_t light_count = 0;           // lights of the current shot
 int16_t light_top = 0;
 double *light_work = nullptr;
-double light_rows[LIGHTROWS];
+static double light_rows[LIGHTROWS];      // the intensities shown in the rows
 
 namespace {
 

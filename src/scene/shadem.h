@@ -12,11 +12,6 @@ struct FormState;
 constexpr double MINSHININESS = 1.0;   // smallest specular exponent accepted
 constexpr int LIGHTROWS = 5;           // light rows shown at a time
 
-extern ShadingParameters shading_work; // working copy of current_shading
-extern int16_t light_count;            // lights of the current shot
-extern int16_t light_top;              // index of the first light shown
-extern double *light_work;             // light_count intensities (alloc), while the form is open
-extern double light_rows[LIGHTROWS];   // the intensities shown in the rows
 
 // Commands
 void shadespec();                      // the shading form

@@ -4,6 +4,7 @@
 // form choose (a shot naming a camera or light the tables lack is refused alone), and either
 // commits (frees the old) or puts the old state back.
 #include "scene/shot.h"
+#include "scene/shot_int.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "pipeline/shading.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
+#include "services/outname.h"
 #include "drivers/display.h"
 #include "pipeline/scenefile.h"
 #include "base/flags.h"
@@ -40,9 +42,17 @@ ShotRecord *pickedshot = nullptr;
 double deftarget[3] = {0, 0, 0};
 double defcamera[3] = {-30, -45, 25};
 double defeyedist = 0;
+
+void setdefcamera(const double target[3], const double camera[3], double eyedist)
+{
+    for (int i = 0; i < 3; i++) {
+        deftarget[i] = target[i];
+        defcamera[i] = camera[i];
+    }
+    defeyedist = eyedist;
+}
 int32_t facecount = 0;
 int32_t faceoffset = 0;
-const char *scriptarg = nullptr;
 
 // A shot node: the queue link, the record, then its nlights indices.
 struct ShotNode {

@@ -65,20 +65,11 @@ extern LightRecord *light_table;  // lightcount records; null when none
 extern int16_t viewcount;         // records in view_table (0 when null)
 extern int16_t lightcount;        // records in light_table (0 when null)
 extern ShotRecord *curshot;       // private copy of the current shot; null: default view
-extern Queue shotq;               // the shot nodes, only while the shot command runs
-extern int16_t shotnum;           // nodes in shotq
-extern Queue *shottop;            // node shown on the first line of the pick list
-extern char shotname[20];         // the name being chosen, at most 19 characters
-extern ShotRecord *pickedshot;    // the chosen record inside its node; null when none
-extern double deftarget[3];       // default target
+extern double deftarget[3];       // default target (the three are set by setdefcamera)
 extern double defcamera[3];       // default camera
 extern double defeyedist;         // default eye distance; 0: derived from the two points
 extern int32_t facecount;         // faces in the work file, set by its writer
 extern int32_t faceoffset;        // offset of its face section, set by its writer
-
-// Text argument of the script command being run (shot name, file name); null when the
-// command came from a menu or a key.
-extern const char *scriptarg;
 
 // The shot command: takes a shot (or the default view) by script argument or form.
 int16_t setshot();                  // 1 taken, 0 failed or cancelled (previous state kept)
@@ -87,6 +78,8 @@ void setpurge();                    // frees view_table, light_table, curshot
 void use_set();                     // sets current_view from the view of curshot
 void setdefault();                  // current_view = the default camera, perspective and
                                     // clipping off (no shot; the drawing loader calls it too)
+void setdefcamera(const double target[3], const double camera[3], double eyedist);
+                                    // the default camera setdefault takes
 int16_t findset(char *name);        // upper-cases name in place, looks it up in shotq
 ShotRecord *shotat(Queue *q);       // the record of a node of shotq (walking the list)
 

@@ -6,7 +6,16 @@
 
 namespace facet {
 
-StereoForm stereorec;
+// The stereo form's record.
+struct StereoForm {
+    int16_t first;                 // first image made
+    int16_t second;                // second image made
+    int16_t option;                // images swapped (cross-eyed viewing)
+    int16_t optnot;                // 1 when option is 0 (shown, not read back)
+    double separation;             // degrees; stored as its absolute value
+};
+
+static StereoForm stereorec;
 
 int stereomenu()
 {

@@ -5,17 +5,6 @@
 
 namespace facet {
 
-// The stereo form's record.
-struct StereoForm {
-    int16_t first;                 // first image made
-    int16_t second;                // second image made
-    int16_t option;                // images swapped (cross-eyed viewing)
-    int16_t optnot;                // 1 when option is 0 (shown, not read back)
-    double separation;             // degrees; stored as its absolute value
-};
-
-extern StereoForm stereorec;
-
 int stereomenu();                  // 0 when cancelled, else 1
 
 }

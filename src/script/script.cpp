@@ -1,6 +1,7 @@
 // script.cpp -- the script interpreter: reads a script line by line and runs each command
 // through the procedures the menus use, handing names over in scriptarg.
 #include "script/script.h"
+#include "script/script_int.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -27,15 +28,25 @@
 #include "scene/drwload.h"
 #include "services/forms.h"
 #include "services/outname.h"
-#include "shell/file.h"
+#include "scene/filemenu.h"
 #include "services/getutil.h"
-#include "shell/globals.h"
+#include "base/flags.h"
+#include "platform/dos.h"
 #include "drivers/keyboard.h"
 
 namespace facet {
 
 int16_t inscript;
 int16_t scriptfail;
+static FILE *scriptfp;      // the open script file: the /S file, or the one getscrfile opened
+
+void scriptsetfile(FILE *fp)
+{
+    if (scriptfp) std::fclose(scriptfp);
+    scriptfp = fp;
+}
+
+int16_t scriptrunning() { return inscript; }
 
 // The command words, in table order (the numbers of the switch in runcommand).
 static const char *const cmdwords[] = {
@@ -161,9 +172,9 @@ int16_t onoff(const char *text)
 template <typename F>
 static auto withname(const char *arg, F proc)
 {
-    scriptarg = *arg ? arg : nullptr;
+    outsetarg(*arg ? arg : nullptr);
     auto r = proc();
-    scriptarg = nullptr;
+    outsetarg(nullptr);
     return r;
 }
 
@@ -192,7 +203,7 @@ static int16_t newreal(double *field, const char *arg)
 // that cannot be read stops the script.
 static int16_t cmdopen(const char *arg)
 {
-    withname(arg, [] { return filemenu(1100); });
+    withname(arg, [] { return fileopen(); });
     Proc pending = nextcmd;
     nextcmd = nullptr;
     if (!pending) return 0;
@@ -294,9 +305,9 @@ static int16_t cmdmandel(const char *arg)
 {
     char name[SCRIPTLINE + 1];
     if (!mandargs(arg, name, sizeof name)) return 0;
-    scriptarg = name;                 // even when empty: the script's picture asks nothing
+    outsetarg(name);                 // even when empty: the script's picture asks nothing
     int16_t ok = mandelset();
-    scriptarg = nullptr;
+    outsetarg(nullptr);
     return ok;
 }
 
@@ -317,13 +328,13 @@ static int16_t runcommand(int cmd, const char *arg)
     case CMD_OPEN: return cmdopen(arg);
     case CMD_TOFILE: return cmdtofile(arg);
     case CMD_SHOT: {                                  // an empty name takes the default view
-        scriptarg = arg;
+        outsetarg(arg);
         int16_t ok = setshot();
-        scriptarg = nullptr;
+        outsetarg(nullptr);
         return ok;
     }
-    case CMD_QUICK: screennote(); return withname(arg, [] { return project(2); });
-    case CMD_FULL: screennote(); return withname(arg, [] { return project(3); });
+    case CMD_QUICK: screennote(); return withname(arg, [] { return project(mode_quick); });
+    case CMD_FULL: screennote(); return withname(arg, [] { return project(mode_full); });
     case CMD_QUIT:
         dbempty();
         quitflag = 1;

@@ -12,16 +12,15 @@
 #include <cstdio>
 
 #include "platform/dirsearch.h"    // PLATPATHMAX
-#include "shell/initprog.h"        // SCRIPTEXT
 
 namespace facet {
 
 constexpr int SCRIPTLINE = PLATPATHMAX + 16;  // characters of a line that count: a command
                                               // word and the longest path
+constexpr const char *SCRIPTEXT = ".fsc";     // extension of script files
 constexpr double SCRIPTLOW = -1.0e9;          // arguments below this are refused
 constexpr double SCRIPTHIGH = 1.0e9;          // and above this
 
-extern int16_t inscript;                      // 1 while a script runs (pictures do not wait)
 extern int16_t scriptfail;                    // 1 when the last script stopped on a failure
 
 // The interpreter
@@ -29,6 +28,9 @@ void script();                                // runs scriptfp, asking for a scr
 int16_t scriptline(const char *line);          // runs one command line as a script would; 1 ok
 void getscrfile();                            // asks for a script name (default: the drawing's),
                                               // opens it into scriptfp
+void scriptsetfile(FILE *fp);                 // the script file script() runs next (scriptfp);
+                                              // closes the one open before
+int16_t scriptrunning();                      // 1 while a script runs (pictures do not wait)
 
 // Reading and parsing (also used by the tests)
 int16_t getnline(FILE *fp, char *buf, int16_t max);   // one line, tabs expanded; -1 at end of file

@@ -6,11 +6,14 @@
 #include <cstring>
 
 #include "base/strutil.h"
-#include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 
 namespace facet {
+
+const char *scriptarg = nullptr;
+
+void outsetarg(const char *arg) { scriptarg = arg; }
 
 bool hasext(std::string_view path, std::string_view ext)
 {

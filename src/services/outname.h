@@ -11,6 +11,11 @@
 
 namespace facet {
 
+// Text argument of the script command being run (shot name, file name); null when the
+// command came from a menu or a key. The script interpreter sets it through outsetarg.
+extern const char *scriptarg;
+void outsetarg(const char *arg);
+
 // Parts of a file name
 
 // Whether the last part of path ends in the extension ext (with its dot), in any case.

@@ -1,6 +1,8 @@
 // command.cpp -- COMMAND: routes menu ids and item codes to the command menus, holds the key
 // table, the three menus and the menu bar, and the one table saying which commands are built.
 #include "shell/command.h"
+#include "shell/shell_int.h"
+#include "drivers/devices.h"
 #include "shell/file.h"
 #include "shell/menu.h"
 #include "shell/rendmenu.h"
@@ -16,29 +18,29 @@ struct CmdReady {
     int16_t ready;
 };
 static const CmdReady readytab[] = {
-    {1100, 1},  // open a drawing: dirfile + fileoset
-    {1101, 1},  // run a script: script
-    {1102, 1},  // program information: proginfo
-    {1103, 1},  // Mandelbrot explorer: mandelset
-    {1104, 1},  // quit: quitcmd
-    {1300, 1},  // choose a shot: setshot
-    {1301, 1},  // orbit the camera: orbit
-    {1302, 1},  // lights: chglights
-    {1303, 1},  // shading: shadespec
-    {1304, 1},  // expert view settings: expert
-    {1305, 1},  // clipping: clipmenu
-    {1306, 1},  // stereo: stereomenu
-    {1307, 1},  // statistics: stats
-    {1400, 1},  // plan view: planview
-    {1401, 1},  // wire frame: project(1)
-    {1402, 1},  // quick render: project(2)
-    {1403, 1},  // full render: project(3)
-    {1404, 1},  // replay a render file: dirfile + replay
-    {1405, 1},  // slide show: attract
-    {1406, 1},  // hard-copy toggle: rendshard / rendsdisp
-    {1407, 1},  // render-to-file toggle
-    {1408, 1},  // slide file: mslide
-    {1409, 1},  // DXB file: makedxb
+    {MI_OPEN, 1},   // open a drawing: dirfile + fileoset
+    {MI_SCRIPT, 1}, // run a script: script
+    {MI_INFO, 1},   // program information: proginfo
+    {MI_MANDEL, 1}, // Mandelbrot explorer: mandelset
+    {MI_QUIT, 1},   // quit: quitcmd
+    {MI_SHOT, 1},   // choose a shot: setshot
+    {MI_ORBIT, 1},  // orbit the camera: orbit
+    {MI_LIGHTS, 1}, // lights: chglights
+    {MI_SHADING, 1}, // shading: shadespec
+    {MI_EXPERT, 1}, // expert view settings: expert
+    {MI_CLIP, 1},   // clipping: clipmenu
+    {MI_STEREO, 1}, // stereo: stereomenu
+    {MI_STATS, 1},  // statistics: stats
+    {MI_PLAN, 1},   // plan view: planview
+    {MI_WIRE, 1},   // wire frame: project(mode_wire)
+    {MI_QUICK, 1},  // quick render: project(mode_quick)
+    {MI_FULL, 1},   // full render: project(mode_full)
+    {MI_REPLAY, 1}, // replay a render file: dirfile + replay
+    {MI_SHOW, 1},   // slide show: attract
+    {MI_HARD, 1},   // hard-copy toggle: rendshard / rendsdisp
+    {MI_TOFILE, 1}, // render-to-file toggle
+    {MI_SLIDE, 1},  // slide file: mslide
+    {MI_DXB, 1},    // DXB file: makedxb
 };
 
 int cmdready(int16_t code)
@@ -52,46 +54,46 @@ int cmdready(int16_t code)
 // ---- the menus
 
 static MenuItem fileitems[] = {
-    {0, 1100, "Open drawing..."},
-    {0, 1101, "Run script..."},
+    {0, MI_OPEN, "Open drawing..."},
+    {0, MI_SCRIPT, "Run script..."},
     {ITEM_SEP, 0, nullptr},
-    {0, 1102, "About facet"},
-    {0, 1103, "Mandelbrot set..."},
+    {0, MI_INFO, "About facet"},
+    {0, MI_MANDEL, "Mandelbrot set..."},
     {ITEM_SEP, 0, nullptr},
-    {0, 1104, "Quit"},
+    {0, MI_QUIT, "Quit"},
 };
 static MenuItem viewitems[] = {
-    {0, 1300, "Shot..."},
-    {0, 1301, "Orbit camera"},
+    {0, MI_SHOT, "Shot..."},
+    {0, MI_ORBIT, "Orbit camera"},
     {ITEM_SEP, 0, nullptr},
-    {0, 1302, "Lights..."},
-    {0, 1303, "Shading..."},
-    {0, 1304, "Expert view..."},
-    {0, 1305, "Clipping..."},
-    {0, 1306, "Stereo..."},
+    {0, MI_LIGHTS, "Lights..."},
+    {0, MI_SHADING, "Shading..."},
+    {0, MI_EXPERT, "Expert view..."},
+    {0, MI_CLIP, "Clipping..."},
+    {0, MI_STEREO, "Stereo..."},
     {ITEM_SEP, 0, nullptr},
-    {0, 1307, "Statistics"},
+    {0, MI_STATS, "Statistics"},
 };
 static MenuItem renditems[] = {
-    {0, 1400, "Plan view"},
-    {0, 1401, "Wire frame"},
-    {0, 1402, "Quick render"},
-    {0, 1403, "Full render"},
+    {0, MI_PLAN, "Plan view"},
+    {0, MI_WIRE, "Wire frame"},
+    {0, MI_QUICK, "Quick render"},
+    {0, MI_FULL, "Full render"},
     {ITEM_SEP, 0, nullptr},
-    {0, 1404, "Replay file..."},
-    {0, 1405, "Slide show..."},
+    {0, MI_REPLAY, "Replay file..."},
+    {0, MI_SHOW, "Slide show..."},
     {ITEM_SEP, 0, nullptr},
-    {0, 1406, hardtext},
-    {0, 1407, filetext},
+    {0, MI_HARD, hardtext},
+    {0, MI_TOFILE, filetext},
     {ITEM_SEP, 0, nullptr},
-    {0, 1408, "Slide file..."},
-    {0, 1409, "DXB file..."},
+    {0, MI_SLIDE, "Slide file..."},
+    {0, MI_DXB, "DXB file..."},
 };
 
 template <int N> static constexpr int16_t count(MenuItem (&)[N]) { return (int16_t)N; }
 
 Menu filem = {"File", MENU_CENTRE | MENU_FRAME, MENU_FILE, -1, count(fileitems), nullptr, fileitems};
-Menu viewm = {"View", MENU_CENTRE | MENU_FRAME, MENU_VIEW, -1, count(viewitems), nullptr, viewitems};
+static Menu viewm = {"View", MENU_CENTRE | MENU_FRAME, MENU_VIEW, -1, count(viewitems), nullptr, viewitems};
 Menu rendm_menu = {"Render", MENU_CENTRE | MENU_FRAME, MENU_REND, -1, count(renditems), rendm, renditems};
 
 static BarEntry barentries[] = {
@@ -102,13 +104,13 @@ static BarEntry barentries[] = {
 
 // Key bindings: F2..F4 the three pictures, F5 a shot, F6 orbit, F7 plan view, F10 quit.
 KeyBinding keytab[20] = {
-    {502, MENU_REND, 1401},
-    {503, MENU_REND, 1402},
-    {504, MENU_REND, 1403},
-    {505, MENU_VIEW, 1300},
-    {506, MENU_VIEW, 1301},
-    {507, MENU_REND, 1400},
-    {510, MENU_FILE, 1104},
+    {KEY_F2, MENU_REND, MI_WIRE},
+    {KEY_F3, MENU_REND, MI_QUICK},
+    {KEY_F4, MENU_REND, MI_FULL},
+    {KEY_F5, MENU_VIEW, MI_SHOT},
+    {KEY_F6, MENU_VIEW, MI_ORBIT},
+    {KEY_F7, MENU_REND, MI_PLAN},
+    {KEY_F10, MENU_FILE, MI_QUIT},
 };
 int16_t nkeys = 7;
 

@@ -1,6 +1,7 @@
 // corvel.cpp -- CORVEL: the program's entry, its main loop (the pending command, else one event
 // wait) and the orderly stop that closes the devices and removes the scene work file.
 #include "shell/corvel.h"
+#include "shell/shell_int.h"
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "scene/shot.h"
@@ -20,6 +21,17 @@
 #include <cstdlib>
 
 namespace facet {
+
+static int16_t noundo = 0;      // nonzero: no undo mark before the pending command
+int16_t started = 0;            // nonzero once the start-up services have run
+static int16_t inloop = 0;      // set just before the main loop starts
+static Event mainevent = {};    // the event record main passes to the event wait
+
+void corvelreset()
+{
+    noundo = started = inloop = 0;
+    mainevent = {};
+}
 
 void mainloop()
 {

@@ -9,5 +9,6 @@ namespace facet {
 void mainloop();                     // runs pending commands and waits for events until quitflag
 void shutdown();                     // restores the machine, removes the scene work file
 void inputdone();                    // scripted input ran out: stop through the quit path
+void corvelreset();                  // tests: the main loop's state back to its start values
 
 }

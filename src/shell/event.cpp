@@ -158,14 +158,14 @@ int keycmd(int16_t key, Event *ev)
             b = &keytab[i];
             break;
         }
-    if (key != 501 && (b == nullptr || !mitemon(&menubar, b->menu, b->code)))
+    if (key != KEY_F1 && (b == nullptr || !mitemon(&menubar, b->menu, b->code)))
         return 0;
     curoff();
     int16_t was = infeedback;
     dragoff();
     menuup();
     int r;
-    if (key == 501) {
+    if (key == KEY_F1) {
         if (ev->mask & EV_BUTTON2)
             rendview();
         r = 2;
@@ -218,8 +218,10 @@ int16_t event(Event *ev)
                     continue;
                 }
             }
-            if ((key >= 0x20 && key <= 0x7F) || key == 13 || key == 8 || key == 10 || key == 27 || key == 3) {
-                if ((ev->mask & EV_KEYS) || key == 27 || key == 3 || key == 13 || key == 10)
+            if ((key >= 0x20 && key <= 0x7F) || key == KEY_ENTER || key == KEY_BS || key == KEY_LF ||
+                key == KEY_ESC || key == KEY_CTRLC) {
+                if ((ev->mask & EV_KEYS) || key == KEY_ESC || key == KEY_CTRLC || key == KEY_ENTER ||
+                    key == KEY_LF)
                     return leave(ev, EV_KEY, curpos.x, curpos.y, key);
                 pending = key;
             }

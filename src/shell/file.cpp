@@ -1,7 +1,6 @@
 // file.cpp -- FILE: the File menu's commands and the quit command.
 #include "shell/file.h"
 #include "mandel/mandlset.h"
-#include "scene/directry.h"
 #include "scene/filemenu.h"
 #include "scene/id.h"
 #include "script/script.h"
@@ -10,8 +9,6 @@
 #include "shell/globals.h"
 
 namespace facet {
-
-static const char *const opentitle = "Open a drawing";
 
 void quitcmd()
 {
@@ -22,24 +19,20 @@ void quitcmd()
 int filemenu(int16_t code)
 {
     if (!cmdready(code))
-        return code >= 1100 && code <= 1104 ? 1 : 2;
-    switch (code - 1100) {
-    case 0: {
-        char name[DIRRESULT];
-        if (!dirfile(name, DRAWEXT, opentitle))
-            return 1;
-        return fileoset(name);
-    }
-    case 1:
+        return code >= MI_OPEN && code <= MI_QUIT ? 1 : 2;
+    switch (code) {
+    case MI_OPEN:
+        return fileopen();
+    case MI_SCRIPT:
         script();
         return 1;
-    case 2:
+    case MI_INFO:
         proginfo();
         return 2;
-    case 3:
+    case MI_MANDEL:
         mandelset();
         return 2;
-    case 4:
+    case MI_QUIT:
         nextcmd = quitcmd;
         return 2;
     default:

@@ -5,7 +5,7 @@
 
 namespace facet {
 
-int filemenu(int16_t code);          // codes 1100..1104; others return 2
+int filemenu(int16_t code);          // codes MI_OPEN..MI_QUIT; others return 2
 void quitcmd();                      // empties the drawing database and sets quitflag
 
 }

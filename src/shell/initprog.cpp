@@ -2,6 +2,9 @@
 // the usage text, the drawing objects' operation table and the small string routines.
 #include "shell/initprog.h"
 #include "platform/platfile.h"
+#include "scene/directry.h"
+#include "scene/drwload.h"
+#include "script/script.h"
 #include "services/drawdb.h"
 #include "services/outname.h"
 #include "shell/cmdrender.h"
@@ -70,7 +73,7 @@ int isswitch(const char *arg)
     char c = (char)std::toupper((unsigned char)arg[1]);
     if (c != '?' && c != 'B' && c != 'R' && c != 'S')
         return 0;
-    return !exists(arg) && !exists(withext(arg, DEFEXT));
+    return !exists(arg) && !exists(withext(arg, std::string(DRAWSEP) + DRAWEXT));
 }
 
 // Stops the start: the message, then the system's reason.
@@ -96,18 +99,16 @@ static void openscript(const char *name)
     FILE *fp = platopenread(full.c_str(), "r", &why);
     if (fp == nullptr)
         fail(noscriptmsg, full.c_str(), why.c_str());
-    if (scriptfp)
-        std::fclose(scriptfp);
-    scriptfp = fp;
+    scriptsetfile(fp);
     runscript = 1;
 }
 
 static void takefile(const char *arg, int16_t *nofile)
 {
-    if (std::strlen(arg) > sizeof filename - 1)
-        toolong(arg, (int)sizeof filename - 1);
-    std::strcpy(filename, arg);
-    std::string full = withext(arg, DEFEXT);
+    if (std::strlen(arg) > sizeof dirname - 1)
+        toolong(arg, (int)sizeof dirname - 1);
+    dirsetname(arg);
+    std::string full = withext(arg, std::string(DRAWSEP) + DRAWEXT);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     std::string why;

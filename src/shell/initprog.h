@@ -7,8 +7,6 @@
 
 namespace facet {
 
-constexpr const char *DEFEXT = ".drw";   // default extension of the file argument
-constexpr const char *SCRIPTEXT = ".fsc"; // extension of /S script files
 
 // (help sits in its own namespace: the name is shared with other modules, and the module's
 // own name is taken by the procedure initprog)

@@ -1,6 +1,7 @@
 // menu.cpp -- MENU: the menu bar on text row 0 and its pull-down menus, drawn through the
 // display requests; hover and pick are the menu bar's operations called by event().
 #include "shell/menu.h"
+#include "shell/shell_int.h"
 #include "shell/command.h"
 #include "drivers/display.h"
 #include "shell/event.h"
@@ -11,8 +12,8 @@ namespace facet {
 
 MenuBar menubar = {0, nullptr};
 Popup *popups = nullptr;
-int16_t barlit = -1, barhover = -1, baropen = -1, itemlit = -1, ptrrow = -1, inpopup = 0;
-const char *bartitle = "facet";
+static int16_t barlit = -1, barhover = -1, baropen = -1, itemlit = -1, ptrrow = -1, inpopup = 0;
+static const char *bartitle = "facet";   // shown centred on the bar (at most 9 characters)
 
 static int16_t textlen(const char *s) { return s ? (int16_t)std::strlen(s) : 0; }
 

@@ -52,9 +52,6 @@ struct Popup {
 };
 
 extern MenuBar menubar;                  // the bar (built in command.cpp)
-extern Popup *popups;                    // top of the popup stack, null when no menu is open
-extern int16_t barlit, barhover, baropen, itemlit, ptrrow, inpopup;
-extern const char *bartitle;             // shown centred on the bar (at most 9 characters)
 
 // Drawing
 void mbardraw();                         // redraws the whole bar

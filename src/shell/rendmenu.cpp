@@ -1,6 +1,7 @@
 // rendmenu.cpp -- RENDMENU: the Render menu's commands and its on-open procedure, which keeps the
 // hard-copy and render-to-file toggle texts and their availability up to date.
 #include "shell/rendmenu.h"
+#include "shell/shell_int.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
@@ -17,7 +18,7 @@
 namespace facet {
 
 int16_t rendlock = 0;
-char offmark = ' ';
+static char offmark = ' ';      // shown in front of a toggle item that is off
 char hardtext[16] = "";
 char filetext[16] = "";
 
@@ -43,15 +44,15 @@ static void settoggle(char *buf, const char *on, const char *off, int shown, cha
 void rendm(Menu *menu)
 {
     if (firstopen) {
-        mchgtext(menu, 1406, hardtext);
-        mchgtext(menu, 1407, filetext);
-        menable(menu, 1400, (int16_t)(rendlock == 0 && cmdready(1400)));
-        menable(menu, 1401, (int16_t)(rendlock == 0 && cmdready(1401)));
+        mchgtext(menu, MI_HARD, hardtext);
+        mchgtext(menu, MI_TOFILE, filetext);
+        menable(menu, MI_PLAN, (int16_t)(rendlock == 0 && cmdready(MI_PLAN)));
+        menable(menu, MI_WIRE, (int16_t)(rendlock == 0 && cmdready(MI_WIRE)));
         firstopen = 0;
     }
-    menable(menu, 1406, (int16_t)(hardok != 0 && cmdready(1406)));
+    menable(menu, MI_HARD, (int16_t)(hardok != 0 && cmdready(MI_HARD)));
     settoggle(hardtext, hardon, hardoff, hardcopy || offmark != ' ', hardcopy ? onmark : offmark);
-    menable(menu, 1407, (int16_t)(hardcopy == 0 && cmdready(1407)));
+    menable(menu, MI_TOFILE, (int16_t)(hardcopy == 0 && cmdready(MI_TOFILE)));
     settoggle(filetext, fileon, fileoff, hardcopy || tofile || offmark != ' ',
               (hardcopy == 0 && tofile) ? onmark : offmark);
 }
@@ -71,18 +72,18 @@ static void replaycmd()
 
 int rendmenu(int16_t code)
 {
-    if (code < 1400 || code > 1409)
+    if (code < MI_PLAN || code > MI_DXB)
         return 1;
     if (!cmdready(code))
-        return (code == 1406 || code == 1407) ? 5 : 1;
-    switch (code - 1400) {
-    case 0: planview(); return 1;
-    case 1: project(1); return 1;
-    case 2: project(2); return 1;
-    case 3: project(3); return 1;
-    case 4: replaycmd(); return 1;
-    case 5: attract::attract(); return 1;
-    case 6:
+        return (code == MI_HARD || code == MI_TOFILE) ? 5 : 1;
+    switch (code) {
+    case MI_PLAN: planview(); return 1;
+    case MI_WIRE: project(mode_wire); return 1;
+    case MI_QUICK: project(mode_quick); return 1;
+    case MI_FULL: project(mode_full); return 1;
+    case MI_REPLAY: replaycmd(); return 1;
+    case MI_SHOW: attract::attract(); return 1;
+    case MI_HARD:
         if (hardok) {
             hardcopy = (int16_t)!hardcopy;
             if (hardcopy)
@@ -91,12 +92,12 @@ int rendmenu(int16_t code)
                 rendsdisp();
         }
         return 5;
-    case 7:
+    case MI_TOFILE:
         if (curdev && curdev->ownout == 0)
             tofile = (int16_t)!tofile;
         return 5;
-    case 8: mslide(); return 1;
-    case 9: makedxb(); return 1;
+    case MI_SLIDE: mslide(); return 1;
+    case MI_DXB: makedxb(); return 1;
     }
     return 1;
 }

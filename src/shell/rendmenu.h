@@ -8,12 +8,10 @@ namespace facet {
 
 struct Menu;
 
-extern int16_t rendlock;             // nonzero: plan view and wire frame are not offered
-extern char offmark;                 // shown in front of a toggle item that is off
-extern char hardtext[16];            // text buffer of item 1406
-extern char filetext[16];            // text buffer of item 1407
+extern char hardtext[16];            // text buffer of item MI_HARD
+extern char filetext[16];            // text buffer of item MI_TOFILE
 
-int rendmenu(int16_t code);          // codes 1400..1409; others return 1
+int rendmenu(int16_t code);          // codes MI_PLAN..MI_DXB; others return 1
 void rendm(Menu *menu);              // on-open: toggle texts and availability
 
 }

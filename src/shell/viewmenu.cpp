@@ -21,15 +21,15 @@ int viewmenu(int16_t code)
 {
     if (!cmdready(code))
         return 1;
-    switch (code - 1300) {
-    case 0: setshot(); break;
-    case 1: orbit(); break;
-    case 2: chglights(); break;
-    case 3: shadespec(); break;
-    case 4: expert(); break;
-    case 5: clipmenu(); break;
-    case 6: stereomenu(); break;
-    case 7: stats(); break;
+    switch (code) {
+    case MI_SHOT: setshot(); break;
+    case MI_ORBIT: orbit(); break;
+    case MI_LIGHTS: chglights(); break;
+    case MI_SHADING: shadespec(); break;
+    case MI_EXPERT: expert(); break;
+    case MI_CLIP: clipmenu(); break;
+    case MI_STEREO: stereomenu(); break;
+    case MI_STATS: stats(); break;
     default: break;
     }
     return 1;
@@ -65,17 +65,17 @@ int orbit()
     double az = std::atan2(dy, dx) * 180.0 / M_PI;
     double el = std::asin(dz / d) * 180.0 / M_PI;
     sprompt(orbitprompt);
-    project(1);
+    project(mode_wire);
     int kept = 0;
     while (!quitflag) {
         int16_t key = 0;
         if (!keyprobe(&key))
             continue;
-        if (key == 13 || key == 10) {
+        if (key == KEY_ENTER || key == KEY_LF) {
             kept = 1;
             break;
         }
-        if (key == 27 || key == 3)
+        if (key == KEY_ESC || key == KEY_CTRLC)
             break;
         double naz = az, nel = el, nd = d;
         switch (key) {
@@ -93,12 +93,12 @@ int orbit()
             continue;       // the step is refused; the camera stays where it was
         current_view = v;
         az = naz, el = nel, d = nd;
-        project(1);
+        project(mode_wire);
     }
     if (!kept) {
         current_view = saved;
         test_view_parameters(&current_view);
-        project(1);
+        project(mode_wire);
     }
     eprompt();
     return kept;

@@ -5,7 +5,7 @@
 
 namespace facet {
 
-int viewmenu(int16_t code);          // codes 1300..1307; always returns 1
+int viewmenu(int16_t code);          // codes MI_SHOT..MI_STATS; always returns 1
 int orbit();                         // turns the camera about its target with the keys; 1 kept
 
 }

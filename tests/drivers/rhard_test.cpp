@@ -15,6 +15,7 @@
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 #include "base/switcher.h"
 

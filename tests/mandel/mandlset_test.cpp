@@ -9,6 +9,7 @@
 
 #include "render/render.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 
 using namespace facet;

@@ -13,6 +13,7 @@
 #include "outputs/attract.h"
 #include "render/replay.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
 

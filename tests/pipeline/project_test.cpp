@@ -15,6 +15,7 @@
 #include "pipeline/shading.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 

@@ -11,8 +11,10 @@
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 #include "script/script.h"
+#include "script/script_int.h"
 
 using namespace facet;
 using namespace facet::test;

@@ -8,6 +8,7 @@
 #include "pipeline/project.h"
 #include "render/replay.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 
 using namespace facet;

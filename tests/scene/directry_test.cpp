@@ -4,7 +4,9 @@
 #include "drivers/console.h"
 #include "drivers/present.h"
 #include "scene/directry.h"
+#include "scene/directry_int.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "services/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
@@ -127,9 +129,9 @@ TEST(Picker, EnteringADirectoryAndPickingAFile)
     EXPECT_EQ(std::string(dirpath), d + "SUB");
     EXPECT_EQ(listing(), (std::vector<std::string>{"<..>", "inner"}));
     pick(2);                                   // inner
-    EXPECT_STREQ(filename, "inner");
+    EXPECT_STREQ(dirname, "inner");
     EXPECT_EQ(pick(5), 1);                     // past the end: nothing
-    EXPECT_STREQ(filename, "inner");
+    EXPECT_STREQ(dirname, "inner");
     directry::filepurge();
 }
 
@@ -192,13 +194,13 @@ TEST(Picker, ScriptArgumentSkipsTheForm)
                           {"/abs/cube.drw", "/abs/cube"}};
     for (const Case &c : cases) {
         setdir("/somewhere");
-        scriptarg = c.arg;
+        outsetarg(c.arg);
         char result[DIRRESULT] = "";
         EXPECT_EQ(dirfile(result, "drw", "Open"), 1);
         EXPECT_STREQ(result, c.want);
         EXPECT_EQ(filenum, 0);
     }
-    scriptarg = nullptr;
+    outsetarg(nullptr);
 }
 
 // A script's name is taken whole, however long, until the path is longer than the system allows.
@@ -216,18 +218,18 @@ TEST(Picker, ScriptNameIsTakenWholeOrRefusedPastTheSystemsLimit)
         {std::string(DIRRESULT - dir.size(), 'n'), 0},
     };
     for (const Case &c : cases) {
-        scriptarg = c.name.c_str();
+        outsetarg(c.name.c_str());
         std::vector<char> result(DIRRESULT, 'x');
         EXPECT_EQ(dirfile(result.data(), "drw", "Open"), c.result) << c.name.size();
         EXPECT_EQ(std::string(result.data()), c.result ? dir + c.name : "") << c.name.size();
     }
-    scriptarg = nullptr;
+    outsetarg(nullptr);
 }
 
 TEST(Picker, FirstUseStartsInTheCurrentDirectory)
 {
     dirpath[0] = 0;
-    scriptarg = "x";
+    outsetarg("x");
     char result[DIRRESULT];
     ASSERT_EQ(dirfile(result, ".drw", "Open"), 1);
     char cwd[200];
@@ -236,7 +238,7 @@ TEST(Picker, FirstUseStartsInTheCurrentDirectory)
         EXPECT_STREQ(dirpath, cwd);
         EXPECT_STREQ(fileext, "drw");
     }
-    scriptarg = nullptr;
+    outsetarg(nullptr);
 }
 
 TEST(Picker, BatchModeReadsTheNameFromStandardInput)
@@ -272,9 +274,9 @@ TEST(Picker, TypedExtensionIsTakenAlikeOnEveryPath)
     ASSERT_TRUE(std::freopen((d + "in.txt").c_str(), "r", stdin));
     for (const Case &c : cases) {
         char fromscript[DIRRESULT] = "", fromstdin[DIRRESULT] = "";
-        scriptarg = c.typed;
+        outsetarg(c.typed);
         EXPECT_EQ(dirfile(fromscript, "drw", "Open"), 1);
-        scriptarg = nullptr;
+        outsetarg(nullptr);
         batch = 1;
         EXPECT_EQ(dirfile(fromstdin, "drw", "Open"), 1);
         batch = 0;
@@ -363,7 +365,7 @@ TEST(Picker, OnTheScreenWalkIntoADirectoryAndPickAFile)
                      "screen " + d + "picker.png\n"
                      "click " + cell(55, 22) + "\n"          // inner
                      "key Enter\n";
-    filename[0] = 0;
+    dirname[0] = 0;
     char result[DIRRESULT] = "";
     EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
@@ -377,7 +379,7 @@ TEST(Picker, OnTheScreenCancelReturnsNothing)
     setdir(d);
     char result[DIRRESULT] = "";
     EXPECT_EQ(pickonscreen("text A\nkey Esc\n", result), 0);
-    EXPECT_STREQ(filename, "");
+    EXPECT_STREQ(dirname, "");
     drvstop();
 }
 
@@ -406,7 +408,7 @@ TEST(Picker, OnTheScreenEnterInTheDirectoryFieldEntersIt)
     std::string in = "key Tab\ntext SUB\nkey Enter\n"
                      "click " + cell(55, 22) + "\n"          // inner, the first file of SUB
                      "key Enter\n";
-    filename[0] = 0;
+    dirname[0] = 0;
     char result[DIRRESULT] = "";
     EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");

@@ -12,6 +12,7 @@
 #include "scene/filemenu.h"
 #include "scene/id.h"
 #include "scene/setcolor.h"
+#include "scene/settings_int.h"
 #include "scene/shadem.h"
 #include "scene/shot.h"
 #include "scene/stats.h"

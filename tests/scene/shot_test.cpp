@@ -9,6 +9,8 @@
 #include "pipeline/shading.h"
 #include "testkit.h"
 #include "scene/shot.h"
+#include "scene/shot_int.h"
+#include "services/outname.h"
 #include "drivers/console.h"
 #include "drivers/present.h"
 #include "scene/drwload.h"
@@ -71,13 +73,13 @@ protected:
         setenv("FACET_LOG", log.c_str(), 1);
         std::snprintf(scenepath, sizeof scenepath, "%s/facet.scn", dir.c_str());
         setpurge();
-        scriptarg = nullptr;
+        outsetarg(nullptr);
     }
     void TearDown() override
     {
         setpurge();
         shot::filepurge();
-        scriptarg = nullptr;
+        outsetarg(nullptr);
         unsetenv("FACET_LOG");
     }
     void write(const Scene &s)
@@ -87,9 +89,9 @@ protected:
     }
     int16_t take(const char *name)
     {
-        scriptarg = name;
+        outsetarg(name);
         int16_t r = setshot();
-        scriptarg = nullptr;
+        outsetarg(nullptr);
         return r;
     }
     std::string said() { return testkit::readfile(log); }

@@ -95,12 +95,12 @@ TEST(Outname, WholeNameIsMadeOrRefusedWithAMessage)
 TEST(Outname, ScriptNameIsTakenWholeOrRefused)
 {
     char base[8] = "";
-    scriptarg = "short";
+    outsetarg("short");
     EXPECT_EQ(outscriptbase(base, sizeof base), 1);
     EXPECT_STREQ(base, "short");
     EXPECT_NE(scriptarg, nullptr);
 
-    scriptarg = "muchtoolong";
+    outsetarg("muchtoolong");
     EXPECT_EQ(outscriptbase(base, sizeof base), 0);
     EXPECT_STREQ(base, "short");       // the buffer is left as it was
     EXPECT_EQ(scriptarg, nullptr);     // and the script's name is used up
@@ -110,10 +110,10 @@ TEST(Outname, AskTakesTheScriptNameOverTheDrawingName)
 {
     Named n("town.drw");
     char base[80] = "";
-    scriptarg = "night";
+    outsetarg("night");
     EXPECT_EQ(outask(base, sizeof base, "Name:"), 1);
     EXPECT_STREQ(base, "night");
-    scriptarg = nullptr;
+    outsetarg(nullptr);
 }
 
 TEST(Outname, ExtensionIsTheLastPartsOwnInLowerCase)

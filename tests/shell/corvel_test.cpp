@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "shell/corvel.h"
 #include "shell/globals.h"
+#include "shell/shell_int.h"
 #include "base/switcher.h"
 #include "drivers/console.h"
 #include "shellrun.h"

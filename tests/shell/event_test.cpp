@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 #include "shell/menu.h"
 #include "shell/rendmenu.h"
+#include "shell/shell_int.h"
 #include "shellrun.h"
 #include "testkit.h"
 #include <cstdlib>
@@ -101,7 +102,7 @@ TEST(Event, GreyedItemPickDoesNothing)
     // Quit greyed: its pick posts no command and leaves the menu open, so the Esc after it is
     // still read by this wait (it closes the menu and comes back as a key).
     startwith("click 20 8\nclick 20 136\nkey Esc\n");
-    menable(&filem, 1104, 0);
+    menable(&filem, MI_QUIT, 0);
     Event ev = {};
     ev.mask = 0x5A;
     event(&ev);
@@ -115,9 +116,9 @@ TEST(Event, GreyedItemPickDoesNothing)
 TEST(Event, GreyedItemKeyDoesNothing)
 {
     struct Case { const char *what, *input; Menu *menu; int16_t code; int16_t greyed; } cases[] = {
-        {"F10 on Quit greyed", "key F10\nkey Esc\n", &filem, 1104, 1},
-        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &rendm_menu, 1400, 1},
-        {"F10 on Quit offered", "key F10\nkey Esc\n", &filem, 1104, 0},
+        {"F10 on Quit greyed", "key F10\nkey Esc\n", &filem, MI_QUIT, 1},
+        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &rendm_menu, MI_PLAN, 1},
+        {"F10 on Quit offered", "key F10\nkey Esc\n", &filem, MI_QUIT, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
