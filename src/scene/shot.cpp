@@ -506,6 +506,11 @@ void dispscr()
 
 namespace facet {
 
-ShotRecord *shotat(Queue *q) { return nodeshot(q); }
+const ShotRecord *shotnth(int16_t i)
+{
+    for (Queue *q = shotq.next; q != &shotq; q = q->next)
+        if (i-- == 0) return nodeshot(q);
+    return nullptr;
+}
 
 }

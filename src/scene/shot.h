@@ -81,7 +81,7 @@ void setdefault();                  // current_view = the default camera, perspe
 void setdefcamera(const double target[3], const double camera[3], double eyedist);
                                     // the default camera setdefault takes
 int16_t findset(char *name);        // upper-cases name in place, looks it up in shotq
-ShotRecord *shotat(Queue *q);       // the record of a node of shotq (walking the list)
+const ShotRecord *shotnth(int16_t i);   // the i-th shot loaded by setload (from 0); null past the end
 
 // Callbacks of the shot form (the form services call them while it is up).
 int setparser(FormItem *field, const char *text);  // checks a typed shot name; 1 accepts

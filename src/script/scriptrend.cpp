@@ -12,10 +12,10 @@
 #include "scene/shot.h"
 #include "script/script.h"
 #include "base/binio.h"
+#include "base/flags.h"
 #include "services/forms.h"
 #include "services/outname.h"
 #include "pipeline/scenefile.h"
-#include "shell/globals.h"
 
 namespace facet {
 
@@ -41,8 +41,7 @@ int16_t srshots(std::vector<ShotInfo> &out)
     out.clear();
     if (scenecount() == 0) return 1;     // a scene without shots: its default view only
     if (!setload()) return 0;
-    for (Queue *q = shotq.next; q != &shotq; q = q->next) {
-        const ShotRecord *s = shotat(q);
+    for (int16_t i = 0; const ShotRecord *s = shotnth(i); i++) {
         ShotInfo info;
         info.name = s->name;
         if (s->view >= 0 && s->view < viewcount) info.camera = view_table[s->view].name;

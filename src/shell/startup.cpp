@@ -31,7 +31,7 @@ void firstscreen()
 
 void noteinstall()
 {
-    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice};
+    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr};
 }
 
 void startup()

@@ -101,10 +101,11 @@ TEST(Layers, EveryFolderOfTheSourceHasItsLayer)
 {
     const fs::path src = fs::path(FACET_SOURCE_DIR) / "src";
     ASSERT_TRUE(fs::is_directory(src)) << src;
-    for (const auto &e : fs::directory_iterator(src))
-        if (e.is_directory())
-            EXPECT_GE(rankof(e.path().filename().string()), 0)
-                << e.path().filename() << " is in no layer: add it to the table and ARCHITECTURE.md";
+    for (const auto &e : fs::directory_iterator(src)) {
+        if (!e.is_directory()) continue;
+        EXPECT_GE(rankof(e.path().filename().string()), 0)
+            << e.path().filename() << " is in no layer: add it to the table and ARCHITECTURE.md";
+    }
 }
 
 TEST(Layers, NoFileIncludesAHigherLayer)
