@@ -18,6 +18,7 @@ namespace {
 
 constexpr int TILE = 48 * VEC_GRID;          // tile side in grid steps
 constexpr cInt FAR = cInt(1) << 36;          // outer tiles reach this far
+constexpr double LINESLACK = 2;              // grid steps an edge may stray into a cover
 constexpr double LIMIT = double(cInt(1) << 34) / VEC_GRID;  // corners are clamped to +-LIMIT
 
 struct Tile {
@@ -121,6 +122,10 @@ Paths faceedges(const Path &poly, const std::vector<uint8_t> &flag) {
         }
     }
     if (!run.empty()) runs.push_back(std::move(run));
+    // The clipper loses an open path of one level step; its midpoint makes it two.
+    for (Path &r : runs)
+        if (r.size() == 2 && r[0].Y == r[1].Y)
+            r.insert(r.begin() + 1, IntPoint{(r[0].X + r[1].X) / 2, r[0].Y});
     return runs;
 }
 
@@ -134,8 +139,16 @@ void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
     }
 }
 
-// The edges cut by the cover: shown outside it, hidden inside.
-void cutlines(VecLines &out, const Paths &edges, const Paths &cover, bool wanthidden) {
+// The edges cut by the cover: shown outside it, hidden inside. An edge along the cover's
+// outline is shown (it is the outline of a nearer face too), so the cover is first drawn in by
+// a few grid steps: a clip is not sure which side such an edge lies on.
+void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthidden) {
+    Paths cover;
+    if (!near.empty()) {
+        ClipperOffset in;
+        in.AddPaths(clip(near, {}, ctUnion), jtMiter, etClosedPolygon);
+        in.Execute(cover, -LINESLACK);
+    }
     if (cover.empty()) {
         addlines(out.shown, edges);
         return;
