@@ -12,8 +12,11 @@
 namespace facet {
 
 // What the file shows: the filled regions, or (lines) the visible edges, the hidden ones dashed
-// when hidden is set, all width device units wide in colour ink.
+// when hidden is set, all width device units wide in colour ink. Regions are also stroked seal
+// units wide in their own colour (0: not), which closes the hairline seams viewers leave
+// between neighbours of different colours.
 struct VecStyle {
+    double seal = 0.5;
     bool lines = false;
     bool hidden = false;
     double width = 1;

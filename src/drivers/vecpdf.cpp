@@ -34,13 +34,19 @@ static std::string content(const VecPicture &pic, const VecStyle &st) {
     std::snprintf(buf, sizeof buf, "0 0 %d %d re f\n", pic.w, pic.h);
     s += buf;
     if (!st.lines) {
+        if (st.seal > 0) {
+            s += "1 j ";
+            vecnum(s, vechund(st.seal));
+            s += " w\n";
+        }
         auto order = vecbycolour(pic);
         for (size_t i = 0; i < order.size();) {
             uint32_t rgb = order[i]->rgb;
             rgbop(s, rgb, "rg");
+            if (st.seal > 0) rgbop(s, rgb, "RG");
             for (; i < order.size() && order[i]->rgb == rgb; i++)
                 for (const auto &ring : order[i]->rings) pdfpath(s, ring, true);
-            s += "f*\n";
+            s += st.seal > 0 ? "B*\n" : "f*\n";
         }
         return s;
     }
@@ -65,7 +71,7 @@ std::string vecpdf(const VecPicture &pic, const VecStyle &st) {
     uLongf zn = compressBound(uLong(raw.size()));
     std::string z(zn, '\0');
     if (compress2(reinterpret_cast<Bytef *>(z.data()), &zn,
-                  reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), 9) != Z_OK)
+                  reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), 6) != Z_OK)
         return {};
     z.resize(zn);
 

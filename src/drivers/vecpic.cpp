@@ -23,7 +23,7 @@ constexpr double LIMIT = double(cInt(1) << 34) / VEC_GRID;  // corners are clamp
 
 struct Tile {
     Paths cover;
-    IntRect box{0, 0, -1, -1};               // of cover; empty when right < left
+    std::vector<IntRect> boxes;               // of each path of cover
     bool full = false;                        // cover is the whole tile
 };
 
@@ -41,13 +41,12 @@ VecPt ungrid(const IntPoint &q) {
     return {double(q.X) / VEC_GRID, double(q.Y) / VEC_GRID};
 }
 
-IntRect boxof(const Paths &ps) {
+IntRect boxof(const Path &p) {
     IntRect b{FAR, FAR, -FAR, -FAR};
-    for (const Path &p : ps)
-        for (const IntPoint &q : p) {
-            b.left = std::min(b.left, q.X), b.right = std::max(b.right, q.X);
-            b.top = std::min(b.top, q.Y), b.bottom = std::max(b.bottom, q.Y);
-        }
+    for (const IntPoint &q : p) {
+        b.left = std::min(b.left, q.X), b.right = std::max(b.right, q.X);
+        b.top = std::min(b.top, q.Y), b.bottom = std::max(b.bottom, q.Y);
+    }
     return b;
 }
 
@@ -91,7 +90,8 @@ void addcover(Cover &c, const Path &poly, const IntRect &pb, int tx0, int tx1, i
             Paths part = inside ? Paths{poly} : clip({poly}, {rect}, ctIntersection);
             if (part.empty()) continue;
             t.cover = t.cover.empty() ? clip(part, {}, ctUnion) : clip(t.cover, part, ctUnion);
-            t.box = boxof(t.cover);
+            t.boxes.clear();
+            for (const Path &p : t.cover) t.boxes.push_back(boxof(p));
             t.full = t.cover.size() == 1 &&
                      std::fabs(Area(t.cover[0])) == double(r.right - r.left) * double(r.bottom - r.top);
         }
@@ -185,7 +185,7 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
         for (const VecPt &q : vp.p) poly.push_back({grid(q.x), grid(q.y)});
         if (poly.size() < 3 || Area(poly) == 0) continue;
         Paths one{poly};
-        IntRect pb = boxof(one);
+        IntRect pb = boxof(poly);
         int tx0 = tileat(pb.left, c.nx), tx1 = tileat(pb.right, c.nx);
         int ty0 = tileat(pb.top, c.ny), ty1 = tileat(pb.bottom, c.ny);
         // What nearer polygons cover around this one.
@@ -195,8 +195,8 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
             for (int tx = tx0; tx <= tx1; tx++) {
                 const Tile &t = c.tiles[size_t(ty) * c.nx + tx];
                 hidden = hidden && t.full;
-                if (t.box.right >= t.box.left && meets(t.box, pb))
-                    near.insert(near.end(), t.cover.begin(), t.cover.end());
+                for (size_t k = 0; k < t.cover.size(); k++)
+                    if (meets(t.boxes[k], pb)) near.push_back(t.cover[k]);
             }
         if (wantregions && !hidden) {
             Paths vis = near.empty() ? one : clip(one, near, ctDifference);

@@ -54,11 +54,21 @@ std::string vecsvg(const VecPicture &pic, const VecStyle &st) {
     s += "\"/>\n";
     if (!st.lines) {
         auto order = vecbycolour(pic);
-        s += "<g fill-rule=\"evenodd\">\n";
+        s += "<g fill-rule=\"evenodd\"";
+        if (st.seal > 0) {
+            s += " stroke-linejoin=\"round\" stroke-width=\"";
+            vecnum(s, vechund(st.seal));
+            s += '"';
+        }
+        s += ">\n";
         for (size_t i = 0; i < order.size();) {
             uint32_t rgb = order[i]->rgb;
             s += "<path fill=\"";
             colour(s, rgb);
+            if (st.seal > 0) {
+                s += "\" stroke=\"";
+                colour(s, rgb);
+            }
             s += "\" d=\"";
             for (; i < order.size() && order[i]->rgb == rgb; i++)
                 for (const auto &ring : order[i]->rings) subpath(s, ring, true);

@@ -255,18 +255,20 @@ TEST(VecLines, SceneTable) {
 TEST(VecFiles, ReadBackByStandardTools) {
     testkit::TempDir dir("vecfiles");
     const int W = 300, H = 300;
+    int n = 0;
     for (const VecScene &s : scenes()) {
         SCOPED_TRACE(s.name);
+        std::string tag = std::to_string(n++);
         std::vector<VecPoly> polys = scaled(s.polys, 3);
         VecPicture pic;
         pic.w = W, pic.h = H;
         vecbuild(pic, polys, true, false, false);
         std::vector<uint32_t> ref = painted(polys, W, H);
-        std::string svg = dir.file("pic.svg"), pdf = dir.file("pic.pdf");
+        std::string svg = dir.file("pic" + tag + ".svg"), pdf = dir.file("pic" + tag + ".pdf");
         std::string why;
         ASSERT_TRUE(vecsave(svg.c_str(), vecsvg(pic, {}), &why)) << why;
         ASSERT_TRUE(vecsave(pdf.c_str(), vecpdf(pic, {}), &why)) << why;
-        std::string fromsvg = dir.file("svg.png"), frompdf = dir.file("pdf");
+        std::string fromsvg = dir.file("svg" + tag + ".png"), frompdf = dir.file("pdf" + tag);
         ASSERT_EQ(std::system(("rsvg-convert -o " + fromsvg + " " + svg).c_str()), 0);
         ASSERT_EQ(std::system(("pdftoppm -png -r 96 -singlefile " + pdf + " " + frompdf).c_str()), 0);
         for (const std::string &png : {fromsvg, frompdf + ".png"}) {
