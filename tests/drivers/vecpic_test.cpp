@@ -202,7 +202,9 @@ TEST(VecRegions, SceneTable) {
         ASSERT_EQ(pic.regions.size(), s.regions);
         for (const VecRegion &r : pic.regions) {
             auto want = s.rings.find(r.face);
-            if (want != s.rings.end()) EXPECT_EQ(r.rings.size(), want->second) << "face " << r.face;
+            if (want != s.rings.end()) {
+                EXPECT_EQ(r.rings.size(), want->second) << "face " << r.face;
+            }
         }
         std::vector<uint32_t> ref = painted(s.polys, 100, 100);
         int compared = 0;
@@ -241,7 +243,9 @@ TEST(VecLines, SceneTable) {
             ASSERT_FALSE(visibleedge(p, s.polys, 0.02)) << "hidden at " << p.x << "," << p.y;
         });
         EXPECT_NEAR(length(pic.lines.shown) + length(pic.lines.hidden), edgelength(s.polys), 0.05);
-        if (s.hiddenlen >= 0) EXPECT_NEAR(length(pic.lines.hidden), s.hiddenlen, 0.05);
+        if (s.hiddenlen >= 0) {
+            EXPECT_NEAR(length(pic.lines.hidden), s.hiddenlen, 0.05);
+        }
         VecPicture plain;
         plain.w = plain.h = 100;
         vecbuild(plain, s.polys, false, true, false);
@@ -323,6 +327,31 @@ TEST(VecFiles, LineDrawingsRead) {
         EXPECT_GT(dark, 500u) << f;
         EXPECT_LT(dark, 20000u) << f;
     }
+}
+
+// Readers forgive a broken cross-reference table; this checks it: every entry is 20 bytes and
+// points at its object, startxref at the table.
+TEST(VecFiles, PdfCrossReferencesHold) {
+    VecPicture pic;
+    pic.w = 300, pic.h = 200;
+    vecbuild(pic, scaled(scenes()[1].polys, 2), true, false, false);
+    std::string pdf = vecpdf(pic, {});
+    size_t sx = pdf.rfind("startxref\n");
+    ASSERT_NE(sx, std::string::npos);
+    size_t table = std::stoul(pdf.substr(sx + 10));
+    ASSERT_EQ(pdf.compare(table, 5, "xref\n"), 0);
+    size_t at = pdf.find('\n', table + 5) + 1;
+    int count = std::stoi(pdf.substr(pdf.find(' ', table + 5) + 1));
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(pdf.substr(at, 20), "0000000000 65535 f \n");
+    for (int k = 1; k < count; k++) {
+        std::string entry = pdf.substr(at + 20 * size_t(k), 20);
+        ASSERT_EQ(entry.substr(10), " 00000 n \n");
+        size_t off = std::stoul(entry.substr(0, 10));
+        std::string head = std::to_string(k) + " 0 obj\n";
+        EXPECT_EQ(pdf.compare(off, head.size(), head), 0) << "object " << k;
+    }
+    EXPECT_NE(pdf.find("/MediaBox [0 0 225 150]"), std::string::npos);
 }
 
 // A file that cannot be made leaves nothing behind and says why.
