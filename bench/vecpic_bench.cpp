@@ -112,6 +112,22 @@ static void run(const char *name, const std::vector<VecPoly> &polys, int w, int 
         vecsave((base + ".svg").c_str(), svg, nullptr);
         vecsave((base + ".pdf").c_str(), pdf, nullptr);
         vecsave((base + "-lines.svg").c_str(), lsvg, nullptr);
+        // The painter's picture of the same polygons, to hold the files' rasters against.
+        struct Raw {
+            int n;
+            std::vector<double> x, y;
+            uint32_t rgb;
+        };
+        std::vector<Raw> raw;
+        for (const VecPoly &q : polys) {
+            Raw r{int(q.p.size()), {}, {}, q.rgb};
+            for (VecPt p : q.p) r.x.push_back(p.x), r.y.push_back(p.y);
+            raw.push_back(std::move(r));
+        }
+        auto im = exactref::painter(raw, w, h, [](const Raw &r) { return int(r.rgb); });
+        std::vector<uint32_t> px(im.id.size());
+        for (size_t i = 0; i < px.size(); i++) px[i] = im.id[i] < 0 ? pic.background : uint32_t(im.id[i]);
+        pngwrite32((base + "-painter.png").c_str(), w, h, px.data());
     }
 }
 
