@@ -5,10 +5,12 @@ packages=(
   cmake ninja-build g++ make pkg-config
   libgtest-dev
   libsdl2-dev
-  libpng-dev
+  libpng-dev zlib1g-dev
+  libpolyclipping-dev
   libassimp-dev assimp-testmodels
   unifont
   xvfb xauth xdotool imagemagick
+  librsvg2-bin poppler-utils
   parallel
 )
 # `deps.sh fuzz`: also clang with its libFuzzer, for the fuzz targets' engine build.

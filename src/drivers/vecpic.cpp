@@ -1,0 +1,233 @@
+// vecpic.cpp -- visible regions and visible edges of a painter's-order picture: the polygons
+// are taken nearest first; each loses what the ones before it cover, then adds itself to the
+// cover. The cover is kept per tile of the picture, clipped to the tile, so a clip sees only
+// the cover around the polygon.
+#include "drivers/vecpic.h"
+
+#include <algorithm>
+#include <clipper.hpp>
+#include <cmath>
+#include <map>
+#include <utility>
+
+namespace facet {
+
+using namespace ClipperLib;
+
+namespace {
+
+constexpr int TILE = 48 * VEC_GRID;          // tile side in grid steps
+constexpr cInt FAR = cInt(1) << 36;          // outer tiles reach this far
+constexpr double LINESLACK = 2;              // grid steps an edge may stray into a cover
+constexpr double LIMIT = double(cInt(1) << 34) / VEC_GRID;  // corners are clamped to +-LIMIT
+
+struct Tile {
+    Paths cover;
+    std::vector<IntRect> boxes;               // of each path of cover
+    bool full = false;                        // cover is the whole tile
+};
+
+struct Cover {
+    int nx = 1, ny = 1;
+    std::vector<Tile> tiles;
+};
+
+cInt grid(double v) {
+    v = std::clamp(v, -LIMIT, LIMIT);
+    return cInt(std::llround(v * VEC_GRID));
+}
+
+VecPt ungrid(const IntPoint &q) {
+    return {double(q.X) / VEC_GRID, double(q.Y) / VEC_GRID};
+}
+
+IntRect boxof(const Path &p) {
+    IntRect b{FAR, FAR, -FAR, -FAR};
+    for (const IntPoint &q : p) {
+        b.left = std::min(b.left, q.X), b.right = std::max(b.right, q.X);
+        b.top = std::min(b.top, q.Y), b.bottom = std::max(b.bottom, q.Y);
+    }
+    return b;
+}
+
+bool meets(const IntRect &a, const IntRect &b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+int tileat(cInt v, int n) {
+    cInt t = v >= 0 ? v / TILE : -1;
+    return int(std::clamp<cInt>(t, 0, n - 1));
+}
+
+// The tile's own square; the outer tiles reach out to FAR.
+Path tilerect(const Cover &c, int tx, int ty, IntRect &r) {
+    r.left = tx == 0 ? -FAR : cInt(tx) * TILE;
+    r.right = tx == c.nx - 1 ? FAR : cInt(tx + 1) * TILE;
+    r.top = ty == 0 ? -FAR : cInt(ty) * TILE;
+    r.bottom = ty == c.ny - 1 ? FAR : cInt(ty + 1) * TILE;
+    return {{r.left, r.top}, {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+}
+
+Paths clip(const Paths &subject, const Paths &with, ClipType how) {
+    Clipper c;
+    c.AddPaths(subject, ptSubject, true);
+    c.AddPaths(with, ptClip, true);
+    Paths out;
+    c.Execute(how, out, pftNonZero, pftNonZero);
+    return out;
+}
+
+// Adds the polygon to the cover of every tile it touches.
+void addcover(Cover &c, const Path &poly, const IntRect &pb, int tx0, int tx1, int ty0, int ty1) {
+    for (int ty = ty0; ty <= ty1; ty++)
+        for (int tx = tx0; tx <= tx1; tx++) {
+            Tile &t = c.tiles[size_t(ty) * c.nx + tx];
+            if (t.full) continue;
+            IntRect r;
+            Path rect = tilerect(c, tx, ty, r);
+            bool inside = pb.left >= r.left && pb.right <= r.right && pb.top >= r.top &&
+                          pb.bottom <= r.bottom;
+            Paths part = inside ? Paths{poly} : clip({poly}, {rect}, ctIntersection);
+            if (part.empty()) continue;
+            t.cover = t.cover.empty() ? clip(part, {}, ctUnion) : clip(t.cover, part, ctUnion);
+            t.boxes.clear();
+            for (const Path &p : t.cover) t.boxes.push_back(boxof(p));
+            t.full = t.cover.size() == 1 &&
+                     std::fabs(Area(t.cover[0])) == double(r.right - r.left) * double(r.bottom - r.top);
+        }
+}
+
+// The runs of face edges of a polygon as open polylines.
+Paths faceedges(const Path &poly, const std::vector<uint8_t> &flag) {
+    size_t n = poly.size();
+    auto on = [&](size_t k) { return flag.empty() || (k < flag.size() && flag[k]); };
+    Paths runs;
+    size_t start = 0;
+    while (start < n && on(start)) start++;
+    if (start == n) {   // every side: one closed run
+        Path ring = poly;
+        ring.push_back(poly[0]);
+        runs.push_back(std::move(ring));
+        return runs;
+    }
+    Path run;
+    for (size_t i = 1; i <= n; i++) {
+        size_t k = (start + i) % n;
+        if (on(k)) {
+            if (run.empty()) run.push_back(poly[k]);
+            run.push_back(poly[(k + 1) % n]);
+        } else if (!run.empty()) {
+            runs.push_back(std::move(run));
+            run.clear();
+        }
+    }
+    if (!run.empty()) runs.push_back(std::move(run));
+    // The clipper loses an open path of one level step; its midpoint makes it two.
+    for (Path &r : runs)
+        if (r.size() == 2 && r[0].Y == r[1].Y)
+            r.insert(r.begin() + 1, IntPoint{(r[0].X + r[1].X) / 2, r[0].Y});
+    return runs;
+}
+
+void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
+    for (const Path &p : ps) {
+        if (p.size() < 2) continue;
+        std::vector<VecPt> line;
+        line.reserve(p.size());
+        for (const IntPoint &q : p) line.push_back(ungrid(q));
+        to.push_back(std::move(line));
+    }
+}
+
+// The edges cut by the cover: shown outside it, hidden inside. An edge along the cover's
+// outline is shown (it is the outline of a nearer face too), so the cover is first drawn in by
+// a few grid steps: a clip is not sure which side such an edge lies on.
+void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthidden) {
+    Paths cover;
+    if (!near.empty()) {
+        ClipperOffset in;
+        in.AddPaths(clip(near, {}, ctUnion), jtMiter, etClosedPolygon);
+        in.Execute(cover, -LINESLACK);
+    }
+    if (cover.empty()) {
+        addlines(out.shown, edges);
+        return;
+    }
+    Clipper c;
+    c.AddPaths(edges, ptSubject, false);
+    c.AddPaths(cover, ptClip, true);
+    PolyTree tree;
+    Paths part;
+    c.Execute(ctDifference, tree, pftNonZero, pftNonZero);
+    OpenPathsFromPolyTree(tree, part);
+    addlines(out.shown, part);
+    if (!wanthidden) return;
+    c.Execute(ctIntersection, tree, pftNonZero, pftNonZero);
+    OpenPathsFromPolyTree(tree, part);
+    addlines(out.hidden, part);
+}
+
+}  // namespace
+
+void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregions,
+              bool wantlines, bool wanthidden) {
+    Cover c;
+    c.nx = std::max(1, (pic.w * VEC_GRID + TILE - 1) / TILE);
+    c.ny = std::max(1, (pic.h * VEC_GRID + TILE - 1) / TILE);
+    c.tiles.resize(size_t(c.nx) * c.ny);
+    // The visible pieces of each face and colour; a polygon of no face is a key of its own.
+    std::map<std::pair<int64_t, uint32_t>, Paths> pieces;
+    Paths near;
+    for (size_t i = polys.size(); i-- > 0;) {
+        const VecPoly &vp = polys[i];
+        Path poly;
+        poly.reserve(vp.p.size());
+        for (const VecPt &q : vp.p) poly.push_back({grid(q.x), grid(q.y)});
+        if (poly.size() < 3 || Area(poly) == 0) continue;
+        Paths one{poly};
+        IntRect pb = boxof(poly);
+        int tx0 = tileat(pb.left, c.nx), tx1 = tileat(pb.right, c.nx);
+        int ty0 = tileat(pb.top, c.ny), ty1 = tileat(pb.bottom, c.ny);
+        // What nearer polygons cover around this one.
+        near.clear();
+        bool hidden = true;
+        for (int ty = ty0; ty <= ty1; ty++)
+            for (int tx = tx0; tx <= tx1; tx++) {
+                const Tile &t = c.tiles[size_t(ty) * c.nx + tx];
+                hidden = hidden && t.full;
+                for (size_t k = 0; k < t.cover.size(); k++)
+                    if (meets(t.boxes[k], pb)) near.push_back(t.cover[k]);
+            }
+        if (wantregions && !hidden) {
+            Paths vis = near.empty() ? one : clip(one, near, ctDifference);
+            if (!vis.empty()) {
+                int64_t key = vp.face >= 0 ? vp.face : -1 - int64_t(i);
+                Paths &to = pieces[{key, vp.rgb}];
+                to.insert(to.end(), vis.begin(), vis.end());
+            }
+        }
+        if (wantlines) {
+            Paths edges = faceedges(poly, vp.edge);
+            if (hidden) {
+                if (wanthidden) addlines(pic.lines.hidden, edges);
+            } else {
+                cutlines(pic.lines, edges, near, wanthidden);
+            }
+        }
+        if (!hidden) addcover(c, poly, pb, tx0, tx1, ty0, ty1);
+    }
+    for (auto &[key, ps] : pieces) {
+        Paths merged = ps.size() == 1 ? ps : clip(ps, {}, ctUnion);
+        if (merged.empty()) continue;
+        VecRegion r{key.second, key.first >= 0 ? int32_t(key.first) : -1, {}};
+        for (const Path &p : merged) {
+            std::vector<VecPt> ring;
+            ring.reserve(p.size());
+            for (const IntPoint &q : p) ring.push_back(ungrid(q));
+            r.rings.push_back(std::move(ring));
+        }
+        pic.regions.push_back(std::move(r));
+    }
+}
+
+}

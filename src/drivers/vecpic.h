@@ -1,0 +1,55 @@
+// vecpic.h -- a picture's polygons (painter's order, farthest first) turned into what vector
+// files want: for every face and colour its visible region, one path that no later polygon
+// overlaps, and the visible (and hidden) parts of the faces' own edges.
+//
+// Coordinates are device units (subpixel doubles), y down. The work is exact on a fixed grid
+// of 1/VEC_GRID device unit; a tiling of the picture keeps each clip small.
+// Regions: rings of a region never cross; holes run the other way round from their outline,
+// and regions never overlap, so the even-odd and the nonzero rule fill them alike.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace facet {
+
+constexpr int VEC_GRID = 256;     // grid steps per device unit
+
+struct VecPt {
+    double x, y;
+};
+
+// One polygon as the device receives it.
+struct VecPoly {
+    std::vector<VecPt> p;          // corners, either orientation
+    uint32_t rgb = 0;              // fill colour 0xRRGGBB
+    int32_t face = -1;             // the drawing face it came from (-1: a face of its own)
+    std::vector<uint8_t> edge;     // edge[k], the side p[k] -> p[k+1]: 1 when it lies on an edge
+                                   // of the face as the drawing gives it, 0 a diagonal or a cut;
+                                   // empty: every side is a face edge
+};
+
+// The visible region of one face in one colour.
+struct VecRegion {
+    uint32_t rgb;
+    int32_t face;                  // -1 faces each keep their own region
+    std::vector<std::vector<VecPt>> rings;
+};
+
+// Polylines of the faces' edges: the visible parts, and the parts nearer faces hide.
+struct VecLines {
+    std::vector<std::vector<VecPt>> shown, hidden;
+};
+
+struct VecPicture {
+    int w = 0, h = 0;              // picture size in device units
+    uint32_t background = 0xffffff;
+    std::vector<VecRegion> regions;   // in no particular order
+    VecLines lines;
+};
+
+// Computes regions (when wantregions) and lines (when wantlines; hidden parts when wanthidden)
+// of polys drawn in order on a w x h picture.
+void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregions,
+              bool wantlines, bool wanthidden);
+
+}

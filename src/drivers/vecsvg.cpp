@@ -1,0 +1,98 @@
+// vecsvg.cpp -- a VecPicture as SVG: one path per colour, its regions' rings as subpaths in
+// relative steps (even-odd fill), or the edges as stroked polylines.
+#include <cstdio>
+
+#include "drivers/vecout.h"
+
+namespace facet {
+
+static void colour(std::string &s, uint32_t rgb) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06x", unsigned(rgb & 0xffffff));
+    s += buf;
+}
+
+// One subpath: M x y, then steps of hundredths from the point before; z closes it when ring.
+static void subpath(std::string &s, const std::vector<VecPt> &pts, bool ring) {
+    long px = 0, py = 0;
+    for (size_t k = 0; k < pts.size(); k++) {
+        long x = vechund(pts[k].x), y = vechund(pts[k].y);
+        if (k == 0) {
+            s += 'M';
+            vecnum(s, x);
+            s += ' ';
+            vecnum(s, y);
+            s += 'l';
+        } else {
+            if (x == px && y == py) continue;
+            if (k > 1 && x - px >= 0) s += ' ';
+            vecnum(s, x - px);
+            if (y - py >= 0) s += ' ';
+            vecnum(s, y - py);
+        }
+        px = x, py = y;
+    }
+    if (ring) s += 'z';
+}
+
+static void strokes(std::string &s, const std::vector<std::vector<VecPt>> &lines) {
+    s += "<path d=\"";
+    for (const auto &l : lines) subpath(s, l, false);
+    s += "\"/>\n";
+}
+
+std::string vecsvg(const VecPicture &pic, const VecStyle &st) {
+    std::string s;
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                  "viewBox=\"0 0 %d %d\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"",
+                  pic.w, pic.h, pic.w, pic.h);
+    s += buf;
+    colour(s, pic.background);
+    s += "\"/>\n";
+    if (!st.lines) {
+        auto order = vecbycolour(pic);
+        s += "<g fill-rule=\"evenodd\"";
+        if (st.seal > 0) {
+            s += " stroke-linejoin=\"round\" stroke-width=\"";
+            vecnum(s, vechund(st.seal));
+            s += '"';
+        }
+        s += ">\n";
+        for (size_t i = 0; i < order.size();) {
+            uint32_t rgb = order[i]->rgb;
+            s += "<path fill=\"";
+            colour(s, rgb);
+            if (st.seal > 0) {
+                s += "\" stroke=\"";
+                colour(s, rgb);
+            }
+            s += "\" d=\"";
+            for (; i < order.size() && order[i]->rgb == rgb; i++)
+                for (const auto &ring : order[i]->rings) subpath(s, ring, true);
+            s += "\"/>\n";
+        }
+        s += "</g>\n";
+    } else {
+        s += "<g fill=\"none\" stroke=\"";
+        colour(s, st.ink);
+        std::string w;
+        vecnum(w, vechund(st.width));
+        s += "\" stroke-width=\"" + w + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+        if (st.hidden && !pic.lines.hidden.empty()) {
+            std::string dash;
+            vecnum(dash, vechund(st.width * 4));
+            s += "<g stroke-dasharray=\"" + dash + "\" stroke-linecap=\"butt\">\n";
+            strokes(s, pic.lines.hidden);
+            s += "</g>\n";
+        }
+        if (!pic.lines.shown.empty()) strokes(s, pic.lines.shown);
+        s += "</g>\n";
+    }
+    s += "</svg>\n";
+    return s;
+}
+
+}

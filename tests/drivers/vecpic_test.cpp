@@ -1,0 +1,363 @@
+// Visible regions and edges of small painter's-order scenes, checked pixel by pixel against the
+// painter's picture of the same polygons, and the SVG and PDF files read back by standard tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "../../tools/exactcheck_ref.h"
+#include "drivers/pngout.h"
+#include "drivers/vecout.h"
+#include "drivers/vecpic.h"
+#include "testkit.h"
+
+using namespace facet;
+
+namespace {
+
+// Scenes are built on a 100 x 100 picture and scaled by VecScene::scale.
+struct VecScene {
+    const char *name;
+    std::vector<VecPoly> polys;
+    size_t regions;                  // expected number of regions
+    std::map<int, size_t> rings;     // expected rings of some faces' regions
+    double hiddenlen;                // expected length of the hidden edges (-1: not checked)
+};
+
+VecPoly tri(VecPt a, VecPt b, VecPt c, uint32_t rgb, int face, std::vector<uint8_t> edge = {}) {
+    return {{a, b, c}, rgb, face, std::move(edge)};
+}
+
+VecPoly quad(VecPt a, VecPt b, VecPt c, VecPt d, uint32_t rgb, int face,
+             std::vector<uint8_t> edge = {}) {
+    return {{a, b, c, d}, rgb, face, std::move(edge)};
+}
+
+// A cube seen from a corner: three rhombi about c, each as two triangles with the diagonal
+// from c unflagged. Faces first, first + 1, first + 2.
+void cube(std::vector<VecPoly> &to, VecPt c, double s, int first) {
+    double a = s * 0.8660254, h = s / 2;
+    VecPt rim[6] = {{c.x, c.y - s}, {c.x + a, c.y - h}, {c.x + a, c.y + h},
+                    {c.x, c.y + s}, {c.x - a, c.y + h}, {c.x - a, c.y - h}};
+    const uint32_t shade[3] = {0xe0d0a0, 0x9080c0, 0x405070};
+    for (int f = 0; f < 3; f++) {
+        VecPt p1 = rim[(2 * f + 5) % 6], p2 = rim[2 * f], p3 = rim[2 * f + 1];
+        if (f == 1) p1 = rim[1], p2 = rim[2], p3 = rim[3];
+        if (f == 2) p1 = rim[3], p2 = rim[4], p3 = rim[5];
+        to.push_back(tri(c, p1, p2, shade[f], first + f, {1, 1, 0}));
+        to.push_back(tri(c, p2, p3, shade[f], first + f, {0, 1, 1}));
+    }
+}
+
+std::vector<VecScene> scenes() {
+    std::vector<VecScene> all;
+    {
+        VecScene s{"cube before cube", {}, 6, {{3, 1}, {4, 1}, {5, 1}}, -1};
+        cube(s.polys, {40.3, 42.2}, 24, 0);
+        cube(s.polys, {58.1, 61.7}, 24, 3);
+        all.push_back(s);
+    }
+    {
+        // The earlier triangle shows as three tips beside the later one.
+        VecScene s{"two crossing triangles", {}, 2, {{0, 3}, {1, 1}}, -1};
+        s.polys.push_back(tri({50.2, 10.3}, {89.7, 78.1}, {10.4, 78.1}, 0xc04040, 0));
+        s.polys.push_back(tri({50.2, 90.1}, {10.4, 32.3}, {89.7, 32.3}, 0x40c040, 1));
+        all.push_back(s);
+    }
+    {
+        // A frame of four trapezoids (its corner cuts unflagged) before a square seen through
+        // its opening; the square's edges are hidden all round.
+        VecScene s{"frame with an opening", {}, 2, {{1, 2}, {0, 1}}, 4 * 60};
+        s.polys.push_back(quad({20.5, 20.5}, {80.5, 20.5}, {80.5, 80.5}, {20.5, 80.5}, 0x2060a0, 0));
+        VecPt o[4] = {{10.5, 10.5}, {90.5, 10.5}, {90.5, 90.5}, {10.5, 90.5}};
+        VecPt in[4] = {{30.5, 30.5}, {70.5, 30.5}, {70.5, 70.5}, {30.5, 70.5}};
+        for (int k = 0; k < 4; k++)
+            s.polys.push_back(quad(o[k], o[(k + 1) % 4], in[(k + 1) % 4], in[k], 0xd0b060, 1,
+                                   {1, 0, 1, 0}));
+        all.push_back(s);
+    }
+    {
+        // One face cut into three pieces meeting in a T; the cuts are not edges.
+        VecScene s{"pieces with a T-junction", {}, 1, {{0, 1}}, 0};
+        s.polys.push_back(quad({10.25, 10.25}, {50.25, 10.25}, {50.25, 90.25}, {10.25, 90.25},
+                               0x808080, 0, {1, 0, 1, 1}));
+        s.polys.push_back(quad({50.25, 10.25}, {90.25, 10.25}, {90.25, 50.25}, {50.25, 50.25},
+                               0x808080, 0, {1, 1, 0, 0}));
+        s.polys.push_back(quad({50.25, 50.25}, {90.25, 50.25}, {90.25, 90.25}, {50.25, 90.25},
+                               0x808080, 0, {0, 1, 1, 0}));
+        all.push_back(s);
+    }
+    return all;
+}
+
+// ---- Geometry of the checks ----
+
+double segdist(VecPt p, VecPt a, VecPt b) {
+    double dx = b.x - a.x, dy = b.y - a.y, l = dx * dx + dy * dy;
+    double t = l > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double ringdist(VecPt p, const std::vector<VecPt> &r) {
+    double d = 1e300;
+    for (size_t k = 0; k < r.size(); k++) d = std::fmin(d, segdist(p, r[k], r[(k + 1) % r.size()]));
+    return d;
+}
+
+// Even-odd inside test over all rings.
+bool inrings(VecPt p, const std::vector<std::vector<VecPt>> &rings) {
+    bool in = false;
+    for (const auto &r : rings)
+        for (size_t k = 0, j = r.size() - 1; k < r.size(); j = k++)
+            if ((r[k].y > p.y) != (r[j].y > p.y) &&
+                p.x < (r[j].x - r[k].x) * (p.y - r[k].y) / (r[j].y - r[k].y) + r[k].x)
+                in = !in;
+    return in;
+}
+
+bool inside(VecPt p, const VecPoly &q) { return inrings(p, {q.p}); }
+
+double boundarydist(VecPt p, const VecPoly &q) { return ringdist(p, q.p); }
+
+double length(const std::vector<std::vector<VecPt>> &lines) {
+    double l = 0;
+    for (const auto &ln : lines)
+        for (size_t k = 1; k < ln.size(); k++) l += std::hypot(ln[k].x - ln[k - 1].x, ln[k].y - ln[k - 1].y);
+    return l;
+}
+
+// The flagged edges of the polygons, and their whole length.
+double edgelength(const std::vector<VecPoly> &polys) {
+    double l = 0;
+    for (const VecPoly &q : polys)
+        for (size_t k = 0; k < q.p.size(); k++)
+            if (q.edge.empty() || q.edge[k])
+                l += std::hypot(q.p[(k + 1) % q.p.size()].x - q.p[k].x, q.p[(k + 1) % q.p.size()].y - q.p[k].y);
+    return l;
+}
+
+// A point of an edge is visible when it lies on a flagged edge of some polygon j and no later
+// polygon holds it well inside.
+bool visibleedge(VecPt p, const std::vector<VecPoly> &polys, double eps) {
+    for (size_t j = 0; j < polys.size(); j++) {
+        const VecPoly &q = polys[j];
+        bool on = false;
+        for (size_t k = 0; k < q.p.size() && !on; k++)
+            on = (q.edge.empty() || q.edge[k]) && segdist(p, q.p[k], q.p[(k + 1) % q.p.size()]) < eps;
+        if (!on) continue;
+        bool covered = false;
+        for (size_t m = j + 1; m < polys.size() && !covered; m++)
+            covered = inside(p, polys[m]) && boundarydist(p, polys[m]) > eps;
+        if (!covered) return true;
+    }
+    return false;
+}
+
+void eachsample(const std::vector<std::vector<VecPt>> &lines, const std::function<void(VecPt)> &f) {
+    for (const auto &ln : lines)
+        for (size_t k = 1; k < ln.size(); k++)
+            for (int i = 1; i < 20; i++) {
+                double t = i / 20.0;
+                f({ln[k - 1].x + t * (ln[k].x - ln[k - 1].x), ln[k - 1].y + t * (ln[k].y - ln[k - 1].y)});
+            }
+}
+
+// The painter's picture as 0xRRGGBB words (background white).
+struct RawPoly {
+    int n;
+    std::vector<double> x, y;
+    uint32_t rgb;
+};
+std::vector<uint32_t> painted(const std::vector<VecPoly> &polys, int w, int h) {
+    std::vector<RawPoly> raw;
+    for (const VecPoly &q : polys) {
+        RawPoly r{int(q.p.size()), {}, {}, q.rgb};
+        for (VecPt p : q.p) r.x.push_back(p.x), r.y.push_back(p.y);
+        raw.push_back(r);
+    }
+    auto im = exactref::painter(raw, w, h, [](const RawPoly &r) { return int(r.rgb); });
+    std::vector<uint32_t> out(im.id.size());
+    for (size_t i = 0; i < out.size(); i++) out[i] = im.id[i] < 0 ? 0xffffff : uint32_t(im.id[i]);
+    return out;
+}
+
+std::vector<VecPoly> scaled(std::vector<VecPoly> polys, double k) {
+    for (VecPoly &q : polys)
+        for (VecPt &p : q.p) p.x *= k, p.y *= k;
+    return polys;
+}
+
+}  // namespace
+
+// Regions: one per face and colour, never overlapping, the painter's picture at every pixel
+// centre away from their outlines, rings as expected (no seams inside a face).
+TEST(VecRegions, SceneTable) {
+    for (const VecScene &s : scenes()) {
+        SCOPED_TRACE(s.name);
+        VecPicture pic;
+        pic.w = pic.h = 100;
+        vecbuild(pic, s.polys, true, false, false);
+        ASSERT_EQ(pic.regions.size(), s.regions);
+        for (const VecRegion &r : pic.regions) {
+            auto want = s.rings.find(r.face);
+            if (want != s.rings.end()) {
+                EXPECT_EQ(r.rings.size(), want->second) << "face " << r.face;
+            }
+        }
+        std::vector<uint32_t> ref = painted(s.polys, 100, 100);
+        int compared = 0;
+        for (int y = 0; y < 100; y++)
+            for (int x = 0; x < 100; x++) {
+                VecPt c{x + 0.5, y + 0.5};
+                int holders = 0;
+                uint32_t rgb = 0xffffff;
+                bool nearline = false;
+                for (const VecRegion &r : pic.regions) {
+                    for (const auto &ring : r.rings) nearline = nearline || ringdist(c, ring) < 0.02;
+                    if (inrings(c, r.rings)) holders++, rgb = r.rgb;
+                }
+                if (nearline) continue;
+                compared++;
+                ASSERT_LE(holders, 1) << "regions overlap at " << x << "," << y;
+                ASSERT_EQ(rgb, ref[size_t(y) * 100 + x]) << "at " << x << "," << y;
+            }
+        EXPECT_GT(compared, 9000);
+    }
+}
+
+// Edges: every shown point lies on a face edge no nearer polygon covers, every hidden point
+// on a covered one; together they are all the face edges, and no diagonal or cut is drawn.
+TEST(VecLines, SceneTable) {
+    for (const VecScene &s : scenes()) {
+        SCOPED_TRACE(s.name);
+        VecPicture pic;
+        pic.w = pic.h = 100;
+        vecbuild(pic, s.polys, false, true, true);
+        EXPECT_TRUE(pic.regions.empty());
+        eachsample(pic.lines.shown, [&](VecPt p) {
+            ASSERT_TRUE(visibleedge(p, s.polys, 0.02)) << "shown at " << p.x << "," << p.y;
+        });
+        eachsample(pic.lines.hidden, [&](VecPt p) {
+            ASSERT_FALSE(visibleedge(p, s.polys, 0.02)) << "hidden at " << p.x << "," << p.y;
+        });
+        EXPECT_NEAR(length(pic.lines.shown) + length(pic.lines.hidden), edgelength(s.polys), 0.05);
+        if (s.hiddenlen >= 0) {
+            EXPECT_NEAR(length(pic.lines.hidden), s.hiddenlen, 0.05);
+        }
+        VecPicture plain;
+        plain.w = plain.h = 100;
+        vecbuild(plain, s.polys, false, true, false);
+        EXPECT_TRUE(plain.lines.hidden.empty());
+        EXPECT_NEAR(length(plain.lines.shown), length(pic.lines.shown), 1e-9);
+    }
+}
+
+// The SVG and the PDF of the first scenes, rasterised by rsvg-convert and pdftoppm, give the
+// painter's picture away from the regions' outlines: no seam inside a face.
+TEST(VecFiles, ReadBackByStandardTools) {
+    testkit::TempDir dir("vecfiles");
+    const int W = 300, H = 300;
+    int n = 0;
+    for (const VecScene &s : scenes()) {
+        SCOPED_TRACE(s.name);
+        std::string tag = std::to_string(n++);
+        std::vector<VecPoly> polys = scaled(s.polys, 3);
+        VecPicture pic;
+        pic.w = W, pic.h = H;
+        vecbuild(pic, polys, true, false, false);
+        std::vector<uint32_t> ref = painted(polys, W, H);
+        std::string svg = dir.file("pic" + tag + ".svg"), pdf = dir.file("pic" + tag + ".pdf");
+        std::string why;
+        ASSERT_TRUE(vecsave(svg.c_str(), vecsvg(pic, {}), &why)) << why;
+        ASSERT_TRUE(vecsave(pdf.c_str(), vecpdf(pic, {}), &why)) << why;
+        std::string fromsvg = dir.file("svg" + tag + ".png"), frompdf = dir.file("pdf" + tag);
+        ASSERT_EQ(std::system(("rsvg-convert -o " + fromsvg + " " + svg).c_str()), 0);
+        ASSERT_EQ(std::system(("pdftoppm -png -r 96 -singlefile " + pdf + " " + frompdf).c_str()), 0);
+        for (const std::string &png : {fromsvg, frompdf + ".png"}) {
+            SCOPED_TRACE(png);
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            ASSERT_TRUE(pngread(png.c_str(), w, h, rgb));
+            ASSERT_EQ(w, W);
+            ASSERT_EQ(h, H);
+            int bad = 0;
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++) {
+                    VecPt c{x + 0.5, y + 0.5};
+                    bool nearline = false;
+                    for (const VecRegion &r : pic.regions)
+                        for (const auto &ring : r.rings) nearline = nearline || ringdist(c, ring) < 1.5;
+                    if (nearline) continue;
+                    uint32_t want = ref[size_t(y) * W + x];
+                    const uint8_t *got = &rgb[(size_t(y) * W + x) * 3];
+                    int d = std::abs(got[0] - int(want >> 16)) + std::abs(got[1] - int((want >> 8) & 255)) +
+                            std::abs(got[2] - int(want & 255));
+                    if (d > 6 && bad++ < 5) ADD_FAILURE() << "at " << x << "," << y << " differs by " << d;
+                }
+            EXPECT_EQ(bad, 0);
+        }
+    }
+}
+
+// The line drawing as SVG and PDF: both tools read it; hidden edges come dashed.
+TEST(VecFiles, LineDrawingsRead) {
+    testkit::TempDir dir("veclines");
+    VecScene s = scenes()[0];
+    VecPicture pic;
+    pic.w = pic.h = 300;
+    vecbuild(pic, scaled(s.polys, 3), false, true, true);
+    VecStyle st;
+    st.lines = st.hidden = true;
+    st.width = 1.5;
+    std::string text = vecsvg(pic, st);
+    EXPECT_NE(text.find("stroke-dasharray"), std::string::npos);
+    std::string svg = dir.file("lines.svg"), pdf = dir.file("lines.pdf");
+    ASSERT_TRUE(vecsave(svg.c_str(), text, nullptr));
+    ASSERT_TRUE(vecsave(pdf.c_str(), vecpdf(pic, st), nullptr));
+    ASSERT_EQ(std::system(("rsvg-convert -o " + dir.file("lines.png") + " " + svg).c_str()), 0);
+    ASSERT_EQ(std::system(("pdftoppm -png -r 96 -singlefile " + pdf + " " + dir.file("linespdf")).c_str()), 0);
+    for (const char *f : {"lines.png", "linespdf.png"}) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(pngread(dir.file(f).c_str(), w, h, rgb)) << f;
+        size_t dark = 0;
+        for (size_t i = 0; i < rgb.size(); i += 3) dark += rgb[i] < 128;
+        EXPECT_GT(dark, 500u) << f;
+        EXPECT_LT(dark, 20000u) << f;
+    }
+}
+
+// Readers forgive a broken cross-reference table; this checks it: every entry is 20 bytes and
+// points at its object, startxref at the table.
+TEST(VecFiles, PdfCrossReferencesHold) {
+    VecPicture pic;
+    pic.w = 300, pic.h = 200;
+    vecbuild(pic, scaled(scenes()[1].polys, 2), true, false, false);
+    std::string pdf = vecpdf(pic, {});
+    size_t sx = pdf.rfind("startxref\n");
+    ASSERT_NE(sx, std::string::npos);
+    size_t table = std::stoul(pdf.substr(sx + 10));
+    ASSERT_EQ(pdf.compare(table, 5, "xref\n"), 0);
+    size_t at = pdf.find('\n', table + 5) + 1;
+    int count = std::stoi(pdf.substr(pdf.find(' ', table + 5) + 1));
+    ASSERT_EQ(count, 5);
+    EXPECT_EQ(pdf.substr(at, 20), "0000000000 65535 f \n");
+    for (int k = 1; k < count; k++) {
+        std::string entry = pdf.substr(at + 20 * size_t(k), 20);
+        ASSERT_EQ(entry.substr(10), " 00000 n \n");
+        size_t off = std::stoul(entry.substr(0, 10));
+        std::string head = std::to_string(k) + " 0 obj\n";
+        EXPECT_EQ(pdf.compare(off, head.size(), head), 0) << "object " << k;
+    }
+    EXPECT_NE(pdf.find("/MediaBox [0 0 225 150]"), std::string::npos);
+}
+
+// A file that cannot be made leaves nothing behind and says why.
+TEST(VecFiles, UnwritableNameSaysWhy) {
+    testkit::TempDir dir("vecbad");
+    std::string why;
+    EXPECT_FALSE(vecsave(dir.file("no/such/dir.svg").c_str(), "x", &why));
+    EXPECT_NE(why.find("dir.svg"), std::string::npos);
+}
