@@ -10,7 +10,6 @@ FILE *scriptfp = nullptr;
 int16_t rswitch = 0;
 char filename[66] = {};
 int16_t inloop = 0;
-const CursorShape *cursorshape = nullptr;
 Event mainevent = {};
 Proc methods[17][18] = {};
 

@@ -19,7 +19,6 @@ extern FILE *scriptfp;          // the open script file
 extern int16_t rswitch;         // /R was given
 extern char filename[66];       // file name as typed; later the file picker's result
 extern int16_t inloop;          // set just before the main loop starts
-extern const CursorShape *cursorshape;    // current pointer-cursor shape
 extern Event mainevent;         // the event record main passes to the event wait
 extern Proc methods[17][18];    // operations of the drawing objects [operation][object type]
 
