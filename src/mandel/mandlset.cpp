@@ -9,6 +9,7 @@
 
 #include "render/render.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "services/forms.h"
 #include "services/getutil.h"
 #include "platform/dos.h"

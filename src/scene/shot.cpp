@@ -42,7 +42,6 @@ double defcamera[3] = {-30, -45, 25};
 double defeyedist = 0;
 int32_t facecount = 0;
 int32_t faceoffset = 0;
-const char *scriptarg = nullptr;
 
 // A shot node: the queue link, the record, then its nlights indices.
 struct ShotNode {

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include "base/switcher.h"
+#include "services/outname.h"
 
 namespace facet {
 
@@ -76,9 +77,7 @@ extern double defeyedist;         // default eye distance; 0: derived from the t
 extern int32_t facecount;         // faces in the work file, set by its writer
 extern int32_t faceoffset;        // offset of its face section, set by its writer
 
-// Text argument of the script command being run (shot name, file name); null when the
-// command came from a menu or a key.
-extern const char *scriptarg;
+// scriptarg, the script command's text argument, is services/outname's.
 
 // The shot command: takes a shot (or the default view) by script argument or form.
 int16_t setshot();                  // 1 taken, 0 failed or cancelled (previous state kept)

@@ -464,6 +464,7 @@ void script()
     if (!scriptfp) getscrfile();
     if (!scriptfp) return;
     inscript = 1;
+    rendsetwait(0);
     held = 0;
     stop = 0;
     scriptfail = 0;
@@ -488,6 +489,7 @@ void script()
         quitflag = 1;
     }
     inscript = 0;
+    rendsetwait(1);
     eprompt();
 }
 

@@ -6,23 +6,14 @@
 #include <cstring>
 
 #include "base/strutil.h"
-#include "scene/shot.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 
 namespace facet {
 
-bool hasext(std::string_view path, std::string_view ext)
-{
-    return !ext.empty() && lowerext(path) == lowerext(ext);
-}
+const char *scriptarg = nullptr;
 
-std::string withext(std::string_view path, std::string_view ext)
-{
-    std::string s(path);
-    if (!hasext(path, ext)) s += ext;
-    return s;
-}
+void outsetarg(const char *arg) { scriptarg = arg; }
 
 void outbase(char *base, size_t n)
 {
@@ -51,7 +42,7 @@ int16_t outscriptbase(char *base, size_t n)
 {
     if (std::strlen(scriptarg) >= n) {
         toolong(scriptarg, n);
-        scriptarg = nullptr;
+        outsetarg(nullptr);
         return 0;
     }
     std::strcpy(base, scriptarg);
@@ -86,5 +77,10 @@ int16_t outask(char *base, size_t n, const char *prompt)
     if (scriptarg) return outscriptbase(base, n);
     return outnameform(prompt, base, int16_t(n), 50) != 0;
 }
+
+static int16_t outgiven() { return scriptarg != nullptr; }
+static void outdrop() { outsetarg(nullptr); }
+
+const RendAsk outrendask = {outbase, outgiven, outscriptbase, outdrop, outnameform, outfull};
 
 }

@@ -8,15 +8,19 @@
 #include <string>
 #include <string_view>
 #include "base/strutil.h"
+#include "render/render.h"
 
 namespace facet {
 
-// Parts of a file name
+// Parts of a file name: hasext, withext and lowerext (base/strutil).
 
-// Whether the last part of path ends in the extension ext (with its dot), in any case.
-bool hasext(std::string_view path, std::string_view ext);
-// The default extension: path as it is when it ends in ext in any case, else path + ext.
-std::string withext(std::string_view path, std::string_view ext);
+// Text argument of the script command being run (shot name, file name); null when the
+// command came from a menu or a key. The interpreter sets it; a name used up or refused clears it.
+extern const char *scriptarg;
+void outsetarg(const char *arg);
+
+// The user's side of the render stream's name negotiation (render.h's RendAsk).
+extern const RendAsk outrendask;
 
 // Base names of output files
 

@@ -12,7 +12,7 @@
 #include "platform/platio.h"
 #include "scene/shot.h"
 #include "shell/globals.h"
-#include "script/script.h"
+#include "services/outname.h"
 
 using namespace facet;
 using namespace facet::test;
@@ -372,7 +372,7 @@ TEST(RenderView, OnlyForTheConsoleDisplay)
 {
     FakeConfig c;
     fakestart(c);
-    inscript = 1;   // no waiting for the user
+    rendsetwait(0);   // no waiting for the user
     rendview();
     EXPECT_TRUE(fakelog.empty());
     rendconsole = 1;
@@ -382,7 +382,7 @@ TEST(RenderView, OnlyForTheConsoleDisplay)
     hardcopy = 0;
     rendview();
     EXPECT_EQ(fakelog, (std::vector<std::string>{"start 1", "end"}));
-    inscript = 0;
+    rendsetwait(1);
 }
 
 }
