@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/strutil.h"
+#include "render/render.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 

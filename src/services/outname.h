@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 #include "base/strutil.h"
-#include "render/render.h"
 
 namespace facet {
+
+struct RendAsk;
 
 // Parts of a file name: hasext, withext and lowerext (base/strutil).
 
