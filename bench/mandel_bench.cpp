@@ -14,6 +14,7 @@
 #include "drivers/rhard.h"
 #include "mandel/mandlset.h"
 #include "render/render.h"
+#include "render/render_int.h"
 #include "scene/shot.h"
 #include "services/outname.h"
 #include "shell/globals.h"

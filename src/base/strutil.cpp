@@ -42,4 +42,16 @@ std::string lowerext(std::string_view path)
     return e;
 }
 
+bool hasext(std::string_view path, std::string_view ext)
+{
+    return !ext.empty() && lowerext(path) == lowerext(ext);
+}
+
+std::string withext(std::string_view path, std::string_view ext)
+{
+    std::string s(path);
+    if (!hasext(path, ext)) s += ext;
+    return s;
+}
+
 }

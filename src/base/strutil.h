@@ -12,5 +12,9 @@ char *index(const char *s, int c);   // first byte equal to c, null when none (n
 void bzmemset(void *dst, int c, size_t n);  // fills n bytes with c
 // The extension of the last part of a path, lower case, with its dot ("" when none).
 std::string lowerext(std::string_view path);
+// Whether the last part of path ends in the extension ext (with its dot), in any case.
+bool hasext(std::string_view path, std::string_view ext);
+// The default extension: path as it is when it ends in ext in any case, else path + ext.
+std::string withext(std::string_view path, std::string_view ext);
 
 }

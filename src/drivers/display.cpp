@@ -1,5 +1,6 @@
 // display.cpp -- the shell's layer over the display driver: one request per routine.
 #include "drivers/display.h"
+#include "drivers/display_int.h"
 #include <cstring>
 #include "base/switcher.h"
 
@@ -8,7 +9,7 @@ namespace facet {
 Screen *screen = nullptr;
 char *blankline = nullptr;
 char *dashline = nullptr;
-DispDriver dispdrv = nullptr;
+static DispDriver dispdrv = nullptr;
 int16_t dispon = 0;
 int16_t curson = 0;
 

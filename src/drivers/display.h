@@ -7,9 +7,7 @@
 namespace facet {
 
 extern Screen *screen;                  // from alloc; null before dispinit
-extern char *blankline;                 // cols blanks (block of cols + 2 bytes)
 extern char *dashline;                  // cols hyphens
-extern DispDriver dispdrv;              // the driver given to dispinit
 extern int16_t dispon;                  // nonzero between dispinit and dispterm
 extern int16_t curson;                  // the pointer cursor is drawn (dispcurs sets, dispcurc clears)
 

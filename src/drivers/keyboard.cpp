@@ -1,5 +1,6 @@
 // keyboard.cpp -- the shell's layer over the keyboard driver: probes, filters and break polls.
 #include "drivers/keyboard.h"
+#include "drivers/keyboard_int.h"
 #include <string>
 #include "platform/breaks.h"
 #include "platform/input.h"
@@ -10,7 +11,7 @@
 namespace facet {
 
 KeyDriver keydrv = nullptr;
-int16_t keyon = 0;
+static int16_t keyon = 0;
 int16_t (*keyfilter)(int16_t key) = nullptr;
 
 static KeyReq keyreq;

@@ -10,9 +10,6 @@
 
 namespace facet {
 
-extern KeyDriver keydrv;        // the driver given to keyinit
-extern int16_t keyon;           // set by keyinit
-extern int16_t (*keyfilter)(int16_t key);   // null unless set; nonzero answer consumes the key
 
 int16_t keyinit(KeyDriver driver);    // function 1; returns 1
 void keyterm();                       // function 2 when keyon is set

@@ -1,5 +1,6 @@
 // keyibm.cpp -- the keyboard driver: machine key coding to the program's, abort keys, Alt-M.
 #include "drivers/keyibm.h"
+#include "drivers/keyibm_int.h"
 #include "drivers/keynames.h"
 #include "platform/dos.h"
 #include "base/switcher.h"
@@ -7,7 +8,7 @@
 namespace facet {
 
 int16_t altmflag = 0;
-uint8_t abortkeys[6] = {0xA5, 0x97, 0xA6, 0, 0, 0};     // Alt-K Alt-I Alt-L
+static uint8_t abortkeys[6] = {0xA5, 0x97, 0xA6, 0, 0, 0};     // Alt-K Alt-I Alt-L
 int16_t abortpos = 0;
 
 static const char abortmsg[] = "stopped by the abort keys (Alt-K Alt-I Alt-L)";

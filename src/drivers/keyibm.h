@@ -7,9 +7,6 @@
 
 namespace facet {
 
-extern int16_t altmflag;        // set when Alt-M was typed
-extern uint8_t abortkeys[6];    // the abort sequence, ended by 0
-extern int16_t abortpos;        // keys of it matched so far
 
 void keyibm(KeyReq *req);       // 1 breakinit, 2 breakterm, 3 poll
 

@@ -1,13 +1,14 @@
 // pointer.cpp -- the shell's layer over the pointer driver: probes and the coordinate scaling.
 #include "drivers/pointer.h"
+#include "drivers/pointer_int.h"
 #include <algorithm>
 #include "platform/input.h"
 #include "drivers/display.h"
 
 namespace facet {
 
-PtrDriver ptrdrv = nullptr;
-void *ptrparam = nullptr;
+static PtrDriver ptrdrv = nullptr;
+static void *ptrparam = nullptr;
 int16_t ptron = 0;
 int16_t ptrrange = 0;
 

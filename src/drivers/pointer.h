@@ -6,10 +6,6 @@
 
 namespace facet {
 
-extern PtrDriver ptrdrv;        // the driver given to ptrinit
-extern void *ptrparam;          // its parameter
-extern int16_t ptron;           // set by ptrinit
-extern int16_t ptrrange;        // side of the device's square area; 0 when it speaks pixels
 
 int16_t ptrinit(PtrDriver driver, void *param);  // function 1; returns the present flag
 void ptrterm();                                  // function 2 when ptron is set

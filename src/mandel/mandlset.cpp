@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pipeline/colour.h"
 #include "render/render.h"
 #include "scene/shot.h"
+#include "services/outname.h"
 #include "services/forms.h"
 #include "services/getutil.h"
 #include "services/outname.h"
@@ -66,21 +68,11 @@ namespace mandel {
 void hsvtorgb(double h, double s, double v, double *r_out, double *g_out, double *b_out)
 {
     if (h >= 1.0) afrac(&h, h);
-    double h6 = h * 6.0;
-    int sector = (int)std::trunc(h6);
-    double f = h6 - sector;
-    double p = (1.0 - s) * v;
-    double q = (1.0 - f * s) * v;
-    double t = (1.0 - (1.0 - f) * s) * v;
-    switch (sector) {
-    case 0: *r_out = v; *g_out = t; *b_out = p; break;
-    case 1: *r_out = q; *g_out = v; *b_out = p; break;
-    case 2: *r_out = p; *g_out = v; *b_out = t; break;
-    case 3: *r_out = p; *g_out = q; *b_out = v; break;
-    case 4: *r_out = t; *g_out = p; *b_out = v; break;
-    case 5: *r_out = v; *g_out = p; *b_out = q; break;
-    default: break;
-    }
+    double rgb[3];
+    if (!hsvsector(h * 6.0, s, v, rgb)) return;   // outside the six sectors: outputs left
+    *r_out = rgb[0];
+    *g_out = rgb[1];
+    *b_out = rgb[2];
 }
 
 // Hue steps a sixth of the circle per colour and drifts once round over all colours; the

@@ -62,7 +62,7 @@ void dispcol(int16_t column_index);       // send the column in the column buffe
 void afrac(double *result_out, double x);
 
 namespace mandel {
-// The explorer's own hue-saturation-value conversion, all values 0 to 1.
+// The explorer's hue-saturation-value conversion (hsvsector after folding h into 0..1), all 0 to 1.
 void hsvtorgb(double h, double s, double v, double *r_out, double *g_out, double *b_out);
 // Hue, saturation and value of explorer colour i of n (i from 1).
 void mandhsv(int i, int n, double *h, double *s, double *v);

@@ -35,21 +35,25 @@ void set(ColourSpec *c, double r, double g, double b, double value, int16_t slot
 // Hue index 0..23 (15 degrees each) at saturation s, full brightness.
 void hue(ColourSpec *c, int h, double s)
 {
-    double x = h / 4.0;
-    int i = static_cast<int>(x);
-    double f = x - i;
-    double p = 1.0 - s, q = 1.0 - s * f, t = 1.0 - s * (1.0 - f);
-    switch (i) {
-    case 0: set(c, 1, t, p, c->value, c->slot); break;
-    case 1: set(c, q, 1, p, c->value, c->slot); break;
-    case 2: set(c, p, 1, t, c->value, c->slot); break;
-    case 3: set(c, p, q, 1, c->value, c->slot); break;
-    case 4: set(c, t, p, 1, c->value, c->slot); break;
-    default: set(c, 1, p, q, c->value, c->slot); break;
-    }
+    double rgb[3];
+    hsvsector(h / 4.0, s, 1.0, rgb);    // h 0..23: sectors 0 to 5
+    set(c, rgb[0], rgb[1], rgb[2], c->value, c->slot);
 }
 
 } // namespace
+
+int hsvsector(double h6, double s, double v, double rgb[3])
+{
+    int sector = static_cast<int>(std::trunc(h6));
+    double f = h6 - sector;
+    double p = (1.0 - s) * v;
+    double q = (1.0 - f * s) * v;
+    double t = (1.0 - (1.0 - f) * s) * v;
+    double out[6][3] = {{v, t, p}, {q, v, p}, {p, v, t}, {p, q, v}, {t, p, v}, {v, p, q}};
+    if (sector < 0 || sector > 5) return 0;
+    for (int i = 0; i < 3; i++) rgb[i] = out[sector][i];
+    return 1;
+}
 
 void hsvtorgb(int16_t number, ColourSpec *result)
 {

@@ -20,6 +20,9 @@ struct ColourSpec {
 };
 
 void hsvtorgb(int16_t number, ColourSpec *result);   // always fills the whole record
+// Hue-saturation-value to red, green, blue (0..1) for h6 = hue times 6 (sectors 0 to 5); any other
+// sector leaves rgb as it was: 0.
+int hsvsector(double h6, double s, double v, double rgb[3]);
 int16_t colourpen(int16_t number);   // the screen colour 0..7 nearest to a colour number; only 0
                                      // gives black, so every wire-frame line stays visible
 

@@ -5,6 +5,7 @@
 // pictures and choose the device; the start-up services call rendsetup once.
 // The request block, its codes and records are the device contract (drivers/devices.h).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include "drivers/devices.h"
@@ -16,21 +17,27 @@ constexpr int RENDBASELEN = PLATPATHMAX;  // rendbase buffer, NUL included: the 
 constexpr int OUTNAMELEN = PLATPATHMAX;   // outname buffer, NUL included: the longest path
 constexpr const char *RENDEXT = ".frn"; // render-file extension
 
+// The user's side of the name negotiation, installed by startup() and the test kit (services/outname
+// gives it). Where a hook is unset the answer is: no default name, no script, the form cancelled.
+struct RendAsk {
+    void (*base)(char *base, size_t n);            // the default base name
+    int16_t (*given)();                            // a script named the output
+    int16_t (*take)(char *base, size_t n);         // copies the script's name; 0 after a message
+    void (*drop)();                                // the script's name is used up
+    int (*form)(const char *prompt, char *base, int16_t size, int16_t width);  // asks; 0 cancelled
+    int16_t (*full)(char *out, size_t n, const char *base, const char *ext);   // base + ext; 0 after a message
+};
+
 // Owned globals.
-extern DeviceRequest rendreq;            // the one request block
-extern RendEntry dispentry;              // display device
-extern DeviceInfo *dispdev;
-extern RendEntry hardentry;              // hard-copy device (null when none)
-extern DeviceInfo *harddev;
+extern RendAsk rendask;
+extern void (*rendredraw)();             // redraws the command screen after a console picture (null: none)
 extern int16_t hardcopy;                 // 1 while the hard-copy device is selected
 extern int16_t hardok;                   // nonzero when a hard-copy device exists
 extern int16_t tofile;                   // the next picture is also written to a render file
 extern int16_t rendconsole;              // display pictures replace the command screen
 extern int16_t rendrestore;              // the command screen is redrawn after each display picture
-extern int16_t redisplay;                // set only while rendview sends its start request
 extern FILE *rendfp;                     // the render file being written, null when none
 extern char outname[OUTNAMELEN];         // full name of the output file being written
-extern char rendbase[RENDBASELEN];       // base name of the render file, no extension
 extern const uint8_t rendsig[40];        // identification block opening every render file
 
 // Devices
@@ -58,6 +65,7 @@ void rendterm();                         // program end: throws away a file left
 void rendabandon();                      // end of a pass: a render file whose picture never ended is
                                          // thrown away (the older file kept) and the user told
 void rendview();                         // shows the last console picture again (F1, button 2)
+void rendsetwait(int16_t on);            // 0: console pictures do not wait for the user (scripts)
 void rendreset();                        // tests: all as at the start; frees what rendinit made
 
 }

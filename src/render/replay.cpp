@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/binio.h"
 #include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "render/render.h"
-#include "services/forms.h"
-#include "services/outname.h"
+#include "base/notify.h"
+#include "base/strutil.h"
 
 namespace facet {
 
@@ -32,7 +33,7 @@ static void say(const char *fmt, const char *a, const char *b = nullptr)
     std::string text(size_t(n > 0 ? n : 0) + 1, '\0');
     std::snprintf(text.data(), text.size(), fmt, a, b);
     if (replayreport) replayreport(text.c_str());
-    else message(text.c_str());
+    else notemsg(text.c_str());
 }
 
 static void sayreaderr(const char *name)
@@ -54,7 +55,7 @@ static bool rdu16(FILE *fp, uint16_t *v)
 {
     uint8_t b[2];
     if (!rdbytes(fp, b, 2)) return false;
-    *v = uint16_t(b[0] | (b[1] << 8));
+    *v = uint16_t(binpeekle(b, 2));
     return true;
 }
 
@@ -70,9 +71,7 @@ static bool rdd(FILE *fp, double *v)
 {
     uint8_t b[8];
     if (!rdbytes(fp, b, 8)) return false;
-    uint64_t u = 0;
-    for (int i = 7; i >= 0; i--) u = (u << 8) | b[i];
-    std::memcpy(v, &u, 8);
+    *v = binpeekd(b);
     return true;
 }
 

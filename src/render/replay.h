@@ -9,7 +9,7 @@ namespace facet {
 
 constexpr int RENDBLOCK = 40;            // the fixed identification block at the file's start
 
-// Where replay's failure reports go: null (the default) shows each with message(); the slide
+// Where replay's failure reports go: null (the default) shows each with notemsg(); the slide
 // show sets its own so that a broken file does not hold up an unattended show.
 extern void (*replayreport)(const char *text);
 

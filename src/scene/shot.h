@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include "base/switcher.h"
+#include "services/outname.h"
 
 namespace facet {
 

@@ -36,7 +36,7 @@
 
 namespace facet {
 
-int16_t inscript;
+static int16_t inscript;   // 1 while a script runs
 int16_t scriptfail;
 static FILE *scriptfp;      // the open script file: the /S file, or the one getscrfile opened
 
@@ -47,6 +47,13 @@ void scriptsetfile(FILE *fp)
 }
 
 int16_t scriptrunning() { return inscript; }
+
+// A running script answers for the user: pictures do not wait for a key.
+static void setrunning(int16_t on)
+{
+    inscript = on;
+    rendsetwait(!on);
+}
 
 // The command words, in table order (the numbers of the switch in runcommand).
 static const char *const cmdwords[] = {
@@ -453,9 +460,9 @@ int16_t scriptline(const char *text)
     char line[SCRIPTLINE + 1];
     std::snprintf(line, sizeof line, "%s", text);
     int16_t was = inscript;
-    inscript = 1;
+    setrunning(1);
     int16_t ok = runline(line);
-    inscript = was;
+    setrunning(was);
     std::memcpy(savedline, outer, sizeof outer);
     return ok;
 }
@@ -493,7 +500,7 @@ void script()
     if (batch) batchinfo();
     if (!scriptfp) getscrfile();
     if (!scriptfp) return;
-    inscript = 1;
+    setrunning(1);
     held = 0;
     stop = 0;
     scriptfail = 0;
@@ -517,7 +524,7 @@ void script()
         dbempty();
         quitflag = 1;
     }
-    inscript = 0;
+    setrunning(0);
     eprompt();
 }
 

@@ -1,5 +1,6 @@
 // clip.cpp -- CLIP: Cohen-Sutherland clipping of lines against curwin's view, with a margin.
 #include "services/clip.h"
+#include "services/clip_int.h"
 #include "services/cxform.h"
 #include "services/drawing.h"
 #include "services/drawdb.h"

@@ -9,9 +9,6 @@ struct Vec2 {
     double x1, y1, x2, y2;            // end points, drawing units
 };
 
-extern int16_t novectors;             // while set, drawvec and clip1 draw nothing
-extern int16_t clipped;               // set to 1 whenever a line was clipped or rejected
-
 void drawvec(const Vec2 *v);          // transform (cxform), clip, draw
 void clip1(double x1, double y1, double x2, double y2);          // clip and draw
 int clipvec(double *x1, double *y1, double *x2, double *y2);     // 1 when something remains

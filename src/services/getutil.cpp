@@ -1,6 +1,7 @@
 // getutil.cpp -- GETUTIL: the prompt line (context texts, the prompt stack, the drawing name at
 // the right end) and the status field (memory share and time of day) on the menu bar row.
 #include "services/getutil.h"
+#include "services/getutil_int.h"
 #include "pipeline/pager.h"
 #include "services/drawdb.h"
 #include "drivers/display.h"
@@ -15,9 +16,10 @@ namespace facet {
 
 void (*promptwatch)(const char *text);
 
-Queue promptq = {nullptr, nullptr};
-Queue contextq = {nullptr, nullptr};
-int16_t promptend = 0, shownhour = -1, shownmin = -1;
+static Queue promptq = {nullptr, nullptr};      // prompt stack, first element shown
+static Queue contextq = {nullptr, nullptr};     // context texts shown before the prompt (text at byte 12)
+static int16_t shownhour = -1, shownmin = -1;   // time last shown in the status field
+int16_t promptend = 0;
 
 static const char *const defname = "untitled";      // shown when the drawing has no file name
 static const char *const promptfmt = "%s\n";        // batch-mode prompts on the standard output

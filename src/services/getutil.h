@@ -4,15 +4,7 @@
 #pragma once
 #include <cstdint>
 
-
 namespace facet {
-
-struct Queue;
-
-extern Queue promptq;                // prompt stack, first element shown
-extern Queue contextq;               // context texts shown before the prompt (text at byte 12)
-extern int16_t promptend;            // column just after the last text written by upcmdl
-extern int16_t shownhour, shownmin;  // time last shown in the status field
 
 extern void (*promptwatch)(const char *text);  // batch: takes the prompts instead of the
                                      // standard output (set by the command line's render loop)

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/strutil.h"
+#include "render/render.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 
@@ -14,18 +15,6 @@ namespace facet {
 const char *scriptarg = nullptr;
 
 void outsetarg(const char *arg) { scriptarg = arg; }
-
-bool hasext(std::string_view path, std::string_view ext)
-{
-    return !ext.empty() && lowerext(path) == lowerext(ext);
-}
-
-std::string withext(std::string_view path, std::string_view ext)
-{
-    std::string s(path);
-    if (!hasext(path, ext)) s += ext;
-    return s;
-}
 
 void outbase(char *base, size_t n)
 {
@@ -54,7 +43,7 @@ int16_t outscriptbase(char *base, size_t n)
 {
     if (std::strlen(scriptarg) >= n) {
         toolong(scriptarg, n);
-        scriptarg = nullptr;
+        outsetarg(nullptr);
         return 0;
     }
     std::strcpy(base, scriptarg);
@@ -89,5 +78,10 @@ int16_t outask(char *base, size_t n, const char *prompt)
     if (scriptarg) return outscriptbase(base, n);
     return outnameform(prompt, base, int16_t(n), 50) != 0;
 }
+
+static int16_t outgiven() { return scriptarg != nullptr; }
+static void outdrop() { outsetarg(nullptr); }
+
+const RendAsk outrendask = {outbase, outgiven, outscriptbase, outdrop, outnameform, outfull};
 
 }

@@ -11,17 +11,17 @@
 
 namespace facet {
 
+struct RendAsk;
+
+// Parts of a file name: hasext, withext and lowerext (base/strutil).
+
 // Text argument of the script command being run (shot name, file name); null when the
-// command came from a menu or a key. The script interpreter sets it through outsetarg.
+// command came from a menu or a key. The interpreter sets it; a name used up or refused clears it.
 extern const char *scriptarg;
 void outsetarg(const char *arg);
 
-// Parts of a file name
-
-// Whether the last part of path ends in the extension ext (with its dot), in any case.
-bool hasext(std::string_view path, std::string_view ext);
-// The default extension: path as it is when it ends in ext in any case, else path + ext.
-std::string withext(std::string_view path, std::string_view ext);
+// The user's side of the render stream's name negotiation (render.h's RendAsk).
+extern const RendAsk outrendask;
 
 // Base names of output files
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include "drivers/display.h"
 #include "drivers/pointer.h"
+#include "services/cursor.h"
 
 namespace facet {
 
@@ -22,16 +23,10 @@ constexpr int16_t EV_BUTTON2 = 0x40;    // button 2 and F1 show the last picture
 // Result types of Event::type.
 constexpr int16_t EV_KEY = 1, EV_PICKPOINT = 2, EV_DONE = 4, EV_RAW = 5, EV_MENUEND = 6;
 
-// A position of the cursor (pixels).
-struct Point16 {
-    int16_t x, y;
-};
-
 using DragDraw = void (*)(Point16 *pos);     // draws the drag feedback at pos
 using DragErase = void (*)(int16_t how);     // erases it
 
 extern void *curobj;                 // current screen object: &menubar, an object, or null
-extern Point16 curpos;               // last pointer position taken over, where the cursor is drawn
 extern PtrEvent ptrevent;            // latest pointer event (ptrprobe fills it)
 extern int16_t ptrpending;           // ptrevent already holds an event
 extern int16_t lastkey;              // printable key delivered to a text-entry object, else 0
@@ -40,18 +35,9 @@ extern DragDraw dragdraw;            // drag feedback, null when none
 extern DragErase dragerase;
 extern int16_t dragshown;            // the feedback is shown
 extern int16_t infeedback;           // 1 while a feedback procedure runs
-extern const CursorShape stdcursor;  // the standard arrow cursor shape
-extern const CursorShape altcursor;  // the alternative (cross) cursor shape
 
 // The wait
 int16_t event(Event *ev);            // waits for what ev->mask asks; fills ev->type and its fields
 int keycmd(int16_t key, Event *ev);  // runs the command bound to key; 0 when not bound
-
-// Cursor
-void drawcurs(Point16 *pos);         // draws the cursor at pos (the window's shape if it has one)
-void clrcurs();                      // removes the cursor
-void clrcurd();                      // the same as clrcurs
-void clrsnapc();                     // removes a snap marker (none in this program)
-Window *inwind(Point16 *pos);        // first window of `windows` holding pos, or null
 
 }

@@ -8,7 +8,6 @@ namespace facet {
 
 int16_t runscript = 0;
 int16_t rswitch = 0;
-const CursorShape *cursorshape = nullptr;
 Proc methods[17][18] = {};
 
 void globaldata() {}

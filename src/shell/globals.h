@@ -14,7 +14,6 @@ namespace facet {
 // Shell globals (main loop, command line, work files)
 extern int16_t runscript;       // /S was given and its file is open
 extern int16_t rswitch;         // /R was given
-extern const CursorShape *cursorshape;    // current pointer-cursor shape
 extern Proc methods[17][18];    // operations of the drawing objects [operation][object type]
 
 void globaldata();              // does nothing

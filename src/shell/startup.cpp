@@ -11,6 +11,7 @@
 #include "drivers/display.h"
 #include "services/drawing.h"
 #include "services/getutil.h"
+#include "services/outname.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
 #include "base/notify.h"
@@ -29,9 +30,22 @@ void firstscreen()
     drawbackground(1);
 }
 
+// Redraws the command screen after a console picture.
+static void rendscreen()
+{
+    dispclear();
+    gclear();
+    mbardraw();
+    upcmdl();
+    drawbackground(1);
+    changewin();
+}
+
 void noteinstall()
 {
     notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr};
+    rendask = outrendask;
+    rendredraw = rendscreen;
 }
 
 void startup()

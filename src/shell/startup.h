@@ -6,7 +6,7 @@
 namespace facet {
 
 void startup();                      // makes everything event() and the commands use ready
-void noteinstall();                  // installs the screen's notify hooks (startup and the test kit)
+void noteinstall();                  // installs the screen's hooks: notify, the render stream's (startup and the test kit)
 void firstscreen();                  // draws the whole command screen (bar, window, prompt, status)
 
 }

@@ -1,5 +1,6 @@
 // The display layer: the geometry record and the blank and dash lines from a fake driver's answer.
 #include <gtest/gtest.h>
+#include "drivers/display_int.h"
 #include <cstring>
 #include "drivers/display.h"
 #include "base/switcher.h"

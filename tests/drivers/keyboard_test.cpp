@@ -1,6 +1,8 @@
 // Keys through the keyboard layer and the keyboard driver: the program's key codes, Alt-M,
 // the abort sequence, the key filter and the two break polls.
 #include <gtest/gtest.h>
+#include "drivers/keyboard_int.h"
+#include "drivers/keyibm_int.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,6 @@
 // The pointer layer: coordinate scaling, the device range, probes through a fake driver.
 #include <gtest/gtest.h>
+#include "drivers/pointer_int.h"
 #include "drivers/display.h"
 #include "drivers/pointer.h"
 

@@ -85,3 +85,25 @@ TEST(Colourpen, NearestScreenColourAndNeverBlack)
     for (auto &c : cases) EXPECT_EQ(colourpen(c.number), c.pen) << c.number;
     for (int16_t n = 1; n < 256; n++) EXPECT_NE(colourpen(n), 0) << n;
 }
+
+// The one hue-saturation-value conversion of the colour grid and the Mandelbrot explorer: a sector
+// outside 0..5 leaves the outputs as they were.
+TEST(Colour, HsvSectors)
+{
+    struct Case {
+        double h6, s, v;
+        int ok;
+        double r, g, b;
+    } cases[] = {
+        {0, 1, 1, 1, 1, 0, 0},         {2, 1, 1, 1, 0, 1, 0},       {4, 1, 1, 1, 0, 0, 1},
+        {0.5, 1, 0.5, 1, 0.5, 0.25, 0}, {5.5, 0.5, 1, 1, 1, 0.5, 0.75}, {3.25, 0, 0.75, 1, 0.75, 0.75, 0.75},
+        {6, 1, 1, 0, -1, -1, -1},      {7.5, 1, 1, 0, -1, -1, -1},
+    };
+    for (const Case &c : cases) {
+        double rgb[3] = {-1, -1, -1};
+        EXPECT_EQ(hsvsector(c.h6, c.s, c.v, rgb), c.ok) << c.h6;
+        EXPECT_DOUBLE_EQ(rgb[0], c.r) << c.h6;
+        EXPECT_DOUBLE_EQ(rgb[1], c.g) << c.h6;
+        EXPECT_DOUBLE_EQ(rgb[2], c.b) << c.h6;
+    }
+}

@@ -10,6 +10,8 @@
 #include "passkit.h"
 #include "geometry/faceblock.h"
 #include "drivers/rhard.h"
+#include "drivers/keyboard_int.h"
+#include "render/render_int.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"

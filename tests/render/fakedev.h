@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "render/render.h"
+#include "render/render_int.h"
 #include "shell/globals.h"
 #include "base/switcher.h"
 #include "testkit.h"

@@ -13,8 +13,7 @@
 #include "scene/shot.h"
 #include "services/outname.h"
 #include "shell/globals.h"
-#include "script/script.h"
-#include "script/script_int.h"
+#include "services/outname.h"
 
 using namespace facet;
 using namespace facet::test;
@@ -374,7 +373,7 @@ TEST(RenderView, OnlyForTheConsoleDisplay)
 {
     FakeConfig c;
     fakestart(c);
-    inscript = 1;   // no waiting for the user
+    rendsetwait(0);   // no waiting for the user
     rendview();
     EXPECT_TRUE(fakelog.empty());
     rendconsole = 1;
@@ -384,7 +383,7 @@ TEST(RenderView, OnlyForTheConsoleDisplay)
     hardcopy = 0;
     rendview();
     EXPECT_EQ(fakelog, (std::vector<std::string>{"start 1", "end"}));
-    inscript = 0;
+    rendsetwait(1);
 }
 
 }

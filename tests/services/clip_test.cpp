@@ -1,6 +1,7 @@
 // Line clipping against the view with its margin, and the 2-D drawing transform.
 #include "services/drawdb.h"
 #include "services/clip.h"
+#include "services/clip_int.h"
 #include "services/cxform.h"
 #include "services/scaling.h"
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "drivers/present.h"
 #include "services/drawdb.h"
 #include "services/clip.h"
+#include "services/clip_int.h"
 #include "drivers/display.h"
 #include "services/drawing.h"
 #include "services/scaling.h"

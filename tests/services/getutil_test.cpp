@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "drivers/console.h"
 #include "services/getutil.h"
+#include "services/getutil_int.h"
 #include "shell/globals.h"
 
 using namespace facet;

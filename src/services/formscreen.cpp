@@ -1,312 +1,24 @@
-// forms.cpp -- FORMS: message boxes and the modal form toolkit. On the screen a form is a framed
-// box of items edited with the keys and the pointer; in batch mode its fields are asked on the
-// standard error stream and answered one line each on the standard input.
+// formscreen.cpp -- FORMS: the open form on the screen, edited with the keys and the pointer,
+// and formrun, which runs a form on the screen or in batch mode.
 #include "services/forms.h"
-#include "platform/input.h"
-#include "services/drawdb.h"
-#include "drivers/display.h"
-#include "shell/event.h"
+#include "services/forms_int.h"
 #include "base/flags.h"
-#include "base/notify.h"
+#include "drivers/display.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
-#include <cerrno>
-#include <cmath>
+#include "platform/input.h"
+#include "services/cursor.h"
+#include "services/drawdb.h"
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace facet {
 
 int16_t inredraw = 0;
 Form *openform = nullptr;
-int16_t noanswer = 0;
 
-static const char *const onword = "on";
-static const char *const offword = "off";
-
-// ---- the message box
-
-static int onscreen() { return !batch && dispon && screen != nullptr; }
-
-int16_t formdrawable() { return (openform && onscreen() && curwin) ? 1 : 0; }
-
-// Splits a text into lines of at most w columns, breaking at blanks where it can.
-static std::vector<std::string> wrap(const char *text, size_t w)
-{
-    std::vector<std::string> lines;
-    std::string cur;
-    for (const char *p = text;; p++) {
-        if (*p == '\n' || *p == 0 || cur.size() >= w) {
-            if (cur.size() >= w && *p != '\n' && *p != 0) {
-                size_t cut = cur.rfind(' ');
-                std::string rest;
-                if (cut != std::string::npos && cut > 0) {
-                    rest = cur.substr(cut + 1);
-                    cur.resize(cut);
-                }
-                lines.push_back(cur);
-                cur = rest;
-                p--;
-                continue;
-            }
-            lines.push_back(cur);
-            cur.clear();
-            if (*p == 0)
-                break;
-            continue;
-        }
-        cur += *p;
-    }
-    return lines;
-}
-
-// The pixel frame around the cells (col, row) .. (col + w - 1, row + h - 1).
-static void frame(int16_t col, int16_t row, int16_t w, int16_t h)
-{
-    int16_t cw = screen->colwidth, ch = screen->rowheight;
-    int16_t L = (int16_t)(col * cw + cw / 2), R = (int16_t)((col + w) * cw - cw / 2);
-    int16_t T = (int16_t)(row * ch + ch / 2), B = (int16_t)((row + h) * ch - ch / 2);
-    const uint16_t s = 0xFFFF;
-    displine(L, T, R, T, 7, s);
-    displine(R, T, R, B, 7, s);
-    displine(R, B, L, B, 7, s);
-    displine(L, B, L, T, 7, s);
-}
-
-// Waits for a key or a click (or the end of the run).
-static void waitdismiss()
-{
-    for (;;) {
-        if (quitflag)
-            return;
-        int16_t key;
-        if (keyprobe(&key))
-            return;
-        PtrEvent pe;
-        if (ptrprobe(&pe) && pe.buttons > 0) {
-            // wait for the release, so that the click does not reach what lies below
-            return;
-        }
-    }
-}
-
-void message(const char *text) { notemsg(text); }
-
-int messagebox(const char *text)
-{
-    if (!onscreen())
-        return 0;
-    int16_t cols = screen->cols, rows = screen->rows;
-    auto lines = wrap(text, (size_t)(cols - 8));
-    lines.push_back("");
-    lines.push_back("(press a key or click)");
-    int16_t w = 0;
-    for (auto &l : lines)
-        w = (int16_t)std::max<size_t>(w, l.size());
-    w = (int16_t)(w + 4);
-    int16_t h = (int16_t)(lines.size() + 2);
-    if (h > rows - 2)
-        h = (int16_t)(rows - 2);
-    int16_t col = (int16_t)((cols - w) / 2), row = (int16_t)((rows - h) / 2);
-    int16_t cur = curson;
-    if (cur)
-        clrcurs();
-    dispush(col, row, w, h);
-    dispbox(col, row, w, h, 0);
-    frame(col, row, w, h);
-    for (int16_t i = 0; i < (int16_t)lines.size() && i < h - 2; i++)
-        disptext((int16_t)(col + 2), (int16_t)(row + 1 + i), i >= (int16_t)lines.size() - 1 ? 2 : 0, 0,
-                 lines[i].c_str());
-    waitdismiss();
-    dispop();
-    if (cur)
-        drawcurs(&curpos);
-    return 1;
-}
-
-// ---- parsing
-
-static int editable(const FormItem *it)
-{
-    return it->kind == FORM_TEXT || it->kind == FORM_INT || it->kind == FORM_REAL || it->kind == FORM_ONOFF ||
-           it->kind == FORM_CHOICE;
-}
-
-// Fields the user types into.
-static int typed(const FormItem *it)
-{
-    return it->kind == FORM_TEXT || it->kind == FORM_INT || it->kind == FORM_REAL;
-}
-
-static int focusable(const FormItem *it)
-{
-    return editable(it) || it->kind == FORM_BUTTON || it->kind == FORM_SCROLL || it->kind == FORM_LIST;
-}
-
-static const char *labelof(const FormItem *it) { return it->label ? it->label : "the field"; }
-
-// The field's name in a message: its label without the closing colon (the message adds its own).
-static std::string nameof(const FormItem *it)
-{
-    std::string n = labelof(it);
-    while (!n.empty() && (n.back() == ':' || n.back() == ' '))
-        n.pop_back();
-    return n.empty() ? "the field" : n;
-}
-
-int textparse(FormItem *item, const char *text)
-{
-    size_t n = std::strlen(text);
-    if (item->kind == FORM_TEXT && item->size > 0 && n > (size_t)item->size - 1) {
-        char m[160];
-        std::snprintf(m, sizeof m, "%s: at most %d characters, please.", nameof(item).c_str(), item->size - 1);
-        message(m);
-        return 0;
-    }
-    for (const char *p = text; *p; p++)
-        if ((unsigned char)*p < 0x20) {
-            message("Only printable characters, please.");
-            return 0;
-        }
-    return 1;
-}
-
-int intparse(FormItem *item, const char *text)
-{
-    char *end = nullptr;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
-    while (end && *end == ' ')
-        end++;
-    int16_t lo = item->imin, hi = item->imax;
-    if (lo == 0 && hi == 0)
-        lo = INT16_MIN, hi = INT16_MAX;
-    char m[160];
-    if (end == text || *text == 0 || (end && *end) || errno) {
-        std::snprintf(m, sizeof m, "%s: \"%s\" is not a whole number.", nameof(item).c_str(), text);
-        message(m);
-        return 0;
-    }
-    if (v < lo || v > hi) {
-        std::snprintf(m, sizeof m, "%s: %ld is out of range (%d to %d).", nameof(item).c_str(), v, lo, hi);
-        message(m);
-        return 0;
-    }
-    item->value = (int16_t)v;
-    return 1;
-}
-
-int realparse(FormItem *item, const char *text)
-{
-    char *end = nullptr;
-    double v = std::strtod(text, &end);
-    while (end && *end == ' ')
-        end++;
-    char m[160];
-    if (end == text || *text == 0 || (end && *end) || !std::isfinite(v)) {
-        std::snprintf(m, sizeof m, "%s: \"%s\" is not a number.", nameof(item).c_str(), text);
-        message(m);
-        return 0;
-    }
-    if ((item->dmin != 0 || item->dmax != 0) && (v < item->dmin || v > item->dmax)) {
-        std::snprintf(m, sizeof m, "%s: %g is out of range (%g to %g).", nameof(item).c_str(), v, item->dmin, item->dmax);
-        message(m);
-        return 0;
-    }
-    item->real = v;
-    return 1;
-}
-
-// Checks the typed text of one field: its own parser (which calls the standard one first),
-// else the standard parser of its kind.
-static int fieldcheck(FormItem *it)
-{
-    if (!editable(it) || it->kind == FORM_ONOFF || it->kind == FORM_CHOICE)
-        return 1;
-    if (it->parse)
-        return it->parse(it, it->edit.c_str()) != 0;
-    switch (it->kind) {
-    case FORM_INT: return intparse(it, it->edit.c_str());
-    case FORM_REAL: return realparse(it, it->edit.c_str());
-    default: return textparse(it, it->edit.c_str());
-    }
-}
-
-// Stores a checked field into its variable.
-static void fieldstore(FormItem *it)
-{
-    switch (it->kind) {
-    case FORM_TEXT:
-        if (it->text && it->size > 0) {
-            std::strncpy(it->text, it->edit.c_str(), (size_t)it->size - 1);
-            it->text[it->size - 1] = 0;
-        }
-        break;
-    case FORM_INT:
-    case FORM_ONOFF:
-    case FORM_CHOICE:
-        if (it->ivalue)
-            *it->ivalue = it->value;
-        break;
-    case FORM_REAL:
-        if (it->dvalue)
-            *it->dvalue = it->real;
-        break;
-    default: break;
-    }
-}
-
-// Loads the field's edit text and value word from its variable.
-void fieldreload(FormItem *it)
-{
-    it->edit.clear();
-    char number[32];
-    switch (it->kind) {
-    case FORM_TEXT:
-        if (it->text)
-            it->edit = it->text;
-        break;
-    case FORM_INT:
-        it->value = it->ivalue ? *it->ivalue : 0;
-        it->edit = std::to_string(it->value);
-        break;
-    case FORM_REAL:
-        it->real = it->dvalue ? *it->dvalue : 0;
-        if (it->real == 0)
-            it->real = 0;      // a negated zero shows as 0, not -0
-        std::snprintf(number, sizeof number, "%.10g", it->real);
-        it->edit = number;
-        break;
-    case FORM_ONOFF:
-        it->value = (it->ivalue && *it->ivalue) ? 1 : 0;
-        break;
-    case FORM_CHOICE:
-        it->value = it->ivalue ? *it->ivalue : 0;
-        if (it->value < 0 || it->value >= it->nchoices)
-            it->value = 0;
-        break;
-    default: break;
-    }
-}
-
-// The text a field shows.
-static const char *fieldtext(const FormItem *it)
-{
-    switch (it->kind) {
-    case FORM_ONOFF: return it->value ? onword : offword;
-    case FORM_CHOICE: return (it->choices && it->nchoices > 0) ? it->choices[it->value] : "";
-    default: return it->edit.c_str();
-    }
-}
-
-// Characters a field's typed text may hold: a text field its variable's, a number enough.
-static size_t fieldroom(const FormItem *it)
-{
-    return it->kind == FORM_TEXT ? (size_t)(it->size > 0 ? it->size - 1 : 0) : 40;
-}
+int16_t formdrawable() { return (openform && formonscreen() && curwin) ? 1 : 0; }
 
 // ---- the open form on the screen
 
@@ -423,7 +135,7 @@ static void typedshow(const FormItem *it, int16_t col, int16_t row, int lit)
 
 void fieldshow(FormItem *it)
 {
-    if (run == nullptr || !onscreen())
+    if (run == nullptr || !formonscreen())
         return;
     int16_t c = run->col, r = run->row;
     int lit = (run->focus >= 0 && &run->form->items[run->focus] == it) ? 1 : 0;
@@ -444,7 +156,7 @@ void fieldshow(FormItem *it)
     default:
         if (it->label)
             disptext((int16_t)(c + it->col), (int16_t)(r + it->row), 0, 0, it->label);
-        if (typed(it))
+        if (formtyped(it))
             typedshow(it, (int16_t)(c + fieldcol(it)), (int16_t)(r + it->row), lit);
         else
             disptext((int16_t)(c + fieldcol(it)), (int16_t)(r + it->row), (int16_t)lit, fieldwidth(it),
@@ -455,7 +167,7 @@ void fieldshow(FormItem *it)
 
 void formredraw(Window *)
 {
-    if (run == nullptr || !onscreen())
+    if (run == nullptr || !formonscreen())
         return;
     for (int16_t i = 0; i < run->form->nitems; i++)
         fieldshow(&run->form->items[i]);
@@ -467,7 +179,7 @@ static void formdraw()
 {
     Form *f = run->form;
     dispbox((int16_t)(run->col - 1), (int16_t)(run->row - 1), (int16_t)(run->w + 2), (int16_t)(run->h + 2), 0);
-    frame((int16_t)(run->col - 1), (int16_t)(run->row - 1), (int16_t)(run->w + 2), (int16_t)(run->h + 2));
+    formframe((int16_t)(run->col - 1), (int16_t)(run->row - 1), (int16_t)(run->w + 2), (int16_t)(run->h + 2));
     if (f->title) {
         std::string t = std::string(" ") + f->title + " ";
         int16_t tc = (int16_t)(run->col + (run->w - (int16_t)t.size()) / 2);
@@ -528,7 +240,7 @@ static void stepfocus(int dir)
     int16_t i = run->focus;
     for (int16_t k = 0; k < n; k++) {
         i = (int16_t)((i + dir + n) % n);
-        if (focusable(&run->form->items[i])) {
+        if (formfocusable(&run->form->items[i])) {
             setfocus(i);
             return;
         }
@@ -558,7 +270,7 @@ void formtake()
         return;
     for (int16_t i = 0; i < openform->nitems; i++) {
         FormItem *it = &openform->items[i];
-        if (editable(it) && fieldcheck(it))
+        if (formeditable(it) && fieldcheck(it))
             fieldstore(it);
     }
 }
@@ -621,7 +333,7 @@ static int16_t itemat(int16_t col, int16_t row, int16_t *listrow)
             }
             continue;
         }
-        if (r != it->row || !focusable(it))
+        if (r != it->row || !formfocusable(it))
             continue;
         int16_t left = it->col, right;
         if (it->kind == FORM_BUTTON || it->kind == FORM_SCROLL)
@@ -691,7 +403,7 @@ static int onkey(int16_t key)
     case 10:
         if (it && (it->kind == FORM_BUTTON || it->kind == FORM_SCROLL))
             return press(it, 0);
-        if (it && it->ends == END_STAY && editable(it)) {
+        if (it && it->ends == END_STAY && formeditable(it)) {
             fieldcheck(it);
             run->fresh = 1;
             fieldshow(it);
@@ -721,7 +433,7 @@ static int onkey(int16_t key)
     }
     if (it->kind == FORM_BUTTON && key == ' ')
         return press(it, 0);
-    if (typed(it)) {
+    if (formtyped(it)) {
         if (key == KEY_LEFT || key == KEY_RIGHT) {
             // keeps the text: what is typed next goes on at its end
         } else if (key == 8) {
@@ -754,7 +466,7 @@ static int onclick(int16_t x, int16_t y)
         return press(it, lrow);     // cancelling needs no good field: nothing is taken
     if (!setfocus(i))
         return GO_ON;
-    if (typed(it))
+    if (formtyped(it))
         return GO_ON;
     if (it->kind == FORM_LIST) {
         it->value = lrow;
@@ -794,7 +506,7 @@ static int screenrun(Form *f)
         clrcurs();
     dispush((int16_t)(r.col - 1), (int16_t)(r.row - 1), (int16_t)(r.w + 2), (int16_t)(r.h + 2));
     for (int16_t i = 0; i < f->nitems; i++)
-        if (focusable(&f->items[i]) && f->items[i].kind != FORM_LIST) {
+        if (formfocusable(&f->items[i]) && f->items[i].kind != FORM_LIST) {
             r.focus = i;
             break;
         }
@@ -845,197 +557,13 @@ static int screenrun(Form *f)
     return result;
 }
 
-// ---- batch mode: one line a field from the standard input
-
-int formline(std::string &line)
-{
-    line.clear();
-    int c;
-    while ((c = std::fgetc(stdin)) != EOF && c != '\n')
-        line += (char)c;
-    if (c == EOF && line.empty()) {
-        noanswer = 1;
-        return 0;
-    }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return 1;
-}
-
-// Asks one field until a good answer, an empty line (keep) or the end of input (0).
-static int askfield(FormItem *it)
-{
-    for (;;) {
-        std::fprintf(stderr, "%s [%s]", labelof(it), fieldtext(it));
-        if (it->kind == FORM_CHOICE) {
-            std::fputs(" (", stderr);
-            for (int16_t i = 0; i < it->nchoices; i++)
-                std::fprintf(stderr, "%s%s", i ? ", " : "", it->choices[i]);
-            std::fputs(")", stderr);
-        }
-        std::fputs(": ", stderr);
-        std::fflush(stderr);
-        std::string line;
-        if (!formline(line))
-            return 0;
-        if (line.empty())
-            return 1;
-        if (it->kind == FORM_ONOFF) {
-            if (strcasecmp(line.c_str(), onword) == 0 || line == "1")
-                it->value = 1;
-            else if (strcasecmp(line.c_str(), offword) == 0 || line == "0")
-                it->value = 0;
-            else {
-                message("Answer on or off, please.");
-                continue;
-            }
-            return 1;
-        }
-        if (it->kind == FORM_CHOICE) {
-            int16_t k = -1;
-            for (int16_t i = 0; i < it->nchoices; i++)
-                if (strcasecmp(line.c_str(), it->choices[i]) == 0)
-                    k = i;
-            if (k < 0) {
-                message("Answer one of the choices shown, please.");
-                continue;
-            }
-            it->value = k;
-            return 1;
-        }
-        if (line.size() > fieldroom(it)) {
-            char text[80];
-            std::snprintf(text, sizeof text, "That answer is too long (at most %zu characters).",
-                          fieldroom(it));
-            message(text);
-            continue;
-        }
-        it->edit = line;
-        if (fieldcheck(it))
-            return 1;
-    }
-}
-
-static int batchrun(Form *f)
-{
-    Form *oldform = openform;
-    openform = f;
-    if (f->title)
-        std::fprintf(stderr, "-- %s --\n", f->title);
-    int ok = 1;
-    for (int16_t i = 0; i < f->nitems && ok; i++) {
-        FormItem *it = &f->items[i];
-        if (editable(it))
-            ok = askfield(it);
-    }
-    if (ok) {
-        for (int16_t i = 0; i < f->nitems && ok; i++)
-            ok = fieldcheck(&f->items[i]);
-        if (ok && f->check) {
-            FormState st = {f, nullptr, 0};
-            ok = f->check(&st) != 0;
-        }
-    }
-    if (ok)
-        formtake();
-    openform = oldform;
-    return ok ? 1 : 0;
-}
-
 int formrun(Form *form)
 {
     for (int16_t i = 0; i < form->nitems; i++)
         fieldreload(&form->items[i]);
-    if (!onscreen())
+    if (!formonscreen())
         return batchrun(form);
     return screenrun(form);
-}
-
-// ---- building forms
-
-FormItem fitem(int16_t kind, int16_t col, int16_t row, const char *label, int16_t fcol)
-{
-    FormItem it{};
-    it.kind = kind;
-    it.col = col;
-    it.row = row;
-    it.label = label;
-    it.fcol = fcol;
-    return it;
-}
-
-FormItem ftext(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t width, char *buf, int16_t size)
-{
-    FormItem it = fitem(FORM_TEXT, col, row, label, fcol);
-    it.width = width;
-    it.text = buf;
-    it.size = size;
-    return it;
-}
-
-// The on/off, choice and integer items all edit one int16_t.
-static FormItem fword(int16_t kind, int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var)
-{
-    FormItem it = fitem(kind, col, row, label, fcol);
-    it.ivalue = var;
-    return it;
-}
-
-FormItem fint(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var, int16_t lo, int16_t hi)
-{
-    FormItem it = fword(FORM_INT, col, row, label, fcol, var);
-    it.imin = lo;
-    it.imax = hi;
-    return it;
-}
-
-FormItem fonoff(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var)
-{
-    return fword(FORM_ONOFF, col, row, label, fcol, var);
-}
-
-FormItem fchoice(int16_t col, int16_t row, const char *label, int16_t fcol, int16_t *var, const char *const *choices,
-                 int16_t n)
-{
-    FormItem it = fword(FORM_CHOICE, col, row, label, fcol, var);
-    it.choices = choices;
-    it.nchoices = n;
-    return it;
-}
-
-FormItem freal(int16_t col, int16_t row, const char *label, int16_t fcol, double *var, double lo, double hi)
-{
-    FormItem it = fitem(FORM_REAL, col, row, label, fcol);
-    it.dvalue = var;
-    it.dmin = lo;
-    it.dmax = hi;
-    return it;
-}
-
-FormItem fbutton(int16_t col, int16_t row, const char *label, int16_t ends, FormAction action)
-{
-    FormItem it = fitem(FORM_BUTTON, col, row, label);
-    it.ends = ends;
-    it.action = action;
-    return it;
-}
-
-FormItem fscroll(int16_t col, int16_t row, const char *label, int16_t code, FormAction action)
-{
-    FormItem it = fitem(FORM_SCROLL, col, row, label);
-    it.code = code;
-    it.action = action;
-    return it;
-}
-
-Form fform(const char *title, FormItem *items, int16_t n, FormAction draw)
-{
-    Form f{};
-    f.title = title;
-    f.items = items;
-    f.nitems = n;
-    f.draw = draw;
-    return f;
 }
 
 }

@@ -1,0 +1,48 @@
+// rhard_int.h -- the hard-copy device inside: the picture being made, shared by the protocol
+// (rhard.cpp) and the two file writers (rhardpng.cpp, rhardsvg.cpp).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platfile.h"
+
+namespace facet {
+
+constexpr int16_t DEFXRES = 1600, DEFYRES = 1200;
+constexpr int SS = 4;            // samples per pixel along each axis
+constexpr int BAND = 32;         // output rows rasterised at a time
+
+// One item of the picture, in drawing order. A polygon keeps its vertices in rhardpic.coords
+// (x then y, image pixels, rows down); a run of whole pixel cells (one column, rows top to
+// bottom) keeps its column there; a line keeps its two ends.
+enum : uint8_t { SHAPE_POLY, SHAPE_CELLS, SHAPE_LINE };
+
+struct Shape {
+    uint8_t kind;
+    uint8_t n;                   // vertices (polygon, line); 1 for cells
+    uint8_t rgb[3];
+    int16_t top, bottom;         // rows it touches
+    uint32_t at;                 // its first coordinate in rhardpic.coords
+};
+
+// The picture being made.
+struct RhardPicture {
+    int16_t xres = DEFXRES, yres = DEFYRES;
+    std::vector<Shape> shapes;
+    std::vector<int16_t> coords;
+    double bg[3] = {0, 0, 0};
+    double smin = 0, smax = 1, amb = 0;
+    int16_t normalise = 0;
+    std::string name;            // the negotiated file name, empty when none
+    std::string last;            // the last file written
+    std::string refusal;         // the message of a refused name
+    bool started = false;        // a picture was started and has something to write
+};
+extern RhardPicture rhardpic;
+
+void rhardbackground(uint8_t rgb[3]);                             // the picture's background colour
+int writepng(const std::string &path, PlatOut &out);         // 0 when it could not be written
+int writesvg(const std::string &path, PlatOut &out);         // the same, as SVG
+
+}

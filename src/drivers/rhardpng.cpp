@@ -1,0 +1,144 @@
+// rhardpng.cpp -- the hard-copy device's PNG writer: the shapes rasterised in bands of rows at
+// SS x SS samples a pixel and averaged down, so edges are antialiased.
+#include "drivers/rhard_int.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cmath>
+#include <vector>
+
+#include "drivers/devices.h"
+#include "drivers/pngout.h"
+#include "drivers/rdisplay.h"
+
+namespace facet {
+
+struct Band {
+    std::vector<uint32_t> px;    // (xres * SS) x (BAND * SS) samples as 0xRRGGBB
+    int width;                   // samples in a row
+    int y0, y1;                  // sample rows of the band: y0 .. y1 - 1
+    uint32_t colour;
+};
+
+static uint32_t pack(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
+
+static void bandspan(void *ctx, int y, int x1, int x2)
+{
+    Band *b = static_cast<Band *>(ctx);
+    std::fill_n(b->px.begin() + (std::ptrdiff_t(y - b->y0) * b->width + x1), x2 - x1 + 1, b->colour);
+}
+
+// Pixel centre c of the image covers sample (c + 0.5) * SS - 0.5.
+static double sample(int c) { return (c + 0.5) * SS - 0.5; }
+
+static void bandpoly(Band &b, const Shape &s)
+{
+    double x[MAXVERT], y[MAXVERT];
+    const int16_t *c = &rhardpic.coords[s.at];
+    for (int i = 0; i < s.n; i++) {
+        x[i] = sample(c[2 * i]);
+        y[i] = sample(c[2 * i + 1]);
+    }
+    polyfill(s.n, x, y, b.width, b.y0, b.y1, bandspan, &b);
+}
+
+// A run of whole pixel cells: every sample of each cell, so neighbouring cells meet exactly.
+static void bandcells(Band &b, const Shape &s)
+{
+    int x = rhardpic.coords[s.at];
+    if (x < 0 || x >= rhardpic.xres) return;
+    int r0 = std::max(b.y0, s.top * SS), r1 = std::min(b.y1, (s.bottom + 1) * SS);
+    for (int y = r0; y < r1; y++) bandspan(&b, y, x * SS, x * SS + SS - 1);
+}
+
+// A line one pixel wide with square ends: a thin quadrilateral around the two ends.
+static void bandline(Band &b, const Shape &s)
+{
+    const int16_t *c = &rhardpic.coords[s.at];
+    double x0 = sample(c[0]), y0 = sample(c[1]), x1 = sample(c[2]), y1 = sample(c[3]);
+    double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+    if (len == 0) {
+        dx = 1;
+        dy = 0;
+    } else {
+        dx /= len;
+        dy /= len;
+    }
+    double h = SS / 2.0;   // half a pixel along and across the line
+    double ax = dx * h, ay = dy * h, nx = -dy * h, ny = dx * h;
+    double x[4] = {x0 - ax + nx, x1 + ax + nx, x1 + ax - nx, x0 - ax - nx};
+    double y[4] = {y0 - ay + ny, y1 + ay + ny, y1 + ay - ny, y0 - ay - ny};
+    polyfill(4, x, y, b.width, b.y0, b.y1, bandspan, &b);
+}
+
+static void rasterband(Band &b, const uint32_t *items, size_t count, int row0, int rows,
+                       uint8_t *out)
+{
+    uint8_t bg[3];
+    rhardbackground(bg);
+    std::fill_n(b.px.begin(), size_t(b.width) * rows * SS, pack(bg));
+    b.y0 = row0 * SS;
+    b.y1 = (row0 + rows) * SS;
+    for (size_t k = 0; k < count; k++) {
+        const Shape &s = rhardpic.shapes[items[k]];
+        b.colour = pack(s.rgb);
+        if (s.kind == SHAPE_CELLS) bandcells(b, s);
+        else if (s.kind == SHAPE_LINE) bandline(b, s);
+        else bandpoly(b, s);
+    }
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < rhardpic.xres; c++) {
+            uint32_t sr = 0, sg = 0, sb = 0;
+            for (int sy = 0; sy < SS; sy++) {
+                const uint32_t *s = &b.px[(size_t(r) * SS + sy) * b.width + size_t(c) * SS];
+                for (int sx = 0; sx < SS; sx++) {
+                    sr += s[sx] >> 16;
+                    sg += (s[sx] >> 8) & 0xFF;
+                    sb += s[sx] & 0xFF;
+                }
+            }
+            uint8_t *o = out + (size_t(r) * rhardpic.xres + c) * 3;
+            o[0] = uint8_t((sr + SS * SS / 2) / (SS * SS));
+            o[1] = uint8_t((sg + SS * SS / 2) / (SS * SS));
+            o[2] = uint8_t((sb + SS * SS / 2) / (SS * SS));
+        }
+}
+
+// The bands a shape can touch (a row of margin each side for antialiased edges).
+static void bandrange(const Shape &s, int nbands, int *first, int *last)
+{
+    *first = std::clamp((s.top - 1) / BAND, 0, nbands - 1);
+    *last = std::clamp((s.bottom + 1) / BAND, 0, nbands - 1);
+    if (s.bottom < -1 || s.top > rhardpic.yres) *last = *first - 1;   // wholly outside
+}
+
+int writepng(const std::string &path, PlatOut &out)
+{
+    // Each band's shapes, in drawing order: counted, then placed (a counting sort).
+    const int nbands = (rhardpic.yres + BAND - 1) / BAND;
+    std::vector<uint32_t> start(size_t(nbands) + 1, 0);
+    int first, last;
+    for (const Shape &s : rhardpic.shapes) {
+        bandrange(s, nbands, &first, &last);
+        for (int k = first; k <= last; k++) start[size_t(k) + 1]++;
+    }
+    for (int k = 0; k < nbands; k++) start[size_t(k) + 1] += start[size_t(k)];
+    std::vector<uint32_t> items(start.back()), fill(start.begin(), start.end() - 1);
+    for (size_t i = 0; i < rhardpic.shapes.size(); i++) {
+        bandrange(rhardpic.shapes[i], nbands, &first, &last);
+        for (int k = first; k <= last; k++) items[fill[size_t(k)]++] = uint32_t(i);
+    }
+
+    std::vector<uint8_t> image(size_t(rhardpic.xres) * rhardpic.yres * 3);
+    Band b;
+    b.width = rhardpic.xres * SS;
+    b.px.resize(size_t(b.width) * BAND * SS);
+    for (int k = 0; k < nbands; k++) {
+        int row = k * BAND, rows = std::min(BAND, rhardpic.yres - row);
+        rasterband(b, items.data() + start[size_t(k)], start[size_t(k) + 1] - start[size_t(k)], row,
+                   rows, &image[size_t(row) * rhardpic.xres * 3]);
+    }
+    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out);
+}
+
+}

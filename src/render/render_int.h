@@ -1,0 +1,24 @@
+// render_int.h -- RENDER inside: what the stream, the device selection and the name negotiation
+// share, and the state the tests set or look at.
+#pragma once
+#include <cstdint>
+#include "platform/platfile.h"
+#include "render/render.h"
+
+namespace facet {
+
+extern DeviceRequest rendreq;            // the one request block
+extern RendEntry dispentry;              // display device
+extern DeviceInfo *dispdev;
+extern RendEntry hardentry;              // hard-copy device (null when none)
+extern DeviceInfo *harddev;
+extern int16_t redisplay;                // set only while rendview sends its start request
+extern PlatOut rendout;                  // the render file: a temporary name until its picture ends
+
+void rendsend(int16_t code);             // the request in rendreq to the selected device
+bool rendrecording();                    // a render file is being written for the selected device
+void renddrop(bool say);                 // throws the render file away (say: tell the user)
+void rendstreamreset();                  // rendreset's part for the stream
+void rendnamereset();                    // rendreset's part for the names
+
+}

@@ -1,0 +1,133 @@
+// rendsel.cpp -- the render devices: starting them, selecting the display or the hard-copy
+// device, and ending them.
+#include "render/render.h"
+#include "render/render_int.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/switcher.h"
+#include "drivers/rdisplay.h"
+#include "drivers/rhard.h"
+
+namespace facet {
+
+RendEntry dispentry;
+DeviceInfo *dispdev;
+RendEntry hardentry;
+DeviceInfo *harddev;
+int16_t hardcopy;
+int16_t hardok;
+int16_t tofile;
+int16_t rendconsole;
+int16_t rendrestore;
+
+static const char DEVSUFFIX[] = " /fr";           // appended to every device name
+
+[[noreturn]] static void rendfatal(const char *fmt, const char *arg)
+{
+    char text[120];
+    std::snprintf(text, sizeof text, fmt, arg);
+    kaboom(text);
+}
+
+// Every description rendinit made, for rendreset to free.
+static std::vector<DeviceInfo *> infos;
+
+static DeviceInfo *rendnewinfo()
+{
+    DeviceInfo *d = static_cast<DeviceInfo *>(alloc(sizeof(DeviceInfo)));
+    *d = DeviceInfo{};
+    infos.push_back(d);
+    return d;
+}
+
+int16_t rendinit(RendEntry entry, void *param)
+{
+    devselect(entry, curdev);
+    reqputptr(&rendreq, INITOFF_PARAM, param);
+    int16_t f = reqget16(&rendreq, INITOFF_FLAGS);
+    if (rendconsole) f |= INIT_CONSOLE;
+    if (rendrestore) f |= INIT_RESTORE;
+    if (hardcopy == 1) f |= INIT_HARD;
+    reqput16(&rendreq, INITOFF_FLAGS, f);
+    rendsend(REQ_INIT);
+    int16_t a = reqget16(&rendreq, INITOFF_FLAGS);
+    if (a & INIT_FAILED) rendfatal("A render device could not be started.", nullptr);
+    if (((a & INIT_HARD) ? 1 : 0) != (hardcopy == 1 ? 1 : 0))
+        rendfatal("The render device is not a %s device.", hardcopy == 1 ? "hard-copy" : "display");
+
+    DeviceInfo *d = rendnewinfo();
+    d->flags = a;
+    d->xres = reqget16(&rendreq, INITOFF_XRES);
+    d->yres = reqget16(&rendreq, INITOFF_YRES);
+    d->aspnum = reqgetu16(&rendreq, INITOFF_ASPNUM);
+    d->aspden = reqgetu16(&rendreq, INITOFF_ASPDEN);
+    d->cmapsize = reqget16(&rendreq, INITOFF_CMAPSIZE);
+    d->maxint = reqget16(&rendreq, INITOFF_MAXINT);
+    d->shades = reqget16(&rendreq, INITOFF_SHADES);
+    d->aspect = (double(d->aspnum) / double(d->aspden)) * (double(d->xres) / double(d->yres));
+    d->ownout = (a & INIT_OWNOUT) ? 1 : 0;
+    std::memset(d->devname, 0, DEVNAMELEN);
+    const char *name = static_cast<const char *>(reqgetptr(&rendreq, INITOFF_NAME));
+    if ((a & INIT_NAME) && name) std::strncpy(d->devname, name, 64);
+    std::strcat(d->devname, DEVSUFFIX);
+    devselect(entry, d);
+    return 1;
+}
+
+static void *hardparam;   // the hard-copy device's start parameter (null: its defaults)
+
+void rendhardparam(void *param) { hardparam = param; }
+
+void rendsetup()
+{
+    rendconsole = 1;
+    rendrestore = 1;
+    hardcopy = 1;
+    rendinit(rhardentry, hardparam);
+    hardentry = curentry;
+    harddev = curdev;
+    hardok = 1;
+    hardcopy = 0;
+    rendinit(rdispentry, nullptr);
+    dispentry = curentry;
+    dispdev = curdev;
+    rendsdisp();
+}
+
+void rendsdisp()
+{
+    hardcopy = 0;
+    devselect(dispentry, dispdev);
+    tofile = 0;
+}
+
+void rendshard()
+{
+    hardcopy = 1;
+    devselect(hardentry, harddev);
+    tofile = (harddev && harddev->ownout == 0) ? 1 : 0;
+}
+
+void rendterm()
+{
+    renddrop(false);
+    rendsend(REQ_TERM);
+}
+
+void rendreset()
+{
+    rendstreamreset();
+    for (DeviceInfo *d : infos) memfree(d);
+    infos.clear();
+    dispentry = hardentry = nullptr;
+    hardparam = nullptr;
+    dispdev = harddev = nullptr;
+    devselect(nullptr, nullptr);
+    hardcopy = hardok = tofile = rendconsole = rendrestore = 0;
+    rendnamereset();
+}
+
+}
