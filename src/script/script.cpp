@@ -1,7 +1,6 @@
 // script.cpp -- the script interpreter: reads a script line by line and runs each command
 // through the procedures the menus use, handing names over in scriptarg.
 #include "script/script.h"
-#include "script/script_int.h"
 
 #include <cctype>
 #include <cstdlib>

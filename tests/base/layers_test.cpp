@@ -47,17 +47,6 @@ const std::set<std::pair<std::string, std::string>> pending = {
     {"pipeline/shading.cpp", "scene/shot.h"},
     {"pipeline/shading.cpp", "services/forms.h"},
     {"pipeline/shading.cpp", "services/getutil.h"},
-    {"render/render.cpp", "scene/shot.h"},
-    {"render/render.cpp", "script/script.h"},
-    {"render/render.cpp", "services/drawdb.h"},
-    {"render/render.cpp", "services/forms.h"},
-    {"render/render.cpp", "services/outname.h"},
-    {"render/render.cpp", "services/getutil.h"},
-    {"render/render.cpp", "shell/menu.h"},
-    {"render/render.cpp", "services/drawing.h"},
-    {"render/replay.cpp", "services/forms.h"},
-    {"render/replay.cpp", "services/outname.h"},
-    {"services/forms.cpp", "shell/event.h"},
 };
 
 int rankof(const std::string &folder)
