@@ -55,6 +55,17 @@ struct Grid {
     std::vector<std::vector<Entry>> cells;
 };
 
+// Vector helpers (3 components)
+inline void cross(const double a[3], const double b[3], double r[3])
+{
+    r[0] = a[1] * b[2] - a[2] * b[1];
+    r[1] = a[2] * b[0] - a[0] * b[2];
+    r[2] = a[0] * b[1] - a[1] * b[0];
+}
+inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// v clamped into [0, hi]; 0 for NaN.
+inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) : 0; }
+
 // Loading and storing
 bool hsload(Set &s);                                   // every item, in handle order; false on ioerror
 bool hsloadtri(Set &s, int32_t handle, Tri &t);       // one item; false when it cannot be read
