@@ -96,13 +96,14 @@ bool hsloadtri(Set &s, int32_t handle, Tri &t)
     return true;
 }
 
-bool hsload(Set &s)
+bool hsload(Set &s, const HsInput &in)
 {
     int32_t n = tricount();
     s.tris.clear();
     s.empty.clear();
-    s.persp = perspective_on;
-    s.zc = cop_view[2];
+    s.persp = in.perspective;
+    s.zc = in.zc;
+    s.shift = in.shift;
     // Fetch items in item order, so that a paged store reads each page once.
     std::vector<std::pair<uint16_t, int32_t>> byitem;
     byitem.reserve(n);
@@ -139,7 +140,7 @@ bool hsload(Set &s)
     s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
     s.veps = std::max(far, s.size) * plane_share;
     s.seps = std::max(shi - slo, 1e-30) * screen_share;
-    s.stol = sizetol > 0 && std::isfinite(sizetol) ? sizetol : 0;
+    s.stol = in.sizetol > 0 && std::isfinite(in.sizetol) ? in.sizetol : 0;
     return true;
 }
 
@@ -195,15 +196,9 @@ void hsstore(const Set &s, const std::vector<int32_t> &order)
         puthandle(int16_t(h++), 0);
 }
 
-static void addcount(int16_t &c, int32_t v)
+HsCounts hscounts(const Set &s)
 {
-    c = int16_t(std::min<int32_t>(32767, int32_t(c) + v));
-}
-
-void hscounts(const Set &s)
-{
-    addcount(hscount_a, s.tested);
-    addcount(hscount_b, s.cut);
+    return {s.tested, s.cut};
 }
 
 bool hsbreak()

@@ -403,7 +403,7 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
     int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
-        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data()) || ioerror) {
+        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift) || ioerror) {
             ioerror = 1;
             return -1;
         }

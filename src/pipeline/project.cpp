@@ -42,7 +42,7 @@ double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
 double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
 double firstext[6];
 float faceshade, shademin, shademax;
-double vsize_tol, vsize_fac, psize_tol, psize_fac, sizetol;
+double vsize_tol, vsize_fac, psize_tol, psize_fac;
 double picxmin, picxmax, picymin, picymax;
 int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
 double stereosep = 4.0;
@@ -477,6 +477,12 @@ static int16_t output() {
     return written;
 }
 
+// The stages' figures, added up over the pass (at most 32767 each).
+static void addcounts(const HsCounts &c) {
+    hscount_a = int16_t(std::min<int32_t>(32767, int32_t(hscount_a) + c.tested));
+    hscount_b = int16_t(std::min<int32_t>(32767, int32_t(hscount_b) + c.cut));
+}
+
 static int16_t render(int16_t mode) {
     apply_projection();
     if (ioerror || breakflag || !something_visible()) return 0;
@@ -494,18 +500,17 @@ static int16_t render(int16_t mode) {
     eprompt();
     if (stopped()) return 0;
     stereokeep();
-    sizetol = std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor;
-    // The stages' triout moves second-image pieces by the shift: set for every stage.
-    stereo_angle = shift;
+    const HsInput in = {perspective_on, cop_view[2],
+                        std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor, shift};
     if (mode == mode_full && current_view.option_flag) {
         depthorder();
-        optionstage();
+        addcounts(optionstage(in));
         if (stopped()) return 0;
     }
     depthorder();
     if (stopped()) return 0;
     if (mode == mode_full) {
-        finalstage();
+        addcounts(finalstage(in));
         if (stopped()) return 0;
     }
     return output();

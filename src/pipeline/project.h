@@ -37,7 +37,6 @@ extern double firstext[6];        // first stereo image: x lo, y lo, x hi, y hi,
 extern float faceshade;           // shade value of the face being added
 extern float shademin, shademax;  // shade range of the pass
 extern double vsize_tol, vsize_fac, psize_tol, psize_fac;  // tolerances for the stages
-extern double sizetol;            // larger projected range / hsdivisor, for the stages
 extern double picxmin, picxmax, picymin, picymax;  // fitted picture rectangle
 
 // Stereo settings (edited by the stereo form, read by the pass and the stereo set-up)
@@ -58,8 +57,9 @@ void apply_projection();                   // projects every item of the face st
 void triextents(TriItem *item);            // quantised box; nothing for null
 // Writes a triangle with view-space corners for handle h, over it (replace 1) or as a new
 // copy of it; returns the handle word written (item + 1) or 0 when no item could be had.
+// shift moves the corners of a second-image piece in side-by-side stereo.
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
-                const double *c0, const double *c1, const double *c2);
+                const double *c0, const double *c1, const double *c2, double shift);
 
 // Shared by the pass's files
 void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place

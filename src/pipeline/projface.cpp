@@ -271,12 +271,12 @@ void triextents(TriItem *t) {
 }
 
 // Projection of triout's corners without touching the pass extents.
-static void projcorners(TriItem *t) {
+static void projcorners(TriItem *t, double shift) {
     int sidebyside = stereomode == 3 && curdev && !(uint16_t(curdev->cmapsize) & 0x8000);
     for (int k = 0; k < 3; k++) {
         double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
         projpoint(&x, &y, z);
-        if ((t->triflags & TRI_SECOND) && sidebyside) x += stereo_angle;
+        if ((t->triflags & TRI_SECOND) && sidebyside) x += shift;
         t->proj[k][0] = float(x);
         t->proj[k][1] = float(y);
         t->proj[k][2] = float(z);
@@ -284,7 +284,7 @@ static void projcorners(TriItem *t) {
 }
 
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
-                const double *c2) {
+                const double *c2, double shift) {
     TriItem *t;
     uint16_t result;
     if (replace == 1) {
@@ -306,7 +306,7 @@ uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, co
     const double *c[3] = {c0, c1, c2};
     for (int k = 0; k < 3; k++)
         for (int a = 0; a < 3; a++) t->viewpts[k][a] = float(c[k][a]);
-    projcorners(t);
+    projcorners(t, shift);
     triextents(t);
     t->triflags &= uint8_t(~TRI_HASNORMAL);
     compute_plane_normal(t);
