@@ -8,6 +8,8 @@ namespace facet {
 
 namespace {
 
+int16_t side_on[4];      // left, right, bottom, top: handed over by set_side_clipping
+
 const char *const msg_depth = "The back clipping plane lies in front of the front plane: swap the two distances.";
 
 using StageFn = void (*)(double x, double y, double z);
@@ -23,7 +25,7 @@ struct DepthStage {
 
 // A side stage: plane a = e0 + s z on axis a (0 x, 1 y); inside is sign * (a - e) >= 0.
 struct SideStage {
-    const int16_t *on;       // its switch, in current_view
+    const int16_t *on;       // its switch, in side_on
     const double *e0;        // window edge
     const double *s;         // slope
     int axis;
@@ -35,11 +37,11 @@ struct SideStage {
 
 DepthStage back_stage = {&clip_back_on, &back_z, 1.0, clip_front, {}};
 DepthStage front_stage = {&clip_front_on, &front_z, -1.0, save_clipped_point, {}};
-SideStage left_stage = {&current_view.clip_left_on, &win_umin, &slope_left, 0, 1.0, clip_right, {}, 0};
-SideStage right_stage = {&current_view.clip_right_on, &win_umax, &slope_right, 0, -1.0,
+SideStage left_stage = {&side_on[0], &win_umin, &slope_left, 0, 1.0, clip_right, {}, 0};
+SideStage right_stage = {&side_on[1], &win_umax, &slope_right, 0, -1.0,
                          save_clipped_point, {}, 0};
-SideStage bottom_stage = {&current_view.clip_bottom_on, &win_vmin, &slope_bottom, 1, 1.0, clip_top, {}, 0};
-SideStage top_stage = {&current_view.clip_top_on, &win_vmax, &slope_top, 1, -1.0,
+SideStage bottom_stage = {&side_on[2], &win_vmin, &slope_bottom, 1, 1.0, clip_top, {}, 0};
+SideStage top_stage = {&side_on[3], &win_vmax, &slope_top, 1, -1.0,
                        save_clipped_point, {}, 0};
 
 inline void set3(double *d, double x, double y, double z)
@@ -156,6 +158,11 @@ void set_back_plane_clipping(int16_t on)
     clip_back_on = on;
 }
 
+void set_side_clipping(int16_t left, int16_t right, int16_t bottom, int16_t top)
+{
+    side_on[0] = left, side_on[1] = right, side_on[2] = bottom, side_on[3] = top;
+}
+
 void set_view_depth(double front, double back)
 {
     clip_front_distance = front;
@@ -239,8 +246,8 @@ FaceBlock *save_clipped_polygon(FaceBlock *face)
 FaceBlock *polyclip(FaceBlock *face)
 {
     bool depth = clip_front_on || clip_back_on;
-    bool xs = current_view.clip_left_on || current_view.clip_right_on;
-    bool ys = current_view.clip_bottom_on || current_view.clip_top_on;
+    bool xs = side_on[0] || side_on[1];
+    bool ys = side_on[2] || side_on[3];
     if (!depth && !xs && !ys)
         return face;
     int n = face->nverts > 0 ? face->nverts : 0;

@@ -32,6 +32,7 @@ extern int32_t clip_count;                    // clip_points.size()
 // ---- Set-up (called by test_view_parameters in this order) ------------------------------
 void set_front_plane_clipping(int16_t on);
 void set_back_plane_clipping(int16_t on);
+void set_side_clipping(int16_t left, int16_t right, int16_t bottom, int16_t top);
 void set_view_depth(double front, double back);   // records an error when back < front
 void make_clipping_constants();
 

@@ -95,7 +95,6 @@ double dop[3];
 double cop_view[3];
 double dop_view[3];
 const char *proj_error;
-double stereo_angle;
 
 // ---- Validation --------------------------------------------------------------------------
 
@@ -105,7 +104,10 @@ void projerr(const char *msg)
         proj_error = msg;
 }
 
-int test_view_parameters(ViewParameters *v)
+// An editor's working copy is checked with the twist in force.
+int test_view_parameters(ViewParameters *v) { return view_setup(v, current_view.twist, 0); }
+
+int view_setup(ViewParameters *v, double twist, double turn)
 {
     proj_error = nullptr;
     if (!(v->lens > 0.0))
@@ -125,10 +127,11 @@ int test_view_parameters(ViewParameters *v)
                         v->centre_of_projection[2]);
     else
         set_parallel(v->view_normal[0], v->view_normal[1], v->view_normal[2]);
-    make_view_plane_transformation();
+    make_view_plane_transformation(twist, turn);
 
     set_front_plane_clipping(v->clip_front_on);
     set_back_plane_clipping(v->clip_back_on);
+    set_side_clipping(v->clip_left_on, v->clip_right_on, v->clip_bottom_on, v->clip_top_on);
     set_view_depth(v->front_distance, v->back_distance);
     make_clipping_constants();
 
@@ -332,7 +335,7 @@ void set_parallel(double dx, double dy, double dz)
 
 // ---- The matrix --------------------------------------------------------------------------
 
-void make_view_plane_transformation()
+void make_view_plane_transformation(double twist, double turn)
 {
     new_transformation_3();
     translate_3(-(vrp[0] + view_distance * vpn[0]), -(vrp[1] + view_distance * vpn[1]),
@@ -341,8 +344,8 @@ void make_view_plane_transformation()
     if (r > PROJ_TOLERANCE)
         rotate_z_3(vpn[0] / r, vpn[1] / r);
     rotate_x_3(-r, -vpn[2]);
-    if (current_view.twist != 0.0) {
-        double a = current_view.twist * pi / HALF_TURN;
+    if (twist != 0.0) {
+        double a = twist * pi / HALF_TURN;
         rotate_z_3(std::sin(a), std::cos(a));
     }
     if (perspective_on)
@@ -351,8 +354,8 @@ void make_view_plane_transformation()
         make_parallel_transformation();
     // A stereo image is the view turned about its vertical axis: the scene turns, while the
     // eye (and with it the front plane and the side planes) stays on the image's own axis.
-    if (stereo_angle != 0.0)
-        rotate_y_3(std::sin(stereo_angle), std::cos(stereo_angle));
+    if (turn != 0.0)
+        rotate_y_3(std::sin(turn), std::cos(turn));
 }
 
 void make_perspective_transformation()

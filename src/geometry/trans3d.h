@@ -80,10 +80,12 @@ extern double dop[3];              // direction of projection, world (parallel)
 extern double cop_view[3];         // centre of projection, view; (0,0,0) for parallel
 extern double dop_view[3];         // direction of projection, view (parallel)
 extern const char *proj_error;     // first error of the test in progress, or null
-extern double stereo_angle;        // turn about the view's vertical axis, radians (set by the pass)
 
 // ---- Validation and set-up --------------------------------------------------------------
 int test_view_parameters(ViewParameters *v);  // 1 ok; else reports the first error, returns 0
+// The same with the twist given (test_view_parameters takes current_view's, as the editors
+// need), the view turned by turn radians about its vertical axis (a stereo image).
+int view_setup(ViewParameters *v, double twist, double turn);
 void projerr(const char *msg);                // records msg unless an error is pending
 
 // ---- Per vertex and per triangle (the rendering pass) ----------------------------------
@@ -107,7 +109,7 @@ void set_view_distance(double d);
 void set_window(double umin, double umax, double vmin, double vmax);
 void set_perspective(double x, double y, double z);
 void set_parallel(double dx, double dy, double dz);
-void make_view_plane_transformation();
+void make_view_plane_transformation(double twist, double turn);
 void make_perspective_transformation();
 void make_parallel_transformation();
 void new_transformation_3();

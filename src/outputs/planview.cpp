@@ -24,7 +24,7 @@ static ViewParameters savedview;   // the camera the symbols are drawn for
 void planview()
 {
     savedview = current_view;
-    ViewParameters &v = current_view;
+    ViewParameters v = current_view;   // the view from above
     v.target[0] = v.target[1] = v.target[2] = 0;
     v.camera[0] = v.camera[1] = 0;
     v.camera[2] = 1;
@@ -36,8 +36,7 @@ void planview()
     v.clip_front_on = v.clip_back_on = 0;
     v.auto_front = v.option_flag = v.extra_flag = 0;
     v.proj_limit = planlimit;
-    project(mode_plan);
-    current_view = savedview;
+    passrun(mode_plan, v);
 }
 
 void add_line(int16_t colour, const double *p1, const double *p2)

@@ -55,7 +55,7 @@ static constexpr double hsdivisor = 4096.0; // sizetol = picture size / hsdiviso
 static constexpr double farvalue = 1e300;   // start value beyond any coordinate
 
 static FILE *scenefp;                       // the work file while it is read
-static ViewParameters savedview;            // current_view during a stereo pass
+static ViewParameters *passview = &current_view;  // the camera of the pass in progress
 
 // ---- Set-up and reading ------------------------------------------------------------------
 
@@ -86,7 +86,6 @@ static void startvalues() {
     for (int i = 0; i < 6; i++) firstext[i] = (i == 2 || i == 3 || i == 5) ? -farvalue : farvalue;
     ntris = 0;
     firstcount = 0;
-    stereo_angle = 0;
     faceno = 0;
 }
 
@@ -133,7 +132,6 @@ static int16_t passend(int16_t result) {
     rendabandon();
     slotsempty();
     projterm();
-    stereo_angle = 0;
     return result;
 }
 
@@ -163,7 +161,7 @@ static int16_t stopped() { return ioerror || passbrk(); }
 
 // The picture rectangle; returns the fill fraction.
 static double fitpicture() {
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = *passview;
     if (v.proj_limit <= 0) {
         // Vertices clipped to the window edge are stored as singles and may lie a hair
         // outside it; only a real overshoot enlarges the picture beyond the film.
@@ -502,7 +500,7 @@ static int16_t render(int16_t mode) {
     stereokeep();
     const HsInput in = {perspective_on, cop_view[2],
                         std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor, shift};
-    if (mode == mode_full && current_view.option_flag) {
+    if (mode == mode_full && passview->option_flag) {
         depthorder();
         addcounts(optionstage(in));
         if (stopped()) return 0;
@@ -518,7 +516,22 @@ static int16_t render(int16_t mode) {
 
 // ---- The pass ------------------------------------------------------------------------------
 
-int16_t project(int16_t mode) {
+const ViewParameters &passcamera() { return *passview; }
+
+int16_t project(int16_t mode) { return passrun(mode, current_view); }
+
+// The pass over the view it means; passview names the camera of the reading in progress.
+static int16_t passdo(int16_t mode, ViewParameters &view);
+
+int16_t passrun(int16_t mode, ViewParameters &view) {
+    ViewParameters *outer = passview;
+    passview = &view;
+    int16_t result = passdo(mode, view);
+    passview = outer;
+    return result;
+}
+
+static int16_t passdo(int16_t mode, ViewParameters &view) {
     clrbreak();
     hscount_a = hscount_b = 0;
     picstale = 1;
@@ -539,7 +552,7 @@ int16_t project(int16_t mode) {
         return 0;
     }
     scenefaces_seek();
-    if (!test_view_parameters(&current_view) || passbrk()) {
+    if (!view_setup(&view, view.twist, 0) || passbrk()) {
         closescene();
         return 0;
     }
@@ -552,22 +565,22 @@ int16_t project(int16_t mode) {
     stereomode = 0;
     if (stereoon && render_mode)
         stereomode = int16_t((stereosecond ? 2 : 0) + (stereofirst ? 1 : 0));
+    ViewParameters image = view;   // a stereo image: the view turned (its derived fields as view's)
     if (stereomode) {
-        savedview = current_view;
-        stereoview(0);
+        stereoview(image, 0);
+        passview = &image;
     }
     int16_t ok = readfaces(mode);
     if (ok && stereomode) {
         firstcount = ntris;
-        current_view = savedview;
-        stereoview(1);
+        image = view;
+        stereoview(image, 1);
         scenefaces_seek();
         ok = readfaces(mode);
-        current_view = savedview;
         picstale = 1;
     }
+    passview = &view;
     closescene();
-    stereo_angle = 0;
     if (!ok) {
         eprompt();
         return passend(0);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace facet { struct ViewParameters; }
+
 namespace facet {
 
 struct FaceBlock;
@@ -45,6 +47,9 @@ extern double stereosep;          // separation in degrees
 
 // The pass
 int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written; modes 1, 4 give 0
+// The same pass for the camera view (project is passrun over current_view). The pass
+// validates view in place; it leaves current_view alone unless view is current_view.
+int16_t passrun(int16_t mode, ViewParameters &view);
 void projterm();                  // frees faceq, ends the face store, frees colour_slots,
                                   // clears ioerror, diskerr and the break flag
 void projreset();                 // tests: projterm, then the pass state and stereo settings as at the start
@@ -62,6 +67,7 @@ uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
                 const double *c0, const double *c1, const double *c2, double shift);
 
 // Shared by the pass's files
+const ViewParameters &passcamera();   // the camera of the reading in progress (a stereo image's turn)
 void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place
 // Face entries (16-bit length L, then colour, nverts, vertices) on the work or page file:
 // reads the next entry into a new block; status 1 read, 0 no more entries, -1 damaged/short.

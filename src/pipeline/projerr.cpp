@@ -16,7 +16,7 @@ static constexpr double distance_min = 1.0e-9;   // a view distance this small c
 
 // The reason why nothing can be drawn, the first that applies, into buf.
 static void whynot(char *buf, size_t n) {
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = passcamera();
     double dx = vxmax - vxmin, dy = vymax - vymin, dz = vzmax - vzmin;
     // facecount comes from the work file's writer; faceno also covers files of faces only.
     if (facecount < 1 && faceno < 1) {
@@ -51,7 +51,7 @@ static void whynot(char *buf, size_t n) {
 }
 
 int16_t something_visible() {
-    if (current_view.proj_limit < 0) return tricount() > 0;
+    if (passcamera().proj_limit < 0) return tricount() > 0;
     if (tricount() >= 1 && (vxmax - vxmin != 0 || vymax - vymin != 0 || vzmax - vzmin != 0))
         return 1;
     char reason[300], text[500];
@@ -67,7 +67,7 @@ int16_t something_visible() {
 }
 
 void verify_film_size() {
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = passcamera();
     if (v.proj_limit != 0) return;
     if (picxmax == v.window_right && picxmin == v.window_left && picymax == v.window_top &&
         picymin == v.window_bottom)

@@ -178,7 +178,7 @@ void split_into_triangles(FaceBlock *block, int16_t number) {
 
 int16_t in_a_line(const float *c) {
     if (c[6] == c[3] && c[7] == c[4] && c[8] == c[5]) return 1;   // repeated vertex
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = passcamera();
     if (v.proj_mode_a == 0) return 0;
     double a = (double(c[3]) - c[0]) * (double(c[7]) - c[1]) -
                (double(c[4]) - c[1]) * (double(c[6]) - c[0]);
@@ -211,8 +211,8 @@ void apply_projection() {
                   perspective_on ? "perspective" : "parallel");
     sprompt(text);
     double s3 = std::fmax(vxmax - vxmin, std::fmax(vymax - vymin, vzmax - vzmin));
-    vsize_tol = s3 * current_view.proj_tolerance;
-    vsize_fac = s3 * current_view.proj_factor;
+    vsize_tol = s3 * passcamera().proj_tolerance;
+    vsize_fac = s3 * passcamera().proj_factor;
     resetext();
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
@@ -239,8 +239,8 @@ void apply_projection() {
         vxmin = e[0], vymin = e[1], vxmax = e[2], vymax = e[3], vzmin = e[4], vzmax = e[5];
     }
     double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
-    psize_tol = s2 * current_view.proj_tolerance;
-    psize_fac = s2 * current_view.proj_factor;
+    psize_tol = s2 * passcamera().proj_tolerance;
+    psize_fac = s2 * passcamera().proj_factor;
     eprompt();
 }
 

@@ -66,7 +66,6 @@ void view_from_above(int16_t persp, int16_t sides, int16_t front = 0, int16_t ba
     v.clip_back_on = back;
     v.front_distance = -5.0;    // front plane at view z 5
     v.back_distance = 5.0;      // back plane at view z -5
-    stereo_angle = 0.0;
     current_view = v;
     compute_rotation_angles(&current_view);
     compute_view_distance(&current_view);

@@ -204,7 +204,6 @@ TEST_F(Pass, StereoImagesPlacedAsTheDeviceWants) {
         }
         EXPECT_EQ(before.twist, current_view.twist);
         EXPECT_EQ(before.window_left, current_view.window_left);
-        EXPECT_EQ(stereo_angle, 0.0);
         size_t n4 = 0, n8 = 0;
         for (const auto &p : cap.polys) n4 += p.flags == 4, n8 += p.flags == 8;
         if (c.mode == mode_quick) {

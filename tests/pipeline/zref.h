@@ -43,7 +43,6 @@ inline void setview(bool persp, double zc)
     cop_view[0] = cop_view[1] = 0;
     cop_view[2] = persp ? zc : 0;
     stereomode = 0;
-    stereo_angle = 0;
 }
 
 // Fills the (initialised, empty) store with the triangles, projected and boxed.
