@@ -10,8 +10,7 @@
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "base/binio.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 #include "base/flags.h"
 
 namespace facet {
@@ -62,7 +61,7 @@ static void unlink(Queue *e)
 static void fail(const char *msg)
 {
     if (msg)
-        message(msg);
+        notemsg(msg);
     ioerror = 1;
 }
 
@@ -127,7 +126,7 @@ static int16_t openpagefile()
         return 0;
     }
     pagingon = 1;
-    drawbackground(1);
+    notestatus(1);
     return 1;
 }
 
@@ -149,7 +148,7 @@ void pager_init()
     pagingon = 0;
     chopping = 0;
     fulltold = 0;
-    drawbackground(1);
+    notestatus(1);
 }
 
 void pager_term()
@@ -168,7 +167,7 @@ void pager_term()
         pagefp = nullptr;
     }
     pagingon = 0;
-    drawbackground(1);
+    notestatus(1);
 }
 
 // ---- Paging ----------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "services/drawing.h"
 #include "services/getutil.h"
 #include "base/flags.h"
+#include "base/notify.h"
 #include "platform/dos.h"
 #include "drivers/keyboard.h"
 #include "services/scaling.h"
@@ -95,7 +96,7 @@ static int16_t openpagefile() {
     if (pagefp) return 1;
     char text[160];
     std::snprintf(text, sizeof text, "The page file %s cannot be opened.", pagepath);
-    message(text);
+    notemsg(text);
     return 0;
 }
 
@@ -110,14 +111,14 @@ static int16_t readfaces(int16_t mode) {
             justopened = 1;
         }
         if (!justopened && !memok()) {
-            message("Memory is full: the scene is too large to render.");
+            notemsg("Memory is full: the scene is too large to render.");
             return 0;
         }
         int16_t status;
         FaceBlock *b = facerd(scenefp, &status);
         if (status == 0) return 1;
         if (status < 0) {
-            message("The scene work file is damaged: a face entry is cut short.");
+            notemsg("The scene work file is damaged: a face entry is cut short.");
             ioerror = 1;
         } else {
             add_face(mode, b);
@@ -200,7 +201,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
         }
         if (first) {
             pagingon = 1;
-            drawbackground(1);
+            notestatus(1);
         }
         int ok = visit(b);
         if (ok && rewrite) {
@@ -217,7 +218,7 @@ static int16_t wireframe(int16_t mode) {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
                   perspective_on ? "perspective" : "parallel");
-    sprompt(text);
+    noteprompt(text);
     vxmin = vymin = vzmin = farvalue;
     vxmax = vymax = vzmax = -farvalue;
     pagingon = 0;
@@ -237,7 +238,7 @@ static int16_t wireframe(int16_t mode) {
         }
         return 1;
     });
-    eprompt();
+    noteunprompt();
     if (!ok || !something_visible()) return 0;
 
     double fill = fitpicture();
@@ -250,7 +251,7 @@ static int16_t wireframe(int16_t mode) {
     wclear(curwin);
     if (pagingon) {
         pagingon = 0;
-        drawbackground(1);
+        notestatus(1);
     }
     double m = std::fmax(W, H);
     ok = wirewalk(0, [m](FaceBlock *b) {
@@ -406,9 +407,9 @@ static int16_t output() {
     int16_t nlev = 1;
     if (cmap >= 1) {
         nlev = assign_shades(shademin, shademax);
-        eprompt();
+        noteunprompt();
     }
-    sprompt(hardcopy ? "Sending the picture to the hard-copy device..."
+    noteprompt(hardcopy ? "Sending the picture to the hard-copy device..."
                      : "Drawing the picture...");
     rendstart();
     rendclear();
@@ -434,15 +435,15 @@ static int16_t output() {
             // A render file's failure is told by rendend, naming the file and the reason.
             bool file = rendfp != nullptr;
             rendend(1);
-            eprompt();
-            if (!file) message("The picture could not be written completely.");
+            noteunprompt();
+            if (!file) notemsg("The picture could not be written completely.");
             return 0;
         }
         TriItem *t = gettaddr(int16_t(i), 0);
         if (!t) {
             if (!ioerror) continue;
             rendend(1);
-            eprompt();
+            noteunprompt();
             return 0;
         }
         int16_t px[3], py[3];
@@ -470,8 +471,8 @@ static int16_t output() {
     picstale = 0;
     int16_t written = rendend(1);
     verify_film_size();
-    eprompt();
-    if (!written && ioerror) message("The render file could not be written completely.");
+    noteunprompt();
+    if (!written && ioerror) notemsg("The render file could not be written completely.");
     return written;
 }
 
@@ -486,16 +487,16 @@ static int16_t render(int16_t mode) {
     if (ioerror || breakflag || !something_visible()) return 0;
     double shift = 0;
     if (stereomode == 3) shift = stereoplace();
-    sprompt("Measuring the triangles...");
+    noteprompt("Measuring the triangles...");
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror) {
-            eprompt();
+            noteunprompt();
             return 0;
         }
         triextents(gettaddr(int16_t(i), 1));
     }
-    eprompt();
+    noteunprompt();
     if (stopped()) return 0;
     stereokeep();
     const HsInput in = {perspective_on, cop_view[2],
@@ -548,7 +549,7 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
     diskerr = 0;
     scenefp = std::fopen(scenepath, "rb");
     if (!scenefp) {
-        message("The scene cannot be opened: load a drawing first.");
+        notemsg("The scene cannot be opened: load a drawing first.");
         return 0;
     }
     scenefaces_seek();
@@ -560,7 +561,7 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
         closescene();
         return 0;
     }
-    sprompt("Reading the scene...");
+    noteprompt("Reading the scene...");
     startvalues();
     stereomode = 0;
     if (stereoon && render_mode)
@@ -582,11 +583,11 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
     passview = &view;
     closescene();
     if (!ok) {
-        eprompt();
+        noteunprompt();
         return passend(0);
     }
     if (mode == mode_plan) draw_camera_and_lights();
-    eprompt();
+    noteunprompt();
     if (!something_visible() || ioerror || passbrk()) return passend(0);
     if (!render_mode) return passend(wireframe(mode));
     return passend(render(mode));

@@ -8,7 +8,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "scene/shot.h"
-#include "services/forms.h"
+#include "base/notify.h"
 
 namespace facet {
 
@@ -62,7 +62,7 @@ int16_t something_visible() {
         std::snprintf(text, sizeof text,
                       "Nothing to draw. Scene extents: x %g to %g, y %g to %g, z %g to %g. %s",
                       vxmin, vxmax, vymin, vymax, vzmin, vzmax, reason);
-    message(text);
+    notemsg(text);
     return 0;
 }
 
@@ -78,7 +78,7 @@ void verify_film_size() {
                   "enlarged to x %g to %g, y %g to %g.",
                   v.window_left, v.window_right, v.window_bottom, v.window_top, picxmin,
                   picxmax, picymin, picymax);
-    message(text);
+    notemsg(text);
 }
 
 }

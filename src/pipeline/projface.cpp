@@ -16,8 +16,7 @@
 #include "platform/platio.h"
 #include "drivers/devices.h"
 #include "base/binio.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 #include "base/flags.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
@@ -114,7 +113,7 @@ static void addclipped(int16_t mode, FaceBlock *block, double depth) {
             int16_t ok = facewr(pagefp, block, 1);
             memfree(block);
             if (!ok) {
-                message("A face could not be written to the page file (is the disk full?).");
+                notemsg("A face could not be written to the page file (is the disk full?).");
                 ioerror = 1;
                 return;
             }
@@ -209,7 +208,7 @@ void apply_projection() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the triangles (%s view)...",
                   perspective_on ? "perspective" : "parallel");
-    sprompt(text);
+    noteprompt(text);
     double s3 = std::fmax(vxmax - vxmin, std::fmax(vymax - vymin, vzmax - vzmin));
     vsize_tol = s3 * passcamera().proj_tolerance;
     vsize_fac = s3 * passcamera().proj_factor;
@@ -217,7 +216,7 @@ void apply_projection() {
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror || (i % 16 == 0 && passbrk())) {
-            eprompt();
+            noteunprompt();
             return;
         }
         TriItem *t = gettaddr(int16_t(i), 1);
@@ -241,7 +240,7 @@ void apply_projection() {
     double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
     psize_tol = s2 * passcamera().proj_tolerance;
     psize_fac = s2 * passcamera().proj_factor;
-    eprompt();
+    noteunprompt();
 }
 
 static inline int16_t boxval(double v, double lo, double hi) {

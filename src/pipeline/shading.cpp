@@ -16,8 +16,7 @@
 #include "pipeline/project.h"
 #include "drivers/devices.h"
 #include "scene/shot.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 
@@ -222,10 +221,10 @@ static int32_t assignpass(int16_t levels, double min, double max, double amb) {
 
 int16_t assign_shades(double min, double max) {
     const ShadingParameters &sp = current_shading;
-    sprompt("Assigning colours to the shades...");
+    noteprompt("Assigning colours to the shades...");
     slotsempty();
     if (shade_stretched() && std::fabs(max - min) < range_tol)
-        message("All faces are equally bright: the shade range is empty, so every face "
+        notemsg("All faces are equally bright: the shade range is empty, so every face "
                 "gets the full brightness of its colour.");
     int16_t levels = curdev->shades;
     if (levels < 1) levels = 1;
@@ -237,7 +236,7 @@ int16_t assign_shades(double min, double max) {
         if (total < 0 || passbrk()) return levels;
         if (total <= available) return levels;
         if (levels == 1) {
-            message("The picture has more colours than the device can show; the surplus "
+            notemsg("The picture has more colours than the device can show; the surplus "
                     "colours share the last colour-map entry.");
             return levels;
         }
