@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"

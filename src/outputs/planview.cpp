@@ -14,12 +14,19 @@
 #include "pipeline/shading.h"
 #include "scene/shot.h"
 #include "drivers/display.h"
+#include "services/drawing.h"
 #include "services/scaling.h"
 #include "base/switcher.h"
 
 namespace facet {
 
 static ViewParameters savedview;   // the camera the symbols are drawn for
+
+// The names, when a shot is in force.
+static void draw_names()
+{
+    if (curshot) draw_camera_and_light_names();
+}
 
 void planview()
 {
@@ -36,7 +43,7 @@ void planview()
     v.clip_front_on = v.clip_back_on = 0;
     v.auto_front = v.option_flag = v.extra_flag = 0;
     v.proj_limit = planlimit;
-    passrun(mode_plan, v);
+    passrun(mode_plan, v, {&windowsink, draw_camera_and_lights, draw_names});
 }
 
 void add_line(int16_t colour, const double *p1, const double *p2)

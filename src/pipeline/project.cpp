@@ -9,8 +9,6 @@
 
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
-#include "outputs/makedxb.h"
-#include "outputs/planview.h"
 #include "pipeline/colour.h"
 #include "pipeline/pager.h"
 #include "pipeline/projerr.h"
@@ -20,13 +18,11 @@
 #include "scene/shot.h"
 #include "base/binio.h"
 #include "services/drawdb.h"
-#include "services/forms.h"
 #include "pipeline/hidden.h"
 #include "pipeline/scenefile.h"
 #include "pipeline/stereo.h"
 #include "services/clip.h"
 #include "services/drawing.h"
-#include "services/getutil.h"
 #include "base/flags.h"
 #include "base/notify.h"
 #include "platform/dos.h"
@@ -37,7 +33,7 @@
 namespace facet {
 
 int16_t passmode = 0, picstale = 1, ioerror = 0, stereomode = 0, firstcount = 0;
-int16_t faceno = 0, wiredraw = 0, hscount_a = 0, hscount_b = 0;
+int16_t faceno = 0, hscount_a = 0, hscount_b = 0;
 Queue faceq = {&faceq, &faceq};
 double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
 double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
@@ -49,7 +45,6 @@ int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
 double stereosep = 4.0;
 
 // Fixed values of the pass.
-static constexpr double fitfactor = 1.0;    // the fitted picture spans the screen or window
 static constexpr double windowfill = 1.0;   // the film fills the screen when proj_limit <= 0
 static constexpr double stereogap = 0.1;    // gap between side-by-side images, of their width
 static constexpr double hsdivisor = 4096.0; // sizetol = picture size / hsdivisor
@@ -57,6 +52,7 @@ static constexpr double farvalue = 1e300;   // start value beyond any coordinate
 
 static FILE *scenefp;                       // the work file while it is read
 static ViewParameters *passview = &current_view;  // the camera of the pass in progress
+static const PassArgs *passargs;            // the sinks and hooks of the pass in progress
 
 // ---- Set-up and reading ------------------------------------------------------------------
 
@@ -149,7 +145,7 @@ void projterm() {
 
 void projreset() {
     projterm();
-    passmode = stereomode = firstcount = faceno = wiredraw = hscount_a = hscount_b = 0;
+    passmode = stereomode = firstcount = faceno = hscount_a = hscount_b = 0;
     picstale = 1;
     stereoon = stereoopt = 0;
     stereofirst = stereosecond = 1;
@@ -242,39 +238,23 @@ static int16_t wireframe(int16_t mode) {
     if (!ok || !something_visible()) return 0;
 
     double fill = fitpicture();
-    double W = picxmax - picxmin, H = picymax - picymin;
-    curwin->viewh = fitfactor * std::fmax(W / curwin->viewaspect, H) / fill;
-    curwin->cx = picxmin + W / 2;
-    curwin->cy = picymin + H / 2;
-    wiredraw = 1;
-    scaleinit();
-    wclear(curwin);
+    const LineSink &sink = *passargs->lines;
+    sink.begin({picxmin, picymin, picxmax, picymax, fill, vxmin, vymin});
     if (pagingon) {
         pagingon = 0;
         notestatus(1);
     }
-    double m = std::fmax(W, H);
-    ok = wirewalk(0, [m](FaceBlock *b) {
-        curwin->wcolour = b->colour;
-        curwin->wstyle = 0xFFFF;
+    ok = wirewalk(0, [&sink](FaceBlock *b) {
         int16_t n = b->nverts;
         for (int16_t i = 0; i < n; i++) {
             int16_t j = int16_t((i + 1) % n);
-            Vec2 v = {b->verts[i][0], b->verts[i][1], b->verts[j][0], b->verts[j][1]};
-            if (dxbon)
-                dxbvec(b->colour, (v.x1 - vxmin) / m, (v.y1 - vymin) / m, (v.x2 - vxmin) / m,
-                       (v.y2 - vymin) / m);
-            drawvec(&v);
+            sink.line(b->colour, b->verts[i][0], b->verts[i][1], b->verts[j][0], b->verts[j][1]);
         }
         return 1;
     });
-    if (!ok) {
-        wiredraw = 0;
-        return 0;
-    }
-    if (mode == mode_plan && curshot) draw_camera_and_light_names();
+    if (!ok) return 0;
+    if (passargs->afterdraw) passargs->afterdraw();
     verify_film_size();
-    wiredraw = 0;
     picstale = 0;
     return 0;
 }
@@ -519,16 +499,17 @@ static int16_t render(int16_t mode) {
 
 const ViewParameters &passcamera() { return *passview; }
 
-int16_t project(int16_t mode) { return passrun(mode, current_view); }
-
 // The pass over the view it means; passview names the camera of the reading in progress.
 static int16_t passdo(int16_t mode, ViewParameters &view);
 
-int16_t passrun(int16_t mode, ViewParameters &view) {
+int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args) {
     ViewParameters *outer = passview;
+    const PassArgs *outerargs = passargs;
     passview = &view;
+    passargs = &args;
     int16_t result = passdo(mode, view);
     passview = outer;
+    passargs = outerargs;
     return result;
 }
 
@@ -586,7 +567,7 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
         noteunprompt();
         return passend(0);
     }
-    if (mode == mode_plan) draw_camera_and_lights();
+    if (passargs->afterread) passargs->afterread();
     noteunprompt();
     if (!something_visible() || ioerror || passbrk()) return passend(0);
     if (!render_mode) return passend(wireframe(mode));

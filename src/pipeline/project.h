@@ -1,23 +1,26 @@
-// project.h -- PROJECT: the rendering pass. project(mode) reads the scene work file, turns
+// project.h -- PROJECT: the rendering pass. passrun reads the scene work file, turns
 // each face into view space, clips, shades and splits it into triangles (the face store),
 // projects them, has the hidden-surface stages order them and sends them to the render
-// device (modes 2, 3), or draws the clipped faces as a wire frame into the current window
-// (modes 1, 4). Called by the Render menu, scripts, the plan view, slide and DXB output.
+// device (modes 2, 3), or hands the edges of the clipped faces to a line sink as a wire
+// frame (modes 1, 4: the window, the slide, the DXB file). project(mode) in outputs/picture.h
+// is the pass over the camera in force into the current window.
 // projterm releases everything the pass holds; the program also calls it at its end.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
-namespace facet { struct ViewParameters; }
-
 namespace facet {
 
+struct ViewParameters;
 struct FaceBlock;
 struct TriItem;
 struct Queue;
 
 // Pass modes
 constexpr int16_t mode_wire = 1, mode_quick = 2, mode_full = 3, mode_plan = 4;
+
+// The fitted picture spans the screen or window by this share of its fill.
+constexpr double fitfactor = 1.0;
 
 // Every box value lies in 0..boxscale (a corner at the low end of the pass extents gives 0).
 constexpr double boxscale = 32000.0;
@@ -29,7 +32,6 @@ extern int16_t ioerror;           // failure flag of a pass: store, pass, render
 extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
 extern int16_t firstcount;        // items made from the first reading (stereo)
 extern int16_t faceno;            // faces added so far
-extern int16_t wiredraw;          // 1 while a wire frame is being drawn into curwin
 extern int16_t hscount_a, hscount_b;  // counters of the hidden-surface stages
 extern Queue faceq;               // FaceBlocks kept in memory by the wire-frame modes
 
@@ -46,10 +48,22 @@ extern int16_t stereoon, stereofirst, stereosecond, stereoopt;
 extern double stereosep;          // separation in degrees
 
 // The pass
-int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written; modes 1, 4 give 0
-// The same pass for the camera view (project is passrun over current_view). The pass
-// validates view in place; it leaves current_view alone unless view is current_view.
-int16_t passrun(int16_t mode, ViewParameters &view);
+// The fitted wire-frame picture: its rectangle in view-plane units, the share of the window
+// it fills, and the low corner of the pass extents.
+struct PassFrame { double picx0, picy0, picx1, picy1, fill, vx0, vy0; };
+// Where wire-frame edges go: begin before the first edge, then line for every edge.
+struct LineSink {
+    void (*begin)(const PassFrame &f);
+    void (*line)(int16_t colour, double x1, double y1, double x2, double y2);
+};
+struct PassArgs {
+    const LineSink *lines;        // wire modes
+    void (*afterread)();          // when set: after the scene is read (plan-view symbols)
+    void (*afterdraw)();          // when set: after the last edge (plan-view names)
+};
+// The pass over view: 1 when a render (2, 3) was completed and written; modes 1, 4 give 0.
+// It validates view in place; it leaves current_view alone unless view is current_view.
+int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args);
 void projterm();                  // frees faceq, ends the face store, frees colour_slots,
                                   // clears ioerror, diskerr and the break flag
 void projreset();                 // tests: projterm, then the pass state and stereo settings as at the start

@@ -20,6 +20,7 @@
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
 #include "outputs/slideview.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"

@@ -11,6 +11,7 @@
 #include "geometry/faceblock.h"
 #include "drivers/rhard.h"
 #include "pipeline/pager.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
