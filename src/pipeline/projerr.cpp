@@ -7,7 +7,7 @@
 #include "geometry/trans3d.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
-#include "scene/shot.h"
+#include "pipeline/scenefile.h"
 #include "base/notify.h"
 
 namespace facet {

@@ -21,7 +21,6 @@
 
 namespace facet {
 
-const char scenesig[] = "facet scene work file 1";
 
 ViewRecord *view_table = nullptr;
 LightRecord *light_table = nullptr;
@@ -40,8 +39,6 @@ ShotRecord *pickedshot = nullptr;
 double deftarget[3] = {0, 0, 0};
 double defcamera[3] = {-30, -45, 25};
 double defeyedist = 0;
-int32_t facecount = 0;
-int32_t faceoffset = 0;
 const char *scriptarg = nullptr;
 
 // A shot node: the queue link, the record, then its nlights indices.
