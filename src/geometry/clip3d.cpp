@@ -9,6 +9,8 @@ namespace facet {
 namespace {
 
 int16_t side_on[4];      // left, right, bottom, top: handed over by set_side_clipping
+std::vector<std::array<double, 3>> clip_points;   // the output of the face in progress
+int32_t clip_count;                               // clip_points.size()
 
 const char *const msg_depth = "The back clipping plane lies in front of the front plane: swap the two distances.";
 
@@ -140,11 +142,9 @@ void run_pass(Stage &first, Stage &second, StageFn feed, void (*start)(Stage &, 
 } // namespace
 
 int16_t clip_front_on, clip_back_on;
-double clip_front_distance, clip_back_distance;
+static double clip_front_distance, clip_back_distance;   // as handed to set_view_depth
 double front_z, back_z;
 double slope_left, slope_right, slope_bottom, slope_top;
-std::vector<std::array<double, 3>> clip_points;
-int32_t clip_count;
 
 // ---- Set-up ------------------------------------------------------------------------------
 

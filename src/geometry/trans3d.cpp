@@ -84,14 +84,14 @@ ViewParameters current_view = init_view();
 
 void reset_view() { current_view = init_view(); }
 
-double view_matrix[4][4];
-double vrp[3];
-double vpn[3] = {0.0, 0.0, -1.0};
+static double view_matrix[4][4];   // rows 1..4 of the text are [0..3]; columns 0..2 used
+static double vrp[3];              // view reference point
+static double vpn[3] = {0.0, 0.0, -1.0};   // unit view-plane normal
 double view_distance;
 double win_umin, win_umax, win_vmin, win_vmax;
 int16_t perspective_on;
-double cop_world[3];
-double dop[3];
+static double cop_world[3];        // centre of projection, world (perspective)
+static double dop[3];              // direction of projection, world (parallel)
 double cop_view[3];
 double dop_view[3];
 const char *proj_error;

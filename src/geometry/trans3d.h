@@ -69,14 +69,9 @@ extern ViewParameters current_view;  // the camera in force; starts as a default
 void reset_view();                   // tests: current_view back to the default camera
 
 // ---- Viewing state (rebuilt by every test_view_parameters; read-only otherwise) ---------
-extern double view_matrix[4][4];   // rows 1..4 of the text are [0..3]; columns 0..2 used
-extern double vrp[3];              // view reference point
-extern double vpn[3];              // unit view-plane normal
 extern double view_distance;       // view plane at vrp + view_distance * vpn
 extern double win_umin, win_umax, win_vmin, win_vmax;  // window in view-plane units
 extern int16_t perspective_on;     // 1 perspective, 0 parallel
-extern double cop_world[3];        // centre of projection, world (perspective)
-extern double dop[3];              // direction of projection, world (parallel)
 extern double cop_view[3];         // centre of projection, view; (0,0,0) for parallel
 extern double dop_view[3];         // direction of projection, view (parallel)
 extern const char *proj_error;     // first error of the test in progress, or null

@@ -22,8 +22,8 @@
 namespace facet {
 
 int16_t slide_error = 0;
-uint16_t slide_lastcol = 0xFFFF;
-int16_t slide_lastx = 32000, slide_lasty = 32000;
+static uint16_t slide_lastcol = 0xFFFF;   // colour of the last colour record, 0xFFFF at the start
+static int16_t slide_lastx = 32000, slide_lasty = 32000;   // reference point of the offset records
 
 static FILE *slidefp = nullptr;   // the slide stream, open only inside mslide
 

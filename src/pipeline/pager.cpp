@@ -16,7 +16,7 @@
 namespace facet {
 
 int16_t ntris = 0;
-uint16_t *handleblocks[MAX_HANDLEBLOCKS];
+static uint16_t *handleblocks[MAX_HANDLEBLOCKS];
 int16_t nblocks = 0;
 void *pages[MAX_PAGES];
 int16_t npages = 0;
@@ -24,7 +24,8 @@ Page *fillpage = nullptr;
 Queue lru = {&lru, &lru};
 FILE *pagefp = nullptr;
 int16_t pagingon = 0;
-int16_t chopping = 0, chopnext = 0, chopend = 0;
+int16_t chopping = 0;
+static int16_t chopnext = 0, chopend = 0;
 
 static int16_t fulltold;    // the store-full message was given in this pass
 

@@ -6,7 +6,6 @@
 
 namespace facet {
 
-extern int16_t progstyle;        // set by the caller: nonzero animates with the 4-frame set
 
 void progstart(const char *title);  // saves the screen area, draws the window, shows 0 %
 void progshow(int16_t n);           // n in hundredths of a percent, 0..10000

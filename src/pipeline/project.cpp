@@ -205,7 +205,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
     }
 }
 
-static int16_t wireframe(int16_t mode) {
+static int16_t wireframe() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
                   perspective_on ? "perspective" : "parallel");
@@ -565,7 +565,7 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
     if (passargs->afterread) passargs->afterread();
     noteunprompt();
     if (!something_visible() || ioerror || passbrk()) return passend(0);
-    if (!render_mode) return passend(wireframe(mode));
+    if (!render_mode) return passend(wireframe());
     return passend(render(mode));
 }
 
