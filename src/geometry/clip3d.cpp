@@ -1,5 +1,6 @@
 // clip3d.cpp -- CLIP3D: pipelined Sutherland-Hodgman clipping of a face in view coordinates.
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include <cmath>
@@ -8,6 +9,7 @@ namespace facet {
 
 namespace {
 
+int16_t clip_front_on, clip_back_on;   // depth planes: handed over by test_view_parameters
 int16_t side_on[4];      // left, right, bottom, top: handed over by set_side_clipping
 std::vector<std::array<double, 3>> clip_points;   // the output of the face in progress
 int32_t clip_count;                               // clip_points.size()
@@ -141,7 +143,6 @@ void run_pass(Stage &first, Stage &second, StageFn feed, void (*start)(Stage &, 
 
 } // namespace
 
-int16_t clip_front_on, clip_back_on;
 static double clip_front_distance, clip_back_distance;   // as handed to set_view_depth
 double front_z, back_z;
 double slope_left, slope_right, slope_bottom, slope_top;

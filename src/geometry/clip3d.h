@@ -20,9 +20,6 @@ struct FaceBlock;
 constexpr double CLIP_TOLERANCE = 1.0e-12; // "segment has no extent" in clipped_x_or_y
 
 // ---- Set-up state ----------------------------------------------------------------------
-extern int16_t clip_front_on, clip_back_on;   // copies handed over by test_view_parameters
-extern double front_z, back_z;                // view z of the two depth planes
-extern double slope_left, slope_right, slope_bottom, slope_top;  // side planes: e0 + s z
 
 
 // ---- Set-up (called by test_view_parameters in this order) ------------------------------

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "outputs/mslide.h"
+#include "outputs/vecfile_int.h"
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
 #include "services/drawing.h"

@@ -20,7 +20,6 @@ constexpr uint8_t dxbkcont = 2;                         // kind byte of a contin
 constexpr double dxbstart = -1.0e30;                    // start value of the last point
 constexpr char dxbext[] = ".dxb";
 
-extern int16_t dxb_error;        // set by any failed write; stops further records
 
 // The command: asks for the name (unless scriptarg), writes the file, reports failure.
 // 1 when the file was written.

@@ -2,6 +2,7 @@
 // mkslide runs the pass, the window's finished lines come to wrslide, which draws each one on
 // the screen as usual and writes it in the shortest record form.
 #include "outputs/mslide.h"
+#include "outputs/vecfile_int.h"
 
 #include <cmath>
 #include <cstdio>

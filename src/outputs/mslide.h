@@ -22,7 +22,6 @@ constexpr uint16_t slidefixword = 0x1234;                // fixed word at offset
 constexpr int slidehdrlen = 31;
 constexpr char slideext[] = ".fsl";
 
-extern int16_t slide_error;      // set by any failed write; stops further vectors
 
 // The command: asks for the name (unless scriptarg), writes the slide, reports failure.
 // 1 when the file was written.

@@ -2,6 +2,7 @@
 // has room, otherwise the least recently used page in memory is pushed out to the page file;
 // pages on disk come back on demand. Every failure sets ioerror and returns null.
 #include "pipeline/pager.h"
+#include "pipeline/pager_int.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,6 @@
 // Polygon clipping: small faces whose clipped shapes are known.
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "shell/globals.h"

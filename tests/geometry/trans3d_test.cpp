@@ -1,5 +1,6 @@
 // Viewing transformation: cameras and points whose view coordinates are known by hand.
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/trans3d.h"
 #include "pipeline/pager.h"
 #include "shell/globals.h"

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
