@@ -494,6 +494,8 @@ static int16_t render(int16_t mode) {
 
 const ViewParameters &passcamera() { return *passview; }
 
+void picchanged() { picstale = 1; }
+
 // The pass over the view it means; passview names the camera of the reading in progress.
 static int16_t passdo(int16_t mode, ViewParameters &view);
 

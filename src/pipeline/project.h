@@ -28,6 +28,7 @@ constexpr double boxscale = 32000.0;
 // Pass state (set up by project before the first face)
 extern int16_t passmode;          // mode of the pass being run, for the stages
 extern int16_t picstale;          // 1 while the picture does not match scene and settings
+void picchanged();                // the editors: scene or settings changed (picstale = 1)
 extern int16_t ioerror;           // failure flag of a pass: store, pass, render stream, replay
 extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
 extern int16_t firstcount;        // items made from the first reading (stereo)
