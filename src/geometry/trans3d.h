@@ -10,7 +10,6 @@
 
 namespace facet {
 
-struct TriItem;
 
 // ---- Fixed values (why each is what it is) -------------------------------------------
 // Shared "nearly zero" of lengths, directions and depths; far below any drawing unit in use.
@@ -87,8 +86,6 @@ void projerr(const char *msg);                // records msg unless an error is 
 void view_plane_transform(double *x, double *y, double *z);  // world to view, in place
 void perspective_transform(double *x, double *y, const double *z);
 void parallel_transform(double *x, double *y, const double *z);  // does nothing
-void back_transform(TriItem *t);          // fills viewpts from proj, once
-void compute_plane_normal(TriItem *t);    // unit normal and facing bit, once
 
 // ---- Camera helpers for the editors (in this order: angles, distance, window, test) ----
 void compute_view_normal(ViewParameters *v);       // view_normal = target - camera

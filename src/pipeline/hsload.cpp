@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "drivers/keyboard.h"

@@ -9,6 +9,7 @@
 #include "geometry/clip3d.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
 #include "geometry/vgeom.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"

@@ -2,6 +2,7 @@
 #include "geometry/clip3d.h"
 #include "geometry/clip3d_int.h"
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
 #include "pipeline/pager.h"
 #include "shell/globals.h"
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 
 #include "drivers/pngout.h"
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
 #include "pipeline/hidden.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
