@@ -10,7 +10,6 @@
 
 namespace facet {
 
-
 // ---- Fixed values (why each is what it is) -------------------------------------------
 // Shared "nearly zero" of lengths, directions and depths; far below any drawing unit in use.
 constexpr double PROJ_TOLERANCE = 1.0e-9;

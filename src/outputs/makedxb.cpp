@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "outputs/mslide.h"
+#include "outputs/picture.h"
 #include "outputs/vecfile_int.h"
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
@@ -95,7 +96,7 @@ void mkdxb()
     put(fix);
     if (dxb_error) return;
     dxbreset();
-    passrun(mode_wire, current_view, {&dxbsink, nullptr, nullptr});
+    passrun(mode_wire, current_view, {&dxbsink, shotlights(), nullptr, nullptr});
     Binbuf end;
     binput8(end, 0);
     put(end);

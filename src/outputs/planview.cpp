@@ -2,6 +2,7 @@
 // the lights are extra faces of the picture (each a strip seen edge-on, so a line from above);
 // the names are written as text next to them after the wire frame is drawn.
 #include "outputs/planview.h"
+#include "outputs/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,7 +44,7 @@ void planview()
     v.clip_front_on = v.clip_back_on = 0;
     v.auto_front = v.option_flag = v.extra_flag = 0;
     v.proj_limit = planlimit;
-    passrun(mode_plan, v, {&windowsink, draw_camera_and_lights, draw_names});
+    passrun(mode_plan, v, {&windowsink, shotlights(), draw_camera_and_lights, draw_names});
 }
 
 void add_line(int16_t colour, const double *p1, const double *p2)

@@ -504,9 +504,11 @@ int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args) {
     const PassArgs *outerargs = passargs;
     passview = &view;
     passargs = &args;
+    shadinglights(args.lights);
     int16_t result = passdo(mode, view);
     passview = outer;
     passargs = outerargs;
+    shadinglights(outerargs ? outerargs->lights : nullptr);
     return result;
 }
 

@@ -57,8 +57,10 @@ struct LineSink {
     void (*begin)(const PassFrame &f);
     void (*line)(int16_t colour, double x1, double y1, double x2, double y2);
 };
+struct ShotLights;
 struct PassArgs {
     const LineSink *lines;        // wire modes
+    const ShotLights *lights;     // the shot's lights; null: the default light at the eye
     void (*afterread)();          // when set: after the scene is read (plan-view symbols)
     void (*afterdraw)();          // when set: after the last edge (plan-view names)
 };
