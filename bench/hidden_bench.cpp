@@ -90,16 +90,16 @@ int main()
                 auto all = std::chrono::steady_clock::now();
                 if (option) {
                     t0 = std::chrono::steady_clock::now();
-                    optionstage();
+                    zref::zoption();
                     row(name, n, "optionstage", since(t0), tricount());
                     depthorder();
                 }
-                hscount_a = hscount_b = 0;
+                zref::zcounts = {};
                 t0 = std::chrono::steady_clock::now();
-                finalstage();
+                zref::zfinal();
                 row(name, n, "finalstage", since(t0), tricount());
                 row(name, n, option ? "all (option)" : "all", since(all), tricount());
-                std::printf("%-8s %6d  pairs tested %d, cut %d%s\n\n", name, n, hscount_a, hscount_b,
+                std::printf("%-8s %6d  pairs tested %d, cut %d%s\n\n", name, n, zref::zcounts.tested, zref::zcounts.cut,
                             ioerror ? "  STORE FAILED" : "");
                 pager_term();
             }

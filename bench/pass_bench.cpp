@@ -13,6 +13,7 @@
 
 #include "geometry/trans3d.h"
 #include "pipeline/pager.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "base/binio.h"

@@ -15,6 +15,7 @@
 #include "drivers/pngout.h"
 #include "geometry/trans3d.h"
 #include "pipeline/colour.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "pipeline/scenefile.h"

@@ -1,5 +1,6 @@
 // clip3d.cpp -- CLIP3D: pipelined Sutherland-Hodgman clipping of a face in view coordinates.
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include <cmath>
@@ -7,6 +8,11 @@
 namespace facet {
 
 namespace {
+
+int16_t clip_front_on, clip_back_on;   // depth planes: handed over by test_view_parameters
+int16_t side_on[4];      // left, right, bottom, top: handed over by set_side_clipping
+std::vector<std::array<double, 3>> clip_points;   // the output of the face in progress
+int32_t clip_count;                               // clip_points.size()
 
 const char *const msg_depth = "The back clipping plane lies in front of the front plane: swap the two distances.";
 
@@ -23,7 +29,7 @@ struct DepthStage {
 
 // A side stage: plane a = e0 + s z on axis a (0 x, 1 y); inside is sign * (a - e) >= 0.
 struct SideStage {
-    const int16_t *on;       // its switch, in current_view
+    const int16_t *on;       // its switch, in side_on
     const double *e0;        // window edge
     const double *s;         // slope
     int axis;
@@ -35,11 +41,11 @@ struct SideStage {
 
 DepthStage back_stage = {&clip_back_on, &back_z, 1.0, clip_front, {}};
 DepthStage front_stage = {&clip_front_on, &front_z, -1.0, save_clipped_point, {}};
-SideStage left_stage = {&current_view.clip_left_on, &win_umin, &slope_left, 0, 1.0, clip_right, {}, 0};
-SideStage right_stage = {&current_view.clip_right_on, &win_umax, &slope_right, 0, -1.0,
+SideStage left_stage = {&side_on[0], &win_umin, &slope_left, 0, 1.0, clip_right, {}, 0};
+SideStage right_stage = {&side_on[1], &win_umax, &slope_right, 0, -1.0,
                          save_clipped_point, {}, 0};
-SideStage bottom_stage = {&current_view.clip_bottom_on, &win_vmin, &slope_bottom, 1, 1.0, clip_top, {}, 0};
-SideStage top_stage = {&current_view.clip_top_on, &win_vmax, &slope_top, 1, -1.0,
+SideStage bottom_stage = {&side_on[2], &win_vmin, &slope_bottom, 1, 1.0, clip_top, {}, 0};
+SideStage top_stage = {&side_on[3], &win_vmax, &slope_top, 1, -1.0,
                        save_clipped_point, {}, 0};
 
 inline void set3(double *d, double x, double y, double z)
@@ -137,12 +143,9 @@ void run_pass(Stage &first, Stage &second, StageFn feed, void (*start)(Stage &, 
 
 } // namespace
 
-int16_t clip_front_on, clip_back_on;
-double clip_front_distance, clip_back_distance;
+static double clip_front_distance, clip_back_distance;   // as handed to set_view_depth
 double front_z, back_z;
 double slope_left, slope_right, slope_bottom, slope_top;
-std::vector<std::array<double, 3>> clip_points;
-int32_t clip_count;
 
 // ---- Set-up ------------------------------------------------------------------------------
 
@@ -154,6 +157,11 @@ void set_front_plane_clipping(int16_t on)
 void set_back_plane_clipping(int16_t on)
 {
     clip_back_on = on;
+}
+
+void set_side_clipping(int16_t left, int16_t right, int16_t bottom, int16_t top)
+{
+    side_on[0] = left, side_on[1] = right, side_on[2] = bottom, side_on[3] = top;
 }
 
 void set_view_depth(double front, double back)
@@ -239,8 +247,8 @@ FaceBlock *save_clipped_polygon(FaceBlock *face)
 FaceBlock *polyclip(FaceBlock *face)
 {
     bool depth = clip_front_on || clip_back_on;
-    bool xs = current_view.clip_left_on || current_view.clip_right_on;
-    bool ys = current_view.clip_bottom_on || current_view.clip_top_on;
+    bool xs = side_on[0] || side_on[1];
+    bool ys = side_on[2] || side_on[3];
     if (!depth && !xs && !ys)
         return face;
     int n = face->nverts > 0 ? face->nverts : 0;

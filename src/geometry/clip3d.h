@@ -20,18 +20,12 @@ struct FaceBlock;
 constexpr double CLIP_TOLERANCE = 1.0e-12; // "segment has no extent" in clipped_x_or_y
 
 // ---- Set-up state ----------------------------------------------------------------------
-extern int16_t clip_front_on, clip_back_on;   // copies handed over by test_view_parameters
-extern double clip_front_distance, clip_back_distance;  // as handed to set_view_depth
-extern double front_z, back_z;                // view z of the two depth planes
-extern double slope_left, slope_right, slope_bottom, slope_top;  // side planes: e0 + s z
 
-// ---- Output buffer of the pass in progress ----------------------------------------------
-extern std::vector<std::array<double, 3>> clip_points;
-extern int32_t clip_count;                    // clip_points.size()
 
 // ---- Set-up (called by test_view_parameters in this order) ------------------------------
 void set_front_plane_clipping(int16_t on);
 void set_back_plane_clipping(int16_t on);
+void set_side_clipping(int16_t left, int16_t right, int16_t bottom, int16_t top);
 void set_view_depth(double front, double back);   // records an error when back < front
 void make_clipping_constants();
 

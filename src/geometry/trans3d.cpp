@@ -2,7 +2,6 @@
 #include "geometry/trans3d.h"
 #include "geometry/clip3d.h"
 #include "geometry/vgeom.h"
-#include "pipeline/pager.h"
 #include "drivers/devices.h"
 #include "base/notify.h"
 #include <cmath>
@@ -84,18 +83,17 @@ ViewParameters current_view = init_view();
 
 void reset_view() { current_view = init_view(); }
 
-double view_matrix[4][4];
-double vrp[3];
-double vpn[3] = {0.0, 0.0, -1.0};
+static double view_matrix[4][4];   // rows 1..4 of the text are [0..3]; columns 0..2 used
+static double vrp[3];              // view reference point
+static double vpn[3] = {0.0, 0.0, -1.0};   // unit view-plane normal
 double view_distance;
 double win_umin, win_umax, win_vmin, win_vmax;
 int16_t perspective_on;
-double cop_world[3];
-double dop[3];
+static double cop_world[3];        // centre of projection, world (perspective)
+static double dop[3];              // direction of projection, world (parallel)
 double cop_view[3];
 double dop_view[3];
 const char *proj_error;
-double stereo_angle;
 
 // ---- Validation --------------------------------------------------------------------------
 
@@ -105,7 +103,10 @@ void projerr(const char *msg)
         proj_error = msg;
 }
 
-int test_view_parameters(ViewParameters *v)
+// An editor's working copy is checked with the twist in force.
+int test_view_parameters(ViewParameters *v) { return view_setup(v, current_view.twist, 0); }
+
+int view_setup(ViewParameters *v, double twist, double turn)
 {
     proj_error = nullptr;
     if (!(v->lens > 0.0))
@@ -125,10 +126,11 @@ int test_view_parameters(ViewParameters *v)
                         v->centre_of_projection[2]);
     else
         set_parallel(v->view_normal[0], v->view_normal[1], v->view_normal[2]);
-    make_view_plane_transformation();
+    make_view_plane_transformation(twist, turn);
 
     set_front_plane_clipping(v->clip_front_on);
     set_back_plane_clipping(v->clip_back_on);
+    set_side_clipping(v->clip_left_on, v->clip_right_on, v->clip_bottom_on, v->clip_top_on);
     set_view_depth(v->front_distance, v->back_distance);
     make_clipping_constants();
 
@@ -166,57 +168,6 @@ void perspective_transform(double *x, double *y, const double *z)
 
 void parallel_transform(double *, double *, const double *)
 {
-}
-
-void back_transform(TriItem *t)
-{
-    if (t->triflags & TRI_VIEWCOPY)
-        return;
-    double zc = cop_view[2];
-    bool undo = perspective_on && std::fabs(zc) >= PROJ_TOLERANCE;
-    for (int k = 0; k < 3; k++) {
-        double x = t->proj[k][0], y = t->proj[k][1], z = t->proj[k][2];
-        if (undo) {
-            double f = (zc - z) / zc;
-            x *= f;
-            y *= f;
-        }
-        t->viewpts[k][0] = static_cast<float>(x);
-        t->viewpts[k][1] = static_cast<float>(y);
-        t->viewpts[k][2] = static_cast<float>(z);
-    }
-    t->triflags |= TRI_VIEWCOPY;
-}
-
-void compute_plane_normal(TriItem *t)
-{
-    back_transform(t);
-    if (t->triflags & TRI_HASNORMAL)
-        return;
-    double p[3][3];
-    for (int k = 0; k < 3; k++)
-        for (int i = 0; i < 3; i++)
-            p[k][i] = t->viewpts[k][i];
-    double a[3], b[3], n[3];
-    subvec(a, p[1], p[0], 3);
-    subvec(b, p[2], p[0], 3);
-    cross(n, a, b, 3);
-    normvec(n, n, 3);
-    for (int i = 0; i < 3; i++)
-        t->normal[i] = static_cast<float>(n[i]);
-    double facing;
-    if (perspective_on) {
-        double e[3];
-        subvec(e, cop_view, p[2], 3);
-        facing = dotp(e, n, 3);
-    } else {
-        facing = n[2];
-    }
-    if (facing > 0.0)
-        t->triflags |= TRI_FACING;
-    else
-        t->triflags &= static_cast<uint8_t>(~TRI_FACING);
-    t->triflags |= TRI_HASNORMAL;
 }
 
 // ---- Camera helpers ---------------------------------------------------------------------
@@ -332,7 +283,7 @@ void set_parallel(double dx, double dy, double dz)
 
 // ---- The matrix --------------------------------------------------------------------------
 
-void make_view_plane_transformation()
+void make_view_plane_transformation(double twist, double turn)
 {
     new_transformation_3();
     translate_3(-(vrp[0] + view_distance * vpn[0]), -(vrp[1] + view_distance * vpn[1]),
@@ -341,8 +292,8 @@ void make_view_plane_transformation()
     if (r > PROJ_TOLERANCE)
         rotate_z_3(vpn[0] / r, vpn[1] / r);
     rotate_x_3(-r, -vpn[2]);
-    if (current_view.twist != 0.0) {
-        double a = current_view.twist * pi / HALF_TURN;
+    if (twist != 0.0) {
+        double a = twist * pi / HALF_TURN;
         rotate_z_3(std::sin(a), std::cos(a));
     }
     if (perspective_on)
@@ -351,8 +302,8 @@ void make_view_plane_transformation()
         make_parallel_transformation();
     // A stereo image is the view turned about its vertical axis: the scene turns, while the
     // eye (and with it the front plane and the side planes) stays on the image's own axis.
-    if (stereo_angle != 0.0)
-        rotate_y_3(std::sin(stereo_angle), std::cos(stereo_angle));
+    if (turn != 0.0)
+        rotate_y_3(std::sin(turn), std::cos(turn));
 }
 
 void make_perspective_transformation()

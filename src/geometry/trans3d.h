@@ -10,8 +10,6 @@
 
 namespace facet {
 
-struct TriItem;
-
 // ---- Fixed values (why each is what it is) -------------------------------------------
 // Shared "nearly zero" of lengths, directions and depths; far below any drawing unit in use.
 constexpr double PROJ_TOLERANCE = 1.0e-9;
@@ -69,29 +67,24 @@ extern ViewParameters current_view;  // the camera in force; starts as a default
 void reset_view();                   // tests: current_view back to the default camera
 
 // ---- Viewing state (rebuilt by every test_view_parameters; read-only otherwise) ---------
-extern double view_matrix[4][4];   // rows 1..4 of the text are [0..3]; columns 0..2 used
-extern double vrp[3];              // view reference point
-extern double vpn[3];              // unit view-plane normal
 extern double view_distance;       // view plane at vrp + view_distance * vpn
 extern double win_umin, win_umax, win_vmin, win_vmax;  // window in view-plane units
 extern int16_t perspective_on;     // 1 perspective, 0 parallel
-extern double cop_world[3];        // centre of projection, world (perspective)
-extern double dop[3];              // direction of projection, world (parallel)
 extern double cop_view[3];         // centre of projection, view; (0,0,0) for parallel
 extern double dop_view[3];         // direction of projection, view (parallel)
 extern const char *proj_error;     // first error of the test in progress, or null
-extern double stereo_angle;        // turn about the view's vertical axis, radians (set by the pass)
 
 // ---- Validation and set-up --------------------------------------------------------------
 int test_view_parameters(ViewParameters *v);  // 1 ok; else reports the first error, returns 0
+// The same with the twist given (test_view_parameters takes current_view's, as the editors
+// need), the view turned by turn radians about its vertical axis (a stereo image).
+int view_setup(ViewParameters *v, double twist, double turn);
 void projerr(const char *msg);                // records msg unless an error is pending
 
 // ---- Per vertex and per triangle (the rendering pass) ----------------------------------
 void view_plane_transform(double *x, double *y, double *z);  // world to view, in place
 void perspective_transform(double *x, double *y, const double *z);
 void parallel_transform(double *x, double *y, const double *z);  // does nothing
-void back_transform(TriItem *t);          // fills viewpts from proj, once
-void compute_plane_normal(TriItem *t);    // unit normal and facing bit, once
 
 // ---- Camera helpers for the editors (in this order: angles, distance, window, test) ----
 void compute_view_normal(ViewParameters *v);       // view_normal = target - camera
@@ -107,7 +100,7 @@ void set_view_distance(double d);
 void set_window(double umin, double umax, double vmin, double vmax);
 void set_perspective(double x, double y, double z);
 void set_parallel(double dx, double dy, double dz);
-void make_view_plane_transformation();
+void make_view_plane_transformation(double twist, double turn);
 void make_perspective_transformation();
 void make_parallel_transformation();
 void new_transformation_3();

@@ -7,7 +7,12 @@
 #include <cstring>
 
 #include "outputs/mslide.h"
+#include "outputs/picture.h"
+#include "outputs/vecfile_int.h"
+#include "geometry/trans3d.h"
 #include "pipeline/project.h"
+#include "services/drawing.h"
+#include <cmath>
 #include "platform/platio.h"
 #include "render/render.h"
 #include "base/binio.h"
@@ -15,7 +20,6 @@
 
 namespace facet {
 
-int16_t dxbon = 0;
 int16_t dxb_error = 0;
 
 static FILE *dxbfp = nullptr;      // the DXB stream, open only inside makedxb
@@ -61,6 +65,26 @@ void dxbvec(int16_t colour, double x1, double y1, double x2, double y2)
     put(b);
 }
 
+// The wire frame into the DXB file on the unit square of the pass extents, and into the window.
+static PassFrame dxbframe;
+static double dxbsize;
+
+static void dxbbegin(const PassFrame &f)
+{
+    dxbframe = f;
+    dxbsize = std::fmax(f.picx1 - f.picx0, f.picy1 - f.picy0);
+    windowsink.begin(f);
+}
+
+static void dxbline(int16_t colour, double x1, double y1, double x2, double y2)
+{
+    const double m = dxbsize, x0 = dxbframe.vx0, y0 = dxbframe.vy0;
+    dxbvec(colour, (x1 - x0) / m, (y1 - y0) / m, (x2 - x0) / m, (y2 - y0) / m);
+    windowsink.line(colour, x1, y1, x2, y2);
+}
+
+static const LineSink dxbsink = {dxbbegin, dxbline};
+
 void mkdxb()
 {
     dxb_error = 0;
@@ -72,9 +96,7 @@ void mkdxb()
     put(fix);
     if (dxb_error) return;
     dxbreset();
-    dxbon = 1;
-    project(mode_wire);
-    dxbon = 0;
+    passrun(mode_wire, current_view, {&dxbsink, shotlights(), nullptr, nullptr});
     Binbuf end;
     binput8(end, 0);
     put(end);

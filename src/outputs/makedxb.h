@@ -1,6 +1,6 @@
 // makedxb.h -- MAKEDXB: writes the wire-frame picture as a DXB file of lines in the unit square.
-// The Render menu and the DXB script command call makedxb(); the wire-frame pass calls dxbvec
-// for every edge while dxbon is set.
+// The Render menu and the DXB script command call makedxb(); its line sink calls dxbvec for
+// every edge of the wire-frame pass.
 //
 // DXB file (.dxb), little-endian, doubles IEEE 754: 19-byte identification text, 3 fixed
 // bytes, then records: colour (dxbkcolour, int16), line (dxbkline, 4 doubles),
@@ -20,13 +20,11 @@ constexpr uint8_t dxbkcont = 2;                         // kind byte of a contin
 constexpr double dxbstart = -1.0e30;                    // start value of the last point
 constexpr char dxbext[] = ".dxb";
 
-extern int16_t dxbon;            // while 1 the wire-frame pass hands every edge to dxbvec
-extern int16_t dxb_error;        // set by any failed write; stops further records
 
 // The command: asks for the name (unless scriptarg), writes the file, reports failure.
 // 1 when the file was written.
 int16_t makedxb();
-// Header, pass in wire-frame mode with dxbon, end byte; on the open DXB stream.
+// Header, the wire-frame pass into the DXB file and the window, end byte; on the open DXB stream.
 void mkdxb();
 // One edge of colour number `colour`, coordinates in the unit square.
 void dxbvec(int16_t colour, double x1, double y1, double x2, double y2);

@@ -2,11 +2,13 @@
 // mkslide runs the pass, the window's finished lines come to wrslide, which draws each one on
 // the screen as usual and writes it in the shortest record form.
 #include "outputs/mslide.h"
+#include "outputs/vecfile_int.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
@@ -21,8 +23,8 @@
 namespace facet {
 
 int16_t slide_error = 0;
-uint16_t slide_lastcol = 0xFFFF;
-int16_t slide_lastx = 32000, slide_lasty = 32000;
+static uint16_t slide_lastcol = 0xFFFF;   // colour of the last colour record, 0xFFFF at the start
+static int16_t slide_lastx = 32000, slide_lasty = 32000;   // reference point of the offset records
 
 static FILE *slidefp = nullptr;   // the slide stream, open only inside mslide
 

@@ -22,9 +22,6 @@ constexpr uint16_t slidefixword = 0x1234;                // fixed word at offset
 constexpr int slidehdrlen = 31;
 constexpr char slideext[] = ".fsl";
 
-extern int16_t slide_error;      // set by any failed write; stops further vectors
-extern uint16_t slide_lastcol;   // colour of the last colour record, 0xFFFF at the start
-extern int16_t slide_lastx, slide_lasty; // reference point of the offset records
 
 // The command: asks for the name (unless scriptarg), writes the slide, reports failure.
 // 1 when the file was written.

@@ -2,6 +2,7 @@
 // the lights are extra faces of the picture (each a strip seen edge-on, so a line from above);
 // the names are written as text next to them after the wire frame is drawn.
 #include "outputs/planview.h"
+#include "outputs/picture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "pipeline/shading.h"
 #include "scene/shot.h"
 #include "drivers/display.h"
+#include "services/drawing.h"
 #include "services/scaling.h"
 #include "base/switcher.h"
 
@@ -21,10 +23,16 @@ namespace facet {
 
 static ViewParameters savedview;   // the camera the symbols are drawn for
 
+// The names, when a shot is in force.
+static void draw_names()
+{
+    if (curshot) draw_camera_and_light_names();
+}
+
 void planview()
 {
     savedview = current_view;
-    ViewParameters &v = current_view;
+    ViewParameters v = current_view;   // the view from above
     v.target[0] = v.target[1] = v.target[2] = 0;
     v.camera[0] = v.camera[1] = 0;
     v.camera[2] = 1;
@@ -36,8 +44,7 @@ void planview()
     v.clip_front_on = v.clip_back_on = 0;
     v.auto_front = v.option_flag = v.extra_flag = 0;
     v.proj_limit = planlimit;
-    project(mode_plan);
-    current_view = savedview;
+    passrun(mode_plan, v, {&windowsink, shotlights(), draw_camera_and_lights, draw_names});
 }
 
 void add_line(int16_t colour, const double *p1, const double *p2)

@@ -1,6 +1,7 @@
 // planview.h -- PLANVIEW: the scene seen from straight above, with symbols and names for the
 // camera and the lights of the current shot. The Render menu calls planview(); the pass in
-// plan-view mode calls draw_camera_and_lights after reading and the names after drawing.
+// plan-view mode calls draw_camera_and_lights after reading and the names after drawing
+// (the hooks planview hands it).
 #pragma once
 #include <cstdint>
 

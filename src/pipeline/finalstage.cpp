@@ -613,11 +613,11 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
     return order;
 }
 
-void finalstage()
+HsCounts finalstage(const HsInput &in)
 {
     Set s;
-    if (!hsload(s))
-        return;
+    if (!hsload(s, in))
+        return {};
     hsprogstart(s, "Ordering the triangles");
     hsspatial(s);
     Grid g;
@@ -690,7 +690,7 @@ void finalstage()
         hsstore(s, paint(s, gr));
     }
     hsprogend();
-    hscounts(s);
+    return hscounts(s);
 }
 
 }  // namespace facet

@@ -8,15 +8,26 @@
 //                no order holds (cycles, interpenetration), so the picture matches a depth
 //                buffer except along edges.
 // Each works through handles (gettaddr/gethandle/puthandle), writes cut pieces with triout,
-// sets ioerror on a store failure, stops early on a user break, and adds its figures to
-// hscount_a (pairs of triangles tested against each other) and hscount_b (triangles cut).
+// sets ioerror on a store failure and stops early on a user break. The two cutting stages take
+// what they need of the pass's view as one record and return their figures.
 #pragma once
 #include <cstdint>
 
 namespace facet {
 
+struct HsInput {
+    int16_t perspective;   // the pass's view is a perspective one
+    double zc;             // its centre of projection on the view z axis
+    double sizetol;        // a crossing that shows less than this on the screen is no crossing
+    double shift;          // x shift of second-image pieces (side-by-side stereo); 0 otherwise
+};
+struct HsCounts {
+    int32_t tested = 0;    // pairs of triangles tested against each other
+    int32_t cut = 0;       // triangles cut
+};
+
 void depthorder();
-void optionstage();
-void finalstage();
+HsCounts optionstage(const HsInput &in);
+HsCounts finalstage(const HsInput &in);
 
 }  // namespace facet

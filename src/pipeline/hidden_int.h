@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pipeline/hidden.h"
+
 namespace facet::hs {
 
 // One triangle of the working copy.
@@ -34,6 +36,7 @@ struct Set {
     double seps = 0;             // screen overlaps narrower than this are touching edges
     double zc = 0;               // centre of projection on the z axis (perspective)
     double stol = 0;             // a crossing that shows less than this on the screen is no crossing
+    double shift = 0;            // x shift of second-image pieces (HsInput::shift)
     int16_t persp = 0;
     bool full = false;           // the store has no room for more pieces
     int32_t tested = 0, cut = 0; // pairs plane-tested, triangles cut
@@ -55,12 +58,23 @@ struct Grid {
     std::vector<std::vector<Entry>> cells;
 };
 
+// Vector helpers (3 components)
+inline void cross(const double a[3], const double b[3], double r[3])
+{
+    r[0] = a[1] * b[2] - a[2] * b[1];
+    r[1] = a[2] * b[0] - a[0] * b[2];
+    r[2] = a[0] * b[1] - a[1] * b[0];
+}
+inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+// v clamped into [0, hi]; 0 for NaN.
+inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) : 0; }
+
 // Loading and storing
-bool hsload(Set &s);                                   // every item, in handle order; false on ioerror
+bool hsload(Set &s, const HsInput &in);               // every item, in handle order; false on ioerror
 bool hsloadtri(Set &s, int32_t handle, Tri &t);       // one item; false when it cannot be read
 void hsspatial(Set &s);                                // neighbours on the screen near in memory
 void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
-void hscounts(const Set &s);                           // adds the figures to hscount_a, hscount_b
+HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then
 
 // Geometry

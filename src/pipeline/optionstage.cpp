@@ -30,18 +30,18 @@ static int meetpair(Set &s, void *, int32_t x, int32_t y, std::vector<int32_t> &
     return 1;
 }
 
-void optionstage()
+HsCounts optionstage(const HsInput &in)
 {
     Set s;
-    if (!hsload(s))
-        return;
+    if (!hsload(s, in))
+        return {};
     hsprogstart(s, "Cutting triangles that pass through each other");
     hsspatial(s);
     Grid g;
     gridinit(g, s);
     hsworklist(s, g, meetpair, nullptr, nullptr, 0, 10000);
     hsprogend();
-    hscounts(s);
+    return hscounts(s);
 }
 
 }  // namespace facet

@@ -2,6 +2,7 @@
 // has room, otherwise the least recently used page in memory is pushed out to the page file;
 // pages on disk come back on demand. Every failure sets ioerror and returns null.
 #include "pipeline/pager.h"
+#include "pipeline/pager_int.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,14 +11,13 @@
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "base/binio.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 #include "base/flags.h"
 
 namespace facet {
 
 int16_t ntris = 0;
-uint16_t *handleblocks[MAX_HANDLEBLOCKS];
+static uint16_t *handleblocks[MAX_HANDLEBLOCKS];
 int16_t nblocks = 0;
 void *pages[MAX_PAGES];
 int16_t npages = 0;
@@ -25,7 +25,8 @@ Page *fillpage = nullptr;
 Queue lru = {&lru, &lru};
 FILE *pagefp = nullptr;
 int16_t pagingon = 0;
-int16_t chopping = 0, chopnext = 0, chopend = 0;
+int16_t chopping = 0;
+static int16_t chopnext = 0, chopend = 0;
 
 static int16_t fulltold;    // the store-full message was given in this pass
 
@@ -62,7 +63,7 @@ static void unlink(Queue *e)
 static void fail(const char *msg)
 {
     if (msg)
-        message(msg);
+        notemsg(msg);
     ioerror = 1;
 }
 
@@ -127,7 +128,7 @@ static int16_t openpagefile()
         return 0;
     }
     pagingon = 1;
-    drawbackground(1);
+    notestatus(1);
     return 1;
 }
 
@@ -149,7 +150,7 @@ void pager_init()
     pagingon = 0;
     chopping = 0;
     fulltold = 0;
-    drawbackground(1);
+    notestatus(1);
 }
 
 void pager_term()
@@ -168,7 +169,7 @@ void pager_term()
         pagefp = nullptr;
     }
     pagingon = 0;
-    drawbackground(1);
+    notestatus(1);
 }
 
 // ---- Paging ----------------------------------------------------------------------------

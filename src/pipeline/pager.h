@@ -82,15 +82,8 @@ struct SwappedPage {
 
 // Store state (owned here).
 extern int16_t ntris;               // items made; the next new item gets this number (0..65,535 as unsigned)
-extern uint16_t *handleblocks[MAX_HANDLEBLOCKS];
-extern int16_t nblocks;
-extern void *pages[MAX_PAGES];      // Page * in memory or SwappedPage *, by page number
-extern int16_t npages;
-extern Page *fillpage;              // page new items go into; not in lru
-extern Queue lru;                   // pages and SwappedPages, most recently used first
 extern FILE *pagefp;                // the page file, or null
 extern int16_t pagingon;            // 1 while the page file is in use (status field)
-extern int16_t chopping, chopnext, chopend;
 
 // Pass life cycle
 void pager_init();                  // empty store; start of every pass

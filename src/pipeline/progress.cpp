@@ -10,7 +10,7 @@
 
 namespace facet {
 
-int16_t progstyle = 0;
+static int16_t progstyle = 0;   // nonzero animates with the 4-frame set
 void (*progwatch)(const char *title, int16_t n);
 
 static int16_t barleft, barlength, bary;   // bar: left end, usable length, baseline (pixels)

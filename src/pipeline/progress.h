@@ -6,7 +6,6 @@
 
 namespace facet {
 
-extern int16_t progstyle;        // set by the caller: nonzero animates with the 4-frame set
 
 // A watcher of the long stages, whether the window shows or not (the command line's progress
 // line installs one): a stage's title with n 0, then n in hundredths of a percent.

@@ -9,53 +9,45 @@
 
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
-#include "outputs/makedxb.h"
-#include "outputs/planview.h"
 #include "pipeline/colour.h"
 #include "pipeline/pager.h"
 #include "pipeline/projerr.h"
 #include "pipeline/shading.h"
 #include "platform/platfile.h"
 #include "render/render.h"
-#include "scene/shot.h"
 #include "base/binio.h"
-#include "services/drawdb.h"
-#include "services/forms.h"
 #include "pipeline/hidden.h"
 #include "pipeline/scenefile.h"
 #include "pipeline/stereo.h"
-#include "services/clip.h"
-#include "services/drawing.h"
-#include "services/getutil.h"
 #include "base/flags.h"
+#include "base/notify.h"
 #include "platform/dos.h"
 #include "drivers/keyboard.h"
-#include "services/scaling.h"
 #include "base/switcher.h"
 
 namespace facet {
 
 int16_t passmode = 0, picstale = 1, ioerror = 0, stereomode = 0, firstcount = 0;
-int16_t faceno = 0, wiredraw = 0, hscount_a = 0, hscount_b = 0;
+int16_t faceno = 0, hscount_a = 0, hscount_b = 0;
 Queue faceq = {&faceq, &faceq};
 double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
 double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
 double firstext[6];
 float faceshade, shademin, shademax;
-double vsize_tol, vsize_fac, psize_tol, psize_fac, sizetol;
+double vsize_tol, vsize_fac, psize_tol, psize_fac;
 double picxmin, picxmax, picymin, picymax;
 int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
 double stereosep = 4.0;
 
 // Fixed values of the pass.
-static constexpr double fitfactor = 1.0;    // the fitted picture spans the screen or window
 static constexpr double windowfill = 1.0;   // the film fills the screen when proj_limit <= 0
 static constexpr double stereogap = 0.1;    // gap between side-by-side images, of their width
 static constexpr double hsdivisor = 4096.0; // sizetol = picture size / hsdivisor
 static constexpr double farvalue = 1e300;   // start value beyond any coordinate
 
 static FILE *scenefp;                       // the work file while it is read
-static ViewParameters savedview;            // current_view during a stereo pass
+static ViewParameters *passview = &current_view;  // the camera of the pass in progress
+static const PassArgs *passargs;            // the sinks and hooks of the pass in progress
 
 // ---- Set-up and reading ------------------------------------------------------------------
 
@@ -86,7 +78,6 @@ static void startvalues() {
     for (int i = 0; i < 6; i++) firstext[i] = (i == 2 || i == 3 || i == 5) ? -farvalue : farvalue;
     ntris = 0;
     firstcount = 0;
-    stereo_angle = 0;
     faceno = 0;
 }
 
@@ -96,7 +87,7 @@ static int16_t openpagefile() {
     if (pagefp) return 1;
     char text[160];
     std::snprintf(text, sizeof text, "The page file %s cannot be opened.", pagepath);
-    message(text);
+    notemsg(text);
     return 0;
 }
 
@@ -111,14 +102,14 @@ static int16_t readfaces(int16_t mode) {
             justopened = 1;
         }
         if (!justopened && !memok()) {
-            message("Memory is full: the scene is too large to render.");
+            notemsg("Memory is full: the scene is too large to render.");
             return 0;
         }
         int16_t status;
         FaceBlock *b = facerd(scenefp, &status);
         if (status == 0) return 1;
         if (status < 0) {
-            message("The scene work file is damaged: a face entry is cut short.");
+            notemsg("The scene work file is damaged: a face entry is cut short.");
             ioerror = 1;
         } else {
             add_face(mode, b);
@@ -133,7 +124,6 @@ static int16_t passend(int16_t result) {
     rendabandon();
     slotsempty();
     projterm();
-    stereo_angle = 0;
     return result;
 }
 
@@ -150,7 +140,7 @@ void projterm() {
 
 void projreset() {
     projterm();
-    passmode = stereomode = firstcount = faceno = wiredraw = hscount_a = hscount_b = 0;
+    passmode = stereomode = firstcount = faceno = hscount_a = hscount_b = 0;
     picstale = 1;
     stereoon = stereoopt = 0;
     stereofirst = stereosecond = 1;
@@ -163,7 +153,7 @@ static int16_t stopped() { return ioerror || passbrk(); }
 
 // The picture rectangle; returns the fill fraction.
 static double fitpicture() {
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = *passview;
     if (v.proj_limit <= 0) {
         // Vertices clipped to the window edge are stored as singles and may lie a hair
         // outside it; only a real overshoot enlarges the picture beyond the film.
@@ -202,7 +192,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
         }
         if (first) {
             pagingon = 1;
-            drawbackground(1);
+            notestatus(1);
         }
         int ok = visit(b);
         if (ok && rewrite) {
@@ -215,11 +205,11 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
     }
 }
 
-static int16_t wireframe(int16_t mode) {
+static int16_t wireframe() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
                   perspective_on ? "perspective" : "parallel");
-    sprompt(text);
+    noteprompt(text);
     vxmin = vymin = vzmin = farvalue;
     vxmax = vymax = vzmax = -farvalue;
     pagingon = 0;
@@ -239,43 +229,27 @@ static int16_t wireframe(int16_t mode) {
         }
         return 1;
     });
-    eprompt();
+    noteunprompt();
     if (!ok || !something_visible()) return 0;
 
     double fill = fitpicture();
-    double W = picxmax - picxmin, H = picymax - picymin;
-    curwin->viewh = fitfactor * std::fmax(W / curwin->viewaspect, H) / fill;
-    curwin->cx = picxmin + W / 2;
-    curwin->cy = picymin + H / 2;
-    wiredraw = 1;
-    scaleinit();
-    wclear(curwin);
+    const LineSink &sink = *passargs->lines;
+    sink.begin({picxmin, picymin, picxmax, picymax, fill, vxmin, vymin});
     if (pagingon) {
         pagingon = 0;
-        drawbackground(1);
+        notestatus(1);
     }
-    double m = std::fmax(W, H);
-    ok = wirewalk(0, [m](FaceBlock *b) {
-        curwin->wcolour = b->colour;
-        curwin->wstyle = 0xFFFF;
+    ok = wirewalk(0, [&sink](FaceBlock *b) {
         int16_t n = b->nverts;
         for (int16_t i = 0; i < n; i++) {
             int16_t j = int16_t((i + 1) % n);
-            Vec2 v = {b->verts[i][0], b->verts[i][1], b->verts[j][0], b->verts[j][1]};
-            if (dxbon)
-                dxbvec(b->colour, (v.x1 - vxmin) / m, (v.y1 - vymin) / m, (v.x2 - vxmin) / m,
-                       (v.y2 - vymin) / m);
-            drawvec(&v);
+            sink.line(b->colour, b->verts[i][0], b->verts[i][1], b->verts[j][0], b->verts[j][1]);
         }
         return 1;
     });
-    if (!ok) {
-        wiredraw = 0;
-        return 0;
-    }
-    if (mode == mode_plan && curshot) draw_camera_and_light_names();
+    if (!ok) return 0;
+    if (passargs->afterdraw) passargs->afterdraw();
     verify_film_size();
-    wiredraw = 0;
     picstale = 0;
     return 0;
 }
@@ -408,9 +382,9 @@ static int16_t output() {
     int16_t nlev = 1;
     if (cmap >= 1) {
         nlev = assign_shades(shademin, shademax);
-        eprompt();
+        noteunprompt();
     }
-    sprompt(hardcopy ? "Sending the picture to the hard-copy device..."
+    noteprompt(hardcopy ? "Sending the picture to the hard-copy device..."
                      : "Drawing the picture...");
     rendstart();
     rendclear();
@@ -436,15 +410,15 @@ static int16_t output() {
             // A render file's failure is told by rendend, naming the file and the reason.
             bool file = rendfp != nullptr;
             rendend(1);
-            eprompt();
-            if (!file) message("The picture could not be written completely.");
+            noteunprompt();
+            if (!file) notemsg("The picture could not be written completely.");
             return 0;
         }
         TriItem *t = gettaddr(int16_t(i), 0);
         if (!t) {
             if (!ioerror) continue;
             rendend(1);
-            eprompt();
+            noteunprompt();
             return 0;
         }
         int16_t px[3], py[3];
@@ -472,9 +446,15 @@ static int16_t output() {
     picstale = 0;
     int16_t written = rendend(1);
     verify_film_size();
-    eprompt();
-    if (!written && ioerror) message("The render file could not be written completely.");
+    noteunprompt();
+    if (!written && ioerror) notemsg("The render file could not be written completely.");
     return written;
+}
+
+// The stages' figures, added up over the pass (at most 32767 each).
+static void addcounts(const HsCounts &c) {
+    hscount_a = int16_t(std::min<int32_t>(32767, int32_t(hscount_a) + c.tested));
+    hscount_b = int16_t(std::min<int32_t>(32767, int32_t(hscount_b) + c.cut));
 }
 
 static int16_t render(int16_t mode) {
@@ -482,30 +462,29 @@ static int16_t render(int16_t mode) {
     if (ioerror || breakflag || !something_visible()) return 0;
     double shift = 0;
     if (stereomode == 3) shift = stereoplace();
-    sprompt("Measuring the triangles...");
+    noteprompt("Measuring the triangles...");
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror) {
-            eprompt();
+            noteunprompt();
             return 0;
         }
         triextents(gettaddr(int16_t(i), 1));
     }
-    eprompt();
+    noteunprompt();
     if (stopped()) return 0;
     stereokeep();
-    sizetol = std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor;
-    // The stages' triout moves second-image pieces by the shift: set for every stage.
-    stereo_angle = shift;
-    if (mode == mode_full && current_view.option_flag) {
+    const HsInput in = {perspective_on, cop_view[2],
+                        std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor, shift};
+    if (mode == mode_full && passview->option_flag) {
         depthorder();
-        optionstage();
+        addcounts(optionstage(in));
         if (stopped()) return 0;
     }
     depthorder();
     if (stopped()) return 0;
     if (mode == mode_full) {
-        finalstage();
+        addcounts(finalstage(in));
         if (stopped()) return 0;
     }
     return output();
@@ -513,7 +492,27 @@ static int16_t render(int16_t mode) {
 
 // ---- The pass ------------------------------------------------------------------------------
 
-int16_t project(int16_t mode) {
+const ViewParameters &passcamera() { return *passview; }
+
+void picchanged() { picstale = 1; }
+
+// The pass over the view it means; passview names the camera of the reading in progress.
+static int16_t passdo(int16_t mode, ViewParameters &view);
+
+int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args) {
+    ViewParameters *outer = passview;
+    const PassArgs *outerargs = passargs;
+    passview = &view;
+    passargs = &args;
+    shadinglights(args.lights);
+    int16_t result = passdo(mode, view);
+    passview = outer;
+    passargs = outerargs;
+    shadinglights(outerargs ? outerargs->lights : nullptr);
+    return result;
+}
+
+static int16_t passdo(int16_t mode, ViewParameters &view) {
     clrbreak();
     hscount_a = hscount_b = 0;
     picstale = 1;
@@ -530,11 +529,11 @@ int16_t project(int16_t mode) {
     diskerr = 0;
     scenefp = std::fopen(scenepath, "rb");
     if (!scenefp) {
-        message("The scene cannot be opened: load a drawing first.");
+        notemsg("The scene cannot be opened: load a drawing first.");
         return 0;
     }
     scenefaces_seek();
-    if (!test_view_parameters(&current_view) || passbrk()) {
+    if (!view_setup(&view, view.twist, 0) || passbrk()) {
         closescene();
         return 0;
     }
@@ -542,35 +541,35 @@ int16_t project(int16_t mode) {
         closescene();
         return 0;
     }
-    sprompt("Reading the scene...");
+    noteprompt("Reading the scene...");
     startvalues();
     stereomode = 0;
     if (stereoon && render_mode)
         stereomode = int16_t((stereosecond ? 2 : 0) + (stereofirst ? 1 : 0));
+    ViewParameters image = view;   // a stereo image: the view turned (its derived fields as view's)
     if (stereomode) {
-        savedview = current_view;
-        stereoview(0);
+        stereoview(image, 0);
+        passview = &image;
     }
     int16_t ok = readfaces(mode);
     if (ok && stereomode) {
         firstcount = ntris;
-        current_view = savedview;
-        stereoview(1);
+        image = view;
+        stereoview(image, 1);
         scenefaces_seek();
         ok = readfaces(mode);
-        current_view = savedview;
         picstale = 1;
     }
+    passview = &view;
     closescene();
-    stereo_angle = 0;
     if (!ok) {
-        eprompt();
+        noteunprompt();
         return passend(0);
     }
-    if (mode == mode_plan) draw_camera_and_lights();
-    eprompt();
+    if (passargs->afterread) passargs->afterread();
+    noteunprompt();
     if (!something_visible() || ioerror || passbrk()) return passend(0);
-    if (!render_mode) return passend(wireframe(mode));
+    if (!render_mode) return passend(wireframe());
     return passend(render(mode));
 }
 

@@ -1,8 +1,9 @@
-// project.h -- PROJECT: the rendering pass. project(mode) reads the scene work file, turns
+// project.h -- PROJECT: the rendering pass. passrun reads the scene work file, turns
 // each face into view space, clips, shades and splits it into triangles (the face store),
 // projects them, has the hidden-surface stages order them and sends them to the render
-// device (modes 2, 3), or draws the clipped faces as a wire frame into the current window
-// (modes 1, 4). Called by the Render menu, scripts, the plan view, slide and DXB output.
+// device (modes 2, 3), or hands the edges of the clipped faces to a line sink as a wire
+// frame (modes 1, 4: the window, the slide, the DXB file). project(mode) in outputs/picture.h
+// is the pass over the camera in force into the current window.
 // projterm releases everything the pass holds; the program also calls it at its end.
 #pragma once
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 namespace facet {
 
+struct ViewParameters;
 struct FaceBlock;
 struct TriItem;
 struct Queue;
@@ -17,17 +19,20 @@ struct Queue;
 // Pass modes
 constexpr int16_t mode_wire = 1, mode_quick = 2, mode_full = 3, mode_plan = 4;
 
+// The fitted picture spans the screen or window by this share of its fill.
+constexpr double fitfactor = 1.0;
+
 // Every box value lies in 0..boxscale (a corner at the low end of the pass extents gives 0).
 constexpr double boxscale = 32000.0;
 
 // Pass state (set up by project before the first face)
 extern int16_t passmode;          // mode of the pass being run, for the stages
 extern int16_t picstale;          // 1 while the picture does not match scene and settings
+void picchanged();                // the editors: scene or settings changed (picstale = 1)
 extern int16_t ioerror;           // failure flag of a pass: store, pass, render stream, replay
 extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
 extern int16_t firstcount;        // items made from the first reading (stereo)
 extern int16_t faceno;            // faces added so far
-extern int16_t wiredraw;          // 1 while a wire frame is being drawn into curwin
 extern int16_t hscount_a, hscount_b;  // counters of the hidden-surface stages
 extern Queue faceq;               // FaceBlocks kept in memory by the wire-frame modes
 
@@ -37,7 +42,6 @@ extern double firstext[6];        // first stereo image: x lo, y lo, x hi, y hi,
 extern float faceshade;           // shade value of the face being added
 extern float shademin, shademax;  // shade range of the pass
 extern double vsize_tol, vsize_fac, psize_tol, psize_fac;  // tolerances for the stages
-extern double sizetol;            // larger projected range / hsdivisor, for the stages
 extern double picxmin, picxmax, picymin, picymax;  // fitted picture rectangle
 
 // Stereo settings (edited by the stereo form, read by the pass and the stereo set-up)
@@ -45,7 +49,24 @@ extern int16_t stereoon, stereofirst, stereosecond, stereoopt;
 extern double stereosep;          // separation in degrees
 
 // The pass
-int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written; modes 1, 4 give 0
+// The fitted wire-frame picture: its rectangle in view-plane units, the share of the window
+// it fills, and the low corner of the pass extents.
+struct PassFrame { double picx0, picy0, picx1, picy1, fill, vx0, vy0; };
+// Where wire-frame edges go: begin before the first edge, then line for every edge.
+struct LineSink {
+    void (*begin)(const PassFrame &f);
+    void (*line)(int16_t colour, double x1, double y1, double x2, double y2);
+};
+struct ShotLights;
+struct PassArgs {
+    const LineSink *lines;        // wire modes
+    const ShotLights *lights;     // the shot's lights; null: the default light at the eye
+    void (*afterread)();          // when set: after the scene is read (plan-view symbols)
+    void (*afterdraw)();          // when set: after the last edge (plan-view names)
+};
+// The pass over view: 1 when a render (2, 3) was completed and written; modes 1, 4 give 0.
+// It validates view in place; it leaves current_view alone unless view is current_view.
+int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args);
 void projterm();                  // frees faceq, ends the face store, frees colour_slots,
                                   // clears ioerror, diskerr and the break flag
 void projreset();                 // tests: projterm, then the pass state and stereo settings as at the start
@@ -58,10 +79,12 @@ void apply_projection();                   // projects every item of the face st
 void triextents(TriItem *item);            // quantised box; nothing for null
 // Writes a triangle with view-space corners for handle h, over it (replace 1) or as a new
 // copy of it; returns the handle word written (item + 1) or 0 when no item could be had.
+// shift moves the corners of a second-image piece in side-by-side stereo.
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
-                const double *c0, const double *c1, const double *c2);
+                const double *c0, const double *c1, const double *c2, double shift);
 
 // Shared by the pass's files
+const ViewParameters &passcamera();   // the camera of the reading in progress (a stereo image's turn)
 void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place
 // Face entries (16-bit length L, then colour, nverts, vertices) on the work or page file:
 // reads the next entry into a new block; status 1 read, 0 no more entries, -1 damaged/short.

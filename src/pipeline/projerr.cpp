@@ -7,8 +7,8 @@
 #include "geometry/trans3d.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
-#include "scene/shot.h"
-#include "services/forms.h"
+#include "pipeline/scenefile.h"
+#include "base/notify.h"
 
 namespace facet {
 
@@ -16,7 +16,7 @@ static constexpr double distance_min = 1.0e-9;   // a view distance this small c
 
 // The reason why nothing can be drawn, the first that applies, into buf.
 static void whynot(char *buf, size_t n) {
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = passcamera();
     double dx = vxmax - vxmin, dy = vymax - vymin, dz = vzmax - vzmin;
     // facecount comes from the work file's writer; faceno also covers files of faces only.
     if (facecount < 1 && faceno < 1) {
@@ -51,7 +51,7 @@ static void whynot(char *buf, size_t n) {
 }
 
 int16_t something_visible() {
-    if (current_view.proj_limit < 0) return tricount() > 0;
+    if (passcamera().proj_limit < 0) return tricount() > 0;
     if (tricount() >= 1 && (vxmax - vxmin != 0 || vymax - vymin != 0 || vzmax - vzmin != 0))
         return 1;
     char reason[300], text[500];
@@ -62,12 +62,12 @@ int16_t something_visible() {
         std::snprintf(text, sizeof text,
                       "Nothing to draw. Scene extents: x %g to %g, y %g to %g, z %g to %g. %s",
                       vxmin, vxmax, vymin, vymax, vzmin, vzmax, reason);
-    message(text);
+    notemsg(text);
     return 0;
 }
 
 void verify_film_size() {
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = passcamera();
     if (v.proj_limit != 0) return;
     if (picxmax == v.window_right && picxmin == v.window_left && picymax == v.window_top &&
         picymin == v.window_bottom)
@@ -78,7 +78,7 @@ void verify_film_size() {
                   "enlarged to x %g to %g, y %g to %g.",
                   v.window_left, v.window_right, v.window_bottom, v.window_top, picxmin,
                   picxmax, picymin, picymax);
-    message(text);
+    notemsg(text);
 }
 
 }

@@ -9,6 +9,7 @@
 #include "geometry/clip3d.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
 #include "geometry/vgeom.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
@@ -16,8 +17,7 @@
 #include "platform/platio.h"
 #include "drivers/devices.h"
 #include "base/binio.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 #include "base/flags.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
@@ -114,7 +114,7 @@ static void addclipped(int16_t mode, FaceBlock *block, double depth) {
             int16_t ok = facewr(pagefp, block, 1);
             memfree(block);
             if (!ok) {
-                message("A face could not be written to the page file (is the disk full?).");
+                notemsg("A face could not be written to the page file (is the disk full?).");
                 ioerror = 1;
                 return;
             }
@@ -178,7 +178,7 @@ void split_into_triangles(FaceBlock *block, int16_t number) {
 
 int16_t in_a_line(const float *c) {
     if (c[6] == c[3] && c[7] == c[4] && c[8] == c[5]) return 1;   // repeated vertex
-    const ViewParameters &v = current_view;
+    const ViewParameters &v = passcamera();
     if (v.proj_mode_a == 0) return 0;
     double a = (double(c[3]) - c[0]) * (double(c[7]) - c[1]) -
                (double(c[4]) - c[1]) * (double(c[6]) - c[0]);
@@ -209,15 +209,15 @@ void apply_projection() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the triangles (%s view)...",
                   perspective_on ? "perspective" : "parallel");
-    sprompt(text);
+    noteprompt(text);
     double s3 = std::fmax(vxmax - vxmin, std::fmax(vymax - vymin, vzmax - vzmin));
-    vsize_tol = s3 * current_view.proj_tolerance;
-    vsize_fac = s3 * current_view.proj_factor;
+    vsize_tol = s3 * passcamera().proj_tolerance;
+    vsize_fac = s3 * passcamera().proj_factor;
     resetext();
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror || (i % 16 == 0 && passbrk())) {
-            eprompt();
+            noteunprompt();
             return;
         }
         TriItem *t = gettaddr(int16_t(i), 1);
@@ -239,9 +239,9 @@ void apply_projection() {
         vxmin = e[0], vymin = e[1], vxmax = e[2], vymax = e[3], vzmin = e[4], vzmax = e[5];
     }
     double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
-    psize_tol = s2 * current_view.proj_tolerance;
-    psize_fac = s2 * current_view.proj_factor;
-    eprompt();
+    psize_tol = s2 * passcamera().proj_tolerance;
+    psize_fac = s2 * passcamera().proj_factor;
+    noteunprompt();
 }
 
 static inline int16_t boxval(double v, double lo, double hi) {
@@ -271,12 +271,12 @@ void triextents(TriItem *t) {
 }
 
 // Projection of triout's corners without touching the pass extents.
-static void projcorners(TriItem *t) {
+static void projcorners(TriItem *t, double shift) {
     int sidebyside = stereomode == 3 && curdev && !(uint16_t(curdev->cmapsize) & 0x8000);
     for (int k = 0; k < 3; k++) {
         double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
         projpoint(&x, &y, z);
-        if ((t->triflags & TRI_SECOND) && sidebyside) x += stereo_angle;
+        if ((t->triflags & TRI_SECOND) && sidebyside) x += shift;
         t->proj[k][0] = float(x);
         t->proj[k][1] = float(y);
         t->proj[k][2] = float(z);
@@ -284,7 +284,7 @@ static void projcorners(TriItem *t) {
 }
 
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
-                const double *c2) {
+                const double *c2, double shift) {
     TriItem *t;
     uint16_t result;
     if (replace == 1) {
@@ -306,7 +306,7 @@ uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, co
     const double *c[3] = {c0, c1, c2};
     for (int k = 0; k < 3; k++)
         for (int a = 0; a < 3; a++) t->viewpts[k][a] = float(c[k][a]);
-    projcorners(t);
+    projcorners(t, shift);
     triextents(t);
     t->triflags &= uint8_t(~TRI_HASNORMAL);
     compute_plane_normal(t);

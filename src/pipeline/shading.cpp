@@ -15,9 +15,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "drivers/devices.h"
-#include "scene/shot.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "base/notify.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 
@@ -101,6 +99,10 @@ static void eyeward(double *E, const double *Q) {
     E[2] = 1.0;
 }
 
+static const ShotLights *lights;   // the shot's lights; null: the default light at the eye
+
+void shadinglights(const ShotLights *l) { lights = l; }
+
 double shadeface(FaceBlock *face) {
     int16_t n = face->nverts;
     double N[3], Q[3], E[3];
@@ -115,7 +117,7 @@ double shadeface(FaceBlock *face) {
     eyeward(E, Q);
     int eye_side = dotp(N, E, 3) > 0;
 
-    if (!curshot) {
+    if (!lights) {
         // The default light is at the eye; in a parallel view that is a distant light along
         // the view direction.
         if (perspective_on) return lightface(N, Q, E, eye_side, cop_view, nullptr, 0);
@@ -123,12 +125,12 @@ double shadeface(FaceBlock *face) {
         addvec(L, Q, E, 3);
         return lightface(N, Q, E, eye_side, L, Q, 1);
     }
-    int16_t m = curshot->nlights;
+    int16_t m = lights->n;
     double total = 0;
     for (int16_t k = 0; k < m; k++) {
-        int16_t li = curshot->light[k];
-        if (!light_table || li < 0 || li >= lightcount) continue;
-        const LightRecord &lr = light_table[li];
+        int16_t li = lights->index[k];
+        if (!lights->table || li < 0 || li >= lights->count) continue;
+        const LightRecord &lr = lights->table[li];
         double L[3], A[3];
         int distant = isdistant(&lr);
         toview(lr.position, L);
@@ -222,10 +224,10 @@ static int32_t assignpass(int16_t levels, double min, double max, double amb) {
 
 int16_t assign_shades(double min, double max) {
     const ShadingParameters &sp = current_shading;
-    sprompt("Assigning colours to the shades...");
+    noteprompt("Assigning colours to the shades...");
     slotsempty();
     if (shade_stretched() && std::fabs(max - min) < range_tol)
-        message("All faces are equally bright: the shade range is empty, so every face "
+        notemsg("All faces are equally bright: the shade range is empty, so every face "
                 "gets the full brightness of its colour.");
     int16_t levels = curdev->shades;
     if (levels < 1) levels = 1;
@@ -237,7 +239,7 @@ int16_t assign_shades(double min, double max) {
         if (total < 0 || passbrk()) return levels;
         if (total <= available) return levels;
         if (levels == 1) {
-            message("The picture has more colours than the device can show; the surplus "
+            notemsg("The picture has more colours than the device can show; the surplus "
                     "colours share the last colour-map entry.");
             return levels;
         }

@@ -57,7 +57,16 @@ extern const char *const distant_kind_b;    // "DIRECT"
 // Luminance weights used for grey pictures, here and by the pass's direct-colour output.
 constexpr double lum_red = 0.299, lum_green = 0.587, lum_blue = 0.114;
 
+// The lights of the shot in force: count records in table, the n of them index names.
+struct ShotLights {
+    const LightRecord *table;
+    int16_t count;
+    const int16_t *index;
+    int16_t n;
+};
+
 // Shading
+void shadinglights(const ShotLights *l);        // the lights shadeface uses; null: one at the eye
 double shadeface(FaceBlock *face);              // shade of one face in view coordinates
 int16_t assign_shades(double min, double max);  // colour codes for every triangle; returns
                                                 // the shade levels per colour used

@@ -1,6 +1,6 @@
 // stereo.cpp -- STEREO: the stereo view set-up. Image 0 is for the left eye: the camera turned
 // by -stereosep/2 degrees about the view's vertical axis, which turns the scene the other way,
-// stereo_angle = +stereosep/2 in radians; image 1 is for the right eye. stereoopt swaps them,
+// a turn of +stereosep/2 in radians; image 1 is for the right eye. stereoopt swaps them,
 // for viewing the pair cross-eyed.
 #include "pipeline/stereo.h"
 
@@ -18,10 +18,9 @@ double stereoturn(int16_t image)
     return left ? half : -half;
 }
 
-void stereoview(int16_t image)
+void stereoview(ViewParameters &v, int16_t image)
 {
-    stereo_angle = stereoturn(image);
-    if (!test_view_parameters(&current_view))
+    if (!view_setup(&v, v.twist, stereoturn(image)))
         ioerror = 1;
 }
 

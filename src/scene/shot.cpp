@@ -23,7 +23,6 @@
 
 namespace facet {
 
-const char scenesig[] = "facet scene work file 1";
 
 ViewRecord *view_table = nullptr;
 LightRecord *light_table = nullptr;
@@ -51,8 +50,6 @@ void setdefcamera(const double target[3], const double camera[3], double eyedist
     }
     defeyedist = eyedist;
 }
-int32_t facecount = 0;
-int32_t faceoffset = 0;
 
 // A shot node: the queue link, the record, then its nlights indices.
 struct ShotNode {

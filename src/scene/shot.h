@@ -10,55 +10,13 @@
 #include <cstdint>
 #include "base/switcher.h"
 #include "services/outname.h"
+#include "pipeline/scenefile.h"
 
 namespace facet {
 
 struct LightRecord;  // pipeline/shading.h
 struct FormItem;     // services/forms.h
 struct FormState;
-
-// Fixed sizes of the records in the work file, in bytes.
-constexpr int kSceneHeaderSize = 42;
-constexpr int kViewRecordSize = 78;
-constexpr int kLightRecordSize = 74;
-constexpr int kShotHeadSize = 13;      // name, view, nlights; the light indices follow
-constexpr int kFaceHeadSize = 4;       // colour, nverts; 12 bytes a vertex follow
-constexpr int kNameSize = 9;           // name fields: at most 8 characters and the NUL
-constexpr int kMaxEntry = 65518;       // largest shot or face entry (its length word)
-constexpr int kMaxShotEntry = 32767;   // largest shot entry: SHOT reads its length word signed
-
-// The fixed text that opens a scene work file (fits 31 characters).
-extern const char scenesig[];
-
-// The first 42 bytes of the work file.
-struct SceneHeader {
-    char signature[32];   // scenesig when the file is a scene work file
-    int16_t viewcount;    // ViewRecords in the view table
-    int16_t lightcount;   // LightRecords in the light table (none when <= 0)
-    int16_t shotcount;    // entries of the shot section
-    int32_t faceoffset;   // byte offset of the face section from the start of the file
-};
-
-// One named camera (78 bytes in the file; the last 12 are not read).
-struct ViewRecord {
-    char name[kNameSize];   // camera name, upper case
-    char note[kNameSize];   // text kept in the file, not read by the program
-    double target[3];       // point looked at
-    double camera[3];       // eye position
-};
-
-// One shot: a view and a list of lights. In memory `light` points at the nlights indices
-// stored directly behind the record in the same block.
-struct ShotRecord {
-    char name[kNameSize];   // shot name, upper case
-    int16_t view;           // index into view_table, from 0
-    int16_t nlights;        // number of light indices
-    int16_t *light;         // indices into light_table, from 0
-};
-
-// Largest tables the file holds: each table is read as one block of at most allocmax bytes.
-constexpr int kMaxViews = (int)allocmax / kViewRecordSize;     // 840
-constexpr int kMaxLights = (int)allocmax / kLightRecordSize;   // 885
 
 // Memory held by this module.
 extern ViewRecord *view_table;    // viewcount records; null when no scene is loaded
@@ -69,8 +27,6 @@ extern ShotRecord *curshot;       // private copy of the current shot; null: def
 extern double deftarget[3];       // default target (the three are set by setdefcamera)
 extern double defcamera[3];       // default camera
 extern double defeyedist;         // default eye distance; 0: derived from the two points
-extern int32_t facecount;         // faces in the work file, set by its writer
-extern int32_t faceoffset;        // offset of its face section, set by its writer
 
 // The shot command: takes a shot (or the default view) by script argument or form.
 int16_t setshot();                  // 1 taken, 0 failed or cancelled (previous state kept)

@@ -14,6 +14,7 @@
 #include "mandel/mandlset.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "outputs/attract.h"

@@ -4,6 +4,9 @@
 #include "drivers/display.h"
 #include "services/scaling.h"
 #include "services/drawdb.h"
+#include "services/clip.h"
+#include "pipeline/project.h"
+#include <cmath>
 
 namespace facet {
 
@@ -51,5 +54,27 @@ void wclear(Window *w)
     if (w == dwgwin)
         dlclear();
 }
+
+// ---- The wire-frame pass into the current window ------------------------------------
+
+static void windowbegin(const PassFrame &f)
+{
+    double W = f.picx1 - f.picx0, H = f.picy1 - f.picy0;
+    curwin->viewh = fitfactor * std::fmax(W / curwin->viewaspect, H) / f.fill;
+    curwin->cx = f.picx0 + W / 2;
+    curwin->cy = f.picy0 + H / 2;
+    scaleinit();
+    wclear(curwin);
+}
+
+static void windowline(int16_t colour, double x1, double y1, double x2, double y2)
+{
+    curwin->wcolour = colour;
+    curwin->wstyle = 0xFFFF;
+    Vec2 v = {x1, y1, x2, y2};
+    drawvec(&v);
+}
+
+const LineSink windowsink = {windowbegin, windowline};
 
 } // namespace facet

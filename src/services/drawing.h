@@ -6,6 +6,7 @@
 namespace facet {
 
 struct Window;
+struct LineSink;
 
 using VecSink = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // screen pixels
 
@@ -16,5 +17,9 @@ void newvec(double x1, double y1, double x2, double y2);          // drawing uni
 void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2); // window pixels -> screen
 void gclear();                        // clears the work area and redraws its two border lines
 void wclear(Window *w);               // clears a window's pixel rectangle
+
+// The wire-frame pass into the current window: begin fits the window to the picture and
+// clears it, line draws an edge through the vector pipeline.
+extern const LineSink windowsink;
 
 } // namespace facet

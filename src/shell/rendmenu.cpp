@@ -5,6 +5,7 @@
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "outputs/attract.h"
 #include "render/render.h"

@@ -2,6 +2,7 @@
 // camera about its target with the keys, redrawing the wire frame after each step.
 #include "shell/viewmenu.h"
 #include "geometry/trans3d.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "scene/clipmenu.h"
 #include "scene/expert.h"

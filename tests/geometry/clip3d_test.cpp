@@ -1,5 +1,6 @@
 // Polygon clipping: small faces whose clipped shapes are known.
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "shell/globals.h"
@@ -66,7 +67,6 @@ void view_from_above(int16_t persp, int16_t sides, int16_t front = 0, int16_t ba
     v.clip_back_on = back;
     v.front_distance = -5.0;    // front plane at view z 5
     v.back_distance = 5.0;      // back plane at view z -5
-    stereo_angle = 0.0;
     current_view = v;
     compute_rotation_angles(&current_view);
     compute_view_distance(&current_view);

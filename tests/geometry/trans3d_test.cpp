@@ -1,6 +1,8 @@
 // Viewing transformation: cameras and points whose view coordinates are known by hand.
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
 #include "pipeline/pager.h"
 #include "shell/globals.h"
 #include <gtest/gtest.h>
@@ -33,7 +35,6 @@ void camera(V3 cam, V3 target, int16_t persp, double lens = 10.0)
     current_view = v;
     compute_rotation_angles(&current_view);
     compute_view_distance(&current_view);
-    stereo_angle = 0.0;
 }
 
 V3 view(V3 p)
@@ -51,11 +52,11 @@ void expect_near(V3 got, V3 want, const std::string &what)
 
 // Runs test_view_parameters on current_view in batch mode (messages go to the standard
 // error stream) and counts the messages said.
-int messages_of_test(int *result)
+int messages_of_test(int *result, double turn = 0)
 {
     batch = 1;
     testing::internal::CaptureStderr();
-    *result = test_view_parameters(&current_view);
+    *result = view_setup(&current_view, current_view.twist, turn);
     std::string err = testing::internal::GetCapturedStderr();
     int lines = 0;
     for (char c : err)
@@ -66,7 +67,7 @@ int messages_of_test(int *result)
 class Trans3d : public testing::Test {
 protected:
     void SetUp() override { batch = 1; }
-    void TearDown() override { current_view.twist = 0.0, stereo_angle = 0.0; }
+    void TearDown() override { current_view.twist = 0.0; }
 };
 
 } // namespace
@@ -298,16 +299,14 @@ TEST_F(Trans3d, StereoTurnKeepsTheEyeOnTheImagesAxis)
     for (int16_t persp : {0, 1})
         for (double turn : {M_PI / 8, M_PI / 2, M_PI}) {
             camera({0, -10, 0}, {0, 0, 0}, persp);
-            stereo_angle = turn;
             int result = 0;
-            EXPECT_EQ(messages_of_test(&result), 0) << persp << " " << turn;
+            EXPECT_EQ(messages_of_test(&result, turn), 0) << persp << " " << turn;
             EXPECT_EQ(result, 1) << persp << " " << turn;
             const double *axis = persp ? cop_view : dop_view;
             EXPECT_NEAR(axis[0], 0, 1e-9) << persp << " " << turn;
             EXPECT_NEAR(axis[1], 0, 1e-9) << persp << " " << turn;
             EXPECT_NE(axis[2], 0) << persp << " " << turn;
         }
-    stereo_angle = 0;
 }
 
 TEST_F(Trans3d, EachFailingTestSaysExactlyOneThing)

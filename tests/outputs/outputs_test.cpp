@@ -20,6 +20,7 @@
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
 #include "outputs/slideview.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
@@ -276,6 +277,34 @@ TEST_F(Outputs, PlanViewRestoresTheCamera)
     planview();
     EXPECT_EQ(std::memcmp(&before, &current_view, sizeof before), 0);
     if (const char *look = std::getenv("FACET_LOOK")) pressave((std::string(look) + "/plan.png").c_str());
+}
+
+TEST_F(Outputs, PlanViewIgnoresTheCamerasSideClipping)
+{
+    // The view from above clips nothing at its sides, whatever the camera clips: the same
+    // lines with the camera's side planes on as with them off.
+    load(scene_text, "VIEW1");
+    ViewParameters &v = current_view;
+    v.window_left = v.window_bottom = -0.01;   // a window that would clip nearly everything
+    v.window_right = v.window_top = 0.01;
+    auto plan = [this] {
+        drawn.clear();
+        vecmode = 2;
+        vecsink = capture;
+        planview();
+        vecmode = 0;
+        vecsink = nullptr;
+        return drawn;
+    };
+    std::vector<Line> open = plan();
+    ASSERT_FALSE(open.empty());
+    v.clip_left_on = v.clip_right_on = v.clip_bottom_on = v.clip_top_on = 1;
+    ViewParameters before = current_view;
+    std::vector<Line> clipped = plan();
+    ASSERT_EQ(clipped.size(), open.size());
+    for (size_t i = 0; i < open.size(); i++)
+        EXPECT_EQ(std::memcmp(&open[i], &clipped[i], sizeof open[i]), 0) << i;
+    EXPECT_EQ(std::memcmp(&before, &current_view, sizeof before), 0);
 }
 
 TEST(PlanLabel, PlacedAboveAndClampedToTheScreen)

@@ -9,6 +9,7 @@
 #include "drivers/console.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
+#include "outputs/vecfile_int.h"
 #include "platform/platio.h"
 #include "services/drawdb.h"
 #include "base/switcher.h"

@@ -19,6 +19,9 @@
 
 using namespace facet;
 using zref::RefTri;
+using zref::zcounts;
+using zref::zfinal;
+using zref::zoption;
 
 namespace {
 
@@ -204,10 +207,10 @@ int render(const Scene &scene, bool option, const char *name)
     EXPECT_TRUE(zref::store(scene));
     depthorder();
     if (option) {
-        optionstage();
+        zoption();
         depthorder();
     }
-    finalstage();
+    zfinal();
     EXPECT_EQ(ioerror, 0);
     zref::Frame fr = zref::frame(160);
     std::vector<zref::Flat> order = zref::painted(), all = order;
@@ -333,10 +336,10 @@ TEST_F(StoreTest, MeshesAreOrderedWithoutCuts)
         for (auto [name, make] : {std::pair<const char *, Scene (*)()>{"sphere", sphere}, {"waves", waves}}) {
             SCOPED_TRACE(std::string(name) + (persp ? " perspective" : " parallel"));
             zref::setview(persp, 12);
-            hscount_b = 0;
+            zcounts.cut = 0;
             Scene scene = make();
             EXPECT_EQ(render(scene, false, name), 0);
-            EXPECT_EQ(hscount_b, 0);
+            EXPECT_EQ(zcounts.cut, 0);
             EXPECT_EQ(tricount(), int32_t(scene.size()));
             pager_term();
             pager_init();
@@ -355,9 +358,9 @@ TEST_F(StoreTest, OnlyVisibleCrossingsAreCut)
         SCOPED_TRACE(r.dip);
         Scene scene = {{{{-2, -2, 0}, {2, -2, 0}, {0, 2, 0}}, 1},
                        {{{-1, 0, -r.dip}, {1, 0, -r.dip}, {0, 0.5, 2}}, 2}};
-        hscount_b = 0;
+        zcounts.cut = 0;
         EXPECT_EQ(render(scene, false, "dip"), 0);
-        EXPECT_EQ(hscount_b > 0, r.cut);
+        EXPECT_EQ(zcounts.cut > 0, r.cut);
         pager_term();
         pager_init();
     }
@@ -366,25 +369,25 @@ TEST_F(StoreTest, OnlyVisibleCrossingsAreCut)
 TEST_F(StoreTest, CountsPairsAndCuts)
 {
     zref::setview(true, 12);
-    hscount_a = hscount_b = 0;
+    zcounts = {};
     ASSERT_TRUE(zref::store(pierce()));
     depthorder();
-    finalstage();
-    EXPECT_GE(hscount_a, 1);
-    EXPECT_GE(hscount_b, 1);
+    zfinal();
+    EXPECT_GE(zcounts.tested, 1);
+    EXPECT_GE(zcounts.cut, 1);
     EXPECT_GT(tricount(), 2);           // the pieces are new items
 }
 
 TEST_F(StoreTest, ImagesOfAStereoPairDoNotMeet)
 {
     zref::setview(true, 12);
-    hscount_b = 0;
+    zcounts.cut = 0;
     ASSERT_TRUE(zref::store(pierce()));
     TriItem *t = gettaddr(1, 1);
     t->triflags |= TRI_SECOND;          // superimposed second image: never cut against the first
     depthorder();
-    finalstage();
-    EXPECT_EQ(hscount_b, 0);
+    zfinal();
+    EXPECT_EQ(zcounts.cut, 0);
     EXPECT_EQ(tricount(), 2);
 }
 
@@ -397,7 +400,7 @@ hs::Set load(const Scene &scene)
 {
     hs::Set s;
     EXPECT_TRUE(zref::store(scene));
-    EXPECT_TRUE(hs::hsload(s));
+    EXPECT_TRUE(hs::hsload(s, zref::zinput()));
     return s;
 }
 
@@ -529,9 +532,9 @@ TEST_F(StoreTest, HugeCoordinatesEndTheStages)
         scene.push_back({{{-1, -1, -far}, {1, -1, far}, {0, 1, 0}}, 4});
         ASSERT_TRUE(zref::store(scene));
         depthorder();
-        optionstage();
+        zoption();
         depthorder();
-        finalstage();
+        zfinal();
         EXPECT_EQ(ioerror, 0);
         EXPECT_GE(tricount(), int32_t(scene.size()));
         pager_term();
@@ -553,7 +556,7 @@ TEST_F(StoreTest, AFullStoreIsToldOnce)
     scene.resize(size_t(MAX_TRIS - 40), dot);
     ASSERT_TRUE(zref::store(scene));
     depthorder();
-    finalstage();
+    zfinal();
     unsetenv("FACET_LOG");
     EXPECT_EQ(ioerror, 0);
     EXPECT_GE(tricount(), MAX_TRIS - 3);

@@ -8,6 +8,7 @@
 #include "drivers/pngout.h"
 #include "drivers/rhard.h"
 #include "passkit.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "scene/shot.h"

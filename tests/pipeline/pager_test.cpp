@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "pipeline/pager.h"
+#include "pipeline/pager_int.h"
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "shell/globals.h"

@@ -13,6 +13,7 @@
 #include "drivers/keyboard_int.h"
 #include "render/render_int.h"
 #include "pipeline/pager.h"
+#include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
@@ -207,7 +208,6 @@ TEST_F(Pass, StereoImagesPlacedAsTheDeviceWants) {
         }
         EXPECT_EQ(before.twist, current_view.twist);
         EXPECT_EQ(before.window_left, current_view.window_left);
-        EXPECT_EQ(stereo_angle, 0.0);
         size_t n4 = 0, n8 = 0;
         for (const auto &p : cap.polys) n4 += p.flags == 4, n8 += p.flags == 8;
         if (c.mode == mode_quick) {

@@ -83,7 +83,7 @@ TEST(Projface, BoxesSpanTheExtentsAndTrioutCopies) {
     triextents(nullptr);   // nothing happens
 
     const double a[3] = {1, 1, 1}, b[3] = {2, 1, 1}, c[3] = {1, 2, 1};
-    uint16_t w = triout(0, 0, 0x80, a, b, c);
+    uint16_t w = triout(0, 0, 0x80, a, b, c, 0);
     EXPECT_EQ(w, 2);
     TriItem *src = gettaddr(0, 0);
     EXPECT_EQ(+src->proj[1][0], 10.0f);   // source unchanged

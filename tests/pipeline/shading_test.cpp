@@ -30,7 +30,7 @@ FaceBlock *square() {
 struct Shade : ::testing::Test {
     LightRecord lights[2]{};
     int16_t idx[2] = {0, 1};
-    ShotRecord shot{};
+    ShotLights shot = {lights, 2, idx, 0};   // the shot's lights (n set by each test)
     void SetUp() override {
         new_transformation_3();   // world = view for the lights
         perspective_on = 1;
@@ -40,15 +40,9 @@ struct Shade : ::testing::Test {
         current_shading.specular = 0;
         current_shading.atten_linear = current_shading.atten_square = 0;
         current_shading.atten_const = 5;
-        light_table = lights;
-        lightcount = 2;
-        shot.light = idx;
-        curshot = &shot;
+        shadinglights(&shot);   // as the pass hands them over
     }
-    void TearDown() override {
-        curshot = nullptr;
-        light_table = nullptr;
-    }
+    void TearDown() override { shadinglights(nullptr); }
     void point(int i, double x, double y, double z) {
         std::strcpy(lights[i].kind, "point");
         lights[i].position[0] = x, lights[i].position[1] = y, lights[i].position[2] = z;
@@ -58,16 +52,16 @@ struct Shade : ::testing::Test {
 
 TEST_F(Shade, LightsOnEitherSide) {
     FaceBlock *f = square();
-    shot.nlights = 1;
+    shot.n = 1;
     point(0, 0, 0, 5);
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);           // straight above, no fall-off with K0 only
     point(0, 0, 0, -5);
     EXPECT_EQ(shadeface(f), 0.0);                    // behind the face
-    shot.nlights = 2;
+    shot.n = 2;
     point(0, 0, 0, 5);
     point(1, 0, 0, 5);
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);            // two lights, half weight each
-    curshot = nullptr;                               // default light at the eye
+    shadinglights(nullptr);                          // default light at the eye
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
     // Seen from behind with the light on the viewer's side: lit like its front.
     cop_view[2] = -10;
@@ -83,7 +77,7 @@ TEST_F(Shade, ParallelViewSeesAlongTheViewDirection) {
     cop_view[0] = cop_view[1] = cop_view[2] = 0;
     FaceBlock *f = square();
     for (int i = 0; i < 4; i++) f->verts[i][2] = 5;
-    shot.nlights = 1;
+    shot.n = 1;
     struct Case {
         double x, y, z, want;
     } cases[] = {{0, 0, 8, 1.0}, {3, 0, 9, 0.8}, {0, 0, 2, 0.0}, {0, 0, -20, 0.0}};
@@ -91,7 +85,7 @@ TEST_F(Shade, ParallelViewSeesAlongTheViewDirection) {
         point(0, c.x, c.y, c.z);
         EXPECT_NEAR(shadeface(f), c.want, 1e-9) << c.x << " " << c.z;
     }
-    curshot = nullptr;
+    shadinglights(nullptr);
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
     // Tilted 60 degrees from the view direction: cos 60 with the light along it.
     const float tilted[4][3] = {{-1, -1, 5}, {1, -1, 5}, {1, 1, 5 + 2 * 1.7320508f}, {-1, 1, 5 + 2 * 1.7320508f}};
@@ -102,7 +96,7 @@ TEST_F(Shade, ParallelViewSeesAlongTheViewDirection) {
 
 TEST_F(Shade, DistantLightDoesNotFallOff) {
     FaceBlock *f = square();
-    shot.nlights = 1;
+    shot.n = 1;
     std::strcpy(lights[0].kind, "Distant");
     lights[0].position[2] = 100;
     lights[0].intensity = 1;

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "geometry/clip3d.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
@@ -45,16 +46,14 @@ TEST(Stereo, ViewSetUpTurnsAboutTheVerticalAxis)
         view_plane_transform(&x, &y, &z);
         return x;
     };
-    stereoview(0);
-    EXPECT_DOUBLE_EQ(stereo_angle, stereoturn(0));
+    stereoview(current_view, 0);
     double left = viewx();
-    stereoview(1);
+    stereoview(current_view, 1);
     double right = viewx();
     EXPECT_EQ(ioerror, 0);
     EXPECT_GT(left, 0);
     EXPECT_LT(right, 0);
     EXPECT_NEAR(left, -right, 1e-9);
-    stereo_angle = 0;
 }
 
 TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
@@ -82,7 +81,7 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
     for (double sep : {4.0, 8.0, 16.0, 30.0, 60.0}) {
         stereosep = sep;
         for (int16_t image : {0, 1}) {
-            stereoview(image);
+            stereoview(current_view, image);
             ASSERT_EQ(ioerror, 0);
             // The eye stays on the image's axis, where the projection looks from.
             EXPECT_NEAR(cop_view[0], 0, 1e-9) << sep << " " << image;
@@ -112,6 +111,5 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
         }
     }
     EXPECT_GT(kept, 0);
-    stereo_angle = 0;
     stereosep = 0;
 }

@@ -11,6 +11,8 @@
 
 #include "drivers/pngout.h"
 #include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
+#include "pipeline/hidden.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
 
@@ -32,6 +34,9 @@ inline void project_corner(const double v[3], double &x, double &y)
         perspective_transform(&x, &y, &z);
 }
 
+inline double zsizetol;   // the crossing tolerance of the store store() filled
+inline HsCounts zcounts;  // figures of zoption and zfinal since the caller cleared them
+
 // The view state the stages read: perspective with the eye at (0, 0, zc), or parallel.
 inline void setview(bool persp, double zc)
 {
@@ -39,7 +44,6 @@ inline void setview(bool persp, double zc)
     cop_view[0] = cop_view[1] = 0;
     cop_view[2] = persp ? zc : 0;
     stereomode = 0;
-    stereo_angle = 0;
 }
 
 // Fills the (initialised, empty) store with the triangles, projected and boxed.
@@ -72,8 +76,23 @@ inline bool store(const std::vector<RefTri> &tris)
     }
     for (int32_t h = 0; h < tricount(); h++)
         triextents(gettaddr(int16_t(h), 1));
-    sizetol = std::max(vxmax - vxmin, vymax - vymin) / 4096;   // as the pass sets it
+    zsizetol = std::max(vxmax - vxmin, vymax - vymin) / 4096;   // as the pass sets it
     return ioerror == 0;
+}
+
+// What the pass hands the cutting stages for the view of setview and the store of store().
+inline HsInput zinput() { return {perspective_on, cop_view[2], zsizetol, 0}; }
+
+// The cutting stages on that input, their figures added to zcounts.
+inline void zoption()
+{
+    HsCounts c = optionstage(zinput());
+    zcounts.tested += c.tested, zcounts.cut += c.cut;
+}
+inline void zfinal()
+{
+    HsCounts c = finalstage(zinput());
+    zcounts.tested += c.tested, zcounts.cut += c.cut;
 }
 
 struct Flat {

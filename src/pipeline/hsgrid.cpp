@@ -1,0 +1,296 @@
+// hsgrid.cpp -- HIDDEN: the screen grid that finds overlapping pairs, the worklist that visits
+// every overlapping pair once (also pairs with pieces made on the way), and the progress window
+// of long stages.
+#include "pipeline/hidden_int.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "pipeline/progress.h"
+#include "drivers/display.h"
+#include "base/flags.h"
+
+namespace facet::hs {
+
+// Cells of the screen grid along each axis at most.
+constexpr double max_cells = 2048;
+// Stages over fewer triangles than this finish too fast to need the progress window.
+constexpr int32_t progress_from = 20000;
+
+// ---- Grid ----------------------------------------------------------------------------
+
+// Calls fn(cell index) for every cell of the triangle's screen box that the triangle itself
+// may touch: a cell lying wholly beyond one of its edges is left out (long thin triangles
+// across the screen then sit in few cells). Errs on the side of touching.
+template <typename Fn>
+static void forcells(const Grid &g, const Tri &t, Fn fn)
+{
+    int cx0, cx1, cy0, cy1;
+    gridspan(g, t, cx0, cx1, cy0, cy1);
+    double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
+    for (int y = cy0; y <= cy1; y++) {
+        double my = g.y0 + (y + 0.5) * g.ch;
+        for (int x = cx0; x <= cx1; x++) {
+            double mx = g.x0 + (x + 0.5) * g.cw;
+            bool off = false;
+            for (int e = 0; e < 3 && !off; e++) {
+                double nx = t.en[e][0], ny = t.en[e][1];
+                double c = nx * mx + ny * my, r = std::fabs(nx) * hw + std::fabs(ny) * hh + tol;
+                off = c + r < t.elo[e] || c - r > t.ehi[e];
+            }
+            // The outer cells stretch to infinity (coordinates are clamped into them).
+            if (!off || x == 0 || y == 0 || x == g.nx - 1 || y == g.ny - 1)
+                fn(size_t(y) * g.nx + x);
+        }
+    }
+}
+
+static void gridshape(Grid &g, double xlo, double xhi, double ylo, double yhi, double cw, double ch)
+{
+    g.x0 = xlo;
+    g.y0 = ylo;
+    g.cw = cw;
+    g.ch = ch;
+    g.nx = int(unitclamp(std::ceil((xhi - xlo) / cw), max_cells));
+    g.ny = int(unitclamp(std::ceil((yhi - ylo) / ch), max_cells));
+    g.nx = std::max(g.nx, 1);
+    g.ny = std::max(g.ny, 1);
+    g.icw = 1 / cw;
+    g.ich = 1 / ch;
+}
+
+// Work of the worklist's scan over this grid: every triangle reads every entry of its cells,
+// so the sum over the cells of their counts squared, plus the entries themselves. Grids
+// whose entries would pass `limit` are not counted (infinite cost).
+static double gridcost(const Grid &g, const Set &s, std::vector<int32_t> &count, double limit)
+{
+    double boxes = 0, entries = 0;
+    int cx0, cx1, cy0, cy1;
+    for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
+        gridspan(g, t, cx0, cx1, cy0, cy1);
+        boxes += double(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
+        if (boxes > limit)
+            return HUGE_VAL;
+    }
+    count.assign(size_t(g.nx) * g.ny, 0);
+    for (const Tri &t : s.tris)
+        if (!t.flat)
+            forcells(g, t, [&](size_t c) { count[c]++, entries++; });
+    double sq = 0;
+    for (int32_t c : count)
+        sq += double(c) * c;
+    return sq + entries + boxes + double(count.size());
+}
+
+void gridinit(Grid &g, const Set &s)
+{
+    double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300, w = 0, h = 0;
+    for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
+        xlo = std::min(xlo, t.xlo);
+        xhi = std::max(xhi, t.xhi);
+        ylo = std::min(ylo, t.ylo);
+        yhi = std::max(yhi, t.yhi);
+        w += t.xhi - t.xlo;
+        h += t.yhi - t.ylo;
+    }
+    size_t n = std::max<size_t>(s.tris.size(), 1);
+    // A picture without finite extent (huge coordinates) gets one cell: slow but sure.
+    if (!(xhi > xlo) || !std::isfinite(xhi - xlo) || !(yhi > ylo) || !std::isfinite(yhi - ylo)) {
+        xlo = ylo = 0;
+        xhi = yhi = 1;
+        w = h = HUGE_VAL;
+    }
+    // Start from cells about the size of an average triangle, about as many cells as
+    // triangles.
+    auto cellsize = [n](double sum, double span) {
+        double c = std::max(1.5 * sum / double(n), span / max_cells);
+        return std::isfinite(c) && c > 0 ? c : span;
+    };
+    double cw = cellsize(w, xhi - xlo), ch = cellsize(h, yhi - ylo);
+    for (int k = 0; k < 64; k++) {
+        gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
+        if (size_t(g.nx) * size_t(g.ny) <= 2 * n + 16)
+            break;
+        cw *= 1.25;
+        ch *= 1.25;
+    }
+    // A few big triangles make the average large while most are small (real models): then
+    // smaller cells cost far less to scan. Try finer grids and keep the cheapest.
+    std::vector<int32_t> count;
+    double best = gridcost(g, s, count, HUGE_VAL), bw = cw, bh = ch;
+    for (int k = 0; k < 12; k++) {
+        cw *= 0.7;
+        ch *= 0.7;
+        gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
+        if (size_t(g.nx) * size_t(g.ny) > 6 * n + 64)
+            break;
+        double c = gridcost(g, s, count, std::min(best, 24.0 * n));
+        if (c < best)
+            best = c, bw = cw, bh = ch;
+    }
+    gridshape(g, xlo, xhi, ylo, yhi, bw, bh);
+    g.cells.assign(size_t(g.nx) * g.ny, {});
+}
+
+static int gridcell(double v, double o, double inv, int n)
+{
+    double f = (v - o) * inv;
+    return !(f >= 0) ? 0 : f >= n ? n - 1 : int(f);
+}
+
+int gridcol(const Grid &g, double x) { return gridcell(x, g.x0, g.icw, g.nx); }
+int gridrow(const Grid &g, double y) { return gridcell(y, g.y0, g.ich, g.ny); }
+
+// Bounds as the cells keep them: widened to floats outward.
+static Entry entry(const Tri &t, int32_t i)
+{
+    auto down = [](double v) { float f = float(v); return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f; };
+    auto up = [](double v) { float f = float(v); return double(f) < v ? std::nextafter(f, HUGE_VALF) : f; };
+    double u[3], w[3];
+    for (int k = 0; k < 3; k++)
+        u[k] = t.sx[k] + t.sy[k], w[k] = t.sx[k] - t.sy[k];
+    return {i, down(t.xlo), up(t.xhi), down(t.ylo), up(t.yhi), down(t.zlo), up(t.zhi),
+            down(std::min({u[0], u[1], u[2]})), up(std::max({u[0], u[1], u[2]})),
+            down(std::min({w[0], w[1], w[2]})), up(std::max({w[0], w[1], w[2]})), t.image};
+}
+
+void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1)
+{
+    cx0 = gridcol(g, t.xlo);
+    cx1 = gridcol(g, t.xhi);
+    cy0 = gridrow(g, t.ylo);
+    cy1 = gridrow(g, t.yhi);
+}
+
+void gridadd(Grid &g, const Set &s, int32_t i)
+{
+    const Tri &t = s.tris[i];
+    if (t.flat)
+        return;
+    Entry e = entry(t, i);
+    forcells(g, t, [&](size_t c) { g.cells[c].push_back(e); });
+}
+
+// ---- Worklist ------------------------------------------------------------------------
+
+bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom, int16_t progto)
+{
+    std::deque<int32_t> queue;
+    // A triangle enters the grid after its first visit, so the first round meets each
+    // pair from one side only; pieces enter when they are made.
+    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1), ingrid(s.tris.size(), 0);
+    std::vector<int32_t> changed, seen(s.tris.size(), 0);
+    bool failed = false;
+    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
+        queue.push_back(i);
+    size_t first = std::max<size_t>(s.tris.size(), 1), popped = 0;
+    auto requeue = [&](int32_t i) {
+        if (size_t(i) >= done.size()) {
+            done.resize(i + 1, 0);
+            queued.resize(i + 1, 0);
+            seen.resize(i + 1, 0);
+            ingrid.resize(i + 1, 1);
+            gridadd(g, s, i);
+        }
+        done[i] = 0;
+        if (!queued[i]) {
+            queued[i] = 1;
+            queue.push_back(i);
+        }
+    };
+    while (!queue.empty()) {
+        int32_t x = queue.front();
+        queue.pop_front();
+        queued[x] = 0;
+        done[x] = 1;
+        if (++popped % 1024 == 0)
+            hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
+        if (hsbreak())
+            return false;
+        if (s.tris[x].flat)
+            continue;
+        Entry ex = entry(s.tris[x], x);
+        bool xchanged = false;
+        const int32_t stamp = int32_t(popped);
+        const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
+        forcells(g, tx, [&](size_t c) {
+            const std::vector<Entry> &cell = g.cells[c];
+            for (size_t k = 0; k < cell.size() && !xchanged; k++) {
+                const Entry &ey = cell[k];
+                if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
+                    ey.image != ex.image)
+                    continue;
+                int32_t y = ey.i;
+                // Each pair once in this visit of x, though y may share several cells with it.
+                if (y == x || !done[y] || seen[y] == stamp)
+                    continue;
+                seen[y] = stamp;
+                // Bounds along the diagonals (an octagon around each triangle) before the
+                // exact test.
+                if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
+                    continue;
+                bool behind = ex.zhi < ey.zlo, front = ey.zhi < ex.zlo;
+                if ((behind || front) && !apart)
+                    continue;
+                if (!hsoverlap(s, s.tris[x], s.tris[y]))
+                    continue;
+                if (behind || front) {
+                    behind ? apart(ctx, x, y) : apart(ctx, y, x);
+                    continue;
+                }
+                changed.clear();
+                if (pair(s, ctx, x, y, changed) < 0) {
+                    failed = true;
+                    xchanged = true;
+                    return;
+                }
+                for (int32_t c : changed) {
+                    requeue(c);
+                    xchanged |= c == x;
+                }
+            }
+        });
+        if (failed)
+            return false;
+        if (!ingrid[x]) {
+            ingrid[x] = 1;
+            gridadd(g, s, x);
+        }
+    }
+    return true;
+}
+
+// ---- Progress ------------------------------------------------------------------------
+
+static bool progon;
+
+void hsprogstart(const Set &s, const char *title)
+{
+    progon = s.tris.size() >= size_t(progress_from) && screen && dispon && !batch;
+    if (progwatch)
+        progwatch(title, 0);
+    if (progon)
+        progstart(title);
+}
+
+void hsprogshow(int16_t n)
+{
+    if (progwatch)
+        progwatch(nullptr, n);
+    if (progon)
+        progshow(n);
+}
+
+void hsprogend()
+{
+    if (progon)
+        progend();
+    progon = false;
+}
+
+}  // namespace facet::hs

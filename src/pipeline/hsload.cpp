@@ -1,0 +1,214 @@
+// hsload.cpp -- HIDDEN: the working copy of the face store: loading the triangles with their
+// planes and screen bounds, ordering them for locality, writing the handle table back, the
+// stage figures and the break poll.
+#include "pipeline/hidden.h"
+#include "pipeline/hidden_int.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/trans3d.h"
+#include "pipeline/trinormal.h"
+#include "pipeline/pager.h"
+#include "pipeline/project.h"
+#include "drivers/keyboard.h"
+#include "base/flags.h"
+
+namespace facet::hs {
+
+// A corner this share of the largest view-space coordinate from a plane lies in it: some
+// ulps of the single-precision corners the store keeps (layers of a model closer than a
+// millionth of its size apart stay apart), far below anything a picture shows.
+constexpr double plane_share = 5e-7;
+// Screen overlaps narrower than this share of the picture are edges that touch.
+constexpr double screen_share = 1e-6;
+// The break key is polled once in this many calls of hsbreak.
+constexpr int break_every = 256;
+
+// ---- Loading -------------------------------------------------------------------------
+
+// Plane, bounds and area from the corners already in t.
+static void derive(const Set &s, Tri &t)
+{
+    double e1[3], e2[3];
+    for (int k = 0; k < 3; k++) {
+        e1[k] = t.v[1][k] - t.v[0][k];
+        e2[k] = t.v[2][k] - t.v[0][k];
+    }
+    cross(e1, e2, t.n);
+    double len = std::sqrt(dot(t.n, t.n));
+    t.flat = !(len > 0) || !std::isfinite(len);
+    if (!t.flat) {
+        for (double &c : t.n)
+            c /= len;
+        t.d = dot(t.n, t.v[0]);
+        double eye = s.persp ? t.n[2] * s.zc - t.d : t.n[2];
+        if (eye < 0) {
+            for (double &c : t.n)
+                c = -c;
+            t.d = -t.d;
+        }
+    }
+    t.xlo = std::min({t.sx[0], t.sx[1], t.sx[2]});
+    t.xhi = std::max({t.sx[0], t.sx[1], t.sx[2]});
+    t.ylo = std::min({t.sy[0], t.sy[1], t.sy[2]});
+    t.yhi = std::max({t.sy[0], t.sy[1], t.sy[2]});
+    t.zlo = std::min({t.v[0][2], t.v[1][2], t.v[2][2]});
+    t.zhi = std::max({t.v[0][2], t.v[1][2], t.v[2][2]});
+    t.area = 0.5 * std::fabs((t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) -
+                             (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]));
+    if (!std::isfinite(t.area))
+        t.flat = true;
+    for (int e = 0; e < 3; e++) {
+        int f = (e + 1) % 3;
+        double nx = t.sy[e] - t.sy[f], ny = t.sx[f] - t.sx[e], len = std::hypot(nx, ny);
+        t.en[e][0] = len > 0 ? nx / len : 0;
+        t.en[e][1] = len > 0 ? ny / len : 0;
+        double p[3];
+        for (int k = 0; k < 3; k++)
+            p[k] = t.en[e][0] * t.sx[k] + t.en[e][1] * t.sy[k];
+        // An edge with no direction separates nothing: an extent no test can pass.
+        t.elo[e] = len > 0 ? std::min({p[0], p[1], p[2]}) : -HUGE_VAL;
+        t.ehi[e] = len > 0 ? std::max({p[0], p[1], p[2]}) : HUGE_VAL;
+    }
+}
+
+bool hsloadtri(Set &s, int32_t handle, Tri &t)
+{
+    TriItem *it = gettaddr(int16_t(handle), 0);
+    if (!it || ioerror)
+        return false;
+    if (!(it->triflags & TRI_VIEWCOPY)) {
+        it = gettaddr(int16_t(handle), 1);
+        if (!it)
+            return false;
+        back_transform(it);
+    }
+    t.handle = handle;
+    t.word = gethandle(int16_t(handle));
+    t.image = it->triflags & TRI_SECOND;
+    for (int k = 0; k < 3; k++) {
+        t.sx[k] = it->proj[k][0];
+        t.sy[k] = it->proj[k][1];
+        for (int a = 0; a < 3; a++)
+            t.v[k][a] = it->viewpts[k][a];
+    }
+    derive(s, t);
+    return true;
+}
+
+bool hsload(Set &s, const HsInput &in)
+{
+    int32_t n = tricount();
+    s.tris.clear();
+    s.empty.clear();
+    s.persp = in.perspective;
+    s.zc = in.zc;
+    s.shift = in.shift;
+    // Fetch items in item order, so that a paged store reads each page once.
+    std::vector<std::pair<uint16_t, int32_t>> byitem;
+    byitem.reserve(n);
+    for (int32_t h = 0; h < n; h++) {
+        uint16_t w = gethandle(int16_t(h));
+        if (w == 0)
+            s.empty.push_back(h);
+        else
+            byitem.push_back({w, h});
+    }
+    std::sort(byitem.begin(), byitem.end());
+    std::vector<int32_t> rank(n, 0);
+    s.tris.resize(byitem.size());
+    for (size_t i = 0; i < byitem.size(); i++) {
+        Tri &t = s.tris[i];
+        if (!hsloadtri(s, byitem[i].second, t)) {
+            ioerror = 1;
+            return false;
+        }
+        t.rank = byitem[i].second;
+    }
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    double slo = 1e300, shi = -1e300, far = 0;
+    for (const Tri &t : s.tris)
+        for (int k = 0; k < 3; k++) {
+            for (int a = 0; a < 3; a++) {
+                lo[a] = std::min(lo[a], t.v[k][a]);
+                hi[a] = std::max(hi[a], t.v[k][a]);
+                far = std::max(far, std::fabs(t.v[k][a]));
+            }
+            slo = std::min({slo, t.sx[k], t.sy[k]});
+            shi = std::max({shi, t.sx[k], t.sy[k]});
+        }
+    s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
+    s.veps = std::max(far, s.size) * plane_share;
+    s.seps = std::max(shi - slo, 1e-30) * screen_share;
+    s.stol = in.sizetol > 0 && std::isfinite(in.sizetol) ? in.sizetol : 0;
+    return true;
+}
+
+// n / span, or 0 when that is not a finite positive number (huge or broken coordinates).
+static double finitescale(double n, double span)
+{
+    double f = n / span;
+    return std::isfinite(f) && f > 0 ? f : 0;
+}
+
+// Spreads the low 16 bits of v over the even bits.
+static uint32_t spread(uint32_t v)
+{
+    v &= 0xffff;
+    v = (v | (v << 8)) & 0x00ff00ff;
+    v = (v | (v << 4)) & 0x0f0f0f0f;
+    v = (v | (v << 2)) & 0x33333333;
+    v = (v | (v << 1)) & 0x55555555;
+    return v;
+}
+
+void hsspatial(Set &s)
+{
+    double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
+    for (const Tri &t : s.tris) {
+        if (t.flat)
+            continue;
+        xlo = std::min(xlo, t.xlo), xhi = std::max(xhi, t.xhi);
+        ylo = std::min(ylo, t.ylo), yhi = std::max(yhi, t.yhi);
+    }
+    double fx = finitescale(65535, xhi - xlo), fy = finitescale(65535, yhi - ylo);
+    std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
+    for (size_t i = 0; i < s.tris.size(); i++) {
+        const Tri &t = s.tris[i];
+        double cx = unitclamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 65535);
+        double cy = unitclamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 65535);
+        key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
+    }
+    std::sort(key.begin(), key.end());
+    std::vector<Tri> sorted;
+    sorted.reserve(s.tris.size());
+    for (auto &k : key)
+        sorted.push_back(s.tris[k.second]);
+    s.tris.swap(sorted);
+}
+
+void hsstore(const Set &s, const std::vector<int32_t> &order)
+{
+    int32_t h = 0;
+    for (int32_t i : order)
+        puthandle(int16_t(h++), s.tris[i].word);
+    for (size_t i = 0; i < s.empty.size(); i++)
+        puthandle(int16_t(h++), 0);
+}
+
+HsCounts hscounts(const Set &s)
+{
+    return {s.tested, s.cut};
+}
+
+bool hsbreak()
+{
+    static int calls;
+    if (++calls < break_every)
+        return breakflag != 0;
+    calls = 0;
+    return passbrk() != 0;
+}
+
+}  // namespace facet::hs

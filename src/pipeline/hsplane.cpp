@@ -1,0 +1,428 @@
+// hsplane.cpp -- HIDDEN: the plane tests of two triangles (screen overlap, side of a plane,
+// order in depth, passing through each other) and the cut of a triangle by a plane.
+#include "pipeline/hidden_int.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "pipeline/pager.h"
+#include "pipeline/project.h"
+
+namespace facet::hs {
+
+// Pieces with less area than this share of the squared scene size are dropped.
+constexpr double sliver_share = 1e-12;
+
+// ---- Tests ---------------------------------------------------------------------------
+
+// True when the corners of b lie beyond an edge of a (or touch it).
+static bool separated(const Set &s, const Tri &a, const Tri &b)
+{
+    for (int e = 0; e < 3; e++) {
+        double nx = a.en[e][0], ny = a.en[e][1];
+        double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
+               p2 = nx * b.sx[2] + ny * b.sy[2];
+        if (a.ehi[e] <= std::min({p0, p1, p2}) + s.seps || std::max({p0, p1, p2}) <= a.elo[e] + s.seps)
+            return true;
+    }
+    return false;
+}
+
+bool hsoverlap(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat || a.image != b.image)
+        return false;
+    if (a.xhi <= b.xlo || b.xhi <= a.xlo || a.yhi <= b.ylo || b.yhi <= a.ylo)
+        return false;
+    return !separated(s, a, b) && !separated(s, b, a);
+}
+
+// As hsside; `near` tells whether a corner lies within the tolerance of the plane (then the
+// answer may be wrong: that corner may be on either side).
+static int sideof(const Set &s, const Tri &p, const Tri &t, bool &near)
+{
+    bool pos = false, neg = false;
+    near = false;
+    for (int k = 0; k < 3; k++) {
+        double dist = dot(p.n, t.v[k]) - p.d;
+        pos |= dist > s.veps;
+        neg |= dist < -s.veps;
+        near |= !(std::fabs(dist) > s.veps);
+    }
+    return pos && neg ? 2 : pos ? 1 : neg ? -1 : 0;
+}
+
+int hsside(const Set &s, const Tri &p, const Tri &t)
+{
+    bool near;
+    return sideof(s, p, t, near);
+}
+
+static bool crossing(const Set &s, const Tri &a, const Tri &b);
+static int thinside(const Set &s, const Tri &a, const Tri &b);
+
+// Depth key of corner k: larger is nearer along the ray through its screen point. In
+// perspective 1 / (zc - z) is affine across the screen, z itself in a parallel view.
+static double depthkey(const Set &s, const Tri &t, int k)
+{
+    return s.persp ? 1 / (s.zc - t.v[k][2]) : t.v[k][2];
+}
+
+// The screen overlap of a and b: a clipped by b's edges, into x, y (at most 9 corners).
+// Returns the number of corners, 0 when b has no area.
+static int clipoverlap(const Tri &a, const Tri &b, double x[9], double y[9])
+{
+    double bx[3] = {b.sx[0], b.sx[1], b.sx[2]}, by[3] = {b.sy[0], b.sy[1], b.sy[2]};
+    double turn = (bx[1] - bx[0]) * (by[2] - by[0]) - (by[1] - by[0]) * (bx[2] - bx[0]);
+    if (!(turn != 0))
+        return 0;
+    double nx[9], ny[9];
+    int n = 3;
+    for (int k = 0; k < 3; k++)
+        x[k] = a.sx[k], y[k] = a.sy[k];
+    for (int e = 0; e < 3 && n > 0; e++) {
+        int f = (e + 1) % 3;
+        auto inside = [&](double qx, double qy) {
+            return ((bx[f] - bx[e]) * (qy - by[e]) - (by[f] - by[e]) * (qx - bx[e])) * turn;
+        };
+        int m = 0;
+        for (int i = 0; i < n; i++) {
+            int j = (i + 1) % n;
+            double di = inside(x[i], y[i]), dj = inside(x[j], y[j]);
+            if (di >= 0)
+                nx[m] = x[i], ny[m] = y[i], m++;
+            if ((di > 0 && dj < 0) || (di < 0 && dj > 0)) {
+                double f2 = di / (di - dj);
+                nx[m] = x[i] + f2 * (x[j] - x[i]), ny[m] = y[i] + f2 * (y[j] - y[i]), m++;
+            }
+        }
+        n = m;
+        for (int i = 0; i < n; i++)
+            x[i] = nx[i], y[i] = ny[i];
+    }
+    return n;
+}
+
+// A point well inside the screen overlap of a and b (the centroid of the overlap). false when
+// the overlap has no interior: narrower than seps (triangles touching along an edge or at a
+// corner).
+static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, double &py)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
+    double area = 0, cx = 0, cy = 0, rim = 0, x0 = n ? x[0] : 0, y0 = n ? y[0] : 0;
+    for (int i = 0; i < n; i++) {
+        int j = (i + 1) % n;
+        double xi = x[i] - x0, yi = y[i] - y0, xj = x[j] - x0, yj = y[j] - y0;
+        double c = xi * yj - xj * yi;
+        area += c;
+        cx += (xi + xj) * c;
+        cy += (yi + yj) * c;
+        rim += std::hypot(xj - xi, yj - yi);
+    }
+    // Twice the area over the rim is about the width of the overlap.
+    if (!(std::fabs(area) > rim * s.seps))
+        return false;
+    px = x0 + cx / (3 * area);
+    py = y0 + cy / (3 * area);
+    return std::isfinite(px) && std::isfinite(py);
+}
+
+// The depth key of t's plane at screen point (px, py), through t's screen barycentrics.
+static double keyat(const Set &s, const Tri &t, double px, double py)
+{
+    double d = (t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) - (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]);
+    double l1 = ((px - t.sx[0]) * (t.sy[2] - t.sy[0]) - (py - t.sy[0]) * (t.sx[2] - t.sx[0])) / d;
+    double l2 = ((t.sx[1] - t.sx[0]) * (py - t.sy[0]) - (t.sy[1] - t.sy[0]) * (px - t.sx[0])) / d;
+    return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
+}
+
+// The depth (view-space z, larger is nearer) of t's plane along the ray through screen point
+// (px, py), from t's screen barycentrics; a point on or inside t's screen triangle gives a
+// depth inside t's own depth range, so a plane that float corners tilt (long thin
+// triangles) is never read far from where it is.
+static double depthat(const Set &s, const Tri &t, double px, double py)
+{
+    double k = keyat(s, t, px, py);
+    double klo = std::min({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
+    double khi = std::max({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
+    k = std::clamp(std::isfinite(k) ? k : klo, klo, khi);
+    return s.persp ? s.zc - 1 / k : k;
+}
+
+// The least and largest depth difference (b's depth less a's, > 0 where b is nearer) over
+// the screen overlap of a and b: the depths of both planes differ affinely (in the depth
+// key) across the screen, so the extremes lie at the overlap's corners. false when the
+// overlap has no interior.
+static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, double &hi)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
+    double px, py;
+    if (n < 3 || !overlappoint(s, a, b, px, py))
+        return false;
+    lo = HUGE_VAL;
+    hi = -HUGE_VAL;
+    for (int k = 0; k < n; k++) {
+        double d = depthat(s, b, x[k], y[k]) - depthat(s, a, x[k], y[k]);
+        lo = std::min(lo, d);
+        hi = std::max(hi, d);
+    }
+    return lo <= hi;
+}
+
+int hsrelation(Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat)
+        return 0;
+    // At one screen point the larger depth is nearer: disjoint depth ranges settle it (ranges
+    // that only touch may be one plane).
+    if (a.zhi < b.zlo)
+        return -1;
+    if (b.zhi < a.zlo)
+        return 1;
+    s.tested++;
+    // The order read at the overlap's corners holds all over it. Differences within the
+    // plane tolerance are touching or one plane (no order needed).
+    double lo, hi;
+    if (!overlapdepths(s, a, b, lo, hi))
+        return 0;
+    bool bnearer = hi > s.veps, anearer = lo < -s.veps;
+    if (bnearer && !anearer)
+        return -1;
+    if (anearer && !bnearer)
+        return 1;
+    if (!bnearer)
+        return 0;
+    // Each is nearer somewhere: they pass through each other inside the overlap.
+    int thin = thinside(s, a, b);
+    return thin ? thin : 2;
+}
+
+double hsgap(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.zhi < b.zlo || b.zhi < a.zlo)
+        return HUGE_VAL;
+    double lo, hi;
+    if (a.flat || b.flat || !overlapdepths(s, a, b, lo, hi))
+        return 0;
+    return std::max(-lo, hi);
+}
+
+int hsnearer(Set &s, const Tri &a, const Tri &b)
+{
+    double px, py;
+    if (a.flat || b.flat || !overlappoint(s, a, b, px, py))
+        return 0;
+    double d = depthat(s, b, px, py) - depthat(s, a, px, py);
+    return d > 0 ? -1 : d < 0 ? 1 : 0;
+}
+
+// The stretch of line L (as parameters along dir) where t meets the plane of p.
+static bool span(const Set &s, const Tri &t, const Tri &p, const double dir[3], double &lo, double &hi)
+{
+    double dist[3];
+    for (int k = 0; k < 3; k++) {
+        dist[k] = dot(p.n, t.v[k]) - p.d;
+        if (std::fabs(dist[k]) <= s.veps)
+            dist[k] = 0;
+    }
+    lo = 1e300;
+    hi = -1e300;
+    for (int k = 0; k < 3; k++) {
+        int j = (k + 1) % 3;
+        if (dist[k] == 0) {
+            double u = dot(dir, t.v[k]);
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
+        }
+        if ((dist[k] < 0 && dist[j] > 0) || (dist[k] > 0 && dist[j] < 0)) {
+            double f = dist[k] / (dist[k] - dist[j]), q[3];
+            for (int a = 0; a < 3; a++)
+                q[a] = t.v[k][a] + f * (t.v[j][a] - t.v[k][a]);
+            double u = dot(dir, q);
+            lo = std::min(lo, u);
+            hi = std::max(hi, u);
+        }
+    }
+    return lo <= hi;
+}
+
+static bool crossing(const Set &s, const Tri &a, const Tri &b)
+{
+    double dir[3];
+    cross(a.n, b.n, dir);
+    double len = std::sqrt(dot(dir, dir));
+    if (!(len > 1e-12))
+        return false;
+    for (double &c : dir)
+        c /= len;
+    double alo, ahi, blo, bhi;
+    if (!span(s, a, b, dir, alo, ahi) || !span(s, b, a, dir, blo, bhi))
+        return false;
+    return std::min(ahi, bhi) - std::max(alo, blo) > s.veps;
+}
+
+static void toscreen(const Set &s, const double p[3], double &x, double &y)
+{
+    double f = s.persp && s.zc - p[2] > 0 ? s.zc / (s.zc - p[2]) : 1;
+    x = p[0] * f;
+    y = p[1] * f;
+}
+
+// How far the parts of t in front of and behind the plane of p reach on the screen from the
+// line where t crosses that plane.
+static void caps(const Set &s, const Tri &t, const Tri &p, double &front, double &back)
+{
+    double dist[3], qx[2], qy[2];
+    int nq = 0;
+    for (int k = 0; k < 3; k++)
+        dist[k] = dot(p.n, t.v[k]) - p.d;
+    for (int k = 0; k < 3 && nq < 2; k++) {
+        int j = (k + 1) % 3;
+        if ((dist[k] < 0 && dist[j] > 0) || (dist[k] > 0 && dist[j] < 0)) {
+            double f = dist[k] / (dist[k] - dist[j]), q[3];
+            for (int a = 0; a < 3; a++)
+                q[a] = t.v[k][a] + f * (t.v[j][a] - t.v[k][a]);
+            toscreen(s, q, qx[nq], qy[nq]);
+            nq++;
+        }
+    }
+    front = back = 0;
+    if (nq < 2)
+        return;
+    double lx = qx[1] - qx[0], ly = qy[1] - qy[0], len = std::hypot(lx, ly);
+    for (int k = 0; k < 3; k++) {
+        double x, y;
+        toscreen(s, t.v[k], x, y);
+        double off = len > 0 ? std::fabs(lx * (y - qy[0]) - ly * (x - qx[0])) / len
+                             : std::hypot(x - qx[0], y - qy[0]);
+        (dist[k] > 0 ? front : back) = std::max(dist[k] > 0 ? front : back, off);
+    }
+}
+
+// For two triangles crossing each other: an order that is wrong only on a sliver thinner than
+// stol along an edge (-1 a first, 1 b first), or 0 when a cut is needed.
+static int thinside(const Set &s, const Tri &a, const Tri &b)
+{
+    if (!(s.stol > 0))
+        return 0;
+    double af, ab, bf, bb;
+    caps(s, a, b, af, ab);
+    caps(s, b, a, bf, bb);
+    double least = std::min({af, ab, bf, bb});
+    if (!(least < s.stol))
+        return 0;
+    if (least == ab || least == bf)
+        return 1;     // a drawn over b hides b only where a is a sliver behind it
+    return -1;
+}
+
+bool hsmeet(const Set &s, const Tri &a, const Tri &b)
+{
+    if (a.flat || b.flat || hsside(s, a, b) != 2 || hsside(s, b, a) != 2)
+        return false;
+    return crossing(s, a, b) && thinside(s, a, b) == 0;
+}
+
+// ---- Cutting -------------------------------------------------------------------------
+
+using Corner = std::array<double, 3>;
+struct Piece {
+    Corner c[3];
+};
+
+static Corner lerp(const double a[3], const double b[3], double f)
+{
+    return {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
+}
+
+static Corner at(const double a[3]) { return {a[0], a[1], a[2]}; }
+
+static double area2(const Piece &p)
+{
+    double e1[3], e2[3], r[3];
+    for (int a = 0; a < 3; a++) {
+        e1[a] = p.c[1][a] - p.c[0][a];
+        e2[a] = p.c[2][a] - p.c[0][a];
+    }
+    cross(e1, e2, r);
+    return std::sqrt(dot(r, r));
+}
+
+// Pieces of t on either side of the plane of p, in t's winding; empty when t does not cross it.
+static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
+{
+    double dist[3];
+    int pos = 0, neg = 0;
+    for (int k = 0; k < 3; k++) {
+        dist[k] = dot(p.n, t.v[k]) - p.d;
+        if (std::fabs(dist[k]) <= s.veps)
+            dist[k] = 0;
+        pos += dist[k] > 0;
+        neg += dist[k] < 0;
+    }
+    std::vector<Piece> out;
+    if (!pos || !neg)
+        return out;
+    for (int i = 0; i < 3; i++) {
+        int j = (i + 1) % 3, k = (i + 2) % 3;
+        const double *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];
+        if (dist[i] == 0) {
+            // The plane runs through corner i and across the opposite edge.
+            Corner q = lerp(vj, vk, dist[j] / (dist[j] - dist[k]));
+            out.push_back({{at(vi), at(vj), q}});
+            out.push_back({{at(vi), q, at(vk)}});
+            break;
+        }
+        if ((dist[i] > 0) != (dist[j] > 0) && (dist[i] > 0) != (dist[k] > 0) && dist[j] != 0 && dist[k] != 0) {
+            // Corner i alone on its side: a triangle there and a quadrilateral (two) beyond.
+            Corner qij = lerp(vi, vj, dist[i] / (dist[i] - dist[j]));
+            Corner qik = lerp(vi, vk, dist[i] / (dist[i] - dist[k]));
+            out.push_back({{at(vi), qij, qik}});
+            out.push_back({{qij, at(vj), at(vk)}});
+            out.push_back({{qij, at(vk), qik}});
+            break;
+        }
+    }
+    double tiny = sliver_share * s.size * s.size;
+    std::erase_if(out, [tiny](const Piece &q) { return !(area2(q) > tiny); });
+    return out;
+}
+
+int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
+{
+    std::vector<Piece> ps = pieces(s, s.tris[vi], p);
+    if (ps.size() < 2)
+        return 0;
+    if (tricount() + int32_t(ps.size()) - 1 >= MAX_TRIS) {
+        s.full = true;
+        return 0;
+    }
+    int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
+    for (size_t i = 0; i < ps.size(); i++) {
+        const Piece &q = ps[i];
+        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift) || ioerror) {
+            ioerror = 1;
+            return -1;
+        }
+        Tri t;
+        int32_t nh = i == 0 ? h : tricount() - 1;
+        if (!hsloadtri(s, nh, t)) {
+            ioerror = 1;
+            return -1;
+        }
+        t.rank = rank;
+        if (i == 0) {
+            s.tris[vi] = t;
+        } else {
+            s.tris.push_back(t);
+            made.push_back(int32_t(s.tris.size()) - 1);
+        }
+    }
+    s.cut++;
+    return 1;
+}
+
+}  // namespace facet::hs
