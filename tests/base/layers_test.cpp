@@ -25,28 +25,7 @@ const std::vector<std::string> layers = {
 // known breach; the test fails on any upward include not listed here, and on an entry that
 // no longer occurs, so that the list only shrinks.
 const std::set<std::pair<std::string, std::string>> pending = {
-    {"geometry/trans3d.cpp", "pipeline/pager.h"},
-    {"pipeline/hidden.cpp", "shell/globals.h"},
-    {"pipeline/pager.cpp", "services/forms.h"},
-    {"pipeline/pager.cpp", "services/getutil.h"},
-    {"pipeline/project.cpp", "outputs/makedxb.h"},
-    {"pipeline/project.cpp", "outputs/planview.h"},
     {"pipeline/project.cpp", "render/render.h"},
-    {"pipeline/project.cpp", "scene/shot.h"},
-    {"pipeline/project.cpp", "services/drawdb.h"},
-    {"pipeline/project.cpp", "services/forms.h"},
-    {"pipeline/project.cpp", "services/clip.h"},
-    {"pipeline/project.cpp", "services/drawing.h"},
-    {"pipeline/project.cpp", "services/getutil.h"},
-    {"pipeline/project.cpp", "services/scaling.h"},
-    {"pipeline/projerr.cpp", "scene/shot.h"},
-    {"pipeline/projerr.cpp", "services/forms.h"},
-    {"pipeline/projface.cpp", "services/forms.h"},
-    {"pipeline/projface.cpp", "services/getutil.h"},
-    {"pipeline/scenefile.h", "scene/shot.h"},
-    {"pipeline/shading.cpp", "scene/shot.h"},
-    {"pipeline/shading.cpp", "services/forms.h"},
-    {"pipeline/shading.cpp", "services/getutil.h"},
 };
 
 int rankof(const std::string &folder)
