@@ -209,7 +209,9 @@ int16_t event(Event *ev)
         if (keyprobe(&key)) {
             if (ev->mask & EV_KEYCMD) {
                 rescaled = 0;
-                int r = keycmd(key, ev);
+                int r = mkey(&menubar, key);
+                if (r == 0)
+                    r = keycmd(key, ev);
                 if (r == 2)
                     return leave(ev, EV_DONE, curpos.x, curpos.y, 0);
                 if (r != 0) {
