@@ -1,6 +1,7 @@
 // event.cpp -- EVENT: the one wait for user input. Polls keyboard and pointer, keeps the cursor,
 // hovers and picks the menu bar and the windows, runs key commands, and returns what the mask asks.
 #include "shell/event.h"
+#include "shell/file.h"
 #include "platform/input.h"
 #include "render/render.h"
 #include "services/drawdb.h"
@@ -169,6 +170,8 @@ int keycmd(int16_t key, Event *ev)
         if (ev->mask & EV_BUTTON2)
             rendview();
         r = 2;
+    } else if (b->menu == MENU_FILE && b->code == MI_QUIT && !quitconfirm()) {
+        r = 1;    // the quit key asked first, and the answer was no
     } else {
         r = mcommand(b->menu, b->code);
     }
