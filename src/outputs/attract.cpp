@@ -204,7 +204,7 @@ static int16_t showone(const FileEntry *e, int16_t console, int16_t *open)
 // The prompt of the show's pause: how long, and how to end the show.
 static std::string pausetext(int16_t seconds)
 {
-    return "Next picture in " + std::to_string(uint16_t(seconds)) + " s: Esc, the blank, any key or a click ends the show";
+    return "Next picture in " + std::to_string(uint16_t(seconds)) + " s: Esc, the blank or any key ends the show";
 }
 
 void show(const char *folder, int16_t seconds)
