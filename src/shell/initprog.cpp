@@ -50,7 +50,7 @@ void help()
     std::fputs("  -B        batch: no screen; prompts go to the standard output and forms read\n"
                "            one line a field from the standard input\n", stdout);
     std::fputs("  -R        start with pictures going to image files (the hard-copy device)\n", stdout);
-    std::fputs("  -Sname    run the script name.fsc at start-up\n", stdout);
+    std::fputs("  -Sname, -S name   run the script name.fsc at start-up\n", stdout);
     std::fputs("  -?, -h, --help   show this text\n", stdout);
     std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stdout);
     std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
