@@ -20,15 +20,26 @@ static int active = 0;
 static int endcalled = 0;
 static int64_t endtime = 0;
 
+static bool headlesswanted()
+{
+    const char *h = std::getenv("FACET_HEADLESS");
+    return h && std::strcmp(h, "1") == 0;
+}
+
+static bool hasdisplay()
+{
+    const char *x = std::getenv("DISPLAY"), *w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
 int presdecide(int wanted)
 {
     if (wanted == preswindow || wanted == presheadless) return wanted;
-    const char *h = std::getenv("FACET_HEADLESS");
-    if (batch || (h && std::strcmp(h, "1") == 0)) return presheadless;
-    const char *x = std::getenv("DISPLAY"), *w = std::getenv("WAYLAND_DISPLAY");
-    if ((!x || !*x) && (!w || !*w)) return presheadless;
+    if (batch || headlesswanted() || !hasdisplay()) return presheadless;
     return preswindow;
 }
+
+int preshasscreen() { return headlesswanted() || hasdisplay(); }
 
 static void pumpwindow(int waitms) { winpump(waitms); }
 static void pumpheadless(int waitms) { hlpump(waitms); }

@@ -15,6 +15,7 @@ constexpr int presheadless = 2;
 extern void (*inputend)();      // set by the shell: post the quit; null: stop at once
 
 int presdecide(int wanted);     // presenter to use: wanted (1, 2) or 0 = choose from /B, env, DISPLAY
+int preshasscreen();          // 1 when there is a screen to show: a display, or FACET_HEADLESS=1
 int presstart(int kind);        // start it over the framebuffer (fbinit done); 1 ok, 0 failed
 void presstop();                // end it (close the window)
 int preskind();                 // the active presenter, 0 none

@@ -1,5 +1,6 @@
-// pwindow.cpp -- the window presenter (SDL2): shows the framebuffer integer-scaled and turns
-// keys and buttons into the machine's key coding and pointer events.
+// pwindow.cpp -- the window presenter (SDL2): shows the framebuffer scaled to the window with
+// its aspect kept (no smaller than where the text stays readable) and turns keys and buttons
+// into the machine's key coding and pointer events.
 #include <SDL.h>
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +64,24 @@ int16_t keycode(const SDL_Keysym &ks)
     return 0;
 }
 
+// The smallest window: the screen at three quarters, where its 8 x 16 text is still readable.
+void minsize(int *w, int *h)
+{
+    *w = fb.width * 3 / 4;
+    *h = fb.height * 3 / 4;
+}
+
+// A window made smaller than that (a window manager keeps to the hint; without one, the size
+// is set back here).
+void keepmin()
+{
+    int w = 0, h = 0, mw = 0, mh = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    minsize(&mw, &mh);
+    if (w < mw || h < mh) SDL_SetWindowSize(window, std::max(w, mw), std::max(h, mh));
+}
+
+// The picture keeps its aspect in any window: the logical size letterboxes it.
 // Whole-number scaling keeps the pixels crisp; a window smaller than the screen would show
 // nothing that way (a scale of 0), so it gets the screen shrunk to fit, smoothed.
 void fitscale()
@@ -110,7 +129,10 @@ void handle(const SDL_Event &ev)
         break;
     }
     case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fitscale();
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            keepmin();
+            fitscale();
+        }
         if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             shownchanges = fb.changes - 1;
         break;
@@ -147,7 +169,12 @@ int winstart()
         scale = std::max(1, std::min(area.w / fb.width, area.h / fb.height));
     window = SDL_CreateWindow("facet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb.width * scale,
                               fb.height * scale, SDL_WINDOW_RESIZABLE);
-    if (window) renderer = SDL_CreateRenderer(window, -1, 0);
+    if (window) {
+        int mw = 0, mh = 0;
+        minsize(&mw, &mh);
+        SDL_SetWindowMinimumSize(window, mw, mh);
+        renderer = SDL_CreateRenderer(window, -1, 0);
+    }
     if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer) {
         SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);
@@ -209,10 +236,21 @@ int wingrab(const char *path)
     render();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    std::vector<uint32_t> pixels(std::size_t(w) * std::size_t(h));
-    int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    // Reading covers the viewport only: the picture is read and set into the window's area,
+    // where the bars around it are black.
+    SDL_Rect vp;
+    float sx = 1, sy = 1;
+    SDL_RenderGetViewport(renderer, &vp);
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    int px = std::clamp(int(vp.x * sx + 0.5f), 0, w), py = std::clamp(int(vp.y * sy + 0.5f), 0, h);
+    int pw = std::clamp(int(vp.w * sx + 0.5f), 0, w - px), ph = std::clamp(int(vp.h * sy + 0.5f), 0, h - py);
+    std::vector<uint32_t> shown(std::size_t(std::max(pw, 1)) * std::size_t(std::max(ph, 1)));
+    int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), pw * 4) == 0;
     SDL_RenderPresent(renderer);
-    for (uint32_t &p : pixels) p &= 0xFFFFFF;
+    std::vector<uint32_t> pixels(std::size_t(w) * std::size_t(h), 0);
+    for (int y = 0; y < ph; y++)
+        for (int x = 0; x < pw; x++)
+            pixels[std::size_t(y + py) * w + std::size_t(x + px)] = shown[std::size_t(y) * pw + x] & 0xFFFFFF;
     return ok && pngwrite32(path, w, h, pixels.data());
 }
 

@@ -54,7 +54,31 @@ static int16_t pause(int16_t seconds, int16_t (*stop)())
     }
 }
 
-void sleep(int16_t seconds) { pause(seconds, usrbrk); }
+// The break test of a script's wait: Ctrl-C, Esc or the blank ends it and sets the break flag,
+// as Ctrl-C always has; other keys are passed over. An idle poll, as the show's below.
+static int16_t waitbreak()
+{
+    if (getbreak()) return 1;
+    int16_t key;
+    while (keyprobe(&key))
+        if (key == KEY_CTRLC || key == KEY_ESC || key == ' ') {
+            breakflag = 1;
+            return 1;
+        }
+    return 0;
+}
+
+void sleep(int16_t seconds)
+{
+    if (batch) {
+        pause(seconds, usrbrk);
+        return;
+    }
+    std::string text = "Waiting " + std::to_string(uint16_t(seconds)) + " s: Esc, the blank or Ctrl-C stops";
+    sprompt(text.c_str());
+    pause(seconds, waitbreak);
+    eprompt();
+}
 
 // The show's break test during a pause: any key, Ctrl-C or a pressed button. The keyboard and
 // pointer are asked as an idle poll, so an input source may wait a moment for an event (the
@@ -177,6 +201,12 @@ static int16_t showone(const FileEntry *e, int16_t console, int16_t *open)
     return r;
 }
 
+// The prompt of the show's pause: how long, and how to end the show.
+static std::string pausetext(int16_t seconds)
+{
+    return "Next picture in " + std::to_string(uint16_t(seconds)) + " s: Esc, the blank or any key ends the show";
+}
+
 void show(const char *folder, int16_t seconds)
 {
     showdir = folder;
@@ -204,7 +234,9 @@ void show(const char *folder, int16_t seconds)
         }
         // A key or a button during the pause ends the show there, so that the user looking
         // at a picture can stop it.
+        if (!batch) sprompt(pausetext(seconds).c_str());
         int16_t stopped = pause(seconds, showbreak);
+        if (!batch) eprompt();
         if (reported) eprompt();
         if (!console) eprompt();
         if (stopped) break;

@@ -152,7 +152,7 @@ void cmdhelp()
         "  --jobs N          N pictures at once in parallel processes (default: one a core)\n"
         "  --quiet           no progress on the standard error stream\n"
         "  Exit code 0 when every picture was written, 1 when any was not.\n",
-        stderr);
+        stdout);
 }
 
 int cmdwanted() { return cmdopts.render || cmdopts.list; }

@@ -2,6 +2,7 @@
 // hovers and picks the menu bar and the windows, runs key commands, and returns what the mask asks.
 #include "shell/event.h"
 #include "services/cursor.h"
+#include "shell/file.h"
 #include "platform/input.h"
 #include "render/render.h"
 #include "services/drawdb.h"
@@ -115,6 +116,8 @@ int keycmd(int16_t key, Event *ev)
         if (ev->mask & EV_BUTTON2)
             rendview();
         r = 2;
+    } else if (b->menu == MENU_FILE && b->code == MI_QUIT && !quitconfirm()) {
+        r = 1;    // the quit key asked first, and the answer was no
     } else {
         r = mcommand(b->menu, b->code);
     }
@@ -155,7 +158,9 @@ int16_t event(Event *ev)
         if (keyprobe(&key)) {
             if (ev->mask & EV_KEYCMD) {
                 rescaled = 0;
-                int r = keycmd(key, ev);
+                int r = mkey(&menubar, key);
+                if (r == 0)
+                    r = keycmd(key, ev);
                 if (r == 2)
                     return leave(ev, EV_DONE, curpos.x, curpos.y, 0);
                 if (r != 0) {

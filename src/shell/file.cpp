@@ -7,8 +7,35 @@
 #include "services/drawdb.h"
 #include "shell/command.h"
 #include "shell/globals.h"
+#include "services/getutil.h"
+#include "drivers/keyboard.h"
+#include "drivers/pointer.h"
+#include "platform/input.h"
 
 namespace facet {
+
+static const char *const quitask = "Quit facet? Enter or y quits, any other key goes back";
+
+int quitconfirm()
+{
+    if (batch || curdwg == nullptr || curdwg->name == nullptr)
+        return 1;
+    sprompt(quitask);
+    int16_t key = 0;
+    PtrEvent pe = {0, 0, 0};
+    int clicked = 0;
+    while (!quitflag && !keyprobe(&key)) {
+        int16_t held = inputheld();
+        if (ptrprobe(&pe) && pe.buttons != 0 && pe.buttons != held) {
+            clicked = 1;
+            break;
+        }
+    }
+    eprompt();
+    if (quitflag)
+        return 1;
+    return !clicked && (key == KEY_ENTER || key == KEY_LF || key == 'y' || key == 'Y');
+}
 
 void quitcmd()
 {

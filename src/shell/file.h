@@ -7,5 +7,8 @@ namespace facet {
 
 int filemenu(int16_t code);          // codes MI_OPEN..MI_QUIT; others return 2
 void quitcmd();                      // empties the drawing database and sets quitflag
+// With a drawing loaded (and not in batch mode) asks on the prompt line whether to quit:
+// 1 for Enter or y, 0 for any other key or a click; 1 at once without a drawing.
+int quitconfirm();
 
 }

@@ -9,6 +9,7 @@
 #include "services/outname.h"
 #include "shell/cmdrender.h"
 #include "shell/globals.h"
+#include "drivers/present.h"
 #include "base/switcher.h"
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,9 @@ static const char *const nofilemsg = "facet: cannot open the drawing %s";
 static const char *const pagefailmsg = "facet: cannot create the page work file %s";
 static const char *const scenefailmsg = "facet: cannot create the scene work file %s";
 static const char *const toolongmsg = "facet: the name %s is too long (at most %d characters)\n";
+static const char *const nodisplaymsg =
+    "facet: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);\n"
+    "       use -B for batch mode, --render for pictures from the command line, or set FACET_HEADLESS=1\n";
 static const char *const pagevar = "FACET_PAGE";
 static const char *const scenevar = "FACET_SCENE";
 static const char *const workstem = "facet";     // work files: facet-PID.pag, facet-PID.scn
@@ -39,20 +43,20 @@ namespace cmdline {
 
 void help()
 {
-    std::fputs("facet: shaded pictures of 3-D scenes", stderr);
-    std::fputs("\n", stderr);
-    std::fputs("usage: facet [switches] [drawing]   (the drawing's extension .drw may be left out)", stderr);
-    std::fputs("\n", stderr);
+    std::fputs("facet: shaded pictures of 3-D scenes", stdout);
+    std::fputs("\n", stdout);
+    std::fputs("usage: facet [switches] [drawing]   (the drawing's extension .drw may be left out)", stdout);
+    std::fputs("\n", stdout);
     std::fputs("  -B        batch: no screen; prompts go to the standard output and forms read\n"
-               "            one line a field from the standard input\n", stderr);
-    std::fputs("  -R        start with pictures going to image files (the hard-copy device)\n", stderr);
-    std::fputs("  -Sname    run the script name.fsc at start-up\n", stderr);
-    std::fputs("  -?, -h, --help   show this text\n", stderr);
-    std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stderr);
+               "            one line a field from the standard input\n", stdout);
+    std::fputs("  -R        start with pictures going to image files (the hard-copy device)\n", stdout);
+    std::fputs("  -Sname, -S name   run the script name.fsc at start-up\n", stdout);
+    std::fputs("  -?, -h, --help   show this text\n", stdout);
+    std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stdout);
     std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
-               "facet-PID.scn (default: the current directory)\n", stderr);
+               "facet-PID.scn (default: the current directory)\n", stdout);
     cmdhelp();
-    std::fputs("\n", stderr);
+    std::fputs("\n", stdout);
 }
 
 }
@@ -156,13 +160,23 @@ void initprog(int argc, char **argv, int16_t *nofile)
                 std::exit(0);
             case 'B': batch = 1; break;
             case 'R': rswitch = 1; break;
-            case 'S': openscript(a + 2); break;
+            case 'S':
+                // "-S job" names the script in the next argument, as "-Sjob" does.
+                if (a[2] == 0 && i + 1 < argc)
+                    openscript(argv[++i]);
+                else
+                    openscript(a + 2);
+                break;
             default: break;
             }
         } else if (!gotfile) {
             gotfile = 1;
             takefile(a, nofile);
         }
+    }
+    if (!batch && !cmdwanted() && !preshasscreen()) {
+        std::fputs(nodisplaymsg, stderr);
+        std::exit(1);
     }
     initmeth();
     for (Queue &q : startq)

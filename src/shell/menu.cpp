@@ -1,12 +1,16 @@
 // menu.cpp -- MENU: the menu bar on text row 0 and its pull-down menus, drawn through the
 // display requests; hover and pick are the menu bar's operations called by event().
 #include "shell/menu.h"
+#include "drivers/keynames.h"
 #include "shell/shell_int.h"
 #include "shell/command.h"
 #include "drivers/display.h"
 #include "shell/event.h"
 #include "base/switcher.h"
+#include "drivers/devices.h"
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace facet {
 
@@ -16,6 +20,15 @@ static int16_t barlit = -1, barhover = -1, baropen = -1, itemlit = -1, ptrrow = 
 static const char *bartitle = "facet";   // shown centred on the bar (at most 9 characters)
 
 static int16_t textlen(const char *s) { return s ? (int16_t)std::strlen(s) : 0; }
+
+// The key bound to an item, as shown at the item's right ("F2"); empty when none.
+static std::string keylabel(const Menu *m, int16_t code)
+{
+    for (int16_t i = 0; i < nkeys; i++)
+        if (keytab[i].menu == m->id && keytab[i].code == code && keytab[i].key >= KEY_F1 && keytab[i].key <= KEY_F10)
+            return "F" + std::to_string(keytab[i].key - KEY_F1 + 1);
+    return "";
+}
 
 static int16_t menuattr(const Menu *m) { return (m->flags & MENU_OFF) ? 2 : 0; }
 
@@ -76,6 +89,9 @@ void mdline(int16_t i, int16_t lit)
     }
     int16_t a = (int16_t)((((it.flags & ITEM_OFF) || (m->flags & MENU_OFF)) ? 2 : 0) | (lit ? 1 : 0));
     disptext(p->left, row, a, w, it.text ? it.text : "");
+    std::string key = keylabel(m, it.code);
+    if (!key.empty() && (int16_t)key.size() < w)
+        disptext((int16_t)(p->right - (int16_t)key.size() + 1), row, a, (int16_t)key.size(), key.c_str());
     if (it.text && (unsigned char)it.text[0] == ITEM_ONMARK)
         mcheck(p->left, row, a);
     if (i == 0) {
@@ -110,8 +126,12 @@ static int16_t menuwidth(Menu *m)
     if (m->title)
         w = textlen(m->title);
     for (int16_t i = 0; i < m->nitems; i++)
-        if (!(m->items[i].flags & ITEM_SEP) && m->items[i].text && textlen(m->items[i].text) > w)
-            w = textlen(m->items[i].text);
+        if (!(m->items[i].flags & ITEM_SEP) && m->items[i].text) {
+            std::string key = keylabel(m, m->items[i].code);
+            int16_t len = (int16_t)(textlen(m->items[i].text) + (key.empty() ? 0 : 2 + (int16_t)key.size()));
+            if (len > w)
+                w = len;
+        }
     if (m->width < 0)
         m->width = w;
     return w;
@@ -256,6 +276,8 @@ int mitemon(MenuBar *bar, int16_t id, int16_t code)
     return 0;
 }
 
+static int runitem(MenuBar *bar, int bykey);
+
 int pickmbar(MenuBar *bar, void *)
 {
     if (barhover == baropen)
@@ -271,13 +293,19 @@ int pickmbar(MenuBar *bar, void *)
         openentry(baropen);
         return 1;
     }
-    if (popups == nullptr)
+    return runitem(bar, 0);
+}
+
+// Runs the lit item of the open menu (a pick or Enter) and answers as a pick does.
+static int runitem(MenuBar *bar, int bykey)
+{
+    if (popups == nullptr || itemlit < 0)
         return 1;
     Menu *m = popups->menu;
     const MenuItem &it = m->items[itemlit];
     if (!offered(m, it))
         return 1;
-    int16_t open = baropen;
+    int16_t open = baropen, lit = itemlit;
     mdline(itemlit, 0);
     menuup();
     int r = mcommand(m->id, it.code);
@@ -291,9 +319,99 @@ int pickmbar(MenuBar *bar, void *)
         barhover = baropen = open;
         mbaridrw(open, 1);
         openentry(open);
+        if (bykey) {
+            barhover = -1;
+            itemlit = lit;
+            mdline(itemlit, 1);
+        }
         return 1;
     }
     return r;
+}
+
+// ---- the keyboard
+
+// The next item from the lit one in direction step (+1 down, -1 up) that can be picked, going
+// round the ends; -1 when the menu offers none.
+static int16_t nextoffered(int16_t step)
+{
+    const Menu *m = popups->menu;
+    int16_t n = m->nitems;
+    int16_t i = itemlit;
+    for (int16_t k = 0; k < n; k++) {
+        i = (int16_t)(i < 0 ? (step > 0 ? 0 : n - 1) : (i + step + n) % n);
+        if (offered(m, m->items[i]))
+            return i;
+    }
+    return -1;
+}
+
+static void lightitem(int16_t i)
+{
+    if (itemlit >= 0)
+        mdline(itemlit, 0);
+    itemlit = i;
+    if (itemlit >= 0)
+        mdline(itemlit, 1);
+}
+
+// Opens bar entry e from the keyboard, its first item that can be picked lit.
+static void keyopen(int16_t e)
+{
+    menuup();
+    if (barhover >= 0)
+        mbaridrw(barhover, 0);
+    barhover = -1;
+    baropen = e;
+    mbaridrw(e, 1);
+    openentry(e);
+    lightitem(nextoffered(1));
+}
+
+// The bar entry whose title starts with the letter of an Alt key, or -1.
+static int16_t altentry(MenuBar *bar, int16_t key)
+{
+    for (int16_t i = 0; i < bar->nentries; i++) {
+        const char *t = bar->entries[i].menu->title;
+        if (t && t[0] && keyalt(std::toupper((unsigned char)t[0])) == key)
+            return i;
+    }
+    return -1;
+}
+
+int mkey(MenuBar *bar, int16_t key)
+{
+    if (bar->nentries <= 0)
+        return 0;
+    int16_t alt = altentry(bar, key);
+    if (popups == nullptr) {
+        if (key != KEY_F9 && alt < 0)
+            return 0;
+        keyopen(alt >= 0 ? alt : 0);
+        return 1;
+    }
+    int16_t open = baropen < 0 ? 0 : baropen;
+    int16_t n = bar->nentries;
+    if (alt >= 0) {
+        if (alt != open)
+            keyopen(alt);
+        return 1;
+    }
+    switch (key) {
+    case KEY_ESC:
+    case KEY_F9:
+        menuup();
+        if (barhover != open)
+            mbaridrw(open, 0);
+        return 1;
+    case KEY_LEFT: keyopen((int16_t)((open + n - 1) % n)); return 1;
+    case KEY_RIGHT: keyopen((int16_t)((open + 1) % n)); return 1;
+    case KEY_UP: lightitem(nextoffered(-1)); return 1;
+    case KEY_DOWN: lightitem(nextoffered(1)); return 1;
+    case KEY_ENTER:
+    case KEY_LF: return runitem(bar, 1);
+    default: return 0;
+    }
 }
 
 void menable(Menu *menu, int16_t code, int16_t on)

@@ -65,6 +65,10 @@ int menudown();                          // 1 when a bar entry or menu item is u
 // Hover and pick (operations of the menu bar)
 void nearmbar(MenuBar *bar, void *pos);  // pos: a Point16
 int pickmbar(MenuBar *bar, void *pos);   // returns a command result
+// The bar from the keyboard: F9 or Alt with a title's first letter opens a menu; while one is
+// open, Left/Right go to the next menu, Up/Down to the next item that can be picked, Enter picks,
+// Esc closes. Returns 0 when the key is not the menus', else a command result.
+int mkey(MenuBar *bar, int16_t key);
 // 1 when the item of code in the bar's menu id could be picked now (the menu's onopen brings
 // its items up to date first, as opening it does); a key binding runs only such an item.
 int mitemon(MenuBar *bar, int16_t id, int16_t code);

@@ -157,10 +157,12 @@ TEST_F(Window, ClicksArriveInScreenPixels)
     EXPECT_EQ(got.back().y, 100 / s);
 }
 
-TEST_F(Window, ASmallerWindowShowsTheScreenShrunk)
+TEST_F(Window, ASmallerWindowShowsTheScreenShrunkButNoSmallerThanReadable)
 {
     // Whole-number scaling cannot fit the screen into a window smaller than it: the window
-    // shows it shrunk instead of nothing, and the pointer still lands where it points.
+    // shows it shrunk instead of nothing, and the pointer still lands where it points. Asked
+    // for less than three quarters of the screen, where the text stops being readable, the
+    // window keeps that size.
     dispgbox(0, 0, 640, 480, 7);
     xdotool("windowsize --sync %1 320 240");
     std::string path = tmp.file("small.png");
@@ -172,12 +174,12 @@ TEST_F(Window, ASmallerWindowShowsTheScreenShrunk)
         keyprobe(&k);               // lets the presenter take the new size and show
         ASSERT_EQ(presgrab(path.c_str()), 1);
         ASSERT_EQ(pngread(path.c_str(), w, h, rgb), 1);
-        if (w == 320 && rgb[(std::size_t(120) * 320 + 160) * 3] != 0) break;
+        if (w == 480 && rgb[(std::size_t(180) * 480 + 240) * 3] != 0) break;
     }
-    ASSERT_EQ(w, 320);
-    ASSERT_EQ(h, 240);
-    EXPECT_EQ(rgb[(std::size_t(120) * 320 + 160) * 3], 255) << "the window shows nothing";
-    xdotool("mousemove --window %1 160 120 click 1");
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 360);
+    EXPECT_EQ(rgb[(std::size_t(180) * 480 + 240) * 3], 255) << "the window shows nothing";
+    xdotool("mousemove --window %1 240 180 click 1");
     PtrEvent last{};
     t0 = platmillis();
     int presses = 0;
@@ -191,4 +193,44 @@ TEST_F(Window, ASmallerWindowShowsTheScreenShrunk)
     EXPECT_EQ(presses, 1);
     EXPECT_NEAR(last.x, 320, 2);
     EXPECT_NEAR(last.y, 240, 2);
+}
+
+TEST_F(Window, AWiderWindowKeepsThePicturesAspect)
+{
+    // A window wider than the screen's aspect shows it at full height, centred, with black
+    // bars at the sides; a click in the picture lands where it points.
+    dispgbox(0, 0, 640, 480, 7);
+    xdotool("windowsize --sync %1 1000 480");
+    std::string path = tmp.file("wide.png");
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    auto at = [&](int x, int y) { return rgb[(std::size_t(y) * w + x) * 3]; };
+    int64_t t0 = platmillis();
+    while (platmillis() - t0 < 5000) {
+        int16_t k;
+        keyprobe(&k);
+        ASSERT_EQ(presgrab(path.c_str()), 1);
+        ASSERT_EQ(pngread(path.c_str(), w, h, rgb), 1);
+        if (w == 1000 && at(500, 240) != 0) break;
+    }
+    ASSERT_EQ(w, 1000);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(at(500, 240), 255);
+    EXPECT_EQ(at(180 + 2, 240), 255) << "the picture does not fill the height";
+    EXPECT_EQ(at(180 - 3, 240), 0) << "no bar on the left";
+    EXPECT_EQ(at(820 + 2, 240), 0) << "no bar on the right";
+    xdotool("mousemove --window %1 500 120 click 1");
+    PtrEvent last{};
+    t0 = platmillis();
+    int presses = 0;
+    while (presses == 0 && platmillis() - t0 < 5000) {
+        PtrEvent ev;
+        if (ptrprobe(&ev)) {
+            last = ev;
+            presses += ev.buttons != 0;
+        }
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_NEAR(last.x, 320, 2);
+    EXPECT_NEAR(last.y, 120, 2);
 }

@@ -16,6 +16,7 @@
 #include "services/outname.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
+#include "drivers/pngout.h"
 
 using namespace facet;
 using namespace facet::test;
@@ -250,6 +251,46 @@ TEST_F(Attract, ThePauseCommandLosesABlankButStopsOnCtrlC)
     EXPECT_LT(std::chrono::steady_clock::now() - t1, std::chrono::seconds(1));
     EXPECT_EQ(breakflag, 1);
     drvstop();
+}
+
+// On the screen, a script's wait stops on Esc, the blank or Ctrl-C (each a break), and passes
+// over other keys.
+TEST_F(Attract, TheWaitOnTheScreenStopsOnEscBlankOrCtrlC)
+{
+    batch = 0;
+    ASSERT_EQ(drvstart_headless(320, 200), 1);
+    keyinit(fakekeys);
+    struct Case { int16_t key; bool stops; } cases[] = {{27, true}, {' ', true}, {3, true}, {'x', false}};
+    for (const auto &c : cases) {
+        clrbreak();
+        fakekey = c.key;
+        auto t0 = std::chrono::steady_clock::now();
+        facet::sleep(1);
+        auto t = std::chrono::steady_clock::now() - t0;
+        EXPECT_EQ(fakekey, 0) << c.key;
+        EXPECT_EQ(t < std::chrono::milliseconds(500), c.stops) << c.key;
+        EXPECT_EQ(breakflag != 0, c.stops) << c.key;
+    }
+    drvstop();
+}
+
+// The show's pause names its length and how to end the show on the prompt line.
+TEST_F(Attract, ThePauseOfTheShowSaysHowToEndIt)
+{
+    makefile(dir + "/good", 1);
+    batch = 0;
+    std::string shot = dir + "/pause.png";
+    ASSERT_EQ(testkit::startheadless(640, 200, "wait 300\nscreen " + shot + "\nkey x\n"), 1);
+    attract::show(dir.c_str(), 5);
+    drvstop();
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(pngread(shot.c_str(), w, h, rgb));
+    int lit = 0;
+    for (int y = h - 16; y < h; y++)
+        for (int x = 0; x < w; x++)
+            lit += rgb[(std::size_t(y) * w + x) * 3] != 0;
+    EXPECT_GT(lit, 200) << "no pause prompt";
 }
 
 TEST_F(Attract, ThePauseWaitsForTheClock)

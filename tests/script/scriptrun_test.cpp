@@ -282,3 +282,28 @@ TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)
     EXPECT_GT(litcount(running, 0, row, 12 * 8, running.h), 40);   // "Script: play"
     EXPECT_EQ(litcount(done, 0, row, 12 * 8, done.h), 0);          // gone when the script ended
 }
+
+TEST(Menu, AWaitSaysHowToStopItAndEscBlankCtrlCStopIt)
+{
+    // A long wait shows its length and its keys on the prompt line; each stop key ends it at
+    // once (and the script with it, as a break); another key does not.
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "wait 4\nrem after\n");
+    struct Case { const char *what, *key; bool stops; } cases[] = {
+        {"Esc", "key Esc", true}, {"blank", "key Space", true}, {"Ctrl-C", "key Ctrl-C", true}, {"x", "text x", false},
+    };
+    for (const auto &c : cases) {
+        std::string input = "wait 300\nscreen " + dir + "waiting.png\n" + c.key + "\nwait 1500\nscreen " + dir +
+                            "after.png\n";
+        time_t start = time(nullptr);
+        ProgRun r = runfacet(dir, "-S" + dir + "job", input, "", "");
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.err;
+        EXPECT_LT(time(nullptr) - start, 20) << c.what;
+        Shot waiting = loadshot(dir + "waiting.png"), after = loadshot(dir + "after.png");
+        ASSERT_FALSE(waiting.rgb.empty() || after.rgb.empty()) << c.what;
+        int row = waiting.h - 16;
+        // "Waiting 4 s: Esc, the blank or Ctrl-C stops" runs past column 40.
+        EXPECT_GT(litcount(waiting, 40 * 8, row, 44 * 8, waiting.h), 10) << c.what << ": no wait prompt";
+        EXPECT_EQ(litcount(after, 40 * 8, row, 44 * 8, after.h) == 0, c.stops) << c.what;
+    }
+}

@@ -99,15 +99,17 @@ TEST(Event, MenuPickOpensAndQuitPostsTheCommand)
 
 TEST(Event, GreyedItemPickDoesNothing)
 {
-    // Quit greyed: its pick posts no command and leaves the menu open, so the Esc after it is
-    // still read by this wait (it closes the menu and comes back as a key).
-    startwith("click 20 8\nclick 20 136\nkey Esc\n");
+    // Quit greyed: its pick posts no command and leaves the menu open, so the first Esc after
+    // it closes the menu and the second comes back as a key.
+    startwith("click 20 8\nclick 20 136\nkey Esc\nkey Esc\n");
     menable(&filem, MI_QUIT, 0);
     Event ev = {};
     ev.mask = 0x5A;
     event(&ev);
     EXPECT_EQ(nextcmd, nullptr);
     EXPECT_EQ(quitflag, 0) << "the input ran out: the Esc was not read";
+    EXPECT_EQ(ev.type, 1);
+    EXPECT_EQ(ev.key, 27);
     drvstop();
 }
 
@@ -135,6 +137,24 @@ TEST(Event, GreyedItemKeyDoesNothing)
         rendlock = 0;
         drvstop();
     }
+}
+
+// Greyed items are passed over from the keyboard: with all but Quit greyed, F9 lights Quit and
+// Enter picks it; Down stays on it.
+TEST(Event, KeyboardSkipsGreyedItems)
+{
+    startwith("key F9\nkey Down\nkey Down\nkey Enter\n");
+    for (int16_t code : {MI_OPEN, MI_SCRIPT, MI_INFO, MI_MANDEL})
+        menable(&filem, code, 0);
+    Event ev = {};
+    ev.mask = 0x5A;
+    event(&ev);
+    EXPECT_EQ(ev.type, 4);
+    EXPECT_NE(nextcmd, nullptr) << "Quit was not picked";
+    EXPECT_EQ(quitflag, 0) << "the input ran out";
+    EXPECT_EQ(popups, nullptr) << "the menu stayed open";
+    nextcmd = nullptr;
+    drvstop();
 }
 
 TEST(Event, PressSlidingOntoTheMenuPicksOnce)

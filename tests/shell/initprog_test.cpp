@@ -30,7 +30,7 @@ TEST(StringRoutines, TableOfCases)
 struct LineCase {
     const char *args;
     int code;
-    const char *said;   // must appear on the standard error stream
+    const char *said;   // must appear on the standard error stream (the usage: on the standard output)
 };
 
 TEST(CommandLine, ExitCodesAndMessages)
@@ -55,7 +55,10 @@ TEST(CommandLine, ExitCodesAndMessages)
     for (const LineCase &c : cases) {
         ProgRun r = runfacet(dir, c.args);
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+        const std::string &where = c.code == 0 ? r.out : r.err;
+        EXPECT_NE(where.find(c.said), std::string::npos) << c.args << "\n" << r.err;
+        if (c.code == 0)
+            EXPECT_EQ(r.err, "") << c.args;
     }
 }
 
@@ -84,6 +87,39 @@ TEST(CommandLine, ExtensionsInCapitalsAreNotAddedAgain)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("RUN.FSC.fsc"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("LOUD.DRW.drw"), std::string::npos) << r.err;
+}
+
+// The script switch with its name in the next argument, or joined, with or without extension.
+TEST(CommandLine, ScriptNameForms)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "quit\n");
+    testkit::writefile(dir + "good.drw", "# empty drawing\n");
+    for (const char *args : {"-B -S job", "-B -Sjob", "-B -Sjob.fsc", "-B -S job.fsc", "-B /S job good", "-B good -S job"}) {
+        ProgRun r = runfacet(dir, args);
+        EXPECT_EQ(r.code, 0) << args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("cannot"), std::string::npos) << args << "\n" << r.err;
+    }
+}
+
+// Without a display, the window cannot open: said at once, exit 1; batch, the command-line
+// renderer and FACET_HEADLESS=1 need none.
+TEST(CommandLine, NoDisplay)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "quit\n");
+    testkit::writefile(dir + "box.drw", "face 1 0 0 0 1 0 0 0 1 0\ncamera TOP target 0 0 0 eye 5 5 5\n");
+    const std::string none = "FACET_HEADLESS=0 DISPLAY= WAYLAND_DISPLAY=";
+    struct Case { const char *args; int code; } cases[] = {
+        {"", 1}, {"box", 1}, {"-B -Sjob", 0}, {"--list-shots box", 0}, {"--help", 0},
+    };
+    for (const auto &c : cases) {
+        ProgRun r = runfacet(dir, c.args, "", none);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("no display") != std::string::npos, c.code == 1) << c.args << "\n" << r.err;
+    }
+    ProgRun h = runfacet(dir, "", "key F10\n", "FACET_HEADLESS=1 DISPLAY= WAYLAND_DISPLAY=");
+    EXPECT_EQ(h.code, 0) << h.err;
 }
 
 TEST(CommandLine, SecondFileArgumentIsNotTested)

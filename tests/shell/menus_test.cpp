@@ -91,7 +91,7 @@ TEST(Menus, OrbitTurnsTheCameraEnterKeepsEscRestores)
                      "key Esc\nkey F2\n" + screen("restored") +
                      // farther, keep
                      "key F6\nkey PgDn\nkey PgDn\nkey PgDn\nkey Enter\nkey F2\n" + screen("farther") +
-                     "key F10\n";
+                     "key F10\nkey y\n";
     ProgRun r = runfacet(dir, "box.drw", in);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("used up"), std::string::npos) << "a key was swallowed on the way: " << r.err;
@@ -151,7 +151,7 @@ TEST(Menus, OpenLoadsTheChosenDrawing)
     std::string dir = testkit::testdir() + "/";
     testkit::writefile(dir + "box.drw", boxdrawing);
     std::string in = "click " + cell(2, 0) + "\nclick " + cell(2, 2) + "\ntext box\nkey Enter\n" +
-                     "key F5\ntext SIDE\nkey Enter\nkey F2\nscreen " + dir + "opened.png\nkey F10\n";
+                     "key F5\ntext SIDE\nkey Enter\nkey F2\nscreen " + dir + "opened.png\nkey F10\nkey Enter\n";
     ProgRun r = runfacet(dir, "", in);
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("used up"), std::string::npos) << r.err;
@@ -159,4 +159,74 @@ TEST(Menus, OpenLoadsTheChosenDrawing)
     ASSERT_FALSE(s.rgb.empty());
     EXPECT_GT(litcount(s, 0, 20, s.w, 740), 100) << "no wire frame of the opened drawing";
     EXPECT_LT(litcount(s, 8, 0, 40, 16), 200) << "the File title is still lit after its menu closed";
+}
+
+struct KeyPathCase {
+    const char *what;
+    const char *input;
+    bool quits;         // ends through File > Quit picked from the keyboard
+};
+
+TEST(Menus, KeyboardPaths)
+{
+    // File: Open, Script, -, About, Mandelbrot, -, Quit. Each path ends on Quit with Enter, or
+    // shows that the menu was closed (the Enter then goes to the main loop, the input runs out).
+    const KeyPathCase cases[] = {
+        {"F9 opens File, Up goes round to Quit", "key F9\nkey Up\nkey Enter\n", true},
+        {"Alt-F opens File, Down skips separators", "key Alt-F\nkey Down\nkey Down\nkey Down\nkey Down\nkey Enter\n", true},
+        {"Right then Left come back to File", "key F9\nkey Right\nkey Left\nkey Up\nkey Enter\n", true},
+        {"Left from View is File", "key Alt-V\nkey Left\nkey Up\nkey Enter\n", true},
+        {"Right from Render goes round to File", "key Alt-R\nkey Right\nkey Up\nkey Enter\n", true},
+        {"Alt with another title switches menus", "key F9\nkey Alt-R\nkey Alt-F\nkey Up\nkey Enter\n", true},
+        {"Esc closes", "key F9\nkey Esc\nkey Up\nkey Enter\n", false},
+        {"F9 closes the open menu", "key F9\nkey F9\nkey Up\nkey Enter\n", false},
+        {"arrows do nothing with no menu open", "key Up\nkey Enter\n", false},
+    };
+    std::string dir = testkit::testdir() + "/";
+    for (const KeyPathCase &c : cases) {
+        ProgRun r = runfacet(dir, "", c.input);
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.err;
+        bool usedup = r.err.find("used up") != std::string::npos;
+        EXPECT_EQ(!usedup, c.quits) << c.what << "\n" << r.err;
+    }
+}
+
+TEST(Menus, ItemsShowTheirKeys)
+{
+    // The Render menu opened from the keyboard: "Wire frame" (row 3) has F2 at the menu's right
+    // end, "Replay file..." (row 6) no key; Down lights the next item.
+    std::string dir = testkit::testdir() + "/";
+    ProgRun r = runfacet(dir, "", "key Alt-R\nkey Down\nscreen " + dir + "keys.png\nkey Esc\nkey F10\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Shot s = loadshot(dir + "keys.png");
+    ASSERT_FALSE(s.rgb.empty());
+    auto cells = [&](int c0, int c1, int row) { return litcount(s, c0 * 8, row * 16 + 1, c1 * 8, row * 16 + 15); };
+    EXPECT_GT(cells(29, 31, 3), 10) << "no key label on Wire frame";
+    EXPECT_EQ(cells(29, 31, 7), 0) << "a key label on Replay file";
+    // Lit item: the inverse bar fills the row, so most of its pixels are lit.
+    EXPECT_GT(cells(15, 31, 3), 16 * 14 * 8 / 2) << "Down did not light Wire frame";
+    EXPECT_LT(cells(15, 31, 2), 16 * 14 * 8 / 2) << "Plan view still lit";
+}
+
+TEST(Menus, QuitKeyAsksWithADrawing)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "box.drw", boxdrawing);
+    struct Case { const char *what, *input; bool quits; } cases[] = {
+        {"y quits", "key F10\nkey y\n", true},
+        {"Enter quits", "key F10\nkey Enter\n", true},
+        {"n goes back, then y quits", "key F10\nkey n\nkey F10\nkey Y\n", true},
+        {"Esc goes back", "key F10\nkey Esc\n", false},
+        {"a click goes back", "key F10\nclick 500 400\n", false},
+    };
+    for (const auto &c : cases) {
+        ProgRun r = runfacet(dir, "box.drw", c.input);
+        EXPECT_EQ(r.code, 0) << c.what << "\n" << r.err;
+        bool usedup = r.err.find("used up") != std::string::npos;
+        EXPECT_EQ(!usedup, c.quits) << c.what << "\n" << r.err;
+    }
+    ProgRun shown = runfacet(dir, "box.drw", "key F10\nscreen " + dir + "ask.png\nkey y\n");
+    Shot s = loadshot(dir + "ask.png");
+    ASSERT_FALSE(s.rgb.empty());
+    EXPECT_GT(litcount(s, 0, 752, 400, 768), 100) << "no question on the prompt line";
 }
