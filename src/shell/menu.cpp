@@ -26,7 +26,7 @@ static std::string keylabel(const Menu *m, int16_t code)
 {
     for (int16_t i = 0; i < nkeys; i++)
         if (keytab[i].menu == m->id && keytab[i].code == code && keytab[i].key >= KEY_F1 && keytab[i].key <= KEY_F10)
-            return "F" + std::to_string(keytab[i].key - KEY_F1 + 1);
+            return std::string(1, 'F').append(std::to_string(keytab[i].key - KEY_F1 + 1));
     return "";
 }
 

@@ -57,8 +57,9 @@ TEST(CommandLine, ExitCodesAndMessages)
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
         const std::string &where = c.code == 0 ? r.out : r.err;
         EXPECT_NE(where.find(c.said), std::string::npos) << c.args << "\n" << r.err;
-        if (c.code == 0)
+        if (c.code == 0) {
             EXPECT_EQ(r.err, "") << c.args;
+        }
     }
 }
 
