@@ -13,7 +13,7 @@
 #include "drivers/pngout.h"
 #include "drivers/present.h"
 #include "testkit.h"
-#include "xserver.h"
+#include "windowtest.h"
 #include "platform/clock.h"
 #include "drivers/display.h"
 #include "drivers/keyboard.h"
@@ -23,46 +23,11 @@ using namespace facet;
 
 namespace {
 
-// One server for the whole suite: the window library stays connected to it between tests.
-xtest::Xserver *xserver = nullptr;
-
-struct Window : testing::Test {
-    testkit::TempDir tmp;
-    static void SetUpTestSuite()
-    {
-        if (!xtest::have("Xvfb") || !xtest::have("xdotool")) return;
-        xserver = new xtest::Xserver;
-        if (xserver->start()) setenv("DISPLAY", xserver->display.c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        delete xserver;
-        xserver = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!xserver) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(xserver->display.empty()) << "Xvfb did not start";
-        ASSERT_EQ(drvstart(preswindow, 640, 480), 1);
-        ASSERT_EQ(preskind(), preswindow);
-    }
+struct Window : xtest::WindowTest {
+    void SetUp() override { openwindow(640, 480); }
     void TearDown() override
     {
         if (preskind()) drvstop();
-    }
-    void xdotool(const std::string &args)
-    {
-        // The window may be found a moment before it can take the focus: try a few times.
-        std::string log = tmp.file("xdotool.txt");
-        std::string cmd = "xdotool search --sync --onlyvisible --name '^facet$' windowfocus --sync " + args +
-                          " > " + log + " 2>&1";
-        int rc = -1;
-        for (int i = 0; i < 10 && rc != 0; i++) {
-            if (i) platsleep(300);
-            rc = std::system(cmd.c_str());
-        }
-        std::string text = testkit::readfile(log);
-        ASSERT_EQ(rc, 0) << cmd << "\n" << text;
     }
     // Polls like the event wait for up to 5 s until n keys arrived.
     std::vector<int16_t> keys(std::size_t n)

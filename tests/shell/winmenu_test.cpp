@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
-#include "../drivers/xserver.h"
+#include "../drivers/windowtest.h"
 #include "drivers/console.h"
 #include "drivers/keyboard.h"
 #include "drivers/pngout.h"
@@ -22,27 +22,11 @@ using namespace facet;
 
 namespace {
 
-xtest::Xserver *xserver = nullptr;
-
-struct WinMenu : testing::Test {
-    testkit::TempDir tmp;
-    static void SetUpTestSuite()
-    {
-        if (!xtest::have("Xvfb") || !xtest::have("xdotool")) return;
-        xserver = new xtest::Xserver;
-        if (xserver->start()) setenv("DISPLAY", xserver->display.c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        delete xserver;
-        xserver = nullptr;
-    }
+struct WinMenu : xtest::WindowTest {
     void SetUp() override
     {
-        if (!xserver) GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(xserver->display.empty()) << "Xvfb did not start";
-        ASSERT_EQ(drvstart(preswindow, 1024, 768), 1);
-        ASSERT_EQ(preskind(), preswindow);
+        openwindow(1024, 768);
+        if (IsSkipped() || HasFatalFailure()) return;
         menuinit();
         mbardraw();
     }
@@ -51,18 +35,6 @@ struct WinMenu : testing::Test {
         menuup();
         nextcmd = nullptr;
         if (preskind()) drvstop();
-    }
-    void xdotool(const std::string &args)
-    {
-        std::string log = tmp.file("xdotool.txt");
-        std::string cmd = "xdotool search --sync --onlyvisible --name '^facet$' windowfocus --sync " + args +
-                          " > " + log + " 2>&1";
-        int rc = -1;
-        for (int i = 0; i < 10 && rc != 0; i++) {
-            if (i) platsleep(300);
-            rc = std::system(cmd.c_str());
-        }
-        ASSERT_EQ(rc, 0) << cmd << "\n" << testkit::readfile(log);
     }
     // Hands n keys to the menus as the event wait does; 1 when all arrived and were theirs.
     int feed(int n)
