@@ -45,7 +45,7 @@ int expert()
         freal(2, 8, "Lens (mm):", 20, &viewcopy.lens),
         freal(2, 9, "Film size (mm):", 20, &viewcopy.film_size),
         freal(2, 10, "Twist (degrees):", 20, &viewcopy.twist, -360, 360),
-        freal(2, 11, "Picture fill:", 20, &viewcopy.proj_limit, 0, 100),
+        freal(2, 11, "Picture fill:", 20, &viewcopy.proj_limit, 0, PROJ_LIMIT_MAX),
         fonoff(2, 13, "Perspective:", 20, &viewcopy.perspective),
         fonoff(2, 14, "Remove back faces:", 22, &viewcopy.proj_mode_a),
         fchoice(2, 15, "Back faces wind:", 22, &viewcopy.proj_mode_b, windings, 2),
