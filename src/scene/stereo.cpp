@@ -37,9 +37,9 @@ int stereomenu()
     // With stereo off no image is made: the form shows both off.
     stereorec = {(int16_t)(stereoon && stereofirst), (int16_t)(stereoon && stereosecond), stereoopt, stereosep};
     FormItem items[] = {
-        fonoff(2, 1, "First image:", 22, &stereorec.first),
-        fonoff(2, 2, "Second image:", 22, &stereorec.second),
-        fonoff(2, 3, "Swap the images:", 22, &stereorec.option),
+        fonoff(2, 1, "First image:", 24, &stereorec.first),
+        fonoff(2, 2, "Second image:", 24, &stereorec.second),
+        fonoff(2, 3, "Swap the images:", 24, &stereorec.option),
         fitem(FORM_LABEL, 2, 4, viewingtext(stereorec.option)),
         freal(2, 6, "Separation (degrees):", 24, &stereorec.separation, -90, 90),
         fitem(FORM_LABEL, 2, 7, "A separation of 0 turns stereo off."),

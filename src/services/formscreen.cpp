@@ -527,6 +527,12 @@ static int screenrun(Form *f)
     Window *oldwin = curwin;
     FormRun *oldrun = run;
     Form *oldform = openform;
+    // A form opened from another form's button: the parent's focus mark goes while it is open.
+    int16_t parentfocus = oldrun ? oldrun->focus : (int16_t)-1;
+    if (parentfocus >= 0) {
+        oldrun->focus = -1;
+        fieldshow(&oldrun->form->items[parentfocus]);
+    }
     run = &r;
     openform = f;
     curwin = r.win;
@@ -582,6 +588,10 @@ static int screenrun(Form *f)
     curwin = oldwin;
     run = oldrun;
     openform = oldform;
+    if (parentfocus >= 0) {
+        run->focus = parentfocus;
+        fieldshow(&run->form->items[parentfocus]);
+    }
     memfree(r.win);
     return result;
 }
