@@ -85,6 +85,7 @@ static int askfield(FormItem *it)
         it->edit = line;
         if (fieldcheck(it))
             return 1;
+        fieldreload(it);       // asked again with its last good value
     }
 }
 
