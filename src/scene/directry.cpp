@@ -3,6 +3,7 @@
 // they have on disk and the extension is matched exactly (file names are case-sensitive here).
 #include "scene/directry.h"
 #include "scene/directry_int.h"
+#include "scene/drwload.h"
 #include "platform/dirsearch.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
@@ -40,6 +41,17 @@ constexpr char dirclose = '>';         // closes a directory entry; '<' opens it
 
 char dirfield[DIRPATHSIZE];            // the directory field's variable
 char extbuf[16];                       // fileext without its dot
+// The last name picked for each kind of file (by extension): a drawing's name is not offered
+// when a render file or a script is asked for.
+std::vector<std::pair<std::string, std::string>> lastnames;
+
+std::string &lastname(const char *ext)
+{
+    for (auto &[kind, name] : lastnames)
+        if (kind == ext)
+            return name;
+    return lastnames.emplace_back(ext, "").second;
+}
 
 // The picker form: name field, directory field, the eight-row list, four scroll controls,
 // OK and Cancel. Rows and columns match dispscr.
@@ -78,10 +90,12 @@ void setupform(const char *title)
 }
 
 // Shows a text field's new value while the form is open (the form loads its fields only
-// when it starts).
+// when it starts); its variable takes it too, so that a refused edit goes back to it.
 void showfield(FormItem *item, const char *text)
 {
     item->edit = text;
+    if (item->text && item->size > 0 && item->text != text)
+        std::snprintf(item->text, (size_t)item->size, "%s", text);
 }
 
 int endsep(const char *path)
@@ -279,6 +293,8 @@ int filepick(FormState *state)
         dispscr();
         if (openform == &pickform)
             showfield(&pickitems[DIRITEM], dirshow);
+        redrawform();
+        return LIST_STAY;      // Enter on a directory enters it: the form stays open
     } else {
         std::snprintf(dirname, sizeof dirname, "%s", text);
         if (openform == &pickform)
@@ -387,7 +403,12 @@ static int16_t batchname(char *result, const char *ext)
     return line.empty() ? 0 : 1;
 }
 
-void dirsetname(const char *name) { std::snprintf(dirname, sizeof dirname, "%s", name); }
+void dirsetname(const char *name)
+{
+    lastnames.clear();
+    std::snprintf(dirname, sizeof dirname, "%s", name);
+    lastname(DRAWEXT) = dirname;
+}
 
 int16_t dirfile(char *result, const char *ext, const char *title)
 {
@@ -398,6 +419,7 @@ int16_t dirfile(char *result, const char *ext, const char *title)
     directry::filepurge();
     std::snprintf(extbuf, sizeof extbuf, "%s", ext);
     fileext = extbuf;
+    std::snprintf(dirname, sizeof dirname, "%s", lastname(fileext).c_str());
     dirsep[0] = switchchar() == '/' ? '\\' : '/';
     dirsep[1] = 0;
     if (dirpath[0] == 0 && !curdir(curdrive(), dirpath, DIRPATHMAX + 1))
@@ -419,10 +441,11 @@ int16_t dirfile(char *result, const char *ext, const char *title)
     dropext(typed, fileext);
     if (!scriptarg)
         std::snprintf(dirname, sizeof dirname, "%s", typed.c_str());
-    if (!accepted || typed.empty()) {
+    if (!accepted || typed.empty())
         dirname[0] = 0;
+    lastname(fileext) = dirname;
+    if (!accepted || typed.empty())
         return 0;
-    }
     int fits = typed.find(dirsep[0]) != std::string::npos
                    ? joinpath(result, DIRRESULT, "", typed.c_str())
                    : joinpath(result, DIRRESULT, dirpath, typed.c_str());

@@ -29,12 +29,13 @@ struct FileEntry {
 
 extern Queue fileq;                // FileEntry blocks in ascending byte order
 extern int16_t filenum;            // entries in fileq
-extern char dirname[66];           // the name field: as typed on the command line, then the pick
+extern char dirname[66];           // the name field: the last name of the kind asked for (a
+                                   // drawing's as typed on the command line), then the pick
 
 // Asks for a file: 1 with the path (no extension) in result (DIRRESULT bytes), 0 when
 // cancelled or no name was chosen. ext may be given with or without its dot.
 int16_t dirfile(char *result, const char *ext, const char *title);
-void dirsetname(const char *name); // sets dirname (cut to its size)
+void dirsetname(const char *name); // forgets the names picked; name is the drawing's (cut to size)
 
 void sortinsert(FileEntry *entry); // inserts into fileq in order (filenum: count before)
 void stdname();                    // rebuilds dirshow from dirpath

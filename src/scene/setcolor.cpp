@@ -24,14 +24,20 @@ FormItem colitems[12];
 Form colform;
 char switchtext[8][20];                      // faces of the eight switches
 
-// Brings the switches' faces and the number field in line with colour_choice and shows them.
-void showchoice()
+// Brings the switches' faces and the number field in line with colour_choice.
+void choicetexts()
 {
     for (int k = 0; k < 8; k++)
         std::snprintf(switchtext[k], sizeof switchtext[k], "%c %d %-7s", colour_flags[k] ? '*' : ' ', k,
                       colournames[k]);
     fieldreload(&colitems[NUMBERITEM]);
-    if (!formdrawable())
+}
+
+// The same, shown on the colour form (and only there: it may be opened from another form).
+void showchoice()
+{
+    choicetexts();
+    if (!formdrawable() || openform != &colform)
         return;
     inredraw = 1;
     formredraw(curwin);
@@ -84,7 +90,7 @@ int16_t setcolour(int16_t colour)
     settcol(colour);
     colour_choice = colour;
     setupform();
-    showchoice();
+    choicetexts();
     return formrun(&colform) ? colour_choice : colour;
 }
 
@@ -117,7 +123,7 @@ int parcolflag(FormState *state)
 
 void coloursd()
 {
-    if (!formdrawable())
+    if (!formdrawable() || openform != &colform)
         return;
     int16_t cw = screen->colwidth, ch = screen->rowheight;
     int16_t left = curwin->wleft, top = curwin->wtop;

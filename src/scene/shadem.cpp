@@ -203,8 +203,10 @@ void chglights()
     static char shotline[32];
     std::snprintf(shotline, sizeof shotline, "Shot %s", curshot->name);
     FormItem *it = lightitems;
-    for (int16_t k = 0; k < lightrows; k++)
-        *it++ = freal(24, (int16_t)(5 + k), nullptr, 24, &light_rows[k], 0, 1e6);
+    for (int16_t k = 0; k < lightrows; k++) {
+        *it = freal(24, (int16_t)(5 + k), nullptr, 24, &light_rows[k], 0, 1e6);
+        it++->name = "Intensity";
+    }
     *it++ = fitem(FORM_LABEL, 3, 1, shotline);
     *it++ = fitem(FORM_LABEL, 3, 3, "Light     Kind      Intensity");
     static const char *const faces[4] = {"Up", "Down", "Page up", "Page down"};

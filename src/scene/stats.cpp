@@ -6,6 +6,7 @@
 #include "scene/shot.h"
 #include "services/forms.h"
 #include <cstdio>
+#include <string>
 
 namespace facet {
 
@@ -21,16 +22,35 @@ const char *statsoutput()
     return texts[images][recorded];
 }
 
+// The last pass in words.
+static const char *passwords(int16_t mode)
+{
+    static const char *const words[5] = {"none yet", "wire frame", "quick render", "full render", "plan view"};
+    return mode >= 0 && mode <= 4 ? words[mode] : "none yet";
+}
+
+// A count with its thousands grouped: 1,234,567.
+static std::string grouped(long n)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
 void stats()
 {
     static const char format[] =
-        "Shot: %s\nOutput: %s\nLast pass: mode %d\nTriangles: %ld\n"
+        "Shot: %s\nOutput: %s\nLast picture: %s, %s triangles\n"
         "Hidden-surface pairs cut: %d, tested: %d\n"
         "Scene extents: x %g to %g, y %g to %g, z %g to %g\n"
         "Picture extents: x %g to %g, y %g to %g, z %g to %g";
     char m[500];
     std::snprintf(m, sizeof m, format, curshot ? curshot->name : "none (default view)",
-                  statsoutput(), passmode, (long)tricount(),
+                  statsoutput(), passwords(passmode), grouped((long)tricount()).c_str(),
                   hscount_b, hscount_a, wxmin, wxmax, wymin, wymax, wzmin, wzmax, vxmin, vxmax, vymin,
                   vymax, vzmin, vzmax);
     message(m);

@@ -11,31 +11,50 @@ struct StereoForm {
     int16_t first;                 // first image made
     int16_t second;                // second image made
     int16_t option;                // images swapped (cross-eyed viewing)
-    int16_t optnot;                // 1 when option is 0 (shown, not read back)
     double separation;             // degrees; stored as its absolute value
 };
 
 static StereoForm stereorec;
 
+// The viewing the swap switch gives, kept to one width so that a shorter text covers a longer one.
+static const char *viewingtext(int16_t swapped)
+{
+    return swapped ? "(now for cross-eyed viewing)" : "(now for parallel viewing)  ";
+}
+
+constexpr int SWAPITEM = 2, VIEWITEM = 3;
+
+static int swapped(FormState *state)
+{
+    FormItem *view = &state->form->items[VIEWITEM];
+    view->label = viewingtext(state->item->value);
+    fieldshow(view);
+    return 1;
+}
+
 int stereomenu()
 {
-    stereorec = {stereofirst, stereosecond, stereoopt, (int16_t)(stereoopt == 0), stereosep};
+    // With stereo off no image is made: the form shows both off.
+    stereorec = {(int16_t)(stereoon && stereofirst), (int16_t)(stereoon && stereosecond), stereoopt, stereosep};
     FormItem items[] = {
-        fonoff(2, 1, "First image:", 22, &stereorec.first),
-        fonoff(2, 2, "Second image:", 22, &stereorec.second),
-        fonoff(2, 3, "Swap the images:", 22, &stereorec.option),
-        fitem(FORM_LABEL, 2, 4, stereorec.optnot ? "(now for parallel viewing)" : "(now for cross-eyed viewing)"),
+        fonoff(2, 1, "First image:", 24, &stereorec.first),
+        fonoff(2, 2, "Second image:", 24, &stereorec.second),
+        fonoff(2, 3, "Swap the images:", 24, &stereorec.option),
+        fitem(FORM_LABEL, 2, 4, viewingtext(stereorec.option)),
         freal(2, 6, "Separation (degrees):", 24, &stereorec.separation, -90, 90),
         fitem(FORM_LABEL, 2, 7, "A separation of 0 turns stereo off."),
         fbutton(6, 9, "OK", END_ACCEPT),
         fbutton(18, 9, "Cancel", END_CANCEL),
     };
+    items[SWAPITEM].action = swapped;
     Form f = fform("Stereo", items, (int16_t)(sizeof items / sizeof items[0]));
     if (!formrun(&f))
         return 0;
-    stereofirst = stereorec.first;
-    stereosecond = stereorec.second;
-    stereoon = (stereofirst || stereosecond) ? 1 : 0;
+    stereoon = (stereorec.first || stereorec.second) ? 1 : 0;
+    if (stereoon) {
+        stereofirst = stereorec.first;
+        stereosecond = stereorec.second;
+    }
     stereoopt = stereorec.option;
     stereosep = std::fabs(stereorec.separation);
     if (stereosep == 0)

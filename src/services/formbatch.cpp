@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 
 namespace facet {
 
@@ -18,12 +19,18 @@ int formline(std::string &line)
     int c;
     while ((c = std::fgetc(stdin)) != EOF && c != '\n')
         line += (char)c;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    // Answers that do not come from a terminal are not echoed: the question's line is ended here,
+    // showing the answer, so that what follows starts on a line of its own.
+    if (!isatty(0)) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
     if (c == EOF && line.empty()) {
         noanswer = 1;
         return 0;
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
     return 1;
 }
 
@@ -78,6 +85,7 @@ static int askfield(FormItem *it)
         it->edit = line;
         if (fieldcheck(it))
             return 1;
+        fieldreload(it);       // asked again with its last good value
     }
 }
 

@@ -30,7 +30,12 @@ int formfocusable(const FormItem *it)
     return formeditable(it) || it->kind == FORM_BUTTON || it->kind == FORM_SCROLL || it->kind == FORM_LIST;
 }
 
-const char *formlabel(const FormItem *it) { return it->label ? it->label : "the field"; }
+const char *formlabel(const FormItem *it)
+{
+    if (it->label)
+        return it->label;
+    return it->name ? it->name : "Answer";
+}
 
 // The field's name in a message: its label without the closing colon (the message adds its own).
 std::string formname(const FormItem *it)
@@ -38,7 +43,7 @@ std::string formname(const FormItem *it)
     std::string n = formlabel(it);
     while (!n.empty() && (n.back() == ':' || n.back() == ' '))
         n.pop_back();
-    return n.empty() ? "the field" : n;
+    return n.empty() ? "Answer" : n;
 }
 
 int textparse(FormItem *item, const char *text)

@@ -10,14 +10,16 @@
 //    is called), and a cancelled form leaves every variable unchanged.
 //  - Tab / Down move to the next item, Up / Shift-Tab (Up) to the previous; Left / Right or
 //    Space change on/off and choice items; Enter accepts (every field is checked first: a bad
-//    field gets a message and the form stays open on it); Esc cancels. A click selects an
+//    field gets a message, shows its last good value again and the form stays open on it); Esc
+//    cancels. A click selects an
 //    item, presses a button, toggles on/off, steps a choice or picks a list row.
 //  - A typed field with the focus is highlighted and shows the typing cursor after its text
 //    (the end of a text longer than the field); the first character typed replaces the text,
 //    Left / Right keep it to go on typing at its end.
 //  - A list with the focus boxes its current row (the item's value word, from 1): Up / Down
 //    move it (scrolling through the form's line scroll control at the top or bottom), PgUp /
-//    PgDn press the page scroll controls, Space picks the row; a click makes its row current.
+//    PgDn press the page scroll controls, Space picks the row, Enter picks it and accepts the
+//    form; a click makes its row current and picks it.
 //    Keep the column just left and just right of a list free for the box.
 //  - While the form is open, curwin is the form's window (text origin wtcol, wtrow), so that
 //    list callbacks can draw their rows with disptext into it.
@@ -61,6 +63,10 @@ struct FormState {
     int16_t code;      // row picked or scroll code
 };
 
+// What a list's action returns when its pick keeps the form open (a directory entered) rather
+// than ending it on Enter.
+constexpr int LIST_STAY = 2;
+
 using FormParse = int (*)(FormItem *item, const char *text);   // checks a typed text; nonzero accepts
 using FormAction = int (*)(FormState *state);                   // list/scroll/button/draw; 1 handled
 
@@ -81,13 +87,14 @@ struct FormItem {
     const char *const *choices;    // FORM_CHOICE: the texts of the choices
     int16_t nchoices;              // FORM_CHOICE: their count
     FormParse parse;               // optional own check of a typed field (call textparse/intparse first)
-    FormAction action;             // button press, list pick, scroll step
+    FormAction action;             // button press, list pick, scroll step, on/off or choice changed
     int16_t code;                  // FORM_SCROLL: its scroll code 1..4
     int16_t ends;                  // FORM_BUTTON: FormEnd; FORM_TEXT/INT/REAL: END_STAY makes Enter
                                    // in the field check it (its parser acts) and keep the form open
     int16_t value;                 // the item's value word: intparse leaves the parsed integer here;
                                    // lists: the current row (from 1)
     double real;                   // realparse leaves the parsed real here
+    const char *name;              // the field's name in messages when it has no label
     std::string edit{};            // service-owned: the text being typed into the field
 };
 
@@ -118,7 +125,8 @@ void formredraw(Window *window);   // redraws the fields of the open form shown 
 void fieldshow(FormItem *item);    // redisplays one field of the open form
 int textparse(FormItem *item, const char *text);  // standard check of a text field; nonzero accepts
 int formline(std::string &line);   // batch mode: one answer line from the standard input, no line
-                                   // end; 0 at the end of the input (noanswer set)
+                                   // end, ending the question's line; 0 at the end of the input
+                                   // (noanswer set)
 int intparse(FormItem *item, const char *text);   // parses an integer into item->value; nonzero when good
 int realparse(FormItem *item, const char *text);  // parses a real into item->real; nonzero when good
 void fieldreload(FormItem *item);  // the field takes its variable's value again (show it with fieldshow)

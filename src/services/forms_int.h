@@ -16,7 +16,7 @@ void formframe(int16_t col, int16_t row, int16_t w, int16_t h);  // the pixel fr
 int formeditable(const FormItem *it);      // the item edits a variable
 int formtyped(const FormItem *it);         // the user types into it
 int formfocusable(const FormItem *it);     // it can take the focus
-const char *formlabel(const FormItem *it); // its label, or "the field"
+const char *formlabel(const FormItem *it); // its label, or its name (a batch question's words)
 std::string formname(const FormItem *it);  // its label without the closing colon
 int fieldcheck(FormItem *it);              // checks its typed text; 0 after a message
 void fieldstore(FormItem *it);             // stores a checked field into its variable

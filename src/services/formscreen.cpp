@@ -211,6 +211,18 @@ static void formsize(Form *f, int16_t *w, int16_t *h)
     *h = f->height > 0 ? f->height : mh;
 }
 
+// Checks a field; a refused text is undone at once: the field shows its last good value again
+// and the next typed character starts the answer afresh. 0 when refused.
+static int checkorundo(FormItem *it)
+{
+    if (fieldcheck(it))
+        return 1;
+    fieldreload(it);
+    run->fresh = 1;
+    fieldshow(it);
+    return 0;
+}
+
 // Moves the focus, checking the field being left first. 0 when the field refused.
 static int setfocus(int16_t to)
 {
@@ -218,10 +230,8 @@ static int setfocus(int16_t to)
         return 1;
     if (run->focus >= 0) {
         FormItem *old = &run->form->items[run->focus];
-        if (!fieldcheck(old)) {
-            run->fresh = 1;     // the next typed character starts the answer afresh
+        if (!checkorundo(old))
             return 0;
-        }
         int16_t was = run->focus;
         run->focus = to;
         fieldshow(&run->form->items[was]);
@@ -251,7 +261,7 @@ static int checkall()
 {
     Form *f = run->form;
     for (int16_t i = 0; i < f->nitems; i++)
-        if (!fieldcheck(&f->items[i])) {
+        if (!checkorundo(&f->items[i])) {
             setfocus(i);
             run->fresh = 1;
             return 0;
@@ -306,13 +316,14 @@ static int press(FormItem *it, int16_t code)
             it->action(&st);
         return GO_ON;
     case FORM_ONOFF:
-        it->value = (int16_t)!it->value;
-        fieldshow(it);
-        return GO_ON;
     case FORM_CHOICE:
-        if (it->nchoices > 0)
+        if (it->kind == FORM_ONOFF)
+            it->value = (int16_t)!it->value;
+        else if (it->nchoices > 0)
             it->value = (int16_t)((it->value + 1) % it->nchoices);
         fieldshow(it);
+        if (it->action)
+            it->action(&st);     // the form shows what follows from the new value
         return GO_ON;
     default:
         return GO_ON;
@@ -343,7 +354,16 @@ static int16_t itemat(int16_t col, int16_t row, int16_t *listrow)
         if (c >= left && c < right)
             return i;
     }
-    return -1;
+    // Elsewhere on a row inside the form: the field whose label starts last before the click.
+    int16_t best = -1;
+    if (c < 0 || c >= run->w)
+        return -1;
+    for (int16_t i = 0; i < f->nitems; i++) {
+        const FormItem *it = &f->items[i];
+        if (it->row == r && formeditable(it) && it->col <= c && (best < 0 || it->col > f->items[best].col))
+            best = i;
+    }
+    return best;
 }
 
 // Steps the list through the form's scroll control of that code, when the form has one.
@@ -382,6 +402,14 @@ static int listkey(FormItem *it, int16_t key, int *result)
     case ' ':
         *result = press(it, it->value);
         break;
+    case 13:
+    case 10: {
+        FormState st = {run->form, it, it->value};
+        if (it->action && it->value > 0 && it->action(&st) == LIST_STAY)
+            break;
+        *result = checkall() ? 1 : GO_ON;
+        return 1;
+    }
     default:
         return 0;
     }
@@ -404,7 +432,7 @@ static int onkey(int16_t key)
         if (it && (it->kind == FORM_BUTTON || it->kind == FORM_SCROLL))
             return press(it, 0);
         if (it && it->ends == END_STAY && formeditable(it)) {
-            fieldcheck(it);
+            checkorundo(it);
             run->fresh = 1;
             fieldshow(it);
             return GO_ON;
@@ -464,7 +492,8 @@ static int onclick(int16_t x, int16_t y)
     FormItem *it = &run->form->items[i];
     if (it->kind == FORM_BUTTON && it->ends == END_CANCEL)
         return press(it, lrow);     // cancelling needs no good field: nothing is taken
-    if (!setfocus(i))
+    // A refused field is undone, so a list row or a scroll control can still be used at once.
+    if (!setfocus(i) && ((it->kind != FORM_LIST && it->kind != FORM_SCROLL) || !setfocus(i)))
         return GO_ON;
     if (formtyped(it))
         return GO_ON;
@@ -498,6 +527,12 @@ static int screenrun(Form *f)
     Window *oldwin = curwin;
     FormRun *oldrun = run;
     Form *oldform = openform;
+    // A form opened from another form's button: the parent's focus mark goes while it is open.
+    int16_t parentfocus = oldrun ? oldrun->focus : (int16_t)-1;
+    if (parentfocus >= 0) {
+        oldrun->focus = -1;
+        fieldshow(&oldrun->form->items[parentfocus]);
+    }
     run = &r;
     openform = f;
     curwin = r.win;
@@ -553,6 +588,10 @@ static int screenrun(Form *f)
     curwin = oldwin;
     run = oldrun;
     openform = oldform;
+    if (parentfocus >= 0) {
+        run->focus = parentfocus;
+        fieldshow(&run->form->items[parentfocus]);
+    }
     memfree(r.win);
     return result;
 }

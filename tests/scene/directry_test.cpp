@@ -414,3 +414,43 @@ TEST(Picker, OnTheScreenEnterInTheDirectoryFieldEntersIt)
     EXPECT_EQ(std::string(result), d + "SUB/inner");
     drvstop();
 }
+
+// Enter in the list takes the boxed row: a directory is entered and the form stays open, a
+// file's name is taken and opened.
+TEST(Picker, OnTheScreenEnterTakesTheBoxedRow)
+{
+    std::string d = sampledir();
+    touch(d + "SUB/inner.drw");
+    setdir(d);
+    dirname[0] = 0;
+    char result[DIRRESULT] = "";
+    // name, directory, the list's first row <..>, then <SUB>: entered; its second row is inner
+    EXPECT_EQ(pickonscreen("key Down\nkey Down\nkey Down\nkey Enter\nkey Enter\n", result), 1);
+    EXPECT_EQ(std::string(result), d + "SUB/inner");
+    drvstop();
+}
+
+// Each kind of file keeps its own last name: a drawing's name is not offered for a render file.
+TEST(Picker, EachKindOfFileRemembersItsName)
+{
+    std::string d = sampledir();
+    touch(d + "shot.frn");
+    setdir(d);
+    dirsetname("B");
+    char result[DIRRESULT] = "";
+    EXPECT_EQ(testkit::startheadless(1024, 768, "key Enter\n"), 1);
+    EXPECT_EQ(dirfile(result, "frn", "Replay"), 0);        // no render file name yet
+    drvstop();
+    EXPECT_EQ(testkit::startheadless(1024, 768, "key Down\nkey Down\nkey Down\nkey Down\nkey Enter\n"), 1);
+    EXPECT_EQ(dirfile(result, "frn", "Replay"), 1);        // <..>, <SUB>, shot
+    EXPECT_EQ(std::string(result), d + "shot");
+    drvstop();
+    EXPECT_EQ(pickonscreen("key Enter\n", result), 1);      // the drawing's name is still B
+    EXPECT_EQ(std::string(result), d + "B");
+    drvstop();
+    EXPECT_EQ(testkit::startheadless(1024, 768, "key Enter\n"), 1);
+    EXPECT_EQ(dirfile(result, "frn", "Replay"), 1);        // and the render file's shot
+    EXPECT_EQ(std::string(result), d + "shot");
+    drvstop();
+    dirsetname("");
+}

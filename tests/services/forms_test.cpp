@@ -453,3 +453,105 @@ TEST(Forms, ClickedListRowIsCurrentAndTheBoxGoesWithTheFocus)
     EXPECT_EQ(boxed, "");
     EXPECT_TRUE(rowsintact);     // the box went without a trace in the rows' letters
 }
+
+// ---- one table of interactions: keys and clicks in, the values and what was picked out
+
+static int tablepicked = 0, shadechanges = 0;
+static int tablepick(FormState *st)
+{
+    tablepicked = st->code;
+    return st->code == 2 ? LIST_STAY : 1;     // row 2 is like a directory: the form stays open
+}
+static int shadechanged(FormState *) { return ++shadechanges; }
+static int refusebad(FormItem *it, const char *text)
+{
+    if (!textparse(it, text))
+        return 0;
+    if (std::strcmp(text, "bad") == 0) {
+        message("Name: not that one.");
+        return 0;
+    }
+    return 1;
+}
+
+TEST(Forms, InteractionsTable)
+{
+    struct Case {
+        std::string in;
+        int result;
+        const char *name;
+        int16_t count;
+        const char *countshown;    // what the count field shows at the end
+        int16_t shade;
+        int shadechanges;
+        int picked;
+        const char *said;          // in the log, or "" for nothing
+    } cases[] = {
+        // Enter in the list picks the boxed row and accepts
+        {"key Tab\nkey Tab\nkey Tab\nkey Enter\n", 1, "cube", 3, "3", 0, 0, 1, ""},
+        {"key Down\nkey Down\nkey Down\nkey Enter\n", 1, "cube", 3, "3", 0, 0, 1, ""},
+        // ... unless the pick keeps the form open
+        {"key Tab\nkey Tab\nkey Tab\nkey Down\nkey Enter\nkey Esc\n", 0, "cube", 3, "3", 0, 0, 2, ""},
+        // a refused number is undone at once: the field shows the last good value, OK takes it
+        {"key Tab\ntext 256\nkey Tab\nkey Space\nkey Enter\n", 1, "cube", 3, "3", 0, 0, 0, "out of range"},
+        {"key Tab\ntext 256\nkey Enter\nkey Space\nkey Enter\n", 1, "cube", 3, "3", 0, 0, 0, "out of range"},
+        {"key Tab\ntext 42\nkey Enter\n", 1, "cube", 42, "42", 0, 0, 0, ""},
+        // a refused name does not block picking from the list
+        {"text bad\nclick " + at(5, 3) + "\nkey Space\nkey Enter\n", 1, "cube", 3, "3", 0, 0, 1, "not that one"},
+        {"text bad\nkey Enter\nkey Space\nkey Enter\n", 1, "cube", 3, "3", 0, 0, 0, "not that one"},
+        // a click anywhere on a field's row takes the field; a changed switch tells the form
+        {"click " + at(20, 2) + "\nkey Enter\n", 1, "cube", 3, "3", 1, 1, 0, ""},
+        {"key Tab\nkey Tab\nkey Space\nkey Space\nkey Enter\n", 1, "cube", 3, "3", 0, 2, 0, ""},
+        {"click " + at(25, 1) + "\ntext 7\nkey Enter\n", 1, "cube", 7, "7", 0, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        std::string dir = startwith(c.in);
+        std::remove((dir + "log.txt").c_str());
+        tablepicked = shadechanges = 0;
+        Data d;
+        FormItem items[5] = {};
+        items[0] = ftext(1, 0, "Name", 8, 0, d.name, 16);
+        items[0].parse = refusebad;
+        items[1] = fint(1, 1, "Count", 8, &d.count, 0, 100);
+        items[2] = fonoff(1, 2, "Shade", 8, &d.shade);
+        items[2].action = shadechanged;
+        items[3] = list(tablepick);
+        items[3].row = 3;
+        items[3].height = 2;
+        items[4] = fbutton(1, 6, "OK", END_ACCEPT);
+        Form f = {"Table", 30, 7, items, 5, nullptr, nullptr};
+        EXPECT_EQ(formrun(&f), c.result) << c.in;
+        EXPECT_STREQ(d.name, c.name) << c.in;
+        EXPECT_EQ(d.count, c.count) << c.in;
+        EXPECT_EQ(items[1].edit, c.countshown) << c.in;
+        EXPECT_EQ(d.shade, c.shade) << c.in;
+        EXPECT_EQ(shadechanges, c.shadechanges) << c.in;
+        EXPECT_EQ(tablepicked, c.picked) << c.in;
+        std::string log = testkit::readfile(dir + "log.txt");
+        if (*c.said)
+            EXPECT_NE(log.find(c.said), std::string::npos) << c.in << log;
+        else
+            EXPECT_EQ(log, "") << c.in;
+        drvstop();
+    }
+}
+
+// Answers read from a file are not echoed by a terminal: each question's line is ended with the
+// answer shown, and a field without a label is asked and named by its name.
+TEST(Forms, BatchQuestionsEndTheirLine)
+{
+    std::string dir = testkit::testdir() + "/";
+    setenv("FACET_LOG", (dir + "log.txt").c_str(), 1);
+    testkit::writefile(dir + "stdin.txt", "sphere\nx\n4\n");
+    ASSERT_NE(std::freopen((dir + "stdin.txt").c_str(), "r", stdin), nullptr);
+    Data d;
+    FormItem items[2] = {ftext(1, 0, "Name", 8, 0, d.name, 16), fint(1, 1, nullptr, 8, &d.count, 0, 9)};
+    items[1].name = "Count";
+    Form f = {nullptr, 30, 7, items, 2, nullptr, nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(formrun(&f), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Name [cube]: sphere\nCount [3]: x\nCount: \"x\" is not a whole number.\n"
+                   "Count [3]: 4\n");
+    EXPECT_EQ(d.count, 4);
+}
