@@ -1,13 +1,13 @@
 // project.h -- PROJECT: the rendering pass. passrun reads the scene work file, turns
 // each face into view space, clips, shades and splits it into triangles (the face store),
-// projects them, has the hidden-surface stages order them and sends them to the render
-// device (modes 2, 3), or hands the edges of the clipped faces to a line sink as a wire
-// frame (modes 1, 4: the window, the slide, the DXB file). project(mode) in outputs/picture.h
-// is the pass over the camera in force into the current window.
+// projects them, has the hidden-surface stages order them and sends them as polygons to a
+// picture sink (modes 2, 3: the render stream), or hands the edges of the clipped faces to a
+// line sink as a wire frame (modes 1, 4: the window, the slide, the DXB file). project(mode)
+// in outputs/picture.h is the pass over the camera in force into the current window.
+// The pass's files share their state through pipeline/pass_int.h.
 // projterm releases everything the pass holds; the program also calls it at its end.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
 namespace facet {
 

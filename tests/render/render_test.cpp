@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "fakedev.h"
-#include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
 #include "services/outname.h"
