@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "render/fakedev.h"
-#include "pipeline/project.h"
 #include "render/replay.h"
 #include "scene/shot.h"
 #include "services/outname.h"
@@ -61,5 +60,4 @@ void fuzzone(const uint8_t *data, size_t size)
     fakestart(small);
     rendstart();
     if (replay(base.c_str())) rendend(0);
-    ioerror = 0;
 }

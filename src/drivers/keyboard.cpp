@@ -69,7 +69,7 @@ static int16_t pollbreak(bool blankstops)
     inputbusy++;
     keysend(3);
     inputbusy--;
-    if (keyreq.avail && (keyreq.key == 3 || (blankstops && keyreq.key == ' '))) breakflag = 1;
+    if (keyreq.avail && (keyreq.key == KEY_CTRLC || (blankstops && keyreq.key == ' '))) breakflag = 1;
     return int16_t(breakflag);
 }
 
@@ -82,7 +82,7 @@ int16_t userbreak()
     inputbusy++;
     int16_t key, stop = 0;
     while (!stop && keyprobe(&key))
-        if (key == ' ' || key == 3) stop = 1;
+        if (key == ' ' || key == KEY_CTRLC) stop = 1;
     PtrEvent ev;
     if (!stop && ptrprobe(&ev) && ev.buttons != 0) stop = 1;
     inputbusy--;

@@ -96,7 +96,7 @@ void mkdxb()
     put(fix);
     if (dxb_error) return;
     dxbreset();
-    passrun(mode_wire, current_view, {&dxbsink, shotlights(), nullptr, nullptr});
+    passrun(mode_wire, current_view, {&dxbsink, shotlights(), nullptr, nullptr, nullptr});
     Binbuf end;
     binput8(end, 0);
     put(end);

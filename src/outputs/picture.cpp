@@ -1,9 +1,11 @@
-// picture.cpp -- PICTURE: the pass over current_view with the window's line sink.
+// picture.cpp -- PICTURE: the pass over current_view with the window's line sink and the
+// render stream as its picture sink.
 #include "outputs/picture.h"
 
 #include "geometry/trans3d.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
+#include "render/render.h"
 #include "scene/shot.h"
 #include "services/drawing.h"
 
@@ -17,6 +19,9 @@ const ShotLights *shotlights()
     return &l;
 }
 
-int16_t project(int16_t mode) { return passrun(mode, current_view, {&windowsink, shotlights(), nullptr, nullptr}); }
+int16_t project(int16_t mode)
+{
+    return passrun(mode, current_view, {&windowsink, shotlights(), nullptr, nullptr, &rendsink});
+}
 
 }  // namespace facet

@@ -44,7 +44,7 @@ void planview()
     v.clip_front_on = v.clip_back_on = 0;
     v.auto_front = v.option_flag = v.extra_flag = 0;
     v.proj_limit = planlimit;
-    passrun(mode_plan, v, {&windowsink, shotlights(), draw_camera_and_lights, draw_names});
+    passrun(mode_plan, v, {&windowsink, shotlights(), draw_camera_and_lights, draw_names, nullptr});
 }
 
 void add_line(int16_t colour, const double *p1, const double *p2)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pipeline/project.h"
+#include "pipeline/pass_int.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "base/binio.h"

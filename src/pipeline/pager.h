@@ -82,8 +82,8 @@ struct SwappedPage {
 
 // Store state (owned here).
 extern int16_t ntris;               // items made; the next new item gets this number (0..65,535 as unsigned)
-extern FILE *pagefp;                // the page file, or null
 extern int16_t pagingon;            // 1 while the page file is in use (status field)
+// The page file, pagefp, is shared with the pass: pipeline/pass_int.h.
 
 // Pass life cycle
 void pager_init();                  // empty store; start of every pass

@@ -11,10 +11,10 @@
 #include "geometry/trans3d.h"
 #include "pipeline/colour.h"
 #include "pipeline/pager.h"
+#include "pipeline/pass_int.h"
 #include "pipeline/projerr.h"
 #include "pipeline/shading.h"
 #include "platform/platfile.h"
-#include "render/render.h"
 #include "base/binio.h"
 #include "pipeline/hidden.h"
 #include "pipeline/scenefile.h"
@@ -33,8 +33,7 @@ Queue faceq = {&faceq, &faceq};
 double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
 double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
 double firstext[6];
-float faceshade, shademin, shademax;
-double vsize_tol, vsize_fac, psize_tol, psize_fac;
+float shademin, shademax;
 double picxmin, picxmax, picymin, picymax;
 int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
 double stereosep = 4.0;
@@ -121,7 +120,7 @@ static int16_t readfaces(int16_t mode) {
 // ---- Endings -------------------------------------------------------------------------------
 
 static int16_t passend(int16_t result) {
-    rendabandon();
+    if (passargs->pic) passargs->pic->abandon();
     slotsempty();
     projterm();
     return result;
@@ -315,11 +314,11 @@ static int16_t clamp16(double v) {
 
 // The colour map: entry 0 the background, then one entry per (slot, level) pair in slot
 // order; each level is replaced by its entry, the surplus sharing the last one.
-static void sendcmap(const ColourSpec &bg, int16_t nlev) {
+static void sendcmap(const PicSink &pic, const ColourSpec &bg, int16_t nlev) {
     int16_t entries = int16_t(curdev->cmapsize & 0x7FFF);
     double maxint = curdev->maxint;
-    rendcmapb();
-    rendcmap(0, int16_t(maxint * bg.red * bg.value), int16_t(maxint * bg.green * bg.value),
+    pic.cmapb();
+    pic.cmap(0, int16_t(maxint * bg.red * bg.value), int16_t(maxint * bg.green * bg.value),
              int16_t(maxint * bg.blue * bg.value));
     int16_t next = 1;
     for (int16_t s = 0; s < colour_slot_count; s++) {
@@ -328,14 +327,14 @@ static void sendcmap(const ColourSpec &bg, int16_t nlev) {
         for (int16_t j = 0; j < slot->level_count; j++) {
             int32_t L = slot->levels[j];
             if (next < entries) {
-                rendcmap(next, int16_t(slot->red * L / nlev), int16_t(slot->green * L / nlev),
+                pic.cmap(next, int16_t(slot->red * L / nlev), int16_t(slot->green * L / nlev),
                          int16_t(slot->blue * L / nlev));
                 next++;
             }
             slot->levels[j] = int16_t(next - 1);
         }
     }
-    rendcmape();
+    pic.cmape();
 }
 
 // Colour of a triangle on a direct-colour device.
@@ -370,6 +369,7 @@ static int16_t mapindex(const TriItem *t, int16_t lastentry) {
 }
 
 static int16_t output() {
+    const PicSink &pic = *passargs->pic;
     int16_t cmap = curdev->cmapsize & 0x7FFF;
     double fill = fitpicture();
     double W = picxmax - picxmin, H = picymax - picymin;
@@ -384,19 +384,19 @@ static int16_t output() {
         nlev = assign_shades(shademin, shademax);
         noteunprompt();
     }
-    noteprompt(hardcopy ? "Sending the picture to the hard-copy device..."
+    noteprompt(pic.hard() ? "Sending the picture to the hard-copy device..."
                      : "Drawing the picture...");
-    rendstart();
-    rendclear();
+    pic.start();
+    pic.clear();
     ColourSpec bg;
     hsvtorgb(current_shading.background, &bg);
     const ShadingParameters &sp = current_shading;
     if (cmap == 0) {
         double amb = sp.ambient < 0 ? 0 : sp.ambient > 1 ? 1 : sp.ambient;
-        rendcrange(amb, shademin, shademax, shade_stretched(), bg.red * bg.value,
+        pic.crange(amb, shademin, shademax, shade_stretched(), bg.red * bg.value,
                    bg.green * bg.value, bg.blue * bg.value);
     } else {
-        sendcmap(bg, nlev);
+        sendcmap(pic, bg, nlev);
     }
     int16_t lastentry = 0;
     for (int16_t s = 0; s < colour_slot_count && colour_slots; s++)
@@ -406,10 +406,12 @@ static int16_t output() {
 
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
-        if (ioerror) {
-            // A render file's failure is told by rendend, naming the file and the reason.
-            bool file = rendfp != nullptr;
-            rendend(1);
+        if (ioerror || pic.failed()) {
+            // A render file's failure is told by its end, naming the file and the reason.
+            bool file = pic.tofile();
+            pic.fail();
+            pic.end(1);
+            ioerror = 1;
             noteunprompt();
             if (!file) notemsg("The picture could not be written completely.");
             return 0;
@@ -417,7 +419,8 @@ static int16_t output() {
         TriItem *t = gettaddr(int16_t(i), 0);
         if (!t) {
             if (!ioerror) continue;
-            rendend(1);
+            pic.fail();
+            pic.end(1);
             noteunprompt();
             return 0;
         }
@@ -433,18 +436,19 @@ static int16_t output() {
             p.shade = t->shade;
             p.n = 3;
             for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
-            rendcpoly(&p);
+            pic.cpoly(&p);
         } else {
             PolyRecord p{};
             p.flags = overlay ? ((t->triflags & TRI_SECOND) ? 8 : 4) : 0;
             p.colour = p.colour2 = mapindex(t, lastentry);
             p.n = 3;
             for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
-            rendpoly(&p);
+            pic.poly(&p);
         }
     }
     picstale = 0;
-    int16_t written = rendend(1);
+    int16_t written = pic.end(1);
+    if (pic.failed()) ioerror = 1;
     verify_film_size();
     noteunprompt();
     if (!written && ioerror) notemsg("The render file could not be written completely.");
@@ -537,7 +541,7 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
         closescene();
         return 0;
     }
-    if (render_mode && !rendfname()) {
+    if (render_mode && !(passargs->pic && passargs->pic->name())) {
         closescene();
         return 0;
     }

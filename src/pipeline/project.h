@@ -1,20 +1,19 @@
 // project.h -- PROJECT: the rendering pass. passrun reads the scene work file, turns
 // each face into view space, clips, shades and splits it into triangles (the face store),
-// projects them, has the hidden-surface stages order them and sends them to the render
-// device (modes 2, 3), or hands the edges of the clipped faces to a line sink as a wire
-// frame (modes 1, 4: the window, the slide, the DXB file). project(mode) in outputs/picture.h
-// is the pass over the camera in force into the current window.
+// projects them, has the hidden-surface stages order them and sends them as polygons to a
+// picture sink (modes 2, 3: the render stream), or hands the edges of the clipped faces to a
+// line sink as a wire frame (modes 1, 4: the window, the slide, the DXB file). project(mode)
+// in outputs/picture.h is the pass over the camera in force into the current window.
+// The pass's files share their state through pipeline/pass_int.h.
 // projterm releases everything the pass holds; the program also calls it at its end.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
 namespace facet {
 
 struct ViewParameters;
 struct FaceBlock;
 struct TriItem;
-struct Queue;
 
 // Pass modes
 constexpr int16_t mode_wire = 1, mode_quick = 2, mode_full = 3, mode_plan = 4;
@@ -29,19 +28,11 @@ constexpr double boxscale = 32000.0;
 extern int16_t passmode;          // mode of the pass being run, for the stages
 extern int16_t picstale;          // 1 while the picture does not match scene and settings
 void picchanged();                // the editors: scene or settings changed (picstale = 1)
-extern int16_t ioerror;           // failure flag of a pass: store, pass, render stream, replay
-extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
-extern int16_t firstcount;        // items made from the first reading (stereo)
-extern int16_t faceno;            // faces added so far
+extern int16_t ioerror;           // failure flag of a pass: the store, the stages, the picture
 extern int16_t hscount_a, hscount_b;  // counters of the hidden-surface stages
-extern Queue faceq;               // FaceBlocks kept in memory by the wire-frame modes
 
 extern double wxmin, wxmax, wymin, wymax, wzmin, wzmax;  // world box of all vertices read
 extern double vxmin, vxmax, vymin, vymax, vzmin, vzmax;  // pass extents (view, then projected)
-extern double firstext[6];        // first stereo image: x lo, y lo, x hi, y hi, z lo, z hi
-extern float faceshade;           // shade value of the face being added
-extern float shademin, shademax;  // shade range of the pass
-extern double vsize_tol, vsize_fac, psize_tol, psize_fac;  // tolerances for the stages
 extern double picxmin, picxmax, picymin, picymax;  // fitted picture rectangle
 
 // Stereo settings (edited by the stereo form, read by the pass and the stereo set-up)
@@ -57,12 +48,37 @@ struct LineSink {
     void (*begin)(const PassFrame &f);
     void (*line)(int16_t colour, double x1, double y1, double x2, double y2);
 };
+// Where a rendered picture goes: the records of one picture in the order the pass sends them
+// (name?, start, clear, colour map or range, polygons, end), and what the pass asks of the
+// receiver. The render stream gives one (render/render.h rendsink).
+struct PolyRecord;
+struct ColourPolyRecord;
+struct PicSink {
+    int16_t (*name)();            // before reading: the output names; 0 abandons the picture
+    void (*start)();
+    void (*clear)();
+    void (*cmapb)();
+    void (*cmap)(int16_t index, int16_t red, int16_t green, int16_t blue);
+    void (*cmape)();
+    void (*crange)(double ambient, double shademin, double shademax, int16_t normalise,
+                   double bgred, double bggreen, double bgblue);
+    void (*poly)(const PolyRecord *p);
+    void (*cpoly)(const ColourPolyRecord *p);
+    void (*fail)();               // the pass cannot complete the picture: end keeps no file of it
+    int16_t (*end)(int16_t wait); // 1 when the device and the file took it all
+    int16_t (*failed)();          // 1 when a write of the picture failed since start
+    void (*abandon)();            // end of a pass: a picture that never ended is thrown away
+    int16_t (*tofile)();          // 1 while a render file is open for the picture
+    int16_t (*hard)();            // 1 while the hard-copy device is selected
+};
 struct ShotLights;
 struct PassArgs {
     const LineSink *lines;        // wire modes
     const ShotLights *lights;     // the shot's lights; null: the default light at the eye
     void (*afterread)();          // when set: after the scene is read (plan-view symbols)
     void (*afterdraw)();          // when set: after the last edge (plan-view names)
+    const PicSink *pic;           // render modes (a render pass without one draws nothing);
+                                  // when set, every pass ends with its abandon
 };
 // The pass over view: 1 when a render (2, 3) was completed and written; modes 1, 4 give 0.
 // It validates view in place; it leaves current_view alone unless view is current_view.
@@ -82,13 +98,5 @@ void triextents(TriItem *item);            // quantised box; nothing for null
 // shift moves the corners of a second-image piece in side-by-side stereo.
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
                 const double *c0, const double *c1, const double *c2, double shift);
-
-// Shared by the pass's files
-const ViewParameters &passcamera();   // the camera of the reading in progress (a stereo image's turn)
-void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place
-// Face entries (16-bit length L, then colour, nverts, vertices) on the work or page file:
-// reads the next entry into a new block; status 1 read, 0 no more entries, -1 damaged/short.
-FaceBlock *facerd(FILE *fp, int16_t *status);
-int16_t facewr(FILE *fp, const FaceBlock *block, int16_t withlength);  // 1 ok (diskerr checked)
 
 }

@@ -7,6 +7,7 @@
 #include "geometry/trans3d.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
+#include "pipeline/pass_int.h"
 #include "pipeline/scenefile.h"
 #include "base/notify.h"
 

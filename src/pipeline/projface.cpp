@@ -12,6 +12,7 @@
 #include "pipeline/trinormal.h"
 #include "geometry/vgeom.h"
 #include "pipeline/pager.h"
+#include "pipeline/pass_int.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
@@ -23,6 +24,12 @@
 #include "base/switcher.h"
 
 namespace facet {
+
+static float faceshade;           // shade value of the face being added
+// Size tolerances of the pass (extent times the camera's projection tolerance and factor), in
+// view space and on the projected picture. Set here and read nowhere: the stages take their
+// tolerance in HsInput.
+static double vsize_tol, vsize_fac, psize_tol, psize_fac;
 
 // ---- Face entries ------------------------------------------------------------------------
 

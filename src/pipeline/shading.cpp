@@ -14,6 +14,7 @@
 #include "pipeline/colour.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"
+#include "pipeline/pass_int.h"
 #include "drivers/devices.h"
 #include "base/notify.h"
 #include "drivers/keyboard.h"

@@ -47,8 +47,7 @@ struct ColourSlot {
 constexpr int16_t colour_slot_count = 50;
 
 extern ShadingParameters current_shading;   // the settings in force
-extern ColourSlot **colour_slots;           // table of 50 slot pointers during a pass; null
-                                            // between passes (the pass allocates it)
+// colour_slots, the slots of the pass in progress, is shared with the pass: pipeline/pass_int.h.
 
 // The two kind names that make a light distant (compared upper-cased).
 extern const char *const distant_kind_a;    // "DISTANT"

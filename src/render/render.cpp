@@ -9,7 +9,6 @@
 #include "base/notify.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
-#include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
 
@@ -18,6 +17,7 @@ namespace facet {
 DeviceRequest rendreq;
 int16_t redisplay;
 FILE *rendfp;
+int16_t rendfailed;
 PlatOut rendout;
 void (*rendredraw)() = nullptr;
 
@@ -79,7 +79,7 @@ bool rendrecording()
 
 static void flushrec()
 {
-    if (recfill && !rendwrite(rendfp, recbuf, recfill)) ioerror = 1;
+    if (recfill && !rendwrite(rendfp, recbuf, recfill)) rendfailed = 1;
     recfill = 0;
 }
 
@@ -110,12 +110,13 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 
 void rendstart()
 {
+    rendfailed = 0;
     reqput16(&rendreq, 0, redisplay ? 1 : 0);
     rendsend(REQ_START);
     if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
     rendbegun = true;
     if (!rendwrite(rendfp, rendsig, sizeof rendsig)) {
-        ioerror = 1;
+        rendfailed = 1;
         return;
     }
     Rec h;
@@ -131,7 +132,7 @@ void rendstart()
     h.i16(int16_t(curdev->aspden));
     h.i16(int16_t(curdev->aspnum));
     h.i16(0);                                          // reserved word
-    if (!rendwrite(rendfp, h.b, h.n)) ioerror = 1;
+    if (!rendwrite(rendfp, h.b, h.n)) rendfailed = 1;
     recfill = 0;
 }
 
@@ -245,17 +246,19 @@ void renddrop(bool say)
 // Puts the finished render file in place, or, when a write failed, keeps the older one.
 static void closefile()
 {
-    if (ioerror || !rendbegun) return renddrop(true);
+    if (rendfailed || !rendbegun) return renddrop(true);
     rendfp = nullptr;
     recfill = 0;
     rendbegun = false;
     if (!platcommit(rendout)) {
-        ioerror = 1;
+        rendfailed = 1;
         notemsg(platnotwritten(rendout, "render").c_str());
     }
 }
 
 void rendabandon() { renddrop(true); }
+
+void rendfail() { rendfailed = 1; }
 
 int16_t rendend(int16_t wait)
 {
@@ -268,7 +271,7 @@ int16_t rendend(int16_t wait)
         flushrec();
         closefile();
     }
-    return ok && !ioerror;
+    return ok && !rendfailed;
 }
 
 void rendsetwait(int16_t on) { waitok = on; }
@@ -279,6 +282,7 @@ void rendstreamreset()
     rendreq = {};
     redisplay = 0;
     rendfp = nullptr;
+    rendfailed = 0;
     recfill = 0;
     rendbegun = false;
     waitok = 1;

@@ -28,8 +28,13 @@ struct RendAsk {
     int16_t (*full)(char *out, size_t n, const char *base, const char *ext);   // base + ext; 0 after a message
 };
 
+struct PicSink;
+
 // Owned globals.
 extern RendAsk rendask;
+extern const PicSink rendsink;           // the stream as the rendering pass's picture sink
+extern int16_t rendfailed;               // the picture since rendstart failed: a render-file write
+                                         // or rendfail; its render file is not kept
 extern void (*rendredraw)();             // redraws the command screen after a console picture (null: none)
 extern int16_t hardcopy;                 // 1 while the hard-copy device is selected
 extern int16_t hardok;                   // nonzero when a hard-copy device exists
@@ -59,8 +64,10 @@ void rendcrange(double ambient, double shademin, double shademax, int16_t normal
                 double bgred, double bggreen, double bgblue);
 void rendpoly(const PolyRecord *p);
 void rendcpoly(const ColourPolyRecord *p);
+void rendfail();                         // the sender cannot complete the picture (rendend keeps no file)
 int16_t rendend(int16_t wait);           // end of a picture: console wait, screen restore, file closed;
                                          // 1 when the device and the render file took it all
+                                         // (rendfailed clear)
 void rendterm();                         // program end: throws away a file left open, ends the device
 void rendabandon();                      // end of a pass: a render file whose picture never ended is
                                          // thrown away (the older file kept) and the user told

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "base/binio.h"
-#include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "render/render.h"
 #include "base/notify.h"
@@ -26,6 +25,9 @@ constexpr int SIGLEN = 27;
 constexpr uint8_t LAYOUT_W = 0x57;
 
 void (*replayreport)(const char *text) = nullptr;
+
+// A read of the file being played failed or met a corrupt field.
+static bool readfailed;
 
 static void say(const char *fmt, const char *a, const char *b = nullptr)
 {
@@ -41,11 +43,11 @@ static void sayreaderr(const char *name)
     say("Cannot read the render file %s: it is damaged or cut short.", name);
 }
 
-// Field readers: each reads its own bytes from the stream; a short read sets ioerror.
+// Field readers: each reads its own bytes from the stream; a short read sets readfailed.
 static bool rdbytes(FILE *fp, void *p, size_t n)
 {
     if (std::fread(p, 1, n, fp) == n) return true;
-    ioerror = 1;
+    readfailed = true;
     return false;
 }
 
@@ -124,7 +126,7 @@ static int16_t scaled(int v, double f)
 static bool rdverts(FILE *fp, int16_t n, int16_t *x, int16_t *y)
 {
     if (n > MAXVERT) {
-        ioerror = 1;
+        readfailed = true;
         return false;
     }
     for (int i = 0; i < n; i++)
@@ -279,7 +281,7 @@ static bool playrecords(FILE *fp, int revision, const Scale &s, Convert *conv)
 {
     for (;;) {
         int tag = std::fgetc(fp);
-        if (tag == EOF) return !std::ferror(fp) || (ioerror = 1, false);
+        if (tag == EOF) return !std::ferror(fp) || (readfailed = true, false);
         bool ok = true;
         if (conv && tag >= 7 && tag <= 10) {
             if (!convrecord(fp, tag, *conv, s)) return false;
@@ -299,7 +301,9 @@ static bool playrecords(FILE *fp, int revision, const Scale &s, Convert *conv)
     }
 }
 
-int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
+// The record player: `fp` is positioned after the 40-byte `block`; `name` is for messages.
+// 1 at the end of the file, 0 on failure (readfailed set on a read error).
+static int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
 {
     char devname[DEVNAMELEN + 1] = {};
     if (block[27] == LAYOUT_W) {
@@ -307,7 +311,7 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
             for (int i = int(std::strlen(devname)) - 1; i >= 0; i--)
                 if (uint8_t(devname[i]) < 0x20) devname[i] = 0;
     } else if (std::fseek(fp, 28, SEEK_SET) != 0) {
-        ioerror = 1;
+        readfailed = true;
         return 0;
     }
     ReplayHeader h{};
@@ -323,7 +327,7 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
     }
     Scale s{};
     if (!setscale(h, &s)) {
-        ioerror = 1;
+        readfailed = true;
         return 0;
     }
     Convert conv{};
@@ -336,7 +340,7 @@ int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
 
 int16_t replay(const char *name)
 {
-    ioerror = 0;
+    readfailed = false;
     std::string full = withext(name, RENDEXT);
     std::string why;
     FILE *fp = platopenread(full.c_str(), "rb", &why);
@@ -347,11 +351,10 @@ int16_t replay(const char *name)
     }
     uint8_t block[RENDBLOCK];
     if (std::fread(block, 1, RENDBLOCK, fp) != RENDBLOCK) {
-        ioerror = 1;
         std::fclose(fp);
+        rendfail();
         rendend(0);
         sayreaderr(name);
-        ioerror = 0;
         return 0;
     }
     if (std::strncmp(reinterpret_cast<const char *>(block), reinterpret_cast<const char *>(rendsig),
@@ -363,10 +366,10 @@ int16_t replay(const char *name)
     }
     int16_t r = play_new_rnd(fp, block, name);
     std::fclose(fp);
-    if (ioerror) {
+    if (readfailed) {
+        rendfail();
         rendend(0);
         sayreaderr(name);
-        ioerror = 0;
         return 0;
     }
     return r;

@@ -3,7 +3,6 @@
 // and attract mode, each between its own rendstart and (on success) rendend.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 
 namespace facet {
 
@@ -17,9 +16,5 @@ extern void (*replayreport)(const char *text);
 // end of the file;
 // 0: failed, already reported and the picture ended with rendend(0).
 int16_t replay(const char *name);
-
-// The record player inside replay: `fp` is positioned after the 40-byte `block`; `name` is
-// for messages. 1 at the end of the file, 0 on failure (ioerror set on a read error).
-int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name);
 
 }

@@ -424,11 +424,11 @@ static int onkey(int16_t key)
     if (it && it->kind == FORM_LIST && listkey(it, key, &result))
         return result;
     switch (key) {
-    case 27:
-    case 3:
+    case KEY_ESC:
+    case KEY_CTRLC:
         return 0;
-    case 13:
-    case 10:
+    case KEY_ENTER:
+    case KEY_LF:
         if (it && (it->kind == FORM_BUTTON || it->kind == FORM_SCROLL))
             return press(it, 0);
         if (it && it->ends == END_STAY && formeditable(it)) {
@@ -438,7 +438,7 @@ static int onkey(int16_t key)
             return GO_ON;
         }
         return checkall() ? 1 : GO_ON;
-    case 9:
+    case KEY_TAB:
     case KEY_DOWN:
         stepfocus(1);
         return GO_ON;
@@ -464,7 +464,7 @@ static int onkey(int16_t key)
     if (formtyped(it)) {
         if (key == KEY_LEFT || key == KEY_RIGHT) {
             // keeps the text: what is typed next goes on at its end
-        } else if (key == 8) {
+        } else if (key == KEY_BS) {
             if (!it->edit.empty())
                 it->edit.pop_back();
         } else if (key >= 0x20 && key < 0x7F) {

@@ -24,9 +24,7 @@ const std::vector<std::string> layers = {
 // Upward includes still waiting for their move (file, included header). Each entry is one
 // known breach; the test fails on any upward include not listed here, and on an entry that
 // no longer occurs, so that the list only shrinks.
-const std::set<std::pair<std::string, std::string>> pending = {
-    {"pipeline/project.cpp", "render/render.h"},
-};
+const std::set<std::pair<std::string, std::string>> pending = {};
 
 int rankof(const std::string &folder)
 {

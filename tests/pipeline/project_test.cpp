@@ -13,6 +13,7 @@
 #include "drivers/keyboard_int.h"
 #include "render/render_int.h"
 #include "pipeline/pager.h"
+#include "pipeline/pass_int.h"
 #include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
@@ -354,6 +355,35 @@ TEST_F(Pass, FailingPageWriteStopsThePass) {
     EXPECT_FALSE(exists(pagepath));
     EXPECT_EQ(ioerror, 0);           // cleared when the pass released everything
     EXPECT_NE(log().find("page"), std::string::npos) << log();
+}
+
+// The page file loses its pages once the first polygon is out: the store fails while the
+// picture is drawn, and the render file of that picture must not be kept.
+void cutpagefile(const ColourPolyRecord *p) {
+    if (pagefp) {
+        EXPECT_EQ(ftruncate(fileno(pagefp), 0), 0);
+    }
+    rendcpoly(p);
+}
+
+TEST_F(Pass, AStoreFailureWhileDrawingKeepsNoRenderFile) {
+    writetris(scenepath, grid(45));
+    const double eye[3] = {2, -3, 12};
+    usecamera(origin, eye, 1);
+    std::string name = dir + "pic";
+    std::ofstream(name + ".frn") << "older";
+    static PicSink sink = rendsink;
+    sink.cpoly = cutpagefile;
+    memsetbudget(300 * 1024);
+    tofile = 1;
+    scriptarg = name.c_str();
+    EXPECT_EQ(passrun(mode_quick, current_view, {nullptr, nullptr, nullptr, nullptr, &sink}), 0);
+    memsetbudget(0);
+    EXPECT_FALSE(cap.cpolys.empty());   // the drawing had begun
+    EXPECT_EQ(rendfp, nullptr);
+    EXPECT_EQ(testkit::readfile(name + ".frn"), "older");
+    EXPECT_NE(log().find("was not written"), std::string::npos) << log();
+    EXPECT_EQ(ioerror, 0);
 }
 
 int polls;

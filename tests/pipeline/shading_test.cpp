@@ -7,6 +7,7 @@
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "pipeline/pager.h"
+#include "pipeline/pass_int.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "render/render.h"

@@ -14,6 +14,7 @@
 #include "pipeline/trinormal.h"
 #include "pipeline/hidden.h"
 #include "pipeline/pager.h"
+#include "pipeline/pass_int.h"
 #include "pipeline/project.h"
 
 namespace zref {

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "fakedev.h"
-#include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
 #include "services/outname.h"
@@ -53,7 +52,7 @@ protected:
         dir = testkit::testdir("render");
         base = dir + "/pic";
         batch = 1;
-        ioerror = 0;
+        rendfailed = 0;
         FakeConfig c;
         c.aspnum = 4;
         c.aspden = 3;
@@ -160,14 +159,14 @@ TEST_F(RenderFile, OneByteRecordsRideWithTheNextWrite)
     rendend(0);
 }
 
-TEST_F(RenderFile, AFailedWriteSetsIoerrorAndTheFileIsDeletedAtTheEnd)
+TEST_F(RenderFile, AFailedWriteSetsRendfailedAndTheFileIsDeletedAtTheEnd)
 {
     open();
     rendstart();
     platfailafter(1);
     PolyRecord p = mkpoly(1, {{0, 0}, {5, 0}, {0, 5}});
     rendpoly(&p);
-    EXPECT_EQ(ioerror, 1);
+    EXPECT_EQ(rendfailed, 1);
     rendpoly(&p);   // still sent to the device
     EXPECT_EQ(fakelog.back().substr(0, 4), "poly");
     rendend(0);
@@ -194,6 +193,12 @@ TEST_F(RenderFile, AnOlderFileIsKeptAtEveryFailureAndTheMessageSaysWhy)
              rendstart();
              rendend(0);
          }, "No space left on device"},
+        {"the sender gives up", [] {
+             rendstart();
+             rendclear();
+             rendfail();
+             rendend(0);
+         }, "it was not finished"},
         {"the program stops mid-picture", [] {
              rendstart();
              rendclear();
@@ -202,7 +207,7 @@ TEST_F(RenderFile, AnOlderFileIsKeptAtEveryFailureAndTheMessageSaysWhy)
     };
     for (const Case &c : cases) {
         std::ofstream(base + ".frn") << "older";
-        ioerror = 0;
+        rendfailed = 0;
         open();
         testing::internal::CaptureStderr();
         c.run();
@@ -239,12 +244,28 @@ TEST_F(RenderFile, AFailedHeaderIsDeletedByRendterm)
     open();
     platfailafter(1);
     rendstart();
-    EXPECT_EQ(ioerror, 1);
+    EXPECT_EQ(rendfailed, 1);
     rendterm();
     EXPECT_EQ(rendfp, nullptr);
     struct stat st;
     EXPECT_NE(::stat((base + ".frn").c_str(), &st), 0);
     EXPECT_EQ(fakelog.back(), "term");
+}
+
+TEST_F(RenderFile, AFailedPictureDoesNotSpoilTheNextOne)
+{
+    open();
+    testing::internal::CaptureStderr();
+    rendstart();
+    rendfail();
+    EXPECT_EQ(rendend(0), 0);
+    testing::internal::GetCapturedStderr();
+    open();
+    rendstart();
+    EXPECT_EQ(rendfailed, 0);
+    rendclear();
+    EXPECT_EQ(rendend(0), 1);
+    EXPECT_EQ(file().size(), 128u + 1);
 }
 
 TEST_F(RenderFile, ANameThatCannotBeCreatedAbandonsTheScriptPicture)
