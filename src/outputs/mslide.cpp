@@ -4,6 +4,7 @@
 #include "outputs/mslide.h"
 #include "outputs/vecfile_int.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "platform/platio.h"
 #include "render/render.h"
 #include "base/binio.h"
+#include "base/notify.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "services/outname.h"
@@ -179,6 +181,9 @@ int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const in
         message(platnotwritten(out, kind).c_str());
         return 0;
     }
+    std::string said = std::string(kind) + " file written to " + out.path;
+    said[0] = char(std::toupper((unsigned char)said[0]));
+    notenotice(said.c_str(), NOTE_VECFILE);
     return 1;
 }
 

@@ -18,6 +18,7 @@ static char rendbase[RENDBASELEN];
 
 static const char FILEPROMPT[] = "Render file name (without extension):";
 static const char DEVPROMPT[] = "Output file name:";
+static const char UNRECORDED[] = "No render file: the picture is drawn without being recorded.";
 
 // The user's side, as if no hook answered where none is installed.
 static bool given() { return rendask.given && rendask.given(); }
@@ -36,7 +37,10 @@ static int16_t choosefile()
     if (given() && !take()) return 0;
     for (;;) {
         bool fromscript = given();
-        if (!fromscript && !ask(FILEPROMPT, 50)) return 1;
+        if (!fromscript && !ask(FILEPROMPT, 50)) {
+            notenotice(UNRECORDED, NOTE_RENDFILE);
+            return 1;
+        }
         if (!full()) {
             if (!fromscript) continue;
             drop();
