@@ -99,10 +99,9 @@ void verify_film_size() {
     if (!filmnoticewanted(v, curdev ? curdev->xres : 1024)) return;
     double span = std::max(v.window_right - v.window_left, v.window_top - v.window_bottom);
     auto r = [span](double x) { return filmround(x, span); };
-    std::string text = "The scene reaches beyond the film (x " + r(v.window_left) + " to " +
-                       r(v.window_right) + ", y " + r(v.window_bottom) + " to " +
-                       r(v.window_top) + "): the picture shows x " + r(picxmin) + " to " +
-                       r(picxmax) + ", y " + r(picymin) + " to " + r(picymax) + ".";
+    // Short enough to share the prompt line with the notice of the file written.
+    std::string text = "The scene reaches beyond the film: the picture shows x " + r(picxmin) +
+                       " to " + r(picxmax) + ", y " + r(picymin) + " to " + r(picymax) + ".";
     msglog(text.c_str());
     notenotice(text.c_str(), NOTE_FILM);
 }
