@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/flags.h"
 #include "base/notify.h"
 #include "platform/platfile.h"
 
@@ -38,7 +39,8 @@ static int16_t choosefile()
     for (;;) {
         bool fromscript = given();
         if (!fromscript && !ask(FILEPROMPT, 50)) {
-            notenotice(UNRECORDED, NOTE_RENDFILE);
+            // In batch mode only the end of the input cancels, and that fails the command.
+            if (!batch) notenotice(UNRECORDED, NOTE_RENDFILE);
             return 1;
         }
         if (!full()) {
