@@ -51,10 +51,10 @@ void notestatus(int16_t force)
         notify.status(force);
 }
 
-void notenotice(const char *text)
+void notenotice(const char *text, int16_t kind)
 {
     if (notify.notice)
-        notify.notice(text);
+        notify.notice(text, kind);
     else
         noteprompt(text);
 }

@@ -6,12 +6,16 @@
 
 namespace facet {
 
+// Kinds of prompt-line notice; each kind shows its latest notice until the next command.
+enum : int16_t { NOTE_PICTURE = 1, NOTE_RENDFILE, NOTE_VECFILE, NOTE_FILM };
+
 struct Notify {                              // installed by startup() and the test kit
     int (*message)(const char *text);        // shows a box; 0 = not on screen
     void (*prompt)(const char *text);        // pushes a prompt-line text
     void (*unprompt)();                      // pops it
     void (*status)(int16_t force);           // refreshes the status field
-    void (*notice)(const char *text);        // replaces the device's context text (file written)
+    void (*notice)(const char *text, int16_t kind);  // a prompt-line notice: replaces the last
+                                             // notice of its kind (a file written, a warning)
     void (*beforestderr)();                  // called before a message goes to the error stream
                                              // (a progress line on the terminal clears itself)
 };
@@ -22,6 +26,6 @@ void notemsg(const char *text);              // logs it, then a box or the stand
 void noteprompt(const char *text);
 void noteunprompt();
 void notestatus(int16_t force);
-void notenotice(const char *text);
+void notenotice(const char *text, int16_t kind = NOTE_PICTURE);
 
 }

@@ -4,16 +4,19 @@
 #include "outputs/mslide.h"
 #include "outputs/vecfile_int.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "outputs/picture.h"
+#include "pipeline/colour.h"
 #include "pipeline/project.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "render/render.h"
 #include "base/binio.h"
+#include "base/notify.h"
 #include "services/drawdb.h"
 #include "services/forms.h"
 #include "services/outname.h"
@@ -98,8 +101,10 @@ void wrslide(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
     const Window *w = curwin;
     int16_t c = w->wcolour;
     if (c <= 0) return;
-    displine(x1, y1, x2, y2, c, w->wstyle);
-    if (w == dwgwin) dlline(x1, y1, x2, y2, c, w->wstyle);
+    // On the screen in the wire frame's pens; the file keeps the colour number.
+    int16_t pen = colourpen(c);
+    displine(x1, y1, x2, y2, pen, w->wstyle);
+    if (w == dwgwin) dlline(x1, y1, x2, y2, pen, w->wstyle);
 
     int X1 = x1 - w->wleft, Y1 = w->wbottom - y1;
     int X2 = x2 - w->wleft, Y2 = w->wbottom - y2;
@@ -179,6 +184,9 @@ int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const in
         message(platnotwritten(out, kind).c_str());
         return 0;
     }
+    std::string said = std::string(kind) + " file written to " + out.path;
+    said[0] = char(std::toupper((unsigned char)said[0]));
+    notenotice(said.c_str(), NOTE_VECFILE);
     return 1;
 }
 

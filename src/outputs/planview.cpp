@@ -204,7 +204,7 @@ static void label_at(const char *name, double x, double y, double z)
     cdwcsch(pt, cell);
     int16_t col, row;
     planlabel(cell[0], cell[1], (int16_t)std::strlen(text), screen->cols, screen->rows, &col, &row);
-    disptext(col, row, 0, 0, text);
+    wintext(col, row, text);
 }
 
 void draw_camera_and_light_names()

@@ -10,6 +10,7 @@
 #include "platform/platfile.h"
 #include "base/binio.h"
 #include "drivers/display.h"
+#include "pipeline/colour.h"
 
 namespace facet {
 
@@ -111,8 +112,8 @@ void slidedraw(const SlideData &s)
     auto sx = [&](int x) { return int16_t(std::clamp(int(x * k + 0.5), 0, W)); };
     auto sy = [&](int y) { return int16_t(std::clamp(H - int(y * k + 0.5), 0, H)); };
     for (const SlideVec &v : s.vecs) {
-        // Colour 0 would vanish on the black screen; it is shown white.
-        int16_t c = v.colour > 0 && v.colour < 256 ? v.colour : 7;
+        // The wire frame's pens; colour 0 would vanish on the black screen and is shown white.
+        int16_t c = v.colour > 0 && v.colour < 256 ? colourpen(v.colour) : 7;
         displine(sx(v.x1), sy(v.y1), sx(v.x2), sy(v.y2), c, 0xFFFF);
     }
 }

@@ -1,6 +1,7 @@
 // projerr.cpp -- PROJERR: the visibility and film-size checks of the rendering pass.
 #include "pipeline/projerr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -9,7 +10,9 @@
 #include "pipeline/project.h"
 #include "pipeline/pass_int.h"
 #include "pipeline/scenefile.h"
+#include "base/flags.h"
 #include "base/notify.h"
+#include "drivers/devices.h"
 
 namespace facet {
 
@@ -67,19 +70,43 @@ int16_t something_visible() {
     return 0;
 }
 
+// x rounded to a hundredth of span, without trailing zeros ("-0" shown as "0").
+std::string filmround(double x, double span) {
+    int decimals = span > 0 ? std::max(0, 2 - int(std::floor(std::log10(span)))) : 2;
+    double step = std::pow(10.0, -decimals);
+    x = std::round(x / step) * step;
+    if (x == 0) x = 0;   // no negative zero
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 12), x);
+    std::string t = buf;
+    if (t.find('.') != std::string::npos) {
+        t.erase(t.find_last_not_of('0') + 1);
+        if (t.back() == '.') t.pop_back();
+    }
+    return t == "-0" ? "0" : t;
+}
+
+int16_t filmnoticewanted(const ViewParameters &v, int16_t xres) {
+    if (v.proj_limit != 0) return 0;
+    double w = v.window_right - v.window_left, h = v.window_top - v.window_bottom;
+    double over = std::max({v.window_left - picxmin, picxmax - v.window_right,
+                            v.window_bottom - picymin, picymax - v.window_top});
+    // A film enlarged by less than one pixel of the picture looks the same: no notice.
+    double pixel = std::max(w, h) / std::max<int16_t>(xres, 1);
+    return over >= pixel;
+}
+
 void verify_film_size() {
     const ViewParameters &v = passcamera();
-    if (v.proj_limit != 0) return;
-    if (picxmax == v.window_right && picxmin == v.window_left && picymax == v.window_top &&
-        picymin == v.window_bottom)
-        return;
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "The scene reaches beyond the film: the window x %g to %g, y %g to %g was "
-                  "enlarged to x %g to %g, y %g to %g.",
-                  v.window_left, v.window_right, v.window_bottom, v.window_top, picxmin,
-                  picxmax, picymin, picymax);
-    notemsg(text);
+    if (!filmnoticewanted(v, curdev ? curdev->xres : 1024)) return;
+    double span = std::max(v.window_right - v.window_left, v.window_top - v.window_bottom);
+    auto r = [span](double x) { return filmround(x, span); };
+    // Short enough to share the prompt line with the notice of the file written.
+    std::string text = "The scene reaches beyond the film: the picture shows x " + r(picxmin) +
+                       " to " + r(picxmax) + ", y " + r(picymin) + " to " + r(picymax) + ".";
+    if (batch) return notemsg(text.c_str());   // a warning: on the error stream with the others
+    msglog(text.c_str());
+    notenotice(text.c_str(), NOTE_FILM);
 }
 
 }

@@ -3,10 +3,18 @@
 // Both only read the pass state and report through the message service.
 #pragma once
 #include <cstdint>
+#include <string>
+
+#include "geometry/trans3d.h"
 
 namespace facet {
 
 int16_t something_visible();   // 1: something to draw; 0: nothing (the user was told why)
-void verify_film_size();       // notice when the picture had to be enlarged beyond the window
+void verify_film_size();       // prompt-line notice when the picture had to be enlarged beyond
+                               // the window by a pixel or more
+// Parts of the notice (tests): x rounded to a hundredth of span, as text; whether the picture
+// rectangle leaves v's window by at least a pixel of a picture xres pixels wide.
+std::string filmround(double x, double span);
+int16_t filmnoticewanted(const ViewParameters &v, int16_t xres);
 
 }

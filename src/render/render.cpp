@@ -253,7 +253,9 @@ static void closefile()
     if (!platcommit(rendout)) {
         rendfailed = 1;
         notemsg(platnotwritten(rendout, "render").c_str());
+        return;
     }
+    notenotice(("Render file written to " + rendout.path).c_str(), NOTE_RENDFILE);
 }
 
 void rendabandon() { renddrop(true); }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/flags.h"
 #include "base/notify.h"
 #include "platform/platfile.h"
 
@@ -18,6 +19,7 @@ static char rendbase[RENDBASELEN];
 
 static const char FILEPROMPT[] = "Render file name (without extension):";
 static const char DEVPROMPT[] = "Output file name:";
+static const char UNRECORDED[] = "No render file: the picture is drawn without being recorded.";
 
 // The user's side, as if no hook answered where none is installed.
 static bool given() { return rendask.given && rendask.given(); }
@@ -36,7 +38,11 @@ static int16_t choosefile()
     if (given() && !take()) return 0;
     for (;;) {
         bool fromscript = given();
-        if (!fromscript && !ask(FILEPROMPT, 50)) return 1;
+        if (!fromscript && !ask(FILEPROMPT, 50)) {
+            // In batch mode only the end of the input cancels, and that fails the command.
+            if (!batch) notenotice(UNRECORDED, NOTE_RENDFILE);
+            return 1;
+        }
         if (!full()) {
             if (!fromscript) continue;
             drop();

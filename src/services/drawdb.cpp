@@ -3,6 +3,7 @@
 #include "drivers/display.h"
 #include "services/drawing.h"
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace facet {
@@ -25,6 +26,13 @@ struct DlLine {
 constexpr std::size_t dlmax = 4u << 20;
 
 std::vector<DlLine> displaylist;
+
+// A text written over the last wire frame (a label), in text cells.
+struct DlText {
+    int16_t col, row;
+    std::string text;
+};
+std::vector<DlText> displaytexts;
 
 // Extents of an empty drawing: a 4:3 area, so that a view can always be fitted to it.
 constexpr double empty_w = 12.0, empty_h = 9.0;
@@ -126,6 +134,7 @@ void dbempty()
 {
     dlclear();
     displaylist.shrink_to_fit();
+    displaytexts.shrink_to_fit();
 }
 
 void dbterm()
@@ -152,6 +161,13 @@ void dbterm()
 void dlclear()
 {
     displaylist.clear();
+    displaytexts.clear();
+}
+
+void dltext(int16_t col, int16_t row, const char *text)
+{
+    if (displaytexts.size() < dlmax)
+        displaytexts.push_back({col, row, text});
 }
 
 void dlline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, uint16_t style)
@@ -174,6 +190,8 @@ void changewin()
              static_cast<int16_t>(w->wbottom - w->wtop + 1), 0);
     for (const DlLine &l : displaylist)
         displine(l.x1, l.y1, l.x2, l.y2, l.colour, l.style);
+    for (const DlText &t : displaytexts)
+        disptext(t.col, t.row, 0, 0, t.text.c_str());
 }
 
 // ---- Undo hooks and the window type's operations -----------------------------------------

@@ -82,6 +82,7 @@ void dwgname(const char *name);      // sets the drawing's file name (null: none
 // The drawing window's display list (lines in screen pixels, as drawn)
 void dlclear();                      // a new picture starts (wclear of the drawing window)
 void dlline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, uint16_t style);
+void dltext(int16_t col, int16_t row, const char *text);  // a label written at a text cell
 long dlcount();                      // lines held
 void changewin();                    // redraws the drawing window from its display list
 

@@ -37,6 +37,13 @@ void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2)
         dlline(X1, Y1, X2, Y2, pen, w->wstyle);
 }
 
+void wintext(int16_t col, int16_t row, const char *text)
+{
+    disptext(col, row, 0, 0, text);
+    if (curwin == dwgwin)
+        dltext(col, row, text);
+}
+
 void gclear()
 {
     const Screen *s = screen;

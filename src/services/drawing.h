@@ -15,6 +15,8 @@ extern VecSink vecsink;               // installed by the slide writer around it
 
 void newvec(double x1, double y1, double x2, double y2);          // drawing units -> pixels
 void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2); // window pixels -> screen
+void wintext(int16_t col, int16_t row, const char *text);  // text at a cell over the current
+                                      // window (kept for a redraw of the drawing window)
 void gclear();                        // clears the work area and redraws its two border lines
 void wclear(Window *w);               // clears a window's pixel rectangle
 

@@ -9,16 +9,20 @@
 #include "platform/dos.h"
 #include "base/strutil.h"
 #include "base/switcher.h"
+#include "base/notify.h"
 #include <cstdio>
 #include <cstring>
 
 namespace facet {
 
 void (*promptwatch)(const char *text);
+void (*statuswhat)(char *buf, size_t n);
 
 static Queue promptq = {nullptr, nullptr};      // prompt stack, first element shown
 static Queue contextq = {nullptr, nullptr};     // context texts shown before the prompt (text at byte 12)
 static int16_t shownhour = -1, shownmin = -1;   // time last shown in the status field
+static char shownwhat[40];                      // the shot and destination last shown
+static constexpr int16_t barend = 24;           // the menu bar's titles lie left of this column
 int16_t promptend = 0;
 
 static const char *const defname = "untitled";      // shown when the drawing has no file name
@@ -75,17 +79,19 @@ void eprompt()
     }
 }
 
-void ctxpush(const char *text)
+static void ctxadd(const char *text, int32_t owner)
 {
     qready(&contextq);
     size_t n = std::strlen(text);
     ContextItem *c = (ContextItem *)alloc(offsetof(ContextItem, text) + n + 2);
-    c->owner = 0;
+    c->owner = owner;
     std::memcpy(c->text, text, n + 1);
     qinsert(&contextq, c);
     if (!batch && dispon)
         upcmdl();
 }
+
+void ctxpush(const char *text) { ctxadd(text, 0); }
 
 void ctxpop()
 {
@@ -100,19 +106,45 @@ void ctxpop()
         upcmdl();
 }
 
-// A notice replaces the previous notice's context text; in batch mode it is a prompt line.
-static int16_t noticeshown = 0;
+// A notice is a context text owned by its kind: it replaces the last notice of that kind and
+// stays until ctxclear. In batch mode it is a prompt line.
+static ContextItem *noticeof(int16_t kind)
+{
+    qready(&contextq);
+    for (Queue *q = contextq.next; q != &contextq; q = q->next)
+        if (((ContextItem *)q)->owner == kind)
+            return (ContextItem *)q;
+    return nullptr;
+}
 
-void ctxnotice(const char *text)
+static void ctxunlink(Queue *q)
+{
+    q->prev->next = q->next;
+    q->next->prev = q->prev;
+    memfree(q);
+}
+
+void ctxnotice(const char *text, int16_t kind)
 {
     if (batch) {
         sprompt(text);
         return;
     }
-    if (noticeshown)
-        ctxpop();
-    ctxpush(text);
-    noticeshown = 1;
+    if (ContextItem *old = noticeof(kind))
+        ctxunlink(&old->link);
+    ctxadd(text, kind);
+}
+
+void ctxclear()
+{
+    int16_t gone = 0;
+    for (int16_t k = NOTE_PICTURE; k <= NOTE_FILM; k++)
+        if (ContextItem *old = noticeof(k)) {
+            ctxunlink(&old->link);
+            gone = 1;
+        }
+    if (gone && !batch && dispon)
+        upcmdl();
 }
 
 // Writes one text of the prompt line at x, starting afresh when it would reach the last column.
@@ -167,10 +199,29 @@ void upcmdl()
         disptext((int16_t)(screen->cols - width), row, 0, width, name);
 }
 
+// The shot and where pictures go, right-aligned just before the clock; redrawn when changed.
+static void drawwhat(int16_t force)
+{
+    char what[sizeof shownwhat] = "";
+    if (statuswhat)
+        statuswhat(what, sizeof what);
+    if (!force && std::strcmp(what, shownwhat) == 0)
+        return;
+    int16_t room = (int16_t)(sizeof shownwhat - 1);
+    int16_t left = (int16_t)(screen->cols - 12 - room);
+    if (left < barend)
+        return;   // the menu bar leaves no room
+    disptext(left, 0, 0, room, "");
+    int16_t n = len16(what);
+    disptext((int16_t)(screen->cols - 13 - n), 0, 0, 0, what);
+    std::memcpy(shownwhat, what, sizeof shownwhat);
+}
+
 void drawbackground(int16_t force)
 {
     if (batch || screen == nullptr || !dispon)
         return;
+    drawwhat(force);
     int32_t t = dostime();
     int16_t hour = (int16_t)((t >> 24) & 0xFF), minute = (int16_t)((t >> 16) & 0xFF);
     if (!force && hour == shownhour && minute == shownmin && !memchanged)

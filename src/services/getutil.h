@@ -2,6 +2,7 @@
 // drawing name at the right end) and the status field (time and memory share, top right).
 // Long operations push a prompt with sprompt and pop it with eprompt on every way out.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace facet {
@@ -9,12 +10,17 @@ namespace facet {
 extern void (*promptwatch)(const char *text);  // batch: takes the prompts instead of the
                                      // standard output (set by the command line's render loop)
 
+extern void (*statuswhat)(char *buf, size_t n);  // the shot and where pictures go, for the
+                                     // status field (set by the shell; null: nothing)
+
 void sprompt(const char *text);      // pushes and shows a prompt (batch: one line on stdout)
 void eprompt();                      // pops the current prompt
 void upcmdl();                       // redraws the prompt line
 void drawbackground(int16_t force);  // refreshes the status field (force: always)
 void ctxpush(const char *text);      // adds a context text (shown before the prompt)
 void ctxpop();                       // removes the last context text added
-void ctxnotice(const char *text);    // replaces the last notice's context text (batch: a prompt)
+void ctxnotice(const char *text, int16_t kind);  // a notice (NOTE_ kinds of base/notify.h):
+                                     // replaces the last of its kind (batch: a prompt)
+void ctxclear();                     // drops every notice: a new command starts
 
 }

@@ -7,6 +7,7 @@
 #include "shell/menu.h"
 #include "shell/rendmenu.h"
 #include "shell/viewmenu.h"
+#include "services/getutil.h"
 #include <initializer_list>
 
 namespace facet {
@@ -126,6 +127,7 @@ void menuinit()
 
 int mcommand(int16_t id, int16_t code)
 {
+    ctxclear();   // what the last command wrote or warned of is stale now
     switch (id) {
     case MENU_FILE: return filemenu(code);
     case MENU_VIEW: return viewmenu(code);

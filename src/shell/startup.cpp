@@ -17,6 +17,8 @@
 #include "base/notify.h"
 #include "base/switcher.h"
 #include "services/forms.h"
+#include "scene/shot.h"
+#include <cstdio>
 
 namespace facet {
 
@@ -41,8 +43,17 @@ static void rendscreen()
     changewin();
 }
 
+// The status field's shot and destination: "DUSK > screen + render file".
+static void shotwhere(char *buf, size_t n)
+{
+    const char *shot = curshot ? curshot->name : "no shot";
+    std::snprintf(buf, n, "%.8s > %s%s", shot, hardcopy ? "image files" : "screen",
+                  tofile ? " + render file" : "");
+}
+
 void noteinstall()
 {
+    statuswhat = shotwhere;
     notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr};
     rendask = outrendask;
     rendredraw = rendscreen;

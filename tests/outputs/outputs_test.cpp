@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,6 +157,43 @@ TEST_F(Outputs, SlideHoldsTheWireFrameInWindowPixels)
     // edges of a face are offset vectors.
     EXPECT_EQ((int)std::count(s.kinds.begin(), s.kinds.end(), 'c'), changes(drawn));
     EXPECT_GE(std::count(s.kinds.begin(), s.kinds.end(), 'o'), 1);
+}
+
+// The colours on the screen, apart from black.
+static std::set<int> screencolours()
+{
+    std::set<int> c;
+    for (int y = 0; y < screen->ydots; y++)
+        for (int x = 0; x < screen->xdots; x++)
+            if (int v = fbget(x, y); v > 0) c.insert(v);
+    return c;
+}
+
+// The slide being written and the slide shown again draw in the wire frame's pens, also for
+// colour numbers past the eight screen colours.
+TEST_F(Outputs, SlideLinesOnTheScreenTakeTheWireFramesPens)
+{
+    load("face 83  0 0 0  4 0 0  4 4 0  0 4 0\n"
+         "face 200  0 0 0  4 0 0  4 0 3  0 0 3\n"
+         "face 2  6 6 0  8 6 0  7 8 2\n"
+         "camera CAM1 target 3 3 1 eye -8 -14 9\n"
+         "shot VIEW1 CAM1\n", "VIEW1");
+    dispclear();
+    project(mode_wire);
+    std::set<int> wire = screencolours();
+    ASSERT_GE(wire.size(), 2u);
+    for (int c : wire) EXPECT_LE(c, 7);
+    dispclear();
+    std::string base = out("pens");
+    scriptarg = base.c_str();
+    ASSERT_TRUE(mslide());
+    scriptarg = nullptr;
+    EXPECT_EQ(screencolours(), wire);
+    SlideData d;
+    std::string why;
+    ASSERT_TRUE(slideload((base + ".fsl").c_str(), d, why)) << why;
+    slidedraw(d);
+    EXPECT_EQ(screencolours(), wire);
 }
 
 TEST_F(Outputs, DxbHoldsTheWireFrameInTheUnitSquare)

@@ -16,6 +16,7 @@
 #include "pipeline/pass_int.h"
 #include "outputs/picture.h"
 #include "pipeline/project.h"
+#include "pipeline/projerr.h"
 #include "pipeline/shading.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
@@ -451,6 +452,41 @@ TEST_F(Pass, FilmSizeNoticeOnlyWhenTheSceneLeavesTheWindow) {
         bool told = log().find("beyond the film") != std::string::npos;
         EXPECT_EQ(told, size > 10) << size << ": " << log();
     }
+}
+
+// The notice's numbers keep a hundredth of the film's size, without trailing zeros.
+TEST(FilmNotice, NumbersAreRoundedToAHundredthOfTheFilm) {
+    struct Case { double x, span; const char *text; };
+    const Case cases[] = {
+        {-62.43187, 36, "-62.4"}, {22.8049, 36, "22.8"}, {18.0000001, 36, "18"},
+        {-13.5, 27, "-13.5"}, {0.2512345, 0.5, "0.251"}, {-0.0001, 0.5, "0"},
+        {1234.56, 2000, "1235"}, {0.00123456, 0.004, "0.00123"}, {7, 0, "7"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(filmround(c.x, c.span), c.text) << c.x << " " << c.span;
+}
+
+// Only an enlargement of a pixel or more of the picture is worth a notice.
+TEST(FilmNotice, NotForLessThanAPixel) {
+    ViewParameters v = current_view;
+    v.proj_limit = 0;
+    v.window_left = -18, v.window_right = 18, v.window_bottom = -13.5, v.window_top = 13.5;
+    struct Case { double grow; int16_t xres; int16_t wanted; };
+    const double pixel1000 = 36.0 / 1000;
+    const Case cases[] = {
+        {0, 1000, 0}, {0.4 * pixel1000, 1000, 0}, {0.99 * pixel1000, 1000, 0},
+        {1.01 * pixel1000, 1000, 1}, {0.6 * pixel1000, 2000, 1}, {30, 160, 1},
+    };
+    for (int side = 0; side < 4; side++)
+        for (const Case &c : cases) {
+            picxmin = v.window_left - (side == 0 ? c.grow : 0);
+            picxmax = v.window_right + (side == 1 ? c.grow : 0);
+            picymin = v.window_bottom - (side == 2 ? c.grow : 0);
+            picymax = v.window_top + (side == 3 ? c.grow : 0);
+            EXPECT_EQ(filmnoticewanted(v, c.xres), c.wanted) << side << " " << c.grow << " " << c.xres;
+        }
+    v.proj_limit = 0.9;   // fitted to the scene: never
+    picxmin = -100;
+    EXPECT_EQ(filmnoticewanted(v, 1000), 0);
 }
 
 TEST_F(Pass, MissingWorkFileIsReported) {

@@ -189,6 +189,29 @@ TEST_F(Drawing2d, ChangewinRedrawsTheLastWireFrame)
     EXPECT_EQ(fbget(sx, sy), 0);
 }
 
+// Lit pixels of the text cell (col, row).
+static int litcell(int col, int row)
+{
+    int n = 0;
+    for (int y = row * 16; y < row * 16 + 16; y++)
+        for (int x = col * 8; x < col * 8 + 8; x++) n += fbget(x, y) > 0;
+    return n;
+}
+
+TEST_F(Drawing2d, ChangewinRedrawsTheNamesOverTheWireFrame)
+{
+    line(10, 2, 90, 5, 3);
+    wintext(20, 10, "LAMP");
+    int lit = litcell(20, 10);
+    ASSERT_GT(lit, 0);
+    dispclear();
+    changewin();
+    EXPECT_EQ(litcell(20, 10), lit);
+    wclear(dwgwin);            // the next picture forgets them with its lines
+    changewin();
+    EXPECT_EQ(litcell(20, 10), 0);
+}
+
 TEST_F(Drawing2d, WindowToTextCells)
 {
     // The lower-left corner of the view is in the window's bottom text row, first column;
