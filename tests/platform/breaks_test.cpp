@@ -21,6 +21,22 @@ namespace fs = std::filesystem;
 
 
 // The work files (scene and page files) left in dir.
+// Whether process pid has a child (the import's reader) by now.
+bool haschild(pid_t pid)
+{
+    for (const auto &e : fs::directory_iterator("/proc")) {
+        std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;   // not a process
+        std::string stat = testkit::readfile((e.path() / "stat").string());
+        size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        char state;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == pid) return true;
+    }
+    return false;
+}
+
 std::vector<std::string> workfiles(const std::string &dir)
 {
     std::vector<std::string> found;
@@ -86,14 +102,13 @@ TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
         if (c.importing) env = {"FACET_IMPORT_TEST=hang", "FACET_IMPORT_SECONDS=600"};
         pid_t pid = start(dir, dir + "/scene.drw", env);
         ASSERT_GT(pid, 0);
-        // Waiting: the scene work file is there (or the import has begun).
+        // Waiting: the scene work file is there, or the import's reader has begun (however
+        // slowly a loaded machine starts the program).
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        if (c.importing) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-        while (!c.importing && workfiles(dir).empty() && std::chrono::steady_clock::now() < until)
+        auto ready = [&] { return c.importing ? haschild(pid) : !workfiles(dir).empty(); };
+        while (!ready() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!c.importing) {
-            EXPECT_FALSE(workfiles(dir).empty()) << c.name;
-        }
+        EXPECT_TRUE(ready()) << c.name << (c.importing ? ": no import began" : ": no work file");
         kill(pid, c.sig);
         EXPECT_EQ(finish(pid, 20), 255) << c.name << (c.importing ? " while importing" : "");
         std::string err = testkit::readfile(dir + "/err.txt");
