@@ -29,6 +29,22 @@ struct Window : xtest::WindowTest {
     {
         if (preskind()) drvstop();
     }
+    // Polls the pointer for up to 5 s until a button is down; the last event seen, and in
+    // presses the number of events with a button down (0 or 1).
+    PtrEvent firstpress(int &presses)
+    {
+        PtrEvent last{};
+        presses = 0;
+        int64_t t0 = platmillis();
+        while (presses == 0 && platmillis() - t0 < 5000) {
+            PtrEvent ev;
+            if (ptrprobe(&ev)) {
+                last = ev;
+                presses += ev.buttons != 0;
+            }
+        }
+        return last;
+    }
     // Polls like the event wait for up to 5 s until n keys arrived.
     std::vector<int16_t> keys(std::size_t n)
     {
@@ -145,16 +161,8 @@ TEST_F(Window, ASmallerWindowShowsTheScreenShrunkButNoSmallerThanReadable)
     ASSERT_EQ(h, 360);
     EXPECT_EQ(rgb[(std::size_t(180) * 480 + 240) * 3], 255) << "the window shows nothing";
     xdotool("mousemove --window %1 240 180 click 1");
-    PtrEvent last{};
-    t0 = platmillis();
     int presses = 0;
-    while (presses == 0 && platmillis() - t0 < 5000) {
-        PtrEvent ev;
-        if (ptrprobe(&ev)) {
-            last = ev;
-            presses += ev.buttons != 0;
-        }
-    }
+    PtrEvent last = firstpress(presses);
     EXPECT_EQ(presses, 1);
     EXPECT_NEAR(last.x, 320, 2);
     EXPECT_NEAR(last.y, 240, 2);
@@ -185,16 +193,8 @@ TEST_F(Window, AWiderWindowKeepsThePicturesAspect)
     EXPECT_EQ(at(180 - 3, 240), 0) << "no bar on the left";
     EXPECT_EQ(at(820 + 2, 240), 0) << "no bar on the right";
     xdotool("mousemove --window %1 500 120 click 1");
-    PtrEvent last{};
-    t0 = platmillis();
     int presses = 0;
-    while (presses == 0 && platmillis() - t0 < 5000) {
-        PtrEvent ev;
-        if (ptrprobe(&ev)) {
-            last = ev;
-            presses += ev.buttons != 0;
-        }
-    }
+    PtrEvent last = firstpress(presses);
     EXPECT_EQ(presses, 1);
     EXPECT_NEAR(last.x, 320, 2);
     EXPECT_NEAR(last.y, 120, 2);
