@@ -164,6 +164,8 @@ static void newpicture()
     rhardpic.normalise = 0;
 }
 
+uint32_t rhardpack(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
+
 void rhardbackground(uint8_t rgb[3])
 {
     for (int i = 0; i < 3; i++) rgb[i] = uint8_t(std::lround(rhardpic.bg[i] * 255));

@@ -41,6 +41,7 @@ struct RhardPicture {
 };
 extern RhardPicture rhardpic;
 
+uint32_t rhardpack(const uint8_t rgb[3]);                        // a colour as 0xRRGGBB
 void rhardbackground(uint8_t rgb[3]);                             // the picture's background colour
 int writepng(const std::string &path, PlatOut &out);         // 0 when it could not be written
 int writevec(const std::string &path, bool pdf, std::string *why);   // SVG or PDF; why: the failure

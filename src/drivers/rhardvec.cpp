@@ -10,14 +10,12 @@
 
 namespace facet {
 
-static uint32_t pack(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
-
 // A shape as a polygon in image units (pixel centres at .5): a polygon as it is, a run of cells
 // as its rectangle, a line as a pixel-wide band with square ends.
 static VecPoly vecshape(const Shape &s)
 {
     VecPoly v;
-    v.rgb = pack(s.rgb);
+    v.rgb = rhardpack(s.rgb);
     v.face = 0;   // no face numbers here: one colour is one region, as visible pieces never overlap
     const int16_t *c = &rhardpic.coords[s.at];
     if (s.kind == SHAPE_CELLS) {
@@ -50,7 +48,7 @@ int writevec(const std::string &path, bool pdf, std::string *why)
     pic.h = rhardpic.yres;
     uint8_t bg[3];
     rhardbackground(bg);
-    pic.background = pack(bg);
+    pic.background = rhardpack(bg);
     vecbuild(pic, polys, true, false, false);
     // Whole pixel cells meet on the pixel grid with no seam; a seal would blur their colours.
     VecStyle st;
