@@ -1,6 +1,6 @@
 // rhard.cpp -- the hard-copy render device. It keeps the shapes of a picture (polygons, lines
 // of two vertices, pixels of one) in drawing order with their final colours, and at the end of
-// the picture writes them to its file, PNG (rhardpng.cpp) or SVG (rhardsvg.cpp). This file is its
+// the picture writes them to its file, PNG (rhardpng.cpp), SVG or PDF (rhardvec.cpp). This file is its
 // side of the request protocol. It names its own file in the output-name negotiation; a picture
 // started without one goes to the next free facet-N.png of the current folder.
 #include "drivers/rhard.h"
@@ -22,7 +22,7 @@
 namespace facet {
 
 static const char HARDNAME[] = "Picture file";
-static const char HARDPROMPT[] = "Picture file name (.png or .svg; .png when none):";
+static const char HARDPROMPT[] = "Picture file name (.png, .svg or .pdf; .png when none):";
 
 RhardPicture rhardpic;
 
@@ -79,8 +79,8 @@ static void answerfname(DeviceRequest *r)
     if (name.empty()) return refuse(r, "No picture file was named, so no picture is made.");
     std::string ext = lowerext(name);
     if (ext.empty()) name += ".png";
-    else if (ext != ".png" && ext != ".svg")
-        return refuse(r, "A picture file name ends in .png or .svg: " + name);
+    else if (ext != ".png" && ext != ".svg" && ext != ".pdf")
+        return refuse(r, "A picture file name ends in .png, .svg or .pdf: " + name);
     std::string why;
     if (!creatable(name, why)) return refuse(r, "Cannot create the picture file " + name + ": " + why + ".");
     rhardpic.name = name;
@@ -164,6 +164,8 @@ static void newpicture()
     rhardpic.normalise = 0;
 }
 
+uint32_t rhardpack(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
+
 void rhardbackground(uint8_t rgb[3])
 {
     for (int i = 0; i < 3; i++) rgb[i] = uint8_t(std::lround(rhardpic.bg[i] * 255));
@@ -188,11 +190,18 @@ static int finish()
     rhardpic.started = false;
     std::string path = rhardpic.name.empty() ? freename() : rhardpic.name;
     rhardpic.name.clear();
-    // Both writers go through a temporary file, so a failure leaves an older file as it was.
-    PlatOut out;
-    int ok = lowerext(path) == ".svg" ? writesvg(path, out) : writepng(path, out);
+    // Every writer goes through a temporary file, so a failure leaves an older file as it was.
+    std::string ext = lowerext(path), why;
+    int ok;
+    if (ext == ".svg" || ext == ".pdf") {
+        ok = writevec(path, ext == ".pdf", &why);
+    } else {
+        PlatOut out;
+        ok = writepng(path, out);
+        if (!ok) why = platnotwritten(out, "picture");
+    }
     if (!ok) {
-        devreport(DEVREP_FAILED, platnotwritten(out, "picture").c_str());
+        devreport(DEVREP_FAILED, why.c_str());
         return 0;
     }
     rhardpic.last = path;

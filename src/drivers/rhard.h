@@ -1,5 +1,5 @@
 // rhard.h -- the hard-copy render device: a direct-colour device that writes each picture to
-// its own file, PNG (antialiased) or SVG as the name's extension says. RENDER talks to it only
+// its own file, PNG (antialiased), SVG or PDF as the name's extension says. RENDER talks to it only
 // through request blocks; rendsetup hands rhardentry to rendinit with a null parameter.
 #pragma once
 #include <cstdint>

@@ -1,5 +1,5 @@
 // rhard_int.h -- the hard-copy device inside: the picture being made, shared by the protocol
-// (rhard.cpp) and the two file writers (rhardpng.cpp, rhardsvg.cpp).
+// (rhard.cpp) and the file writers (rhardpng.cpp, rhardvec.cpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -41,8 +41,9 @@ struct RhardPicture {
 };
 extern RhardPicture rhardpic;
 
+uint32_t rhardpack(const uint8_t rgb[3]);                        // a colour as 0xRRGGBB
 void rhardbackground(uint8_t rgb[3]);                             // the picture's background colour
 int writepng(const std::string &path, PlatOut &out);         // 0 when it could not be written
-int writesvg(const std::string &path, PlatOut &out);         // the same, as SVG
+int writevec(const std::string &path, bool pdf, std::string *why);   // SVG or PDF; why: the failure
 
 }

@@ -20,8 +20,6 @@ struct Band {
     uint32_t colour;
 };
 
-static uint32_t pack(const uint8_t rgb[3]) { return uint32_t(rgb[0]) << 16 | rgb[1] << 8 | rgb[2]; }
-
 static void bandspan(void *ctx, int y, int x1, int x2)
 {
     Band *b = static_cast<Band *>(ctx);
@@ -76,12 +74,12 @@ static void rasterband(Band &b, const uint32_t *items, size_t count, int row0, i
 {
     uint8_t bg[3];
     rhardbackground(bg);
-    std::fill_n(b.px.begin(), size_t(b.width) * rows * SS, pack(bg));
+    std::fill_n(b.px.begin(), size_t(b.width) * rows * SS, rhardpack(bg));
     b.y0 = row0 * SS;
     b.y1 = (row0 + rows) * SS;
     for (size_t k = 0; k < count; k++) {
         const Shape &s = rhardpic.shapes[items[k]];
-        b.colour = pack(s.rgb);
+        b.colour = rhardpack(s.rgb);
         if (s.kind == SHAPE_CELLS) bandcells(b, s);
         else if (s.kind == SHAPE_LINE) bandline(b, s);
         else bandpoly(b, s);

@@ -190,7 +190,7 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
         int ty0 = tileat(pb.top, c.ny), ty1 = tileat(pb.bottom, c.ny);
         // What nearer polygons cover around this one.
         near.clear();
-        bool hidden = true;
+        bool hidden = true, seen = true;
         for (int ty = ty0; ty <= ty1; ty++)
             for (int tx = tx0; tx <= tx1; tx++) {
                 const Tile &t = c.tiles[size_t(ty) * c.nx + tx];
@@ -200,6 +200,8 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
             }
         if (wantregions && !hidden) {
             Paths vis = near.empty() ? one : clip(one, near, ctDifference);
+            // What nearer polygons hide wholly adds nothing to the cover.
+            seen = !vis.empty();
             if (!vis.empty()) {
                 int64_t key = vp.face >= 0 ? vp.face : -1 - int64_t(i);
                 Paths &to = pieces[{key, vp.rgb}];
@@ -214,7 +216,7 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
                 cutlines(pic.lines, edges, near, wanthidden);
             }
         }
-        if (!hidden) addcover(c, poly, pb, tx0, tx1, ty0, ty1);
+        if (!hidden && seen) addcover(c, poly, pb, tx0, tx1, ty0, ty1);
     }
     for (auto &[key, ps] : pieces) {
         Paths merged = ps.size() == 1 ? ps : clip(ps, {}, ctUnion);

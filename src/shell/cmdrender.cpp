@@ -143,7 +143,7 @@ void cmdhelp()
         "                    or none: every shot, or the default view when the drawing has none\n"
         "  --full, --quick   exact (the default) or quick shaded pictures\n"
         "  --wire            the wire frame as a line picture (SVG)\n"
-        "  -o PATH           a file for one picture (.png or .svg), or a directory for many\n"
+        "  -o PATH           a file for one picture (.png, .svg or .pdf), or a directory for many\n"
         "                    (named DRAWING-SHOT.png); default: the current directory\n"
         "  --size WxH        picture size in pixels (default 1600x1200, at most 8192x8192)\n"
         "  --turntable N     N frames around each shot's target (DRAWING-SHOT-001.png ...)\n"

@@ -1,11 +1,12 @@
 // Tests of the hard-copy render device: pictures sent through the record stream come out as
-// PNG files with the right pixels (antialiased edges) and as SVG files with one path per
-// polygon in drawing order; names are negotiated, or the next free facet-N.png is used.
+// PNG files with the right pixels (antialiased edges) and as SVG and PDF files of the visible
+// region of each colour, read back by standard tools; names are negotiated, or the next free facet-N.png is used.
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "render/fakedev.h"
@@ -17,6 +18,7 @@
 #include "scene/shot.h"
 #include "services/outname.h"
 #include "shell/globals.h"
+#include "base/strutil.h"
 #include "base/switcher.h"
 
 using namespace facet;
@@ -127,22 +129,40 @@ TEST_F(HardCopy, UnnamedPicturesNeverOverwriteAFile)
     EXPECT_EQ(std::string(rhardlast()), "facet-3.png");
 }
 
-TEST_F(HardCopy, SvgHasOnePathPerPolygonInDrawingOrder)
+// The picture as SVG and as PDF, read back by rsvg-convert and pdftoppm: the same pixels as the
+// PNG away from the outlines; each colour stated once, coordinates at the vertices' places.
+TEST_F(HardCopy, VectorFilesShowThePictureReadBackByStandardTools)
 {
-    scriptarg = "pic.svg";
-    ASSERT_EQ(rendfname(), 1);
-    picture();
-    std::string s = testkit::readfile("pic.svg");
-    size_t bg = s.find("<rect width=\"100%\" height=\"100%\" fill=\"#000080\"/>");
-    size_t red = s.find("<path d=\"M0.5 119.5 L80.5 119.5 L0.5 0.5 Z\" fill=\"#ff0000\"");
-    size_t green = s.find("<path d=\"M100.5 99.5 L150.5 99.5 L150.5 19.5 L100.5 19.5 Z\" fill=\"#009f00\"");
-    EXPECT_NE(bg, std::string::npos) << s;
-    EXPECT_NE(red, std::string::npos) << s;
-    EXPECT_NE(green, std::string::npos) << s;
-    EXPECT_LT(bg, red);
-    EXPECT_LT(red, green);
-    EXPECT_NE(s.find("width=\"160\" height=\"120\""), std::string::npos);
-    EXPECT_NE(said.find("pic.svg"), std::string::npos);
+    for (const char *name : {"pic.svg", "pic.pdf"}) {
+        SCOPED_TRACE(name);
+        scriptarg = name;
+        ASSERT_EQ(rendfname(), 1);
+        picture();
+        EXPECT_NE(said.find(name), std::string::npos) << said;
+        std::string text = testkit::readfile(name);
+        std::string png = std::string(name) + ".png";
+        if (lowerext(name) == ".svg") {
+            EXPECT_NE(text.find("width=\"160\" height=\"120\""), std::string::npos);
+            EXPECT_NE(text.find("fill=\"#000080\""), std::string::npos) << text;
+            EXPECT_EQ(text.find("fill=\"#ff0000\""), text.rfind("fill=\"#ff0000\"")) << text;
+            EXPECT_NE(text.find("M0.5 119.5"), std::string::npos) << text;
+            ASSERT_EQ(std::system(("rsvg-convert -o " + png + " " + name).c_str()), 0);
+        } else {
+            EXPECT_EQ(text.compare(0, 8, "%PDF-1.4"), 0);
+            EXPECT_NE(text.find("/MediaBox [0 0 120 90]"), std::string::npos);
+            ASSERT_EQ(std::system(("pdftoppm -png -r 96 -singlefile " + std::string(name) + " " +
+                                   name).c_str()), 0);
+        }
+        Image im = readpng(png);
+        ASSERT_EQ(im.w, 160);
+        ASSERT_EQ(im.h, 120);
+        const std::pair<int, int> at[] = {{10, 110}, {125, 60}, {155, 110}, {5, 5}};
+        const std::vector<int> want[] = {{255, 0, 0}, {0, 159, 0}, {0, 0, 128}, {0, 0, 128}};
+        for (int k = 0; k < 4; k++) {
+            const uint8_t *p = im.at(at[k].first, at[k].second);
+            for (int c = 0; c < 3; c++) EXPECT_NEAR(p[c], want[k][c], 2) << k;
+        }
+    }
 }
 
 struct NameCase {
@@ -156,7 +176,8 @@ TEST_F(HardCopy, NameNegotiation)
     const NameCase table[] = {
         {"plain", 1, "plain.png"},
         {"Shout.PNG", 1, "Shout.PNG"},
-        {"picture.jpg", 0, "ends in .png or .svg"},
+        {"picture.jpg", 0, "ends in .png, .svg or .pdf"},
+        {"print.PDF", 1, "print.PDF"},
         {"", 0, "No picture file was named"},
         {"no/such/folder/x.png", 0, "Cannot create the picture file no/such/folder/x.png"},
     };
@@ -168,7 +189,10 @@ TEST_F(HardCopy, NameNegotiation)
         std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(r, c.result);
         EXPECT_EQ(scriptarg, nullptr);
-        if (r) {
+        if (r && lowerext(c.file) == ".pdf") {
+            picture();
+            EXPECT_EQ(testkit::readfile(c.file).compare(0, 5, "%PDF-"), 0);
+        } else if (r) {
             picture();
             EXPECT_EQ(readpng(c.file).w, 160);
         } else {
@@ -241,24 +265,28 @@ TEST_F(HardShapes, PixelsFillTheirCellsAndLinesArePixelWide)
         EXPECT_EQ(rgb(x, y), black) << x << "," << y;
 }
 
-TEST_F(HardShapes, SvgMergesRunsOfEqualPixelsInAColumn)
+// The same shapes as SVG, read back: cells and lines where the PNG has them.
+TEST_F(HardShapes, SvgShowsCellsAndLinesInPlace)
 {
     scriptarg = "shapes.svg";
     ASSERT_EQ(rendfname(), 1);
     shapes();
+    ASSERT_EQ(std::system("rsvg-convert -o shapes.png shapes.svg"), 0);
+    Image im = readpng("shapes.png");
+    ASSERT_EQ(im.w, 160);
+    auto rgb = [&](int x, int devy) {
+        const uint8_t *p = im.at(x, 119 - devy);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    const std::vector<int> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    for (int y : {52, 55, 58}) EXPECT_EQ(rgb(10, y), red) << y;
+    for (int y : {62, 65, 68}) EXPECT_EQ(rgb(10, y), green) << y;
+    for (int y : {52, 60, 68}) EXPECT_EQ(rgb(11, y), red) << y;
+    for (int x : {22, 40, 58}) EXPECT_EQ(rgb(x, 100), blue) << x;
+    for (auto [x, y] : {std::pair{8, 55}, {13, 55}, {10, 47}, {40, 102}, {40, 98}, {17, 100}})
+        EXPECT_EQ(rgb(x, y), black) << x << "," << y;
     std::string s = testkit::readfile("shapes.svg");
-    size_t rects = 0;
-    for (size_t at = s.find("<rect x="); at != std::string::npos; at = s.find("<rect x=", at + 1))
-        rects++;
-    EXPECT_EQ(rects, 3u) << s;
-    EXPECT_NE(s.find("<rect x=\"10\" y=\"60\" width=\"1\" height=\"10\" fill=\"#ff0000\"/>"),
-              std::string::npos) << s;
-    EXPECT_NE(s.find("<rect x=\"10\" y=\"50\" width=\"1\" height=\"10\" fill=\"#00ff00\"/>"),
-              std::string::npos) << s;
-    EXPECT_NE(s.find("<rect x=\"11\" y=\"50\" width=\"1\" height=\"20\" fill=\"#ff0000\"/>"),
-              std::string::npos) << s;
-    EXPECT_NE(s.find("<line x1=\"20.5\" y1=\"19.5\" x2=\"60.5\" y2=\"19.5\" stroke=\"#0000ff\""),
-              std::string::npos) << s;
+    EXPECT_EQ(s.find("fill=\"#ff0000\""), s.rfind("fill=\"#ff0000\"")) << s;
 }
 
 // A device of 240 colour-map entries, like the display, that only answers its start-up:

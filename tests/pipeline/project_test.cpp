@@ -539,11 +539,10 @@ TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
         EXPECT_EQ(project(mode_full), 1);
         testing::internal::GetCapturedStdout();
         std::vector<std::string> fills = svgfills(name);
-        ASSERT_EQ(fills.size(), 4u) << normalise;
-        EXPECT_EQ(fills[0], "#4d4d4d") << normalise;   // far: 0.3 of white (drawn first)
-        EXPECT_EQ(fills[1], "#4d4d4d") << normalise;
-        EXPECT_EQ(fills[2], "#ffffff") << normalise;   // near: full
-        EXPECT_EQ(fills[3], "#ffffff") << normalise;
+        // One path for each colour's visible region.
+        ASSERT_EQ(fills.size(), 2u) << normalise;
+        EXPECT_EQ(fills[0], "#4d4d4d") << normalise;   // far: 0.3 of white
+        EXPECT_EQ(fills[1], "#ffffff") << normalise;   // near: full
     }
     current_shading = keep;
     rendterm();

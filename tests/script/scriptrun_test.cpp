@@ -94,7 +94,7 @@ TEST(Batch, AFileThatCannotBeMadeStopsTheScript)
 {
     struct { const char *line; const char *said; } cases[] = {
         {"full nodir/a", "Cannot create the picture file nodir/a.png"},
-        {"full pic.bmp", "ends in .png or .svg"},                        // the device refuses the name
+        {"full pic.bmp", "ends in .png, .svg or .pdf"},                      // the device refuses the name
         {"slide nodir/s", "Cannot create the slide file nodir/s.fsl"},
         {"dxb nodir/d", "Cannot create the DXB file nodir/d.dxb"},
         {"mandel m,-2 1 -1 1 40 16 20 99", "Up to seven numbers"},

@@ -1,0 +1,60 @@
+// rhardvec.cpp -- the hard-copy device's vector writers (SVG, PDF): the shapes, taken in
+// drawing order, become the visible region of each colour (vecbuild), so that no seam shows
+// between the triangles of one face and each colour is stated once.
+#include "drivers/rhard_int.h"
+
+#include <cmath>
+
+#include "drivers/vecout.h"
+#include "drivers/vecpic.h"
+
+namespace facet {
+
+// A shape as a polygon in image units (pixel centres at .5): a polygon as it is, a run of cells
+// as its rectangle, a line as a pixel-wide band with square ends.
+static VecPoly vecshape(const Shape &s)
+{
+    VecPoly v;
+    v.rgb = rhardpack(s.rgb);
+    v.face = 0;   // no face numbers here: one colour is one region, as visible pieces never overlap
+    const int16_t *c = &rhardpic.coords[s.at];
+    if (s.kind == SHAPE_CELLS) {
+        double x0 = c[0], x1 = c[0] + 1, y0 = s.top, y1 = s.bottom + 1;
+        v.p = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    } else if (s.kind == SHAPE_LINE) {
+        double x0 = c[0] + 0.5, y0 = c[1] + 0.5, x1 = c[2] + 0.5, y1 = c[3] + 0.5;
+        double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+        if (len == 0) dx = 0.5, dy = 0;
+        else dx *= 0.5 / len, dy *= 0.5 / len;
+        v.p = {{x0 - dx - dy, y0 - dy + dx}, {x1 + dx - dy, y1 + dy + dx},
+               {x1 + dx + dy, y1 + dy - dx}, {x0 - dx + dy, y0 - dy - dx}};
+    } else {
+        for (int i = 0; i < s.n; i++) v.p.push_back({c[2 * i] + 0.5, c[2 * i + 1] + 0.5});
+    }
+    return v;
+}
+
+int writevec(const std::string &path, bool pdf, std::string *why)
+{
+    std::vector<VecPoly> polys;
+    polys.reserve(rhardpic.shapes.size());
+    bool cells = false;
+    for (const Shape &s : rhardpic.shapes) {
+        polys.push_back(vecshape(s));
+        cells = cells || s.kind == SHAPE_CELLS;
+    }
+    VecPicture pic;
+    pic.w = rhardpic.xres;
+    pic.h = rhardpic.yres;
+    uint8_t bg[3];
+    rhardbackground(bg);
+    pic.background = rhardpack(bg);
+    vecbuild(pic, polys, true, false, false);
+    // Whole pixel cells meet on the pixel grid with no seam; a seal would blur their colours.
+    VecStyle st;
+    if (cells) st.seal = 0;
+    std::string bytes = pdf ? vecpdf(pic, st) : vecsvg(pic, st);
+    return vecsave(path.c_str(), bytes, why);
+}
+
+}
