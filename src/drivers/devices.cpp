@@ -71,6 +71,9 @@ void cpolyput(DeviceRequest *r, const ColourPolyRecord *p)
         reqput16(r, 80 + 2 * i, p->y[i]);
         reqputd(r, 100 + 8 * i, p->vshade[i]);
     }
+    reqputu16(r, 180, uint16_t(uint32_t(p->face) & 0xffff));
+    reqputu16(r, 182, uint16_t(uint32_t(p->face) >> 16));
+    reqputu16(r, 184, p->edges);
 }
 
 void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
@@ -84,6 +87,8 @@ void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
         p->y[i] = reqget16(r, 80 + 2 * i);
         p->vshade[i] = reqgetd(r, 100 + 8 * i);
     }
+    p->face = int32_t(uint32_t(reqgetu16(r, 180)) | uint32_t(reqgetu16(r, 182)) << 16);
+    p->edges = reqgetu16(r, 184);
 }
 
 void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,

@@ -4,7 +4,7 @@
 // device reports to the user through.
 //
 // The render request block keeps the fixed byte layout of the device protocol: a 16-bit code and
-// a 180-byte parameter area, little-endian. Pointers do not fit a 32-bit slot here, so a pointer
+// a 188-byte parameter area (the colour polygon's face fields at its end), little-endian. Pointers do not fit a 32-bit slot here, so a pointer
 // field at parameter offset k is held in ptrs[k / 2] (its bytes in the area stay unused); use
 // reqputptr / reqgetptr. Everything else goes through the field accessors below.
 #pragma once
@@ -113,7 +113,7 @@ enum : int16_t {
     FN_REFUSE = 0x10,    // out: the device refuses (message pointer at offset 6)
 };
 
-constexpr int REQPARM = 180;          // size of the parameter area
+constexpr int REQPARM = 188;          // size of the parameter area
 constexpr int MAXVERT = 10;           // vertices a polygon record holds
 constexpr int DEVNAMELEN = 70;        // device-name field, NUL included
 
@@ -137,7 +137,7 @@ struct PolyRecord {
     int16_t y[MAXVERT];          // vertex y, device pixels
 };
 
-// Polygon with a direct colour (180 bytes in the parameter area).
+// Polygon with a direct colour (186 bytes in the parameter area).
 struct ColourPolyRecord {
     int16_t flags;               // bit 4 (0x10): vshade holds per-vertex shades
     double red, green, blue;     // colour triple
@@ -147,8 +147,12 @@ struct ColourPolyRecord {
     int16_t x[MAXVERT];          // vertex x, device pixels
     int16_t y[MAXVERT];          // vertex y, device pixels
     double vshade[MAXVERT];      // per-vertex shades when flags bit 4 is set
+    // Not in render files: the drawing face (from 0) and the sides that lie on its edges.
+    int32_t face;                // meaningful when edges has CPOLY_EDGESKNOWN
+    uint16_t edges;              // bit k: side k -> k+1 lies on an edge of the face
 };
 constexpr int16_t CPOLY_VSHADE = 0x10;
+constexpr uint16_t CPOLY_EDGESKNOWN = 0x8000;
 
 // Description of one device, built by rendinit and kept for the whole run.
 struct DeviceInfo {
@@ -174,7 +178,7 @@ void reqputd(DeviceRequest *r, int off, double v);
 void reqputptr(DeviceRequest *r, int off, void *p);
 void polyput(DeviceRequest *r, const PolyRecord *p);   // whole 48-byte record at offset 0
 void polyget(const DeviceRequest *r, PolyRecord *p);
-void cpolyput(DeviceRequest *r, const ColourPolyRecord *p); // whole 180-byte record at offset 0
+void cpolyput(DeviceRequest *r, const ColourPolyRecord *p); // whole 186-byte record at offset 0
 void cpolyget(const DeviceRequest *r, ColourPolyRecord *p);
 
 // The answer to request 2001: flags, picture size, pixel aspect (always 1/1 here), colour-map

@@ -25,6 +25,7 @@ static const char HARDNAME[] = "Picture file";
 static const char HARDPROMPT[] = "Picture file name (.png, .svg or .pdf; .png when none):";
 
 RhardPicture rhardpic;
+int16_t rhardlines = RHARD_FILLED;
 
 const char *rhardlast() { return rhardpic.last.c_str(); }
 
@@ -127,6 +128,7 @@ static void addpoly(const DeviceRequest *r)
     s.kind = p.n == 1 ? SHAPE_CELLS : p.n == 2 ? SHAPE_LINE : SHAPE_POLY;
     s.n = uint8_t(p.n);
     polycolour(p, s.rgb);
+    if (p.edges & CPOLY_EDGESKNOWN) s.face = p.face, s.edges = p.edges & uint16_t(~CPOLY_EDGESKNOWN);
     s.top = s.bottom = clamp16(rhardpic.yres - 1 - p.y[0]);   // device y runs up; image rows run down
     if (s.kind == SHAPE_CELLS && extendrun(p.x[0], s.top, s.rgb)) return;
     s.at = uint32_t(rhardpic.coords.size());

@@ -16,4 +16,9 @@ struct RhardConfig {
 void rhardentry(DeviceRequest *req);     // answers every render request
 const char *rhardlast();                 // name of the last file written ("" when none)
 
+// What a picture shows (owned here): filled faces, or the visible edges of the faces as lines
+// (hidden ones dashed too), in SVG, PDF and PNG alike.
+enum : int16_t { RHARD_FILLED, RHARD_LINES, RHARD_HIDDEN };
+extern int16_t rhardlines;
+
 }

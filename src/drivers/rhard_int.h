@@ -24,6 +24,8 @@ struct Shape {
     uint8_t rgb[3];
     int16_t top, bottom;         // rows it touches
     uint32_t at;                 // its first coordinate in rhardpic.coords
+    int32_t face = -1;           // the drawing face of a polygon (-1: not told)
+    uint16_t edges = 0;          // bit k: its side k lies on an edge of the face
 };
 
 // The picture being made.
@@ -45,5 +47,7 @@ uint32_t rhardpack(const uint8_t rgb[3]);                        // a colour as 
 void rhardbackground(uint8_t rgb[3]);                             // the picture's background colour
 int writepng(const std::string &path, PlatOut &out);         // 0 when it could not be written
 int writevec(const std::string &path, bool pdf, std::string *why);   // SVG or PDF; why: the failure
+struct VecLines;
+void rhardlinesof(VecLines &lines, int w, int h, bool hidden);   // the faces' edges, rhardlines on
 
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "drivers/devices.h"
+#include "drivers/rhard.h"
+#include "drivers/vecpic.h"
 #include "drivers/pngout.h"
 #include "drivers/rdisplay.h"
 
@@ -69,21 +71,9 @@ static void bandline(Band &b, const Shape &s)
     polyfill(4, x, y, b.width, b.y0, b.y1, bandspan, &b);
 }
 
-static void rasterband(Band &b, const uint32_t *items, size_t count, int row0, int rows,
-                       uint8_t *out)
+// The samples of a band averaged down to its rows of the image.
+static void averageband(const Band &b, int rows, uint8_t *out)
 {
-    uint8_t bg[3];
-    rhardbackground(bg);
-    std::fill_n(b.px.begin(), size_t(b.width) * rows * SS, rhardpack(bg));
-    b.y0 = row0 * SS;
-    b.y1 = (row0 + rows) * SS;
-    for (size_t k = 0; k < count; k++) {
-        const Shape &s = rhardpic.shapes[items[k]];
-        b.colour = rhardpack(s.rgb);
-        if (s.kind == SHAPE_CELLS) bandcells(b, s);
-        else if (s.kind == SHAPE_LINE) bandline(b, s);
-        else bandpoly(b, s);
-    }
     for (int r = 0; r < rows; r++)
         for (int c = 0; c < rhardpic.xres; c++) {
             uint32_t sr = 0, sg = 0, sb = 0;
@@ -102,28 +92,34 @@ static void rasterband(Band &b, const uint32_t *items, size_t count, int row0, i
         }
 }
 
-// The bands a shape can touch (a row of margin each side for antialiased edges).
-static void bandrange(const Shape &s, int nbands, int *first, int *last)
+// The bands rows top .. bottom can touch (a row of margin each side for antialiased edges).
+static void bandrange(int top, int bottom, int nbands, int *first, int *last)
 {
-    *first = std::clamp((s.top - 1) / BAND, 0, nbands - 1);
-    *last = std::clamp((s.bottom + 1) / BAND, 0, nbands - 1);
-    if (s.bottom < -1 || s.top > rhardpic.yres) *last = *first - 1;   // wholly outside
+    *first = std::clamp((top - 1) / BAND, 0, nbands - 1);
+    *last = std::clamp((bottom + 1) / BAND, 0, nbands - 1);
+    if (bottom < -1 || top > rhardpic.yres) *last = *first - 1;   // wholly outside
 }
 
-int writepng(const std::string &path, PlatOut &out)
+// Rasterises n items on a background, band by band: rows(i, &top, &bottom) tells the rows item i
+// touches, draw(b, i) draws it into the band; items are drawn in order.
+template <typename Rows, typename Draw>
+static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t background, Rows rows,
+                     Draw draw)
 {
-    // Each band's shapes, in drawing order: counted, then placed (a counting sort).
+    // Each band's items, in drawing order: counted, then placed (a counting sort).
     const int nbands = (rhardpic.yres + BAND - 1) / BAND;
     std::vector<uint32_t> start(size_t(nbands) + 1, 0);
-    int first, last;
-    for (const Shape &s : rhardpic.shapes) {
-        bandrange(s, nbands, &first, &last);
+    int first, last, top, bottom;
+    for (size_t i = 0; i < n; i++) {
+        rows(i, &top, &bottom);
+        bandrange(top, bottom, nbands, &first, &last);
         for (int k = first; k <= last; k++) start[size_t(k) + 1]++;
     }
     for (int k = 0; k < nbands; k++) start[size_t(k) + 1] += start[size_t(k)];
     std::vector<uint32_t> items(start.back()), fill(start.begin(), start.end() - 1);
-    for (size_t i = 0; i < rhardpic.shapes.size(); i++) {
-        bandrange(rhardpic.shapes[i], nbands, &first, &last);
+    for (size_t i = 0; i < n; i++) {
+        rows(i, &top, &bottom);
+        bandrange(top, bottom, nbands, &first, &last);
         for (int k = first; k <= last; k++) items[fill[size_t(k)]++] = uint32_t(i);
     }
 
@@ -132,11 +128,98 @@ int writepng(const std::string &path, PlatOut &out)
     b.width = rhardpic.xres * SS;
     b.px.resize(size_t(b.width) * BAND * SS);
     for (int k = 0; k < nbands; k++) {
-        int row = k * BAND, rows = std::min(BAND, rhardpic.yres - row);
-        rasterband(b, items.data() + start[size_t(k)], start[size_t(k) + 1] - start[size_t(k)], row,
-                   rows, &image[size_t(row) * rhardpic.xres * 3]);
+        int row = k * BAND, nrows = std::min(BAND, rhardpic.yres - row);
+        std::fill_n(b.px.begin(), size_t(b.width) * nrows * SS, background);
+        b.y0 = row * SS;
+        b.y1 = (row + nrows) * SS;
+        for (uint32_t j = start[size_t(k)]; j < start[size_t(k) + 1]; j++) draw(b, items[j]);
+        averageband(b, nrows, &image[size_t(row) * rhardpic.xres * 3]);
     }
     return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out);
+}
+
+// A piece of an edge as a quadrilateral of samples.
+struct Quad {
+    double x[4], y[4];
+};
+
+// Pieces of a polyline width image units wide with square ends; dash > 0: only every other
+// dash-long stretch of it.
+static void linequads(std::vector<Quad> &qs, const std::vector<VecPt> &l, double width, double dash)
+{
+    double along = 0;   // length of the polyline before the current side
+    for (size_t k = 0; k + 1 < l.size(); k++) {
+        double x0 = l[k].x, y0 = l[k].y, x1 = l[k + 1].x, y1 = l[k + 1].y;
+        double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
+        if (len == 0) continue;
+        dx /= len, dy /= len;
+        double h = width / 2;
+        double a = 0;
+        while (a < len) {
+            double b = len;
+            if (dash > 0) {
+                double phase = std::fmod(along + a, 2 * dash);
+                if (phase >= dash) {
+                    a += 2 * dash - phase;
+                    continue;
+                }
+                b = std::min(len, a + dash - phase);
+            }
+            double ea = a == 0 && dash == 0 ? h : 0, eb = b == len && dash == 0 ? h : 0;
+            double ax = x0 + dx * (a - ea), ay = y0 + dy * (a - ea);
+            double bx = x0 + dx * (b + eb), by = y0 + dy * (b + eb);
+            double nx = -dy * h, ny = dx * h;
+            Quad q{{ax + nx, bx + nx, bx - nx, ax - nx}, {ay + ny, by + ny, by - ny, ay - ny}};
+            for (int i = 0; i < 4; i++) q.x[i] = q.x[i] * SS - 0.5, q.y[i] = q.y[i] * SS - 0.5;
+            qs.push_back(q);
+            a = b;
+        }
+        along += len;
+    }
+}
+
+// The faces' edges as lines: black ink on white paper, the hidden parts dashed when asked.
+static int writelines(const std::string &path, PlatOut &out)
+{
+    VecLines lines;
+    bool hidden = rhardlines == RHARD_HIDDEN;
+    rhardlinesof(lines, rhardpic.xres, rhardpic.yres, hidden);
+    std::vector<Quad> qs;
+    const double width = 1;
+    for (const auto &l : lines.shown) linequads(qs, l, width, 0);
+    if (hidden)
+        for (const auto &l : lines.hidden) linequads(qs, l, width, 4 * width);
+    auto rows = [&](size_t i, int *top, int *bottom) {
+        const Quad &q = qs[i];
+        double lo = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), hi = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+        *top = int(std::clamp(std::floor(lo / SS), -2.0, 32767.0));
+        *bottom = int(std::clamp(std::floor(hi / SS), -2.0, 32767.0));
+    };
+    auto draw = [&](Band &b, uint32_t i) {
+        const Quad &q = qs[i];
+        b.colour = 0;
+        polyfill(4, q.x, q.y, b.width, b.y0, b.y1, bandspan, &b);
+    };
+    return rasterise(path, out, qs.size(), 0xffffff, rows, draw);
+}
+
+int writepng(const std::string &path, PlatOut &out)
+{
+    if (rhardlines != RHARD_FILLED) return writelines(path, out);
+    uint8_t bg[3];
+    rhardbackground(bg);
+    auto rows = [](size_t i, int *top, int *bottom) {
+        *top = rhardpic.shapes[i].top;
+        *bottom = rhardpic.shapes[i].bottom;
+    };
+    auto draw = [](Band &b, uint32_t i) {
+        const Shape &s = rhardpic.shapes[i];
+        b.colour = rhardpack(s.rgb);
+        if (s.kind == SHAPE_CELLS) bandcells(b, s);
+        else if (s.kind == SHAPE_LINE) bandline(b, s);
+        else bandpoly(b, s);
+    };
+    return rasterise(path, out, rhardpic.shapes.size(), rhardpack(bg), rows, draw);
 }
 
 }

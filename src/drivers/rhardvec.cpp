@@ -3,6 +3,8 @@
 // between the triangles of one face and each colour is stated once.
 #include "drivers/rhard_int.h"
 
+#include "drivers/rhard.h"
+
 #include <cmath>
 
 #include "drivers/vecout.h"
@@ -34,25 +36,52 @@ static VecPoly vecshape(const Shape &s)
     return v;
 }
 
-int writevec(const std::string &path, bool pdf, std::string *why)
+// The shapes as polygons; with edges, each side flagged as the pass told (a shape it told
+// nothing of has no face edges).
+static std::vector<VecPoly> vecshapes(bool edges, bool *cells)
 {
     std::vector<VecPoly> polys;
     polys.reserve(rhardpic.shapes.size());
-    bool cells = false;
+    *cells = false;
     for (const Shape &s : rhardpic.shapes) {
         polys.push_back(vecshape(s));
-        cells = cells || s.kind == SHAPE_CELLS;
+        *cells = *cells || s.kind == SHAPE_CELLS;
+        if (!edges) continue;
+        VecPoly &v = polys.back();
+        v.face = s.face;
+        v.edge.assign(v.p.size(), 0);
+        if (s.kind == SHAPE_POLY)
+            for (size_t k = 0; k < v.p.size(); k++) v.edge[k] = (s.edges >> k) & 1;
     }
+    return polys;
+}
+
+void rhardlinesof(VecLines &lines, int w, int h, bool hidden)
+{
+    bool cells;
+    VecPicture pic;
+    pic.w = w;
+    pic.h = h;
+    vecbuild(pic, vecshapes(true, &cells), false, true, hidden);
+    lines = std::move(pic.lines);
+}
+
+int writevec(const std::string &path, bool pdf, std::string *why)
+{
+    bool lines = rhardlines != RHARD_FILLED, cells;
     VecPicture pic;
     pic.w = rhardpic.xres;
     pic.h = rhardpic.yres;
     uint8_t bg[3];
     rhardbackground(bg);
-    pic.background = rhardpack(bg);
-    vecbuild(pic, polys, true, false, false);
+    // A line drawing is black ink on white paper.
+    pic.background = lines ? 0xffffff : rhardpack(bg);
+    vecbuild(pic, vecshapes(lines, &cells), !lines, lines, rhardlines == RHARD_HIDDEN);
     // Whole pixel cells meet on the pixel grid with no seam; a seal would blur their colours.
     VecStyle st;
     if (cells) st.seal = 0;
+    st.lines = lines;
+    st.hidden = rhardlines == RHARD_HIDDEN;
     std::string bytes = pdf ? vecpdf(pic, st) : vecsvg(pic, st);
     return vecsave(path.c_str(), bytes, why);
 }

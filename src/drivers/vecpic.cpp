@@ -129,9 +129,15 @@ Paths faceedges(const Path &poly, const std::vector<uint8_t> &flag) {
     return runs;
 }
 
+// The pieces of edges, leaving out specks no longer than the slack a cut allows (what is left
+// of an edge that runs into a cover's drawn-in outline), which round line ends show as dots.
 void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
     for (const Path &p : ps) {
         if (p.size() < 2) continue;
+        double len = 0;
+        for (size_t k = 0; k + 1 < p.size() && len <= 2 * LINESLACK; k++)
+            len += std::hypot(double(p[k + 1].X - p[k].X), double(p[k + 1].Y - p[k].Y));
+        if (len <= 2 * LINESLACK) continue;
         std::vector<VecPt> line;
         line.reserve(p.size());
         for (const IntPoint &q : p) line.push_back(ungrid(q));

@@ -25,6 +25,7 @@ struct Tri {
     int32_t handle;       // handle whose word names the item
     uint16_t word;        // item number + 1
     int32_t rank;         // place in the order the stage started from; pieces inherit it
+    uint8_t edges = 0;    // bit k: side k lies on an edge of the face
 };
 
 // The working copy of the face store.

@@ -331,6 +331,7 @@ bool hsmeet(const Set &s, const Tri &a, const Tri &b)
 using Corner = std::array<double, 3>;
 struct Piece {
     Corner c[3];
+    uint8_t edges;    // bit k: side k lies on an edge of the face (on a side of the parent that does)
 };
 
 static Corner lerp(const double a[3], const double b[3], double f)
@@ -366,23 +367,24 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
     std::vector<Piece> out;
     if (!pos || !neg)
         return out;
+    auto on = [&](int side) { return (t.edges >> side) & 1; };
     for (int i = 0; i < 3; i++) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
         const double *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];
         if (dist[i] == 0) {
             // The plane runs through corner i and across the opposite edge.
             Corner q = lerp(vj, vk, dist[j] / (dist[j] - dist[k]));
-            out.push_back({{at(vi), at(vj), q}});
-            out.push_back({{at(vi), q, at(vk)}});
+            out.push_back({{at(vi), at(vj), q}, uint8_t(on(i) | on(j) << 1)});
+            out.push_back({{at(vi), q, at(vk)}, uint8_t(on(j) << 1 | on(k) << 2)});
             break;
         }
         if ((dist[i] > 0) != (dist[j] > 0) && (dist[i] > 0) != (dist[k] > 0) && dist[j] != 0 && dist[k] != 0) {
             // Corner i alone on its side: a triangle there and a quadrilateral (two) beyond.
             Corner qij = lerp(vi, vj, dist[i] / (dist[i] - dist[j]));
             Corner qik = lerp(vi, vk, dist[i] / (dist[i] - dist[k]));
-            out.push_back({{at(vi), qij, qik}});
-            out.push_back({{qij, at(vj), at(vk)}});
-            out.push_back({{qij, at(vk), qik}});
+            out.push_back({{at(vi), qij, qik}, uint8_t(on(i) | on(k) << 2)});
+            out.push_back({{qij, at(vj), at(vk)}, uint8_t(on(i) | on(j) << 1)});
+            out.push_back({{qij, at(vk), qik}, uint8_t(on(k) << 1)});
             break;
         }
     }
@@ -403,7 +405,8 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
     int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
-        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift) || ioerror) {
+        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
+                    q.edges) || ioerror) {
             ioerror = 1;
             return -1;
         }

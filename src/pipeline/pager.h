@@ -27,7 +27,8 @@ struct TriItem {
     int16_t colcode;     // face number from 1; later the colour-map index
     int16_t box[6];      // quantised bounds: x low, y low, x high, y high, z low, z high
     int16_t colour;      // colour number of the face
-    uint8_t triflags;    // 0x02 viewpts set, 0x04 normal set, 0x40 faces viewer, 0x80 second image
+    uint8_t triflags;    // 0x02 viewpts set, 0x04 normal set, 0x40 faces viewer, 0x80 second image;
+                         // 0x01, 0x08, 0x10: side 0, 1, 2 lies on an edge of the face
 };
 #pragma pack(pop)
 
@@ -52,6 +53,21 @@ constexpr uint8_t TRI_VIEWCOPY = 0x02;
 constexpr uint8_t TRI_HASNORMAL = 0x04;
 constexpr uint8_t TRI_FACING = 0x40;
 constexpr uint8_t TRI_SECOND = 0x80;
+constexpr uint8_t TRI_EDGEBITS[3] = {0x01, 0x08, 0x10};   // side k: corner k -> k + 1
+
+// The face-edge sides as bits 0..2 (bit k: side k), and setting them.
+inline uint8_t triedges(const TriItem *t) {
+    uint8_t f = t->triflags, e = 0;
+    for (int k = 0; k < 3; k++)
+        if (f & TRI_EDGEBITS[k]) e |= uint8_t(1 << k);
+    return e;
+}
+inline void trisetedges(TriItem *t, uint8_t e) {
+    uint8_t f = t->triflags & uint8_t(~(TRI_EDGEBITS[0] | TRI_EDGEBITS[1] | TRI_EDGEBITS[2]));
+    for (int k = 0; k < 3; k++)
+        if (e & (1 << k)) f |= TRI_EDGEBITS[k];
+    t->triflags = f;
+}
 
 // Store geometry and limits.
 constexpr int PAGE_ITEMS = 128;

@@ -436,6 +436,8 @@ static int16_t output() {
             p.shade = t->shade;
             p.n = 3;
             for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
+            p.face = uint16_t(t->colcode);
+            p.edges = triedges(t) | CPOLY_EDGESKNOWN;
             pic.cpoly(&p);
         } else {
             PolyRecord p{};

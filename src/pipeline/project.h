@@ -8,6 +8,7 @@
 // projterm releases everything the pass holds; the program also calls it at its end.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 namespace facet {
 
@@ -89,14 +90,17 @@ void projreset();                 // tests: projterm, then the pass state and st
 
 // Per face and per triangle
 void add_face(int16_t mode, FaceBlock *block);              // takes over the block
-void split_into_triangles(FaceBlock *block, int16_t number); // fan into items; frees block
+// Fan into items; frees block. sides[k] (the side k -> k + 1 lies on an edge of the face; null:
+// every side does) gives the items' edge sides: a fan diagonal is none.
+void split_into_triangles(FaceBlock *block, int16_t number, const std::vector<uint8_t> *sides = nullptr);
 int16_t in_a_line(const float *corners);   // 9 singles; 1 = drop the triangle
 void apply_projection();                   // projects every item of the face store
 void triextents(TriItem *item);            // quantised box; nothing for null
 // Writes a triangle with view-space corners for handle h, over it (replace 1) or as a new
 // copy of it; returns the handle word written (item + 1) or 0 when no item could be had.
-// shift moves the corners of a second-image piece in side-by-side stereo.
+// shift moves the corners of a second-image piece in side-by-side stereo; edges (bit k: side
+// k lies on an face edge) replaces the source's, unless negative.
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
-                const double *c0, const double *c1, const double *c2, double shift);
+                const double *c0, const double *c1, const double *c2, double shift, int edges = -1);
 
 }

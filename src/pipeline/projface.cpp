@@ -2,6 +2,8 @@
 // view space, clipped, shaded and fanned into triangles of the face store (or kept whole for a
 // wire frame); then every triangle is projected and boxed. triout writes triangles back for
 // the hidden-surface stages. Also the face entries of the work and page files.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -99,6 +101,36 @@ static std::vector<FaceBlock *> facepieces(FaceBlock *block) {
     return pieces;
 }
 
+// The face being added as it was before clipping (view space), and its extent.
+static std::vector<std::array<float, 3>> faceverts;
+static double facespan;
+
+// Which sides of a clipped piece of the face lie on a side of the face itself (not on a clip
+// plane, nor a cut between pieces): both ends on that side's segment.
+static std::vector<uint8_t> clippedsides(const FaceBlock *b) {
+    size_t n = size_t(b->nverts), m = faceverts.size();
+    std::vector<uint8_t> on(n, 0);
+    double tol = 1e-5 * facespan;
+    auto near = [&](const float *a, const std::array<float, 3> &p, const std::array<float, 3> &q) {
+        double d[3], e[3], dd = 0, de = 0;
+        for (int k = 0; k < 3; k++) d[k] = double(q[k]) - p[k], e[k] = double(a[k]) - p[k];
+        for (int k = 0; k < 3; k++) dd += d[k] * d[k], de += d[k] * e[k];
+        double f = dd > 0 ? std::clamp(de / dd, 0.0, 1.0) : 0, r = 0;
+        for (int k = 0; k < 3; k++) r += (e[k] - f * d[k]) * (e[k] - f * d[k]);
+        return r <= tol * tol;
+    };
+    size_t j = 0;   // the face side the last match was on: pieces keep the face's order
+    for (size_t i = 0; i < n; i++) {
+        const float *a = b->verts[i], *c = b->verts[(i + 1) % n];
+        for (size_t t = 0; t < m && !on[i]; t++) {
+            size_t s = (j + t) % m;
+            if (near(a, faceverts[s], faceverts[(s + 1) % m]) && near(c, faceverts[s], faceverts[(s + 1) % m]))
+                on[i] = 1, j = s;
+        }
+    }
+    return on;
+}
+
 // Clips a face in view space and stores it; `depth` is the mean view z of the whole face.
 static void addclipped(int16_t mode, FaceBlock *block, double depth) {
     FaceBlock *clipped = polyclip(block);
@@ -135,7 +167,8 @@ static void addclipped(int16_t mode, FaceBlock *block, double depth) {
         faceshade = float(shadeface(block));
     if (faceshade < shademin) shademin = faceshade;
     if (faceshade > shademax) shademax = faceshade;
-    split_into_triangles(block, faceno);
+    std::vector<uint8_t> sides = clippedsides(block);
+    split_into_triangles(block, faceno, &sides);
 }
 
 void add_face(int16_t mode, FaceBlock *block) {
@@ -157,14 +190,23 @@ void add_face(int16_t mode, FaceBlock *block) {
         depth += z;
     }
     faceno++;
+    faceverts.resize(size_t(nbefore > 0 ? nbefore : 0));
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (int16_t i = 0; i < nbefore; i++)
+        for (int k = 0; k < 3; k++) {
+            faceverts[i][k] = block->verts[i][k];
+            widen(block->verts[i][k], lo[k], hi[k]);
+        }
+    facespan = nbefore > 0 ? std::fmax(hi[0] - lo[0], std::fmax(hi[1] - lo[1], hi[2] - lo[2])) : 0;
     addclipped(mode, block, nbefore > 0 ? depth / nbefore : 0.0);
 }
 
 // ---- Triangles -----------------------------------------------------------------------------
 
 // The fan (P0, Pk, Pk+1) visits the same triangles as removing P1 after each step would.
-void split_into_triangles(FaceBlock *block, int16_t number) {
+void split_into_triangles(FaceBlock *block, int16_t number, const std::vector<uint8_t> *sides) {
     int16_t n = block->nverts;
+    auto side = [&](int k) { return !sides || (size_t(k) < sides->size() && (*sides)[k]); };
     for (int16_t k = 1; k + 1 < n; k++) {
         float c[9];
         std::memcpy(c, block->verts[0], 12);
@@ -174,6 +216,7 @@ void split_into_triangles(FaceBlock *block, int16_t number) {
         TriItem *t = getatritem();
         if (!t) break;
         t->triflags = 0;
+        trisetedges(t, uint8_t((k == 1 && side(0)) | side(k) << 1 | (k + 2 == n && side(n - 1)) << 2));
         t->colour = block->colour;
         t->colcode = number;
         t->shade = faceshade;
@@ -291,7 +334,7 @@ static void projcorners(TriItem *t, double shift) {
 }
 
 uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
-                const double *c2, double shift) {
+                const double *c2, double shift, int edges) {
     TriItem *t;
     uint16_t result;
     if (replace == 1) {
@@ -310,6 +353,7 @@ uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, co
         result = uint16_t(ntris);
     }
     t->triflags |= uint8_t(flags) | TRI_VIEWCOPY;
+    if (edges >= 0) trisetedges(t, uint8_t(edges));
     const double *c[3] = {c0, c1, c2};
     for (int k = 0; k < 3; k++)
         for (int a = 0; a < 3; a++) t->viewpts[k][a] = float(c[k][a]);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "drivers/rhard.h"
 #include "geometry/trans3d.h"
 #include "geometry/vgeom.h"
 #include "platform/platfile.h"
@@ -60,14 +61,14 @@ static const char *const cmdwords[] = {
     "open", "tofile", "shot", "quick", "full", "quit", "rem", "wait",
     "play", "loop", "hardcopy", "intersect", "slide", "dxb", "camera", "target",
     "twist", "perspective", "lens", "distance", "fit", "normalise", "mandel",
-    "every", "turntable",
+    "every", "turntable", "lines",
 };
 constexpr int NCMDS = sizeof cmdwords / sizeof cmdwords[0];
 enum {
     CMD_OPEN, CMD_TOFILE, CMD_SHOT, CMD_QUICK, CMD_FULL, CMD_QUIT, CMD_REM, CMD_WAIT,
     CMD_PLAY, CMD_LOOP, CMD_HARDCOPY, CMD_INTERSECT, CMD_SLIDE, CMD_DXB, CMD_CAMERA, CMD_TARGET,
     CMD_TWIST, CMD_PERSPECTIVE, CMD_LENS, CMD_DISTANCE, CMD_FIT, CMD_NORMALISE, CMD_MANDEL,
-    CMD_EVERY, CMD_TURNTABLE,
+    CMD_EVERY, CMD_TURNTABLE, CMD_LINES,
 };
 
 constexpr double DISTMIN = 0.0;   // the distance command keeps the camera behind the target
@@ -274,6 +275,23 @@ static int16_t cmdperspective(const char *arg)
     return viewcheck();
 }
 
+// lines on | off | hidden: hard-copy pictures as the faces' visible edges (hidden ones dashed).
+static int16_t cmdlines(const char *arg)
+{
+    std::string word;
+    for (const char *p = arg; *p && *p != ' '; p++) word += char(std::tolower((unsigned char)*p));
+    if (word == "hidden") {
+        rhardlines = RHARD_HIDDEN;
+        return 1;
+    }
+    if (word != "on" && word != "off") {
+        scriptmsg("The word on, off or hidden is expected: %s", savedline);
+        return 0;
+    }
+    rhardlines = word == "on" ? RHARD_LINES : RHARD_FILLED;
+    return 1;
+}
+
 static int16_t cmddistance(const char *arg)
 {
     double r;
@@ -383,6 +401,7 @@ static int16_t runcommand(int cmd, const char *arg)
     case CMD_MANDEL: screennote(); return cmdmandel(arg);
     case CMD_EVERY: screennote(); return srevery(arg);
     case CMD_TURNTABLE: screennote(); return srturntable(arg);
+    case CMD_LINES: return cmdlines(arg);
     }
     return 0;
 }

@@ -69,14 +69,15 @@ static void takesize(const std::string &v)
 
 // The options, with whether each takes a value.
 enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
-           O_QUIET, O_JOBS };
-struct OptName { const char *name; Opt opt; bool value; };
+           O_QUIET, O_JOBS, O_LINES };
+// value: 0 none, 1 the next argument or after '=', 2 only after '=' (optional)
+struct OptName { const char *name; Opt opt; int value; };
 static const OptName optnames[] = {
     {"--render", O_RENDER, false}, {"--shot", O_SHOT, true},      {"--quick", O_QUICK, false},
     {"--full", O_FULL, false},     {"--wire", O_WIRE, false},     {"-o", O_OUT, true},
     {"--output", O_OUT, true},     {"--size", O_SIZE, true},      {"--turntable", O_TURN, true},
     {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
-    {"--jobs", O_JOBS, true},
+    {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},
 };
 
 static void noprompt(const char *) {}
@@ -101,6 +102,11 @@ static void apply(Opt o, const char *name, const std::string &v)
     case O_LIST: c.list = 1; break;
     case O_QUIET: c.quiet = 1; break;
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
+    case O_LINES:
+        if (!v.empty() && v != "hidden") bad(std::string(name) + " takes no value but hidden");
+        rhardlines = v.empty() ? RHARD_LINES : RHARD_HIDDEN;
+        c.render = 1;
+        break;
     }
     if (c.render || c.list) {
         batch = 1;                       // no window: the pictures go to files
@@ -121,7 +127,7 @@ int cmdlong(int argc, char **argv, int *i)
     }
     for (const OptName &o : optnames) {
         if (arg != o.name) continue;
-        if (o.value && !inline_) {
+        if (o.value == 1 && !inline_) {
             if (*i + 1 >= argc) bad(std::string(o.name) + " needs a value");
             value = argv[++*i];
         } else if (!o.value && inline_) {
@@ -143,6 +149,7 @@ void cmdhelp()
         "                    or none: every shot, or the default view when the drawing has none\n"
         "  --full, --quick   exact (the default) or quick shaded pictures\n"
         "  --wire            the wire frame as a line picture (SVG)\n"
+        "  --lines[=hidden]  the visible edges of the faces as lines (hidden ones dashed)\n"
         "  -o PATH           a file for one picture (.png, .svg or .pdf), or a directory for many\n"
         "                    (named DRAWING-SHOT.png); default: the current directory\n"
         "  --size WxH        picture size in pixels (default 1600x1200, at most 8192x8192)\n"
@@ -298,6 +305,7 @@ static std::vector<std::string> childargs(const SrPicture &p)
 {
     std::vector<std::string> a = {argfile, "--render", "--quiet", "--jobs", "1", "-o", p.out};
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
+    if (rhardlines) a.push_back(rhardlines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
     if (!p.shot.empty()) a.insert(a.end(), {"--shot", p.shot});
     if (p.frame) a.insert(a.end(), {"--turntable", std::to_string(p.frames), "--frame", std::to_string(p.frame)});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -69,6 +70,62 @@ TEST(Batch, RendersAndQuitsAtTheEnd)
     EXPECT_TRUE(leftovers(dir).empty());              // the work files go at the end
 }
 
+// Two cubes, one in front of the other, with a shot C that sees both.
+static std::string cubesdrawing(const std::string &dir)
+{
+    std::string text = "camera cam target 0.6 1.2 0.3 eye 2 -12 5\nshot c cam\n";
+    static const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const double centres[2][3] = {{0, 0, 0}, {1.2, 2.5, 0.6}};
+    for (const auto &c : centres)
+        for (const auto &q : quads) {
+            text += "face 33";
+            for (int k : q)
+                for (int a = 0; a < 3; a++) text += " " + std::to_string(c[a] + ((k >> a) & 1 ? 1 : -1));
+            text += "\n";
+        }
+    testkit::writefile(dir + "cubes.drw", text);
+    return dir + "cubes";
+}
+
+static bool dark(const Shot &s, int x, int y, int below)
+{
+    const uint8_t *p = &s.rgb[(std::size_t(y) * s.w + x) * 3];
+    return p[0] < below && p[1] < below && p[2] < below;
+}
+
+// The hidden-line drawing as SVG (hidden parts dashed), read back by rsvg-convert, and as PNG:
+// black lines on white, stroked and not filled, and the PNG's lines where the SVG's are.
+TEST(Batch, LinesDrawTheVisibleEdges)
+{
+    std::string dir = testkit::testdir() + "/";
+    std::string drawing = cubesdrawing(dir);
+    ProgRun r = runscript(dir, "hardcopy on\nshot c\nlines hidden\nfull " + dir + "c.svg\nlines ON\nfull " + dir +
+                          "c.png\nlines off\nfull " + dir + "f.svg\n", "", "", drawing);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string svg = testkit::readfile(dir + "c.svg");
+    EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);
+    EXPECT_EQ(occurrences(svg, "fill=\"#"), 1u) << "only the paper is filled";
+    EXPECT_NE(testkit::readfile(dir + "f.svg").find("fill-rule"), std::string::npos) << "lines off fills again";
+    ASSERT_EQ(std::system(("rsvg-convert -o " + dir + "c-svg.png " + dir + "c.svg").c_str()), 0);
+    Shot a = loadshot(dir + "c-svg.png"), b = loadshot(dir + "c.png");
+    ASSERT_EQ(a.w, 1600);
+    ASSERT_EQ(b.w, a.w);
+    ASSERT_EQ(b.h, a.h);
+    EXPECT_FALSE(dark(a, 2, 2, 250) || dark(b, 2, 2, 250)) << "white paper";
+    int lines = 0, apart = 0;
+    for (int y = 1; y + 1 < b.h; y++)
+        for (int x = 1; x + 1 < b.w; x++) {
+            if (!dark(b, x, y, 100)) continue;
+            lines++;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; dy++)
+                for (int dx = -1; dx <= 1 && !near; dx++) near = dark(a, x + dx, y + dy, 200);
+            apart += !near;
+        }
+    EXPECT_GT(lines, 2000);
+    EXPECT_LT(apart, lines / 100) << "the PNG draws the lines the SVG draws";
+}
+
 TEST(Batch, AFailingLineStopsTheScript)
 {
     struct { const char *line; const char *said; } cases[] = {
@@ -79,6 +136,7 @@ TEST(Batch, AFailingLineStopsTheScript)
         {"camera 1 2", "Three numbers"},
         {"normalise maybe", "on or off"},
         {"hardcopy", "on or off"},
+        {"lines maybe", "on, off or hidden"},
     };
     for (auto &c : cases) {
         std::string dir = testkit::testdir() + "/";
