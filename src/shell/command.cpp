@@ -42,6 +42,7 @@ static const CmdReady readytab[] = {
     {MI_TOFILE, 1}, // render-to-file toggle
     {MI_SLIDE, 1},  // slide file: mslide
     {MI_DXB, 1},    // DXB file: makedxb
+    {MI_LINES, 1},  // line-drawing toggle: rhardlines
 };
 
 int cmdready(int16_t code)
@@ -89,6 +90,7 @@ static MenuItem renditems[] = {
     {ITEM_SEP, 0, nullptr},
     {0, MI_SLIDE, "Slide file..."},
     {0, MI_DXB, "DXB file..."},
+    {0, MI_LINES, linestext},
 };
 
 template <int N> static constexpr int16_t count(MenuItem (&)[N]) { return (int16_t)N; }

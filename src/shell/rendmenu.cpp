@@ -2,6 +2,7 @@
 // hard-copy and render-to-file toggle texts and their availability up to date.
 #include "shell/rendmenu.h"
 #include "shell/shell_int.h"
+#include "drivers/rhard.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
@@ -22,12 +23,17 @@ int16_t rendlock = 0;
 static char offmark = ' ';      // shown in front of a toggle item that is off
 char hardtext[16] = "";
 char filetext[16] = "";
+char linestext[16] = "";
 
 // Toggle texts: the first character is replaced by the on mark (ITEM_ONMARK) or offmark.
 static const char *const hardon = "*Hard copy";
 static const char *const hardoff = " Hard copy";
 static const char *const fileon = "*Record to file";
 static const char *const fileoff = " Record to file";
+// Hard-copy pictures as line drawings: off, on, on with the hidden parts dashed.
+static const char *const lineson = "*Line drawing";
+static const char *const linesoff = " Line drawing";
+static const char *const hiddenon = "*Lines+hidden";
 static const char onmark = (char)ITEM_ONMARK;
 static int16_t firstopen = 1;
 static const char *const replaytitle = "Replay a render file";
@@ -47,6 +53,7 @@ void rendm(Menu *menu)
     if (firstopen) {
         mchgtext(menu, MI_HARD, hardtext);
         mchgtext(menu, MI_TOFILE, filetext);
+        mchgtext(menu, MI_LINES, linestext);
         menable(menu, MI_PLAN, (int16_t)(rendlock == 0 && cmdready(MI_PLAN)));
         menable(menu, MI_WIRE, (int16_t)(rendlock == 0 && cmdready(MI_WIRE)));
         firstopen = 0;
@@ -56,6 +63,8 @@ void rendm(Menu *menu)
     menable(menu, MI_TOFILE, (int16_t)(hardcopy == 0 && cmdready(MI_TOFILE)));
     settoggle(filetext, fileon, fileoff, hardcopy || tofile || offmark != ' ',
               (hardcopy == 0 && tofile) ? onmark : offmark);
+    settoggle(linestext, rhardlines == RHARD_HIDDEN ? hiddenon : lineson, linesoff,
+              rhardlines || offmark != ' ', rhardlines ? onmark : offmark);
 }
 
 // Asks for a render file and plays it back to the render device.
@@ -73,7 +82,7 @@ static void replaycmd()
 
 int rendmenu(int16_t code)
 {
-    if (code < MI_PLAN || code > MI_DXB)
+    if (code < MI_PLAN || code > MI_LINES)
         return 1;
     if (!cmdready(code))
         return (code == MI_HARD || code == MI_TOFILE) ? 5 : 1;
@@ -99,6 +108,10 @@ int rendmenu(int16_t code)
         return 5;
     case MI_SLIDE: mslide(); return 1;
     case MI_DXB: makedxb(); return 1;
+    case MI_LINES:   // off, lines, lines with the hidden parts, off again
+        rhardlines = rhardlines == RHARD_FILLED ? RHARD_LINES
+                     : rhardlines == RHARD_LINES ? RHARD_HIDDEN : RHARD_FILLED;
+        return 5;
     }
     return 1;
 }

@@ -10,6 +10,7 @@ struct Menu;
 
 extern char hardtext[16];            // text buffer of item MI_HARD
 extern char filetext[16];            // text buffer of item MI_TOFILE
+extern char linestext[16];           // text buffer of item MI_LINES
 
 int rendmenu(int16_t code);          // codes MI_PLAN..MI_DXB; others return 1
 void rendm(Menu *menu);              // on-open: toggle texts and availability
