@@ -29,6 +29,28 @@ struct Window : xtest::WindowTest {
     {
         if (preskind()) drvstop();
     }
+    // A grab of the window: its size and red channel.
+    struct Grab {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        int at(int x, int y) const { return rgb[(std::size_t(y) * w + x) * 3]; }
+    };
+    // Grabs the window for up to 5 s until it is `width` wide and shows something at (x, y),
+    // letting the presenter take a new size between grabs.
+    Grab grabwhen(int width, int x, int y)
+    {
+        std::string path = tmp.file("grab.png");
+        Grab g;
+        int64_t t0 = platmillis();
+        while (platmillis() - t0 < 5000) {
+            int16_t k;
+            keyprobe(&k);
+            EXPECT_EQ(presgrab(path.c_str()), 1);
+            EXPECT_EQ(pngread(path.c_str(), g.w, g.h, g.rgb), 1);
+            if (g.w == width && g.at(x, y) != 0) break;
+        }
+        return g;
+    }
     // Polls the pointer for up to 5 s until a button is down; the last event seen, and in
     // presses the number of events with a button down (0 or 1).
     PtrEvent firstpress(int &presses)
@@ -146,20 +168,10 @@ TEST_F(Window, ASmallerWindowShowsTheScreenShrunkButNoSmallerThanReadable)
     // window keeps that size.
     dispgbox(0, 0, 640, 480, 7);
     xdotool("windowsize --sync %1 320 240");
-    std::string path = tmp.file("small.png");
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    int64_t t0 = platmillis();
-    while (platmillis() - t0 < 5000) {
-        int16_t k;
-        keyprobe(&k);               // lets the presenter take the new size and show
-        ASSERT_EQ(presgrab(path.c_str()), 1);
-        ASSERT_EQ(pngread(path.c_str(), w, h, rgb), 1);
-        if (w == 480 && rgb[(std::size_t(180) * 480 + 240) * 3] != 0) break;
-    }
-    ASSERT_EQ(w, 480);
-    ASSERT_EQ(h, 360);
-    EXPECT_EQ(rgb[(std::size_t(180) * 480 + 240) * 3], 255) << "the window shows nothing";
+    Grab g = grabwhen(480, 240, 180);
+    ASSERT_EQ(g.w, 480);
+    ASSERT_EQ(g.h, 360);
+    EXPECT_EQ(g.at(240, 180), 255) << "the window shows nothing";
     xdotool("mousemove --window %1 240 180 click 1");
     int presses = 0;
     PtrEvent last = firstpress(presses);
@@ -174,24 +186,13 @@ TEST_F(Window, AWiderWindowKeepsThePicturesAspect)
     // bars at the sides; a click in the picture lands where it points.
     dispgbox(0, 0, 640, 480, 7);
     xdotool("windowsize --sync %1 1000 480");
-    std::string path = tmp.file("wide.png");
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-    auto at = [&](int x, int y) { return rgb[(std::size_t(y) * w + x) * 3]; };
-    int64_t t0 = platmillis();
-    while (platmillis() - t0 < 5000) {
-        int16_t k;
-        keyprobe(&k);
-        ASSERT_EQ(presgrab(path.c_str()), 1);
-        ASSERT_EQ(pngread(path.c_str(), w, h, rgb), 1);
-        if (w == 1000 && at(500, 240) != 0) break;
-    }
-    ASSERT_EQ(w, 1000);
-    ASSERT_EQ(h, 480);
-    EXPECT_EQ(at(500, 240), 255);
-    EXPECT_EQ(at(180 + 2, 240), 255) << "the picture does not fill the height";
-    EXPECT_EQ(at(180 - 3, 240), 0) << "no bar on the left";
-    EXPECT_EQ(at(820 + 2, 240), 0) << "no bar on the right";
+    Grab g = grabwhen(1000, 500, 240);
+    ASSERT_EQ(g.w, 1000);
+    ASSERT_EQ(g.h, 480);
+    EXPECT_EQ(g.at(500, 240), 255);
+    EXPECT_EQ(g.at(180 + 2, 240), 255) << "the picture does not fill the height";
+    EXPECT_EQ(g.at(180 - 3, 240), 0) << "no bar on the left";
+    EXPECT_EQ(g.at(820 + 2, 240), 0) << "no bar on the right";
     xdotool("mousemove --window %1 500 120 click 1");
     int presses = 0;
     PtrEvent last = firstpress(presses);

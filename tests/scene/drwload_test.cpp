@@ -79,6 +79,16 @@ TEST(DrawingParser, BadDrawingsNameFileLineAndWhat)
         {"face 256 0 0 0 1 0 0 0 1 0", "t.drw line 1", "0 to 255"},
         {"face 2.5 0 0 0 1 0 0 0 1 0", "t.drw line 1", "0 to 255"},
         {"face 3 0 0 0 1e39 0 0 0 1 0", "t.drw line 1", "'1e39' is too large"},   // no infinite vertex
+        // Coordinates beyond the bound never reach the hidden-surface stages.
+        {"face 3 3.4e38 0 0 0 1 0 0 0 1", "t.drw line 1",
+         "'3.4e38' is too large for the vertex coordinate: coordinates lie within -1e+15 to 1e+15"},
+        {"face 3 1e30 1e30 0 1e38 0 0 0 1e34 0", "t.drw line 1", "'1e30' is too large"},
+        {"face 1 0 0 0 1 0 0 0 1 0\nface 1 0 0 0 1 0 0 0 1 0\nface 2 0 0 0 1e20 0 0 0 1 0", "t.drw line 3",
+         "'1e20' is too large"},
+        {"face 3 0 0 0 1 0 0 0 1 -1.0000001e15", "t.drw line 1", "'-1.0000001e15' is too large"},
+        {"camera c target 0 0 0 eye 1 2 1e300", "t.drw line 1", "too large for the z of the eye"},
+        {"light l point at -1e16 0 0", "t.drw line 1", "too large for the x of the light"},
+        {"light l distant from 0 0 1 to 0 2e15 0", "t.drw line 1", "too large for the y of the aim"},
         {"camera c target 0 0 0 eye 1 2", "t.drw line 1", "z of the eye"},
         {"camera c target 0 0 0 at 1 2 3", "t.drw line 1", "expected 'eye'"},
         {"camera c target 1 1 1 eye 1 1 1", "t.drw line 1", "same point"},
@@ -217,31 +227,9 @@ TEST(DrawingParser, MeshDirectoryWithoutTrailingSlash)
 
 // Coordinates beyond the drawing's bound never reach the hidden-surface stages: the line
 // holding one is named, and nothing of the drawing is loaded.
-TEST(DrawingParser, HugeCoordinatesAreRefusedWithTheirLine)
+// Coordinates up to the drawing's bound are taken (those beyond are in the table above).
+TEST(DrawingParser, CoordinatesAtTheBoundAreTaken)
 {
-    const char *ordinary = "face 1 0 0 0 1 0 0 0 1 0\n";
-    struct Case {
-        std::string text;
-        const char *where;
-        const char *what;
-    } cases[] = {
-        {"face 3 3.4e38 0 0 0 1 0 0 0 1", "t.drw line 1", "'3.4e38' is too large for the vertex coordinate"},
-        {"face 3 1e30 1e30 0 1e38 0 0 0 1e34 0", "t.drw line 1", "'1e30' is too large"},
-        {ordinary + std::string(ordinary) + "face 2 0 0 0 1e20 0 0 0 1 0\nface 2 0 0 0 -1e20 0 0 0 1 0",
-         "t.drw line 3", "'1e20' is too large"},
-        {"face 3 0 0 0 1 0 0 0 1 -1.0000001e15", "t.drw line 1", "'-1.0000001e15' is too large"},
-        {"camera c target 0 0 0 eye 1 2 1e300", "t.drw line 1", "too large for the z of the eye"},
-        {"light l point at -1e16 0 0", "t.drw line 1", "too large for the x of the light"},
-        {"light l distant from 0 0 1 to 0 2e15 0", "t.drw line 1", "too large for the y of the aim"},
-    };
-    for (const Case &c : cases) {
-        Scene s;
-        std::string err;
-        EXPECT_EQ(drwparse(c.text, "t.drw", "", s, err), 0) << c.text;
-        EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.text << "\n" << err;
-        EXPECT_NE(err.find(c.what), std::string::npos) << c.text << "\n" << err;
-        EXPECT_NE(err.find("1e+15"), std::string::npos) << err;
-    }
     Scene s;
     std::string err;
     EXPECT_EQ(drwparse("face 3 1e15 0 0 0 -1e15 0 0 0 1", "t.drw", "", s, err), 1) << err;
