@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The exactness corpus: real objects among the assimp test models within the face store's
 # limit (the two-cylinder engine is not: 121,000 triangles), each from the ring of views
-# of build/exactcheck (eight around, above, below), as read and with coordinates rounded to 6
-# significant digits. Prints a table (model, view, wrong %) and the worst view; exit status 1
+# of build/exactcheck (eight around, above, below): as read with vertices on whole pixels, as
+# read on the hard-copy device's grid of 1/16 pixel, and with coordinates rounded to 6
+# significant digits on that grid. Prints a table (model, view, wrong %) and the worst view; exit status 1
 # when a view is more than 0.1 % wrong. EXACT_DUMP=dir keeps the worst pictures of each model.
 set -uo pipefail
 build=${1:-build}
@@ -39,11 +40,13 @@ printf '%-44s %-12s %10s\n' model view "wrong %"
 for m in "${corpus[@]}"; do
   [ -r "$models/$m" ] || { echo "exact: $m is missing, left out" >&2; continue; }
   printf 'mesh %s\n' "$models/$m" > "$work/model.drw"
-  for round in 0 6; do
-    args=(-ring)
+  for variant in 0:1 0:16 6:16; do
+    round=${variant%:*} grid=${variant#*:}
+    args=(-ring -grid "$grid")
     tag=$m
     [ "$round" = 0 ] || { args+=(-round "$round"); tag="$m (6 digits)"; }
-    [ -n "${EXACT_DUMP:-}" ] && { mkdir -p "$EXACT_DUMP/${m//\//_}-$round"; args+=(-dump "$EXACT_DUMP/${m//\//_}-$round"); }
+    [ "$grid" = 1 ] || tag="$tag (1/$grid px)"
+    [ -n "${EXACT_DUMP:-}" ] && { mkdir -p "$EXACT_DUMP/${m//\//_}-$round-$grid"; args+=(-dump "$EXACT_DUMP/${m//\//_}-$round-$grid"); }
     out=$("$build/exactcheck" "${args[@]}" "$work/model.drw" 2>"$work/err")
     rc=$?
     if [ $rc -ge 2 ]; then

@@ -8,12 +8,14 @@
 //   -ring          the ring of views even when the drawing has shots
 //   -round N       coordinates written with N significant digits and read back first
 //   -size WxH      picture size (default 800x600)
+//   -grid G        vertices in 1/G pixel steps, as a device with a finer grid gets them (default 1)
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
 //   -pictures DIR  a PNG of every view's render into DIR (VIEW.png)
 //   -only VIEW     that view alone
 //   -limit P       exit status 1 when a view is more than P per cent wrong (default 0.1)
 // Exit status: 0 all views within the limit, 1 a view beyond it, 2 the drawing or a render
 // failed.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +45,7 @@ struct Options {
     bool ring = false;
     int digits = 0;
     int w = 800, h = 600;
+    int grid = 1;
     std::string dump, pictures, only;
     double limit = 0.1;
     const char *drawing = nullptr;
@@ -50,7 +53,7 @@ struct Options {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-dump DIR] [-pictures DIR] [-only VIEW] [-limit P] DRAWING\n");
+    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-grid G] [-dump DIR] [-pictures DIR] [-only VIEW] [-limit P] DRAWING\n");
     return 2;
 }
 
@@ -67,6 +70,9 @@ bool parse(int argc, char **argv, Options &o)
             if (std::sscanf(argv[++i], "%dx%d", &o.w, &o.h) != 2 || o.w < 16 || o.h < 16 || o.w > 8000 ||
                 o.h > 8000)
                 return false;
+        } else if (a == "-grid" && more) {
+            o.grid = std::atoi(argv[++i]);
+            if (o.grid < 1 || o.grid > 16) return false;
         } else if (a == "-dump" && more)
             o.dump = std::string(argv[++i]) + "/";
         else if (a == "-pictures" && more)
@@ -80,7 +86,8 @@ bool parse(int argc, char **argv, Options &o)
         else
             return false;
     }
-    return o.drawing && (o.digits == 0 || (o.digits >= 1 && o.digits <= 9));
+    return o.drawing && (o.digits == 0 || (o.digits >= 1 && o.digits <= 9)) &&
+           long(o.grid) * std::max(o.w, o.h) <= 32767;
 }
 
 // Eight directions around at 30 degrees elevation, then from above and from below (a little
@@ -169,7 +176,7 @@ int main(int argc, char **argv)
         if (!o.only.empty() && v.name != o.only)
             continue;
         auto t0 = std::chrono::steady_clock::now();
-        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h));
+        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h), int16_t(o.grid));
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double share = c.tally.interior ? 100.0 * double(c.tally.wrong) / double(c.tally.interior) : 0;
         std::printf("  %-12s %8.4f %% wrong  (%ld of %ld interior pixels, %ld ties left out, %.2f s)%s\n",

@@ -69,12 +69,13 @@ inline void capentry(DeviceRequest *r) {
     }
 }
 
-// Selects the capturing device: cmapsize 0 is a direct-colour device.
-inline void usedevice(int16_t xres, int16_t yres, int16_t cmapsize, int16_t shades = 8) {
+// Selects the capturing device: cmapsize 0 is a direct-colour device; grid device units a pixel.
+inline void usedevice(int16_t xres, int16_t yres, int16_t cmapsize, int16_t shades = 8, int16_t grid = 1) {
     cap = Capture{};
     capdev = DeviceInfo{};
     capdev.xres = xres;
     capdev.yres = yres;
+    capdev.grid = grid;
     capdev.aspnum = capdev.aspden = 1;
     capdev.aspect = double(xres) / yres;
     capdev.cmapsize = cmapsize;
@@ -140,9 +141,9 @@ inline void pixelrange(double lo, double hi, int n, int &from, int &to) {
 }
 
 // Paints the polygons in order (each a fan from its first corner); the id of a pixel is what
-// `idof` gives its last polygon.
+// `idof` gives its last polygon. Vertices are in units of 1/grid pixel.
 template <class Poly, class Id>
-inline Image painter(const std::vector<Poly> &polys, int w, int h, Id idof) {
+inline Image painter(const std::vector<Poly> &polys, int w, int h, Id idof, int grid = 1) {
     Image im;
     im.w = w;
     im.h = h;
@@ -150,7 +151,9 @@ inline Image painter(const std::vector<Poly> &polys, int w, int h, Id idof) {
     for (const Poly &p : polys) {
         int id = idof(p);
         for (int k = 1; k + 1 < p.n; k++) {
-            double ax = p.x[0], ay = p.y[0], bx = p.x[k], by = p.y[k], cx = p.x[k + 1], cy = p.y[k + 1];
+            const double g = grid;
+            double ax = p.x[0] / g, ay = p.y[0] / g, bx = p.x[k] / g, by = p.y[k] / g;
+            double cx = p.x[k + 1] / g, cy = p.y[k + 1] / g;
             if (edgef(ax, ay, bx, by, cx, cy) == 0) continue;  // no area
             int x0, x1, y0, y1;
             pixelrange(std::fmin(ax, std::fmin(bx, cx)), std::fmax(ax, std::fmax(bx, cx)), w, x0, x1);
@@ -376,19 +379,19 @@ struct Check {
 };
 
 // Full render of the scene work file from eye towards target on the capturing device (w x h,
-// perspective), compared with the reference of tris (the same faces) outside 2 pixels of
-// every edge.
+// perspective, grid units a pixel), compared with the reference of tris (the same faces)
+// outside 2 pixels of every edge.
 inline Check checkview(const std::vector<Tri> &tris, const double *target, const double *eye, int16_t w,
-                       int16_t h) {
+                       int16_t h, int16_t grid = 1) {
     Check c;
-    usedevice(w, h, 0);
+    usedevice(w, h, 0, 8, grid);
     usecamera(target, eye, 1);
     c.rendered = project(mode_full) == 1;
     std::vector<int> ids;
     ids.reserve(tris.size());
     for (const Tri &t : tris) ids.push_back(colourid(t.colour));
     c.ref = raycast(tris, capdev, current_view.proj_limit, ids);
-    c.got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
+    c.got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid, grid);
     c.tally = compare(c.got, c.ref, 2);
     return c;
 }

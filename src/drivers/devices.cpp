@@ -1,5 +1,8 @@
 // devices.cpp -- the field accessors of the render request block and the selected device.
 #include "drivers/devices.h"
+
+#include <algorithm>
+
 #include "base/binio.h"
 #include "base/notify.h"
 
@@ -103,6 +106,16 @@ void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int
     reqput16(r, INITOFF_MAXINT, maxint);
     reqput16(r, INITOFF_SHADES, shades);
     reqputptr(r, INITOFF_NAME, const_cast<char *>(name));
+    reqput16(r, INITOFF_GRID, 1);
+}
+
+void devpixels(int16_t n, int16_t *x, int16_t *y, int16_t grid)
+{
+    if (grid <= 1) return;
+    for (int i = 0; i < n; i++) {
+        x[i] = int16_t(std::clamp(x[i] * grid, -32768, 32767));
+        y[i] = int16_t(std::clamp(y[i] * grid, -32768, 32767));
+    }
 }
 
 }

@@ -133,8 +133,8 @@ struct PolyRecord {
     int16_t colour;              // colour-map index
     int16_t colour2;             // second index; callers send colour again
     int16_t n;                   // vertices in use, 0..10
-    int16_t x[MAXVERT];          // vertex x, device pixels
-    int16_t y[MAXVERT];          // vertex y, device pixels
+    int16_t x[MAXVERT];          // vertex x, device units (see DeviceInfo.grid)
+    int16_t y[MAXVERT];          // vertex y, device units
 };
 
 // Polygon with a direct colour (186 bytes in the parameter area).
@@ -144,8 +144,8 @@ struct ColourPolyRecord {
     double red2, green2, blue2;  // second triple; callers send the first again
     double shade;                // shade of the polygon
     int16_t n;                   // vertices in use, 0..10
-    int16_t x[MAXVERT];          // vertex x, device pixels
-    int16_t y[MAXVERT];          // vertex y, device pixels
+    int16_t x[MAXVERT];          // vertex x, device units (see DeviceInfo.grid)
+    int16_t y[MAXVERT];          // vertex y, device units
     double vshade[MAXVERT];      // per-vertex shades when flags bit 4 is set
     // Not in render files: the drawing face (from 0) and the sides that lie on its edges.
     int32_t face;                // meaningful when edges has CPOLY_EDGESKNOWN
@@ -158,6 +158,9 @@ constexpr uint16_t CPOLY_EDGESKNOWN = 0x8000;
 struct DeviceInfo {
     int16_t flags;               // the device's answer flags to request 2001
     int16_t xres, yres;          // picture size in pixels
+    int16_t grid;                // device units per pixel along each axis: vertices are sent in
+                                 // 1/grid pixel steps. 1 but for a device that makes its own
+                                 // output, since render files hold whole pixels.
     uint16_t aspnum, aspden;     // width-to-height ratio of one pixel
     double aspect;               // picture aspect: (aspnum / aspden) * (xres / yres)
     int16_t cmapsize;            // bits 0..14 colour-map entries (0 direct colour), bit 15 stereo overlay
@@ -182,14 +185,20 @@ void cpolyput(DeviceRequest *r, const ColourPolyRecord *p); // whole 186-byte re
 void cpolyget(const DeviceRequest *r, ColourPolyRecord *p);
 
 // The answer to request 2001: flags, picture size, pixel aspect (always 1/1 here), colour-map
-// size, largest component, shades, device name; at the offsets INITOFF_* name.
+// size, largest component, shades, device name, device units per pixel (0 or 1: whole
+// pixels); at the offsets INITOFF_* name. reqputinit answers whole pixels.
 enum : int {
     INITOFF_FLAGS = 0, INITOFF_XRES = 2, INITOFF_YRES = 4, INITOFF_ASPNUM = 6, INITOFF_ASPDEN = 8,
     INITOFF_CMAPSIZE = 10, INITOFF_MAXINT = 12, INITOFF_SHADES = 14, INITOFF_NAME = 16,
-    INITOFF_PARAM = 20,
+    INITOFF_PARAM = 20, INITOFF_GRID = 24,
 };
 void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,
                 int16_t maxint, int16_t shades, const char *name);
+
+// Device units per pixel of a device (a description that does not say: 1).
+inline int16_t devgrid(const DeviceInfo *d) { return d && d->grid > 1 ? d->grid : 1; }
+// Vertices in whole pixels (a render file's, a pixel-by-pixel picture's) as device units.
+void devpixels(int16_t n, int16_t *x, int16_t *y, int16_t grid);
 
 // The selected render device (set through devselect; tests may set them to swap in a fake).
 extern RendEntry curentry;

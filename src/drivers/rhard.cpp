@@ -36,7 +36,16 @@ static void answerinit(DeviceRequest *r)
     const RhardConfig *c = static_cast<const RhardConfig *>(reqgetptr(r, INITOFF_PARAM));
     rhardpic.xres = (c && c->xres > 1) ? c->xres : DEFXRES;
     rhardpic.yres = (c && c->yres > 1) ? c->yres : DEFYRES;
+    rhardpic.grid = (c && c->grid > 0) ? c->grid : rhardgridfor(rhardpic.xres, rhardpic.yres);
     reqputinit(r, INIT_OWNOUT | INIT_NAME | INIT_HARD, rhardpic.xres, rhardpic.yres, 0, 255, 256, HARDNAME);
+    reqput16(r, INITOFF_GRID, rhardpic.grid);
+}
+
+int16_t rhardgridfor(int16_t xres, int16_t yres)
+{
+    int16_t g = RHARD_MAXGRID;
+    while (g > 1 && std::max(xres, yres) * g > 32767) g = int16_t(g / 2);
+    return g;
 }
 
 static bool exists(const std::string &path)
@@ -104,6 +113,9 @@ static void polycolour(const ColourPolyRecord &p, uint8_t rgb[3])
 
 static int16_t clamp16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
+// The whole pixel a device unit lies in (rounding down, also below zero).
+static int pixelof(int v) { return v >= 0 ? v / rhardpic.grid : -((-v + rhardpic.grid - 1) / rhardpic.grid); }
+
 // A pixel cell directly below (or above) the last run of cells, in its column and colour,
 // lengthens that run: a picture sent pixel by pixel becomes a few thousand runs.
 static bool extendrun(int16_t x, int16_t row, const uint8_t rgb[3])
@@ -129,15 +141,26 @@ static void addpoly(const DeviceRequest *r)
     s.n = uint8_t(p.n);
     polycolour(p, s.rgb);
     if (p.edges & CPOLY_EDGESKNOWN) s.face = p.face, s.edges = p.edges & uint16_t(~CPOLY_EDGESKNOWN);
-    s.top = s.bottom = clamp16(rhardpic.yres - 1 - p.y[0]);   // device y runs up; image rows run down
-    if (s.kind == SHAPE_CELLS && extendrun(p.x[0], s.top, s.rgb)) return;
+    // Device y runs up, image rows run down. Cells are whole pixels; other shapes keep device
+    // units, and the pixel rows they touch.
+    if (s.kind == SHAPE_CELLS) {
+        int16_t x = clamp16(pixelof(p.x[0]));
+        s.top = s.bottom = clamp16(rhardpic.yres - 1 - pixelof(p.y[0]));
+        if (extendrun(x, s.top, s.rgb)) return;
+        s.at = uint32_t(rhardpic.coords.size());
+        rhardpic.coords.push_back(x);
+        rhardpic.shapes.push_back(s);
+        return;
+    }
+    const int g = rhardpic.grid;
     s.at = uint32_t(rhardpic.coords.size());
+    s.top = 32767, s.bottom = -32768;
     for (int i = 0; i < p.n; i++) {
-        int16_t row = clamp16(rhardpic.yres - 1 - p.y[i]);
+        int row = (rhardpic.yres - 1) * g - p.y[i];
         rhardpic.coords.push_back(p.x[i]);
-        if (s.kind != SHAPE_CELLS) rhardpic.coords.push_back(row);
-        s.top = std::min(s.top, row);
-        s.bottom = std::max(s.bottom, row);
+        rhardpic.coords.push_back(clamp16(row));
+        s.top = std::min(s.top, clamp16(pixelof(row)));
+        s.bottom = std::max(s.bottom, clamp16(pixelof(row + g - 1)));
     }
     rhardpic.shapes.push_back(s);
 }

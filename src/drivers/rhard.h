@@ -11,7 +11,13 @@ struct DeviceRequest;
 // Optional parameter of rendinit for this device (null: 1600 x 1200).
 struct RhardConfig {
     int16_t xres, yres;                  // picture size in pixels
+    int16_t grid = 0;                    // device units per pixel (0: rhardgridfor the size)
 };
+
+// Vertices reach this device in 1/grid pixel steps: the finest grid up to RHARD_MAXGRID whose
+// units still fit 16 bits across the picture.
+constexpr int16_t RHARD_MAXGRID = 16;
+int16_t rhardgridfor(int16_t xres, int16_t yres);
 
 void rhardentry(DeviceRequest *req);     // answers every render request
 const char *rhardlast();                 // name of the last file written ("" when none)

@@ -14,15 +14,15 @@ constexpr int SS = 4;            // samples per pixel along each axis
 constexpr int BAND = 32;         // output rows rasterised at a time
 
 // One item of the picture, in drawing order. A polygon keeps its vertices in rhardpic.coords
-// (x then y, image pixels, rows down); a run of whole pixel cells (one column, rows top to
-// bottom) keeps its column there; a line keeps its two ends.
+// (x then y, device units, rows down); a run of whole pixel cells (one column, rows top to
+// bottom) keeps its pixel column there; a line keeps its two ends.
 enum : uint8_t { SHAPE_POLY, SHAPE_CELLS, SHAPE_LINE };
 
 struct Shape {
     uint8_t kind;
     uint8_t n;                   // vertices (polygon, line); 1 for cells
     uint8_t rgb[3];
-    int16_t top, bottom;         // rows it touches
+    int16_t top, bottom;         // pixel rows it touches
     uint32_t at;                 // its first coordinate in rhardpic.coords
     int32_t face = -1;           // the drawing face of a polygon (-1: not told)
     uint16_t edges = 0;          // bit k: its side k lies on an edge of the face
@@ -31,6 +31,7 @@ struct Shape {
 // The picture being made.
 struct RhardPicture {
     int16_t xres = DEFXRES, yres = DEFYRES;
+    int16_t grid = 1;            // device units per pixel
     std::vector<Shape> shapes;
     std::vector<int16_t> coords;
     double bg[3] = {0, 0, 0};
@@ -43,6 +44,8 @@ struct RhardPicture {
 };
 extern RhardPicture rhardpic;
 
+// Image position in pixels (pixel centres on whole numbers) of a coordinate in device units.
+inline double rhardpos(int16_t c) { return double(c) / rhardpic.grid; }
 uint32_t rhardpack(const uint8_t rgb[3]);                        // a colour as 0xRRGGBB
 void rhardbackground(uint8_t rgb[3]);                             // the picture's background colour
 int writepng(const std::string &path, PlatOut &out);         // 0 when it could not be written

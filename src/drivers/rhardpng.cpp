@@ -28,8 +28,9 @@ static void bandspan(void *ctx, int y, int x1, int x2)
     std::fill_n(b->px.begin() + (std::ptrdiff_t(y - b->y0) * b->width + x1), x2 - x1 + 1, b->colour);
 }
 
-// Pixel centre c of the image covers sample (c + 0.5) * SS - 0.5.
-static double sample(int c) { return (c + 0.5) * SS - 0.5; }
+// A coordinate in device units as a sample position: pixel centre c covers sample
+// (c + 0.5) * SS - 0.5.
+static double sample(int16_t c) { return (rhardpos(c) + 0.5) * SS - 0.5; }
 
 static void bandpoly(Band &b, const Shape &s)
 {

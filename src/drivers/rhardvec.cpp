@@ -20,18 +20,19 @@ static VecPoly vecshape(const Shape &s)
     v.rgb = rhardpack(s.rgb);
     v.face = 0;   // no face numbers here: one colour is one region, as visible pieces never overlap
     const int16_t *c = &rhardpic.coords[s.at];
+    auto at = [](int16_t u) { return rhardpos(u) + 0.5; };
     if (s.kind == SHAPE_CELLS) {
         double x0 = c[0], x1 = c[0] + 1, y0 = s.top, y1 = s.bottom + 1;
         v.p = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     } else if (s.kind == SHAPE_LINE) {
-        double x0 = c[0] + 0.5, y0 = c[1] + 0.5, x1 = c[2] + 0.5, y1 = c[3] + 0.5;
+        double x0 = at(c[0]), y0 = at(c[1]), x1 = at(c[2]), y1 = at(c[3]);
         double dx = x1 - x0, dy = y1 - y0, len = std::hypot(dx, dy);
         if (len == 0) dx = 0.5, dy = 0;
         else dx *= 0.5 / len, dy *= 0.5 / len;
         v.p = {{x0 - dx - dy, y0 - dy + dx}, {x1 + dx - dy, y1 + dy + dx},
                {x1 + dx + dy, y1 + dy - dx}, {x0 - dx + dy, y0 - dy - dx}};
     } else {
-        for (int i = 0; i < s.n; i++) v.p.push_back({c[2 * i] + 0.5, c[2 * i + 1] + 0.5});
+        for (int i = 0; i < s.n; i++) v.p.push_back({at(c[2 * i]), at(c[2 * i + 1])});
     }
     return v;
 }

@@ -195,26 +195,29 @@ void dispcol(int16_t column_index)
     const MandelWork &w = mandwork;
     const int16_t x = (int16_t)(w.pic_x + column_index);
     const int nc = w.ncolours;
+    const int16_t grid = devgrid(curdev);
     if (w.device_colours > 0) {
         PolyRecord p = {};
         p.n = 1;
-        p.x[0] = x;
         for (int r = 0; r < w.pic_h; r++) {
             p.colour = p.colour2 = (int16_t)(colbuf[r] % nc);
+            p.x[0] = x;
             p.y[0] = (int16_t)(w.pic_y + r);
+            devpixels(1, p.x, p.y, grid);
             rendpoly(&p);
         }
     } else {
         ColourPolyRecord p = {};
         p.shade = 1;
         p.n = 1;
-        p.x[0] = x;
         for (int r = 0; r < w.pic_h; r++) {
             int k = colbuf[r] % nc;
             p.red = p.red2 = coltab[k];
             p.green = p.green2 = coltab[256 + k];
             p.blue = p.blue2 = coltab[512 + k];
+            p.x[0] = x;
             p.y[0] = (int16_t)(w.pic_y + r);
+            devpixels(1, p.x, p.y, grid);
             rendcpoly(&p);
         }
     }

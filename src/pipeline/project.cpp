@@ -378,6 +378,9 @@ static int16_t output() {
     double sy = big > 0 ? (yres - 1) / big * fill / fitfactor : 1.0;
     double sx = sy / ((yres / xres) * aspect);
     double offx = (xres - W * sx) / 2, offy = (yres - H * sy) / 2;
+    // In device units: a device with a finer grid than its pixels keeps subpixel positions.
+    const double grid = devgrid(curdev);
+    sx *= grid, sy *= grid, offx *= grid, offy *= grid;
 
     int16_t nlev = 1;
     if (cmap >= 1) {

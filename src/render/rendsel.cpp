@@ -52,6 +52,7 @@ int16_t rendinit(RendEntry entry, void *param)
     if (rendrestore) f |= INIT_RESTORE;
     if (hardcopy == 1) f |= INIT_HARD;
     reqput16(&rendreq, INITOFF_FLAGS, f);
+    reqput16(&rendreq, INITOFF_GRID, 0);
     rendsend(REQ_INIT);
     int16_t a = reqget16(&rendreq, INITOFF_FLAGS);
     if (a & INIT_FAILED) rendfatal("A render device could not be started.", nullptr);
@@ -69,6 +70,9 @@ int16_t rendinit(RendEntry entry, void *param)
     d->shades = reqget16(&rendreq, INITOFF_SHADES);
     d->aspect = (double(d->aspnum) / double(d->aspden)) * (double(d->xres) / double(d->yres));
     d->ownout = (a & INIT_OWNOUT) ? 1 : 0;
+    // Render files hold whole pixels: a device that records them gets whole pixels.
+    int16_t grid = reqget16(&rendreq, INITOFF_GRID);
+    d->grid = d->ownout && grid > 1 ? grid : 1;
     std::memset(d->devname, 0, DEVNAMELEN);
     const char *name = static_cast<const char *>(reqgetptr(&rendreq, INITOFF_NAME));
     if ((a & INIT_NAME) && name) std::strncpy(d->devname, name, 64);

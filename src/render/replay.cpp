@@ -138,7 +138,7 @@ static bool rdverts(FILE *fp, int16_t n, int16_t *x, int16_t *y)
 // pixels its cell covers now, so a picture sent pixel by pixel keeps no gaps: the block's
 // corners are where this pixel's and the next pixel's corners land (the scan conversion of
 // the devices takes device rows above the lower edge, hence the row below each).
-static void place(int16_t *n, int16_t *x, int16_t *y, const Scale &s)
+static void fitpixels(int16_t *n, int16_t *x, int16_t *y, const Scale &s)
 {
     if (!s.on) return;
     if (*n == 1 && (s.sx > 1 || s.sy > 1)) {
@@ -157,6 +157,14 @@ static void place(int16_t *n, int16_t *x, int16_t *y, const Scale &s)
         x[i] = scaled(x[i], s.sx);
         y[i] = scaled(y[i], s.sy);
     }
+}
+
+// The file's vertices in the current device's units: scaled to its pixels, then to its grid,
+// so that a device with a finer grid shows the picture as one of whole pixels would.
+static void place(int16_t *n, int16_t *x, int16_t *y, const Scale &s)
+{
+    fitpixels(n, x, y, s);
+    devpixels(*n, x, y, devgrid(curdev));
 }
 
 static bool playcmap(FILE *fp)

@@ -71,6 +71,12 @@ protected:
         harddev = curdev = nullptr;
         (void)!chdir(home.c_str());
     }
+    // A polygon given in whole pixels, sent in the device's units.
+    static void send(ColourPolyRecord p)
+    {
+        devpixels(p.n, p.x, p.y, harddev->grid);
+        rendcpoly(&p);
+    }
     // A red triangle at full shade in the lower left (device y runs up) and a green square at
     // half shade.
     void picture()
@@ -78,10 +84,8 @@ protected:
         rendstart();
         rendclear();
         rendcrange(0.25, 0.0, 2.0, 1, 0.0, 0.0, 0.5);
-        ColourPolyRecord a = test::mkcpoly(1, 0, 0, 2.0, {{0, 0}, {80, 0}, {0, 119}});
-        ColourPolyRecord b = test::mkcpoly(0, 1, 0, 1.0, {{100, 20}, {150, 20}, {150, 100}, {100, 100}});
-        rendcpoly(&a);
-        rendcpoly(&b);
+        send(test::mkcpoly(1, 0, 0, 2.0, {{0, 0}, {80, 0}, {0, 119}}));
+        send(test::mkcpoly(0, 1, 0, 1.0, {{100, 20}, {150, 20}, {150, 100}, {100, 100}}));
         testing::internal::CaptureStdout();
         rendend(0);
         said = testing::internal::GetCapturedStdout();
@@ -94,7 +98,60 @@ TEST_F(HardCopy, DescribesItselfAsADirectColourDeviceOfItsOwnOutput)
     EXPECT_EQ(harddev->cmapsize, 0);
     EXPECT_EQ(harddev->ownout, 1);
     EXPECT_EQ(harddev->xres, 160);
+    EXPECT_EQ(harddev->grid, RHARD_MAXGRID);
     EXPECT_EQ(tofile, 0);
+}
+
+// The finest grid whose units still span the picture in 16 bits; a device that records render
+// files (which hold whole pixels) is held to whole pixels whatever it declares.
+TEST(HardGrid, TheFinestGridThatFitsSixteenBits)
+{
+    const struct { int16_t w, h, grid; } table[] = {
+        {160, 120, 16}, {1600, 1200, 16}, {2047, 100, 16}, {2048, 1536, 8},
+        {4000, 3000, 8}, {100, 8192, 2}, {8192, 8192, 2}, {16384, 16384, 1},
+    };
+    for (auto c : table) EXPECT_EQ(rhardgridfor(c.w, c.h), c.grid) << c.w << "x" << c.h;
+
+    for (int16_t flags : {int16_t(INIT_NAME), int16_t(INIT_NAME | INIT_OWNOUT)}) {
+        test::fakecfg = test::FakeConfig{};
+        test::fakecfg.flags = flags;
+        test::fakecfg.grid = 4;
+        rendinit(test::fakeentry, nullptr);
+        EXPECT_EQ(curdev->grid, (flags & INIT_OWNOUT) ? 4 : 1) << flags;
+    }
+    test::fakecfg.grid = 0;   // answers nothing: whole pixels, not what the block last held
+    rendinit(test::fakeentry, nullptr);
+    EXPECT_EQ(curdev->grid, 1);
+    devselect(nullptr, nullptr);
+}
+
+// Vertices between pixels keep their places: an edge a quarter pixel past a pixel centre
+// covers three quarters of that pixel in the PNG, and the SVG gives it to the hundredth.
+TEST_F(HardCopy, VerticesKeepTheirSubpixelPlaces)
+{
+    const int16_t g = harddev->grid, quarter = int16_t(g / 4);
+    for (const char *name : {"sub.svg", "sub.png"}) {
+        SCOPED_TRACE(name);
+        scriptarg = name;
+        ASSERT_EQ(rendfname(), 1);
+        rendstart();
+        rendclear();
+        rendcrange(1.0, 0.0, 1.0, 0, 0.0, 0.0, 0.0);
+        ColourPolyRecord p = test::mkcpoly(1, 0, 0, 1, {{20, 20}, {60, 20}, {60, 80}, {20, 80}});
+        devpixels(p.n, p.x, p.y, g);
+        p.x[1] = p.x[2] = int16_t(p.x[1] + quarter);
+        rendcpoly(&p);
+        rendend(0);
+        if (lowerext(name) == ".svg") {   // from x 20.5 (a pixel's centre) 40.25 along
+            EXPECT_NE(testkit::readfile(name).find("M20.5 99.5l40.25 0"), std::string::npos);
+            continue;
+        }
+        Image im = readpng(name);
+        ASSERT_EQ(im.w, 160);
+        EXPECT_EQ(im.at(59, 60)[0], 255);
+        EXPECT_EQ(im.at(60, 60)[0], 191);
+        EXPECT_EQ(im.at(61, 60)[0], 0);
+    }
 }
 
 TEST_F(HardCopy, PngPixelsFollowTheBrightnessRule)
@@ -229,16 +286,9 @@ protected:
         rendcrange(1.0, 0.0, 1.0, 0, 0.0, 0.0, 0.0);
         // Column 10, device rows 50..59 red, 60..69 green; column 11 rows 50..69 red, sent
         // bottom up; a blue horizontal line across device row 100 from x 20 to 60.
-        for (int16_t y = 50; y < 70; y++) {
-            ColourPolyRecord p = test::mkcpoly(y < 60 ? 1 : 0, y < 60 ? 0 : 1, 0, 1, {{10, y}});
-            rendcpoly(&p);
-        }
-        for (int16_t y = 69; y >= 50; y--) {
-            ColourPolyRecord p = test::mkcpoly(1, 0, 0, 1, {{11, y}});
-            rendcpoly(&p);
-        }
-        ColourPolyRecord line = test::mkcpoly(0, 0, 1, 1, {{20, 100}, {60, 100}});
-        rendcpoly(&line);
+        for (int16_t y = 50; y < 70; y++) send(test::mkcpoly(y < 60 ? 1 : 0, y < 60 ? 0 : 1, 0, 1, {{10, y}}));
+        for (int16_t y = 69; y >= 50; y--) send(test::mkcpoly(1, 0, 0, 1, {{11, y}}));
+        send(test::mkcpoly(0, 0, 1, 1, {{20, 100}, {60, 100}}));
         testing::internal::CaptureStdout();
         rendend(0);
         said = testing::internal::GetCapturedStdout();
@@ -336,6 +386,60 @@ TEST_F(HardCopy, AColourMapRenderFileReplaysIntoAPicture)
     ASSERT_EQ(im.w, 160);
     EXPECT_EQ(std::vector<int>(im.at(60, 69), im.at(60, 69) + 3), (std::vector<int>{255, 128, 0}));
     EXPECT_EQ(std::vector<int>(im.at(5, 5), im.at(5, 5) + 3), (std::vector<int>{0, 0, 102}));
+}
+
+// Render files hold whole pixels: replayed on the hard-copy device with its fine grid they give
+// the picture of a device of whole pixels, byte for byte, scaled (with pixels widened) or not.
+TEST_F(HardCopy, RenderFilesReplayAsOnWholePixels)
+{
+    for (int16_t size : {160, 80}) {
+        SCOPED_TRACE(size);
+        test::fakecfg = test::FakeConfig{};
+        test::fakecfg.xres = size;
+        test::fakecfg.yres = int16_t(size * 3 / 4);
+        test::fakecfg.cmapsize = 0;
+        test::fakecfg.shades = 256;
+        hardcopy = 0;
+        rendinit(test::fakeentry, nullptr);
+        tofile = 1;
+        scriptarg = "pix";
+        ASSERT_EQ(rendfname(), 1);
+        rendstart();
+        rendclear();
+        rendcrange(0.2, 0.0, 1.0, 0, 0.0, 0.0, 0.3);
+        ColourPolyRecord a = test::mkcpoly(1, 0.5, 0, 0.7, {{3, 2}, {51, 9}, {27, 44}});
+        rendcpoly(&a);
+        for (int16_t y = 10; y < 30; y++) {
+            ColourPolyRecord c = test::mkcpoly(0, 1, 1, 1, {{int16_t(40 + y % 3), y}});
+            rendcpoly(&c);
+        }
+        ColourPolyRecord l = test::mkcpoly(1, 1, 1, 1, {{5, 50}, {70, 31}});
+        rendcpoly(&l);
+        rendend(0);
+
+        std::vector<uint8_t> pictures[2];
+        for (int16_t grid : {int16_t(1), RHARD_MAXGRID}) {
+            static RhardConfig cfg;
+            cfg = {160, 120, grid};
+            hardcopy = 1;
+            rendinit(rhardentry, &cfg);
+            hardentry = curentry;
+            harddev = curdev;
+            rendshard();
+            ASSERT_EQ(curdev->grid, grid);
+            std::string name = "replay" + std::to_string(grid) + ".png";
+            scriptarg = name.c_str();
+            ASSERT_EQ(rendfname(), 1);
+            rendstart();
+            ASSERT_EQ(replay("pix"), 1);
+            testing::internal::CaptureStdout();
+            rendend(0);
+            testing::internal::GetCapturedStdout();
+            pictures[grid > 1] = testkit::readbytes(name);
+        }
+        ASSERT_FALSE(pictures[0].empty());
+        EXPECT_TRUE(pictures[0] == pictures[1]);
+    }
 }
 
 }

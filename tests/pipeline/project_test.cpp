@@ -102,7 +102,7 @@ int mismatch(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, in
     std::vector<int> ids;
     for (const Tri &t : tris) ids.push_back(colourid(t.colour));
     Image ref = raycast(tris, capdev, current_view.proj_limit, ids);
-    Image got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid);
+    Image got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid, devgrid(&capdev));
     int n = differing(got, ref, 2);
     if (n && std::getenv("PASS_DUMP")) {
         dumppng(got, std::string(std::getenv("PASS_DUMP")) + "-got.png");
@@ -121,11 +121,37 @@ TEST_F(Pass, FullRenderMatchesDepthReference) {
                  {"random", randomscene(40, 7)}};
     for (const Case &c : cases)
         for (int16_t persp : {0, 1})
-            for (int16_t option : {0, 1}) {
-                usedevice(160, 120, 0);
-                EXPECT_EQ(mismatch(c.tris, mode_full, persp, option), 0)
-                    << c.name << " perspective " << persp << " option " << option;
-            }
+            for (int16_t option : {0, 1})
+                for (int16_t grid : {1, 16}) {
+                    usedevice(160, 120, 0, 8, grid);
+                    EXPECT_EQ(mismatch(c.tris, mode_full, persp, option), 0)
+                        << c.name << " perspective " << persp << " option " << option << " grid " << grid;
+                }
+}
+
+// A device with a finer grid than its pixels gets the same vertices in its finer units, not
+// whole pixels scaled up.
+TEST_F(Pass, AFinerDeviceGridGetsSubpixelVertices) {
+    std::vector<Tri> tris = randomscene(30, 3);
+    writetris(scenepath, tris);
+    const double eye[3] = {3, -12, 6};
+    std::vector<ColourPolyRecord> got[2];
+    for (int16_t grid : {1, 16}) {
+        usedevice(160, 120, 0, 8, grid);
+        usecamera(origin, eye, 1);
+        ASSERT_EQ(project(mode_quick), 1);
+        got[grid > 1] = cap.cpolys;
+    }
+    ASSERT_EQ(got[0].size(), got[1].size());
+    int between = 0;
+    for (size_t i = 0; i < got[0].size(); i++)
+        for (int k = 0; k < 3; k++) {
+            const ColourPolyRecord &a = got[0][i], &b = got[1][i];
+            EXPECT_EQ(b.x[k] / 16, a.x[k]);
+            EXPECT_EQ(b.y[k] / 16, a.y[k]);
+            between += b.x[k] % 16 != 0;
+        }
+    EXPECT_GT(between, 60);   // of 90: most vertices lie between pixels
 }
 
 TEST_F(Pass, QuickRenderDrawsEveryTriangleOnce) {

@@ -28,6 +28,7 @@ struct FakeConfig {
     bool refuses = false;               // refuses at the first name question
     int breakafter = 0;                 // after this many picture ends the user "breaks"
     int blankafter = 0;                 // after this many picture ends the user types a blank
+    int16_t grid = 0;                   // device units a pixel it declares (0: none)
 };
 
 inline FakeConfig fakecfg;
@@ -64,6 +65,7 @@ inline void fakeentry(DeviceRequest *r)
         reqput16(r, 12, fakecfg.maxint);
         reqput16(r, 14, fakecfg.shades);
         reqputptr(r, 16, const_cast<char *>(fakecfg.name));
+        if (fakecfg.grid) reqput16(r, INITOFF_GRID, fakecfg.grid);
         break;
     case REQ_START: fakelog.push_back("start " + std::to_string(reqget16(r, 0))); break;
     case REQ_END:
