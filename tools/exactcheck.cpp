@@ -9,6 +9,11 @@
 //   -round N       coordinates written with N significant digits and read back first
 //   -size WxH      picture size (default 800x600)
 //   -grid G        vertices in 1/G pixel steps, as a device with a finer grid gets them (default 1)
+//   -lines         also the line drawing: the share of drawn line pixels more than two pixels
+//                  from every boundary of two faces in the reference (an edge seen through a
+//                  face), and of boundary pixels that far from every line (an edge left out);
+//                  with -dump, VIEW-lines.png of the worst: red a line seen through a face,
+//                  blue an edge left out
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
 //   -pictures DIR  a PNG of every view's render into DIR (VIEW.png)
 //   -only VIEW     that view alone
@@ -36,16 +41,13 @@ using namespace exactref;
 
 namespace {
 
-struct View {
-    std::string name;
-    double target[3], eye[3];
-};
 
 struct Options {
     bool ring = false;
     int digits = 0;
     int w = 800, h = 600;
     int grid = 1;
+    bool lines = false;
     std::string dump, pictures, only;
     double limit = 0.1;
     const char *drawing = nullptr;
@@ -53,7 +55,7 @@ struct Options {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-grid G] [-dump DIR] [-pictures DIR] [-only VIEW] [-limit P] DRAWING\n");
+    std::fprintf(stderr, "usage: exactcheck [-ring] [-round N] [-size WxH] [-grid G] [-lines] [-dump DIR] [-pictures DIR] [-only VIEW] [-limit P] DRAWING\n");
     return 2;
 }
 
@@ -70,6 +72,8 @@ bool parse(int argc, char **argv, Options &o)
             if (std::sscanf(argv[++i], "%dx%d", &o.w, &o.h) != 2 || o.w < 16 || o.h < 16 || o.w > 8000 ||
                 o.h > 8000)
                 return false;
+        } else if (a == "-lines") {
+            o.lines = true;
         } else if (a == "-grid" && more) {
             o.grid = std::atoi(argv[++i]);
             if (o.grid < 1 || o.grid > 16) return false;
@@ -88,34 +92,6 @@ bool parse(int argc, char **argv, Options &o)
     }
     return o.drawing && (o.digits == 0 || (o.digits >= 1 && o.digits <= 9)) &&
            long(o.grid) * std::max(o.w, o.h) <= 32767;
-}
-
-// Eight directions around at 30 degrees elevation, then from above and from below (a little
-// off the vertical, so that the picture has an up direction), at twice the scene's extent.
-std::vector<View> ring(const Scene &s)
-{
-    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30}, reach = 0;
-    for (size_t i = 0; i < s.verts.size(); i++) {
-        lo[i % 3] = std::fmin(lo[i % 3], s.verts[i]);
-        hi[i % 3] = std::fmax(hi[i % 3], s.verts[i]);
-    }
-    double c[3];
-    for (int k = 0; k < 3; k++)
-        c[k] = (lo[k] + hi[k]) / 2, reach = std::fmax(reach, hi[k] - lo[k]);
-    std::vector<View> out;
-    auto add = [&](std::string name, double azim, double elev) {
-        double a = azim * M_PI / 180, e = elev * M_PI / 180, d = 2 * reach;
-        View v{std::move(name), {c[0], c[1], c[2]}, {}};
-        v.eye[0] = c[0] + d * std::cos(e) * std::cos(a);
-        v.eye[1] = c[1] + d * std::cos(e) * std::sin(a);
-        v.eye[2] = c[2] + d * std::sin(e);
-        out.push_back(v);
-    };
-    for (int k = 0; k < 8; k++)
-        add("around" + std::to_string(45 * k), 45.0 * k - 90, 30);
-    add("above", -80, 85);
-    add("below", -80, -85);
-    return out;
 }
 
 std::vector<View> shots(const Scene &s)
@@ -165,10 +141,11 @@ int main(int argc, char **argv)
         return 2;
     }
     std::vector<Tri> tris = scenetris(s);
-    std::vector<View> views = o.ring || s.shots.empty() ? ring(s) : shots(s);
+    std::vector<int> faceids = scenefaceids(s);
+    std::vector<View> views = o.ring || s.shots.empty() ? ringviews(s) : shots(s);
     stereoon = 0;
     std::printf("%s: %zu triangles%s\n", o.drawing, tris.size(), o.digits ? ", coordinates rounded" : "");
-    double worst = -1;
+    double worst = -1, linesworst = 0;
     std::string worstname;
     Check worstcheck;
     bool failed = false;
@@ -176,12 +153,29 @@ int main(int argc, char **argv)
         if (!o.only.empty() && v.name != o.only)
             continue;
         auto t0 = std::chrono::steady_clock::now();
-        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h), int16_t(o.grid));
+        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h), int16_t(o.grid),
+                            o.lines ? &faceids : nullptr);
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double share = c.tally.interior ? 100.0 * double(c.tally.wrong) / double(c.tally.interior) : 0;
         std::printf("  %-12s %8.4f %% wrong  (%ld of %ld interior pixels, %ld ties left out, %.2f s)%s\n",
                     v.name.c_str(), share, c.tally.wrong, c.tally.interior, c.tally.ties, secs,
                     c.rendered ? "" : "  render failed");
+        if (o.lines) {
+            const LineTally &l = c.lines;
+            double off = l.drawn ? 100.0 * double(l.off) / double(l.drawn) : 0;
+            double missed = l.boundary ? 100.0 * double(l.missed) / double(l.boundary) : 0;
+            std::printf("  %-12s %8.4f %% of line pixels off every edge (%ld of %ld), %.4f %% of edge pixels "
+                        "without a line (%ld of %ld)\n",
+                        "", off, l.off, l.drawn, missed, l.missed, l.boundary);
+            if (off > linesworst && !o.dump.empty()) {
+                std::vector<uint32_t> up(l.picture.size());   // rows top down
+                for (int y = 0; y < o.h; y++)
+                    std::copy_n(&l.picture[size_t(o.h - 1 - y) * o.w], o.w, &up[size_t(y) * o.w]);
+                if (pngwrite32((o.dump + v.name + "-lines.png").c_str(), o.w, o.h, up.data()) != 1)
+                    std::fprintf(stderr, "exactcheck: cannot write the pictures into %s\n", o.dump.c_str());
+            }
+            linesworst = std::max(linesworst, off);
+        }
         std::fflush(stdout);
         failed |= !c.rendered;
         if (!o.pictures.empty() && !dumppng(c.got, o.pictures + v.name + ".png"))
@@ -193,6 +187,7 @@ int main(int argc, char **argv)
         }
     }
     std::printf("  worst: %s %.4f %%\n", worstname.c_str(), worst);
+    if (o.lines) std::printf("  worst line drawing: %.4f %% of line pixels off every edge\n", linesworst);
     if (!o.dump.empty()) {
         std::string base = o.dump + worstname;
         if (!dumppng(worstcheck.got, base + "-got.png") || !dumppng(worstcheck.ref, base + "-ref.png"))
@@ -203,5 +198,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "exactcheck: cannot remove %s\n", dir.c_str());
     if (failed)
         return 2;
-    return worst > o.limit ? 1 : 0;
+    return worst > o.limit || linesworst > o.limit ? 1 : 0;
 }

@@ -3,6 +3,7 @@
 // polygons, a reference made by casting a ray per pixel through the view-space triangles,
 // and the comparison of the two, edge pixels aside.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "drivers/pngout.h"
+#include "drivers/vecpic.h"
 #include "geometry/trans3d.h"
 #include "pipeline/colour.h"
 #include "outputs/picture.h"
@@ -371,18 +373,155 @@ inline std::vector<Tri> scenetris(const Scene &s) {
     return tris;
 }
 
+// ---- Line drawings ------------------------------------------------------------------
+
+// The line drawing of the captured polygons (vertices in units of 1/grid pixel): the face
+// edges they tell, cut where nearer ones hide them, in pixels.
+inline VecLines linesof(const std::vector<ColourPolyRecord> &polys, int w, int h, int grid, bool hidden) {
+    std::vector<VecPoly> vp;
+    for (const ColourPolyRecord &p : polys) {
+        VecPoly v;
+        v.face = p.face;
+        for (int k = 0; k < p.n; k++) {
+            v.p.push_back({double(p.x[k]) / grid, double(p.y[k]) / grid});
+            v.edge.push_back((p.edges & CPOLY_EDGESKNOWN) && ((p.edges >> k) & 1));
+        }
+        vp.push_back(std::move(v));
+    }
+    VecPicture pic;
+    pic.w = w, pic.h = h;
+    vecbuild(pic, vp, false, true, hidden);
+    return std::move(pic.lines);
+}
+
+// Points every quarter pixel along polylines.
+inline std::vector<VecPt> linepoints(const std::vector<std::vector<VecPt>> &lines) {
+    std::vector<VecPt> pts;
+    for (const auto &l : lines)
+        for (size_t k = 0; k + 1 < l.size(); k++) {
+            double dx = l[k + 1].x - l[k].x, dy = l[k + 1].y - l[k].y;
+            int n = std::max(1, int(std::ceil(std::hypot(dx, dy) * 4)));
+            for (int i = 0; i <= n; i++) pts.push_back({l[k].x + dx * i / n, l[k].y + dy * i / n});
+        }
+    return pts;
+}
+
+// A line drawing against the reference of face numbers: pixels of drawn lines farther than
+// `reach` pixels from every boundary between two faces (or a face and the background) show
+// an edge where none is seen (or a face too small for the reference's rays); boundary pixels
+// that far from every drawn pixel are edges left out (tie pixels aside).
+struct LineTally {
+    long drawn = 0, off = 0, boundary = 0, missed = 0;
+    std::vector<uint32_t> picture;   // boundaries grey, lines black, points off every edge red
+};
+inline LineTally checklines(const std::vector<VecPt> &pts, const Image &ref, int reach) {
+    const int w = ref.w, h = ref.h;
+    auto grow = [&](const std::vector<char> &m) {
+        std::vector<char> g(m.size(), 0);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                if (!m[size_t(y) * w + x]) continue;
+                for (int yy = std::max(0, y - reach); yy <= std::min(h - 1, y + reach); yy++)
+                    for (int xx = std::max(0, x - reach); xx <= std::min(w - 1, x + reach); xx++)
+                        g[size_t(yy) * w + xx] = 1;
+            }
+        return g;
+    };
+    std::vector<char> edge(size_t(w) * h, 0), drawn(edge.size(), 0);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            int c = ref.at(x, y);
+            if (x + 1 < w && ref.at(x + 1, y) != c) edge[size_t(y) * w + x] = edge[size_t(y) * w + x + 1] = 1;
+            if (y + 1 < h && ref.at(x, y + 1) != c) edge[size_t(y) * w + x] = edge[size_t(y + 1) * w + x] = 1;
+        }
+    auto pixel = [&](const VecPt &p, size_t *at) {
+        int x = int(std::floor(p.x)), y = int(std::floor(p.y));
+        if (x < 0 || y < 0 || x >= w || y >= h) return false;
+        *at = size_t(y) * w + x;
+        return true;
+    };
+    LineTally t;
+    size_t at;
+    for (const VecPt &p : pts)
+        if (pixel(p, &at)) drawn[at] = 1;
+    std::vector<char> nearedge = grow(edge), neardrawn = grow(drawn);
+    t.picture.assign(edge.size(), 0xffffff);
+    for (size_t k = 0; k < edge.size(); k++) {
+        if (edge[k]) t.picture[k] = 0xc0c0c0;
+        if (drawn[k]) t.picture[k] = 0;
+    }
+    for (size_t k = 0; k < drawn.size(); k++) {
+        if (!drawn[k]) continue;
+        t.drawn++;
+        if (nearedge[k]) continue;
+        t.off++;
+        t.picture[k] = 0xff0000;
+    }
+    for (size_t k = 0; k < edge.size(); k++) {
+        if (!edge[k] || (!ref.tie.empty() && ref.tie[k])) continue;
+        t.boundary++;
+        if (neardrawn[k]) continue;
+        t.missed++;
+        t.picture[k] = 0x0080ff;
+    }
+    return t;
+}
+
+// The faces' numbers of a scene's triangles, in the order scenetris gives them.
+inline std::vector<int> scenefaceids(const Scene &s) {
+    std::vector<int> ids;
+    for (size_t f = 0; f + 1 < s.starts.size(); f++)
+        for (int k = 1; k + 1 < s.starts[f + 1] - s.starts[f]; k++) ids.push_back(int(f));
+    return ids;
+}
+
+// A camera: where it looks from and at.
+struct View {
+    std::string name;
+    double target[3], eye[3];
+};
+
+// Eight directions around at 30 degrees elevation, then from above and from below (a little
+// off the vertical, so that the picture has an up direction), at twice the scene's extent.
+inline std::vector<View> ringviews(const Scene &s) {
+    double lo[3] = {1e30, 1e30, 1e30}, hi[3] = {-1e30, -1e30, -1e30}, reach = 0;
+    for (size_t i = 0; i < s.verts.size(); i++) {
+        lo[i % 3] = std::fmin(lo[i % 3], s.verts[i]);
+        hi[i % 3] = std::fmax(hi[i % 3], s.verts[i]);
+    }
+    double c[3];
+    for (int k = 0; k < 3; k++)
+        c[k] = (lo[k] + hi[k]) / 2, reach = std::fmax(reach, hi[k] - lo[k]);
+    std::vector<View> out;
+    auto add = [&](std::string name, double azim, double elev) {
+        double a = azim * M_PI / 180, e = elev * M_PI / 180, d = 2 * reach;
+        View v{std::move(name), {c[0], c[1], c[2]}, {}};
+        v.eye[0] = c[0] + d * std::cos(e) * std::cos(a);
+        v.eye[1] = c[1] + d * std::cos(e) * std::sin(a);
+        v.eye[2] = c[2] + d * std::sin(e);
+        out.push_back(v);
+    };
+    for (int k = 0; k < 8; k++)
+        add("around" + std::to_string(45 * k), 45.0 * k - 90, 30);
+    add("above", -80, 85);
+    add("below", -80, -85);
+    return out;
+}
+
 // The result of one view: the full render's picture, the reference, their comparison.
 struct Check {
     bool rendered = false;
     Image got, ref;
     Tally tally;
+    LineTally lines;               // when faceids were given
 };
 
 // Full render of the scene work file from eye towards target on the capturing device (w x h,
 // perspective, grid units a pixel), compared with the reference of tris (the same faces)
 // outside 2 pixels of every edge.
+// With faceids (each triangle's face), the line drawing is checked too.
 inline Check checkview(const std::vector<Tri> &tris, const double *target, const double *eye, int16_t w,
-                       int16_t h, int16_t grid = 1) {
+                       int16_t h, int16_t grid = 1, const std::vector<int> *faceids = nullptr) {
     Check c;
     usedevice(w, h, 0, 8, grid);
     usecamera(target, eye, 1);
@@ -393,6 +532,10 @@ inline Check checkview(const std::vector<Tri> &tris, const double *target, const
     c.ref = raycast(tris, capdev, current_view.proj_limit, ids);
     c.got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid, grid);
     c.tally = compare(c.got, c.ref, 2);
+    if (faceids) {
+        Image faces = raycast(tris, capdev, current_view.proj_limit, *faceids);
+        c.lines = checklines(linepoints(linesof(cap.cpolys, w, h, grid, false).shown), faces, 2);
+    }
     return c;
 }
 

@@ -19,6 +19,7 @@ namespace {
 constexpr int TILE = 48 * VEC_GRID;          // tile side in grid steps
 constexpr cInt FAR = cInt(1) << 36;          // outer tiles reach this far
 constexpr double LINESLACK = 2;              // grid steps an edge may stray into a cover
+constexpr cInt NEARPAD = 8;                  // grid steps of cover gathered around a polygon
 constexpr double LIMIT = double(cInt(1) << 34) / VEC_GRID;  // corners are clamped to +-LIMIT
 
 struct Tile {
@@ -146,14 +147,19 @@ void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
 }
 
 // The edges cut by the cover: shown outside it, hidden inside. An edge along the cover's
-// outline is shown (it is the outline of a nearer face too), so the cover is first drawn in by
-// a few grid steps: a clip is not sure which side such an edge lies on.
+// outline is shown (it is the outline of a nearer face too), so the cover is drawn in by a few
+// grid steps: a clip is not sure which side such an edge lies on. Before that, cracks narrower
+// than twice that between nearer faces (where corners rounded to the grid leave a sliver at a
+// T-junction) are closed, so that an edge behind them leaves no speck.
 void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthidden) {
     Paths cover;
     if (!near.empty()) {
-        ClipperOffset in;
-        in.AddPaths(clip(near, {}, ctUnion), jtMiter, etClosedPolygon);
-        in.Execute(cover, -LINESLACK);
+        Paths closed;
+        ClipperOffset grow, shrink;
+        grow.AddPaths(clip(near, {}, ctUnion), jtMiter, etClosedPolygon);
+        grow.Execute(closed, LINESLACK);
+        shrink.AddPaths(closed, jtMiter, etClosedPolygon);
+        shrink.Execute(cover, -2 * LINESLACK);
     }
     if (cover.empty()) {
         addlines(out.shown, edges);
@@ -194,15 +200,17 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
         IntRect pb = boxof(poly);
         int tx0 = tileat(pb.left, c.nx), tx1 = tileat(pb.right, c.nx);
         int ty0 = tileat(pb.top, c.ny), ty1 = tileat(pb.bottom, c.ny);
-        // What nearer polygons cover around this one.
+        // What nearer polygons cover around this one, a margin wider than the lines' slack
+        // included: a tile's border must not pass for an outline of the cover near an edge.
+        const IntRect around{pb.left - NEARPAD, pb.top - NEARPAD, pb.right + NEARPAD, pb.bottom + NEARPAD};
         near.clear();
         bool hidden = true, seen = true;
-        for (int ty = ty0; ty <= ty1; ty++)
-            for (int tx = tx0; tx <= tx1; tx++) {
+        for (int ty = tileat(around.top, c.ny); ty <= tileat(around.bottom, c.ny); ty++)
+            for (int tx = tileat(around.left, c.nx); tx <= tileat(around.right, c.nx); tx++) {
                 const Tile &t = c.tiles[size_t(ty) * c.nx + tx];
                 hidden = hidden && t.full;
                 for (size_t k = 0; k < t.cover.size(); k++)
-                    if (meets(t.boxes[k], pb)) near.push_back(t.cover[k]);
+                    if (meets(t.boxes[k], around)) near.push_back(t.cover[k]);
             }
         if (wantregions && !hidden) {
             Paths vis = near.empty() ? one : clip(one, near, ctDifference);

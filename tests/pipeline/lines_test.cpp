@@ -7,6 +7,7 @@
 
 #include "drivers/vecpic.h"
 #include "passkit.h"
+#include "scene/drwload.h"
 
 using namespace facet;
 using namespace passkit;
@@ -42,37 +43,6 @@ std::vector<Tri> fans(const std::vector<std::vector<float>> &faces, const std::v
     return tris;
 }
 
-// True when the reference changes face within r pixels of (x, y): the point is on an edge of
-// the nearest face there (or of the picture's outline). The device gets whole-pixel corners,
-// so r is the margin the exactness comparison leaves around edges.
-bool onedge(const Image &im, double x, double y, int r) {
-    int cx = int(std::floor(x)), cy = int(std::floor(y)), first = -2;
-    for (int dy = -r; dy <= r; dy++)
-        for (int dx = -r; dx <= r; dx++) {
-            int px = cx + dx, py = cy + dy;
-            if (px < 0 || py < 0 || px >= im.w || py >= im.h) return true;
-            int id = im.at(px, py);
-            if (first == -2) first = id;
-            else if (id != first) return true;
-        }
-    return false;
-}
-
-// Length of the polylines, and how much of it lies off every edge of the reference.
-void measure(const std::vector<std::vector<VecPt>> &lines, const Image &ref, double &length, double &off) {
-    length = off = 0;
-    for (const auto &l : lines)
-        for (size_t k = 0; k + 1 < l.size(); k++) {
-            double dx = l[k + 1].x - l[k].x, dy = l[k + 1].y - l[k].y, len = std::hypot(dx, dy);
-            int steps = std::max(1, int(len * 4));
-            for (int s = 0; s < steps; s++) {
-                double f = (s + 0.5) / steps;
-                if (!onedge(ref, l[k].x + f * dx, l[k].y + f * dy, 2)) off += len / steps;
-            }
-            length += len;
-        }
-}
-
 struct Lines : ::testing::Test {
     void SetUp() override {
         usedir();
@@ -97,38 +67,40 @@ TEST_F(Lines, ACubeInFrontOfACubeShowsOnlyVisibleEdges) {
         cap = Capture{};
         Check c = checkview(tris, target, eye, 240, 180);
         ASSERT_TRUE(c.rendered);
-        std::vector<VecPoly> polys;
-        for (const ColourPolyRecord &p : cap.cpolys) {
-            ASSERT_TRUE(p.edges & CPOLY_EDGESKNOWN);
-            VecPoly v;
-            v.face = p.face;
-            for (int k = 0; k < p.n; k++) {
-                v.p.push_back({double(p.x[k]), double(p.y[k])});
-                v.edge.push_back((p.edges >> k) & 1);
-            }
-            polys.push_back(v);
-        }
-        VecPicture pic;
-        pic.w = capdev.xres;
-        pic.h = capdev.yres;
-        vecbuild(pic, polys, false, true, true);
-        double shown, off, hidden, hoff;
-        measure(pic.lines.shown, c.ref, shown, off);
+        for (const ColourPolyRecord &p : cap.cpolys) ASSERT_TRUE(p.edges & CPOLY_EDGESKNOWN);
+        VecLines lines = linesof(cap.cpolys, capdev.xres, capdev.yres, 1, true);
+        LineTally shown = checklines(linepoints(lines.shown), c.ref, 2);
+        LineTally hidden = checklines(linepoints(lines.hidden), c.ref, 2);
         if (const char *keep = std::getenv("PASS_DUMP")) {
             std::string n = std::string(keep) + "cubes" + std::to_string(int(eye[0]));
             dumppng(c.ref, n + "-ref.png");
-            FILE *fp = std::fopen((n + ".txt").c_str(), "w");
-            for (const auto &l : pic.lines.shown) {
-                for (const VecPt &q : l) std::fprintf(fp, "%g %g ", q.x, q.y);
-                std::fprintf(fp, "\n");
-            }
-            std::fclose(fp);
         }
-        measure(pic.lines.hidden, c.ref, hidden, hoff);
-        EXPECT_GT(shown, 400) << "the edges are drawn";
-        EXPECT_LT(off, 0.01 * shown) << "a line drawn off the nearest faces' edges";
-        EXPECT_GT(hidden, 20) << "the back cube's hidden edges";
-        EXPECT_GT(hoff, 0.5 * hidden) << "hidden edges lie inside nearer faces";
+        EXPECT_GT(shown.drawn, 200) << "the edges are drawn";
+        EXPECT_EQ(shown.off, 0) << "a line drawn off the nearest faces' edges";
+        EXPECT_EQ(shown.missed, 0) << "an edge of the nearest faces left out";
+        EXPECT_GT(hidden.drawn, 20) << "the back cube's hidden edges";
+        EXPECT_GT(hidden.off, hidden.drawn / 2) << "hidden edges lie inside nearer faces";
+    }
+}
+
+// The town from the ring of views, its corners on the picture files' grid: every pixel of the
+// line drawing lies on a boundary between faces of the depth-tested reference (no edge shows
+// through a face, no speck is left of a hidden one), and every boundary has its line.
+TEST_F(Lines, TheTownFromAllSidesShowsExactlyItsVisibleEdges) {
+    Scene town;
+    sceneinit(town);
+    std::string err;
+    ASSERT_TRUE(drwread((std::string(FACET_SOURCE_DIR) + "/samples/town.drw").c_str(), town, err)) << err;
+    ASSERT_EQ(scenewrite(scenepath, town, err), 1) << err;
+    std::vector<Tri> tris = scenetris(town);
+    std::vector<int> faces = scenefaceids(town);
+    for (const View &v : ringviews(town)) {
+        SCOPED_TRACE(v.name);
+        Check c = checkview(tris, v.target, v.eye, 400, 300, 16, &faces);
+        ASSERT_TRUE(c.rendered);
+        EXPECT_GT(c.lines.drawn, 1000);
+        EXPECT_EQ(c.lines.off, 0);
+        EXPECT_EQ(c.lines.missed, 0);
     }
 }
 
