@@ -25,7 +25,7 @@ struct Work {
 };
 
 // The size of the loop's box (its diagonal).
-double sizeof_loop(const Work &w, const Loop &loop)
+double loopsize(const Work &w, const Loop &loop)
 {
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300}, d2 = 0;
     for (int32_t i : loop)
@@ -119,7 +119,7 @@ bool fannable(const Work &w, const Loop &loop)
     size_t m = loop.size();
     double n[3], c[3] = {0, 0, 0};
     if (m < 3 || !normalof(w, loop, n)) return false;
-    double size = sizeof_loop(w, loop), flat = tolerance(w, size, kPolyFlat), planar = tolerance(w, size, kPolyPlanar);
+    double size = loopsize(w, loop), flat = tolerance(w, size, kPolyFlat), planar = tolerance(w, size, kPolyPlanar);
     for (int32_t i : loop) addvec(c, c, w.p[i].data(), 3);
     scal(c, 1.0 / (double)m, c, 3);
     double turned = 0;
@@ -215,13 +215,13 @@ void lookat(Ears &e, int32_t k)
     if (!e.convex[k] && !e.listed[k]) e.reflex.push_back(k), e.listed[k] = 1;
 }
 
-// Where the loop touches itself at corner x of a triangle, whose wedge there turns from s to
-// e: false when a side of another visit to that place runs into the wedge.
-bool wedgeclear(const Ears &e, int32_t x, const Flat &s, const Flat &d, const int32_t *corners)
+// Where the loop touches itself at corner x of a triangle, whose wedge there turns from
+// `from` to `to`: false when a side of another visit to that place runs into the wedge.
+bool wedgeclear(const Ears &e, int32_t x, const Flat &from, const Flat &to, const int32_t *corners)
 {
     for (int32_t t = e.twin[x]; t != x; t = e.twin[t]) {
         if (e.gone[t] || t == corners[0] || t == corners[1] || t == corners[2]) continue;
-        if (inwedge(s, d, towards(e.q[t], e.q[e.next[t]])) || inwedge(s, d, towards(e.q[t], e.q[e.prev[t]])))
+        if (inwedge(from, to, towards(e.q[t], e.q[e.next[t]])) || inwedge(from, to, towards(e.q[t], e.q[e.prev[t]])))
             return false;
     }
     return true;
@@ -347,8 +347,8 @@ Loop joinpieces(const Loop &a, const Loop &b, const std::vector<int32_t> &place,
     return joined;
 }
 
-// Drops the corner at place k of the loop when it lies on the line of its neighbours (between
-// them): a cut ending in the middle of a straight side.
+// Drops the loop's k-th corner when it lies on the line of its neighbours, between them: the
+// end of a cut in the middle of a straight side of the joined piece.
 void dropflat(const Work &w, Loop &loop, size_t k)
 {
     size_t m = loop.size();
