@@ -202,18 +202,12 @@ struct Ears {
     std::vector<Flat> q;                // the loop's corners in the plane
     std::vector<int32_t> next, prev;    // neighbours still in the loop
     std::vector<int32_t> twin;          // the next corner at the same place (round a ring)
-    std::vector<uint8_t> convex, gone, listed;
-    std::vector<int32_t> reflex;        // corners that were not convex when last looked at
-    int32_t left;
+    std::vector<uint8_t> gone;          // taken off the loop
+    std::vector<int32_t> todo;          // corners to look at again (clip)
+    int32_t left;                       // corners still in the loop
 };
 
 double turnat(const Ears &e, int32_t k) { return turn2(e.q[e.prev[k]], e.q[k], e.q[e.next[k]]); }
-
-void lookat(Ears &e, int32_t k)
-{
-    e.convex[k] = turnat(e, k) > 0;
-    if (!e.convex[k] && !e.listed[k]) e.reflex.push_back(k), e.listed[k] = 1;
-}
 
 // Where the loop touches itself at corner x of a triangle, whose wedge there turns from
 // `from` to `to`: false when a side of another visit to that place runs into the wedge.
@@ -227,21 +221,47 @@ bool wedgeclear(const Ears &e, int32_t x, const Flat &from, const Flat &to, cons
     return true;
 }
 
-// A convex corner whose triangle holds no other corner that is not convex, and where the loop
-// touches itself at a corner of the triangle, no side of the other visit enters it.
+// Whether another corner still in the loop lies at the place of corner x.
+bool touched(const Ears &e, int32_t x)
+{
+    for (int32_t t = e.twin[x]; t != x; t = e.twin[t])
+        if (!e.gone[t]) return true;
+    return false;
+}
+
+// How often the loop winds round point p (counter-clockwise counts up); p lies on no side.
+int winding(const Ears &e, int32_t from, const Flat &p)
+{
+    int wn = 0;
+    for (int32_t i = from, n = 0; n < e.left; i = e.next[i], n++) {
+        const Flat &a = e.q[i], &b = e.q[e.next[i]];
+        if (a[1] <= p[1]) wn += b[1] > p[1] && turn2(a, b, p) > 0 ? 1 : 0;
+        else wn -= b[1] <= p[1] && turn2(a, b, p) < 0 ? 1 : 0;
+    }
+    return wn;
+}
+
+// A convex corner whose triangle holds no other corner of the loop, inside or on its sides
+// (so that no cut runs through a corner), and where the loop touches itself at a corner of the
+// triangle, no side of the other visit enters it and the triangle lies inside the loop (the
+// loop may run along both sides of the triangle there, round a thin gap as round a thin part).
 bool isear(const Ears &e, int32_t k)
 {
-    if (!e.convex[k]) return false;
+    if (turnat(e, k) <= 0) return false;
     const int32_t c3[3] = {e.prev[k], k, e.next[k]};
     const Flat &a = e.q[c3[0]], &b = e.q[k], &c = e.q[c3[2]];
-    for (int32_t r : e.reflex) {
-        if (e.gone[r] || e.convex[r] || r == c3[0] || r == k || r == c3[2]) continue;
+    double lo[2], hi[2];
+    for (int i = 0; i < 2; i++) lo[i] = std::min({a[i], b[i], c[i]}), hi[i] = std::max({a[i], b[i], c[i]});
+    for (int32_t r = e.next[c3[2]]; r != c3[0]; r = e.next[r]) {
         const Flat &p = e.q[r];
+        if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1]) continue;
         if (p != a && p != b && p != c && within(a, b, c, p)) return false;
     }
+    if (!touched(e, c3[0]) && !touched(e, k) && !touched(e, c3[2])) return true;
+    Flat mid = {(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3};
     return wedgeclear(e, c3[0], towards(a, b), towards(a, c), c3) &&
            wedgeclear(e, k, towards(b, c), towards(b, a), c3) &&
-           wedgeclear(e, c3[2], towards(c, a), towards(c, b), c3);
+           wedgeclear(e, c3[2], towards(c, a), towards(c, b), c3) && winding(e, k, mid) == 1;
 }
 
 // Where no ear is found (a loop that runs along or across itself): a corner flat in the
@@ -259,21 +279,31 @@ int32_t fallback(const Ears &e, int32_t from)
     return best;
 }
 
-// Takes corner k off the loop; its neighbours are looked at again. The corner after it.
-int32_t clip(Ears &e, int32_t k)
+// Takes corner k off the loop, and then every corner that is left without area (a spike, a
+// point where the rest of the loop touches it, a side doubled back); the others next to those
+// taken are looked at again. A corner still in the loop, the one after k where it can.
+int32_t clip(const Work &w, const Loop &loop, Ears &e, int32_t k)
 {
-    int32_t a = e.prev[k], c = e.next[k];
-    e.gone[k] = 1, e.left--;
-    e.next[a] = c, e.prev[c] = a;
-    lookat(e, a), lookat(e, c);
-    if (e.reflex.size() > 2 * (size_t)e.left + 16)   // drop the entries gone or convex now
-        std::erase_if(e.reflex, [&](int32_t r) { return e.gone[r] || e.convex[r] ? (e.listed[r] = 0, true) : false; });
-    return c;
+    std::vector<int32_t> &todo = e.todo;
+    todo.assign(1, k);
+    int32_t after = e.next[k];
+    for (bool first = true; !todo.empty() && e.left > 2; first = false) {
+        int32_t x = todo.back();
+        todo.pop_back();
+        if (e.gone[x]) continue;
+        int32_t a = e.prev[x], c = e.next[x];
+        if (!first && !noarea(w, {loop[a], loop[x], loop[c]})) continue;
+        e.gone[x] = 1, e.left--;
+        e.next[a] = c, e.prev[c] = a;
+        todo.push_back(a), todo.push_back(c);
+        if (x == after) after = c;
+    }
+    while (e.gone[after]) after = e.next[after];
+    return after;
 }
 
 // Triangles covering the loop, starting at its second corner so that a convex loop is cut
-// into its fan from the first. A corner whose triangle has no area at all (a spike, a point
-// where the rest of the loop touches it) is taken off without one.
+// into its fan from the first. Corners without area go without a triangle.
 std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
 {
     int32_t m = (int32_t)loop.size();
@@ -285,7 +315,7 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
     Ears e;
     e.left = m;
     e.q.resize((size_t)m), e.next.resize((size_t)m), e.prev.resize((size_t)m);
-    e.convex.assign((size_t)m, 0), e.gone.assign((size_t)m, 0), e.listed.assign((size_t)m, 0);
+    e.gone.assign((size_t)m, 0);
     for (int32_t k = 0; k < m; k++) {
         e.q[k] = {w.p[loop[k]][a1], w.p[loop[k]][a2]};
         e.next[k] = (k + 1) % m, e.prev[k] = (k + m - 1) % m;
@@ -298,7 +328,6 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
         for (j = i + 1; j < m && e.q[order[j]] == e.q[order[i]]; j++) e.twin[order[j - 1]] = order[j];
         e.twin[order[j - 1]] = order[i];
     }
-    for (int32_t k = 0; k < m; k++) lookat(e, k);
     std::vector<Tri> tris;
     auto emit = [&](int32_t k) {
         Tri t = {loop[e.prev[k]], loop[k], loop[e.next[k]]};
@@ -306,22 +335,22 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
     };
     int32_t k = 1 % m, stop = k;
     while (e.left > 3) {
-        if (noarea(w, {loop[e.prev[k]], loop[k], loop[e.next[k]]})) {   // covers nothing
-            k = stop = clip(e, k);
+        if (noarea(w, {loop[e.prev[k]], loop[k], loop[e.next[k]]})) {
+            k = stop = clip(w, loop, e, k);
             continue;
         }
         if (isear(e, k)) {
             emit(k);
-            k = stop = clip(e, k);
+            k = stop = clip(w, loop, e, k);
             continue;
         }
         k = e.next[k];
         if (k != stop) continue;
         k = fallback(e, k);
         emit(k);
-        k = stop = clip(e, k);
+        k = stop = clip(w, loop, e, k);
     }
-    emit(k);
+    if (e.left == 3) emit(k);
     return tris;
 }
 

@@ -128,19 +128,18 @@ std::string polygonobj(const std::vector<Corner> &corners)
     return t + f + "\n";
 }
 
-// Area of face f of s (half the length of its Newell vector).
-double facearea(const Scene &s, size_t f)
+// Twice the area of face f of s, as a vector along its normal (Newell's), in a[0..2].
+void facenormal(const Scene &s, size_t f, double *a)
 {
     const float *v = &s.verts[3 * (size_t)s.starts[f]];
     int n = s.starts[f + 1] - s.starts[f];
-    double a[3] = {0, 0, 0};
+    a[0] = a[1] = a[2] = 0;
     for (int i = 0; i < n; i++) {
         const float *p = v + 3 * i, *q = v + 3 * ((i + 1) % n);
         a[0] += ((double)p[1] - q[1]) * ((double)p[2] + q[2]);
         a[1] += ((double)p[2] - q[2]) * ((double)p[0] + q[0]);
         a[2] += ((double)p[0] - q[0]) * ((double)p[1] + q[1]);
     }
-    return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) / 2;
 }
 
 // Whether (x, y) lies inside the shadow of face f on the xy plane (the face is convex: every
@@ -196,9 +195,10 @@ std::vector<Corner> tiltedl()
 
 }  // namespace
 
-// Each polygon imported: the faces cover its shadow once (sampled on a grid), no face is
-// larger than the pass takes, every face of more than three corners is one the pass's fan
-// draws, and the faces' areas add up to the polygon's.
+// Each polygon (all turn counter-clockwise seen from above) imported: the faces cover its
+// shadow once (sampled on a grid), no face is larger than the pass takes, every face of more
+// than three corners is one the pass's fan draws, each turns the polygon's way, and the faces'
+// areas add up to the polygon's.
 TEST(Importer, PolygonsStayWholeOrBecomeConvexPieces)
 {
     struct Case {
@@ -218,6 +218,15 @@ TEST(Importer, PolygonsStayWholeOrBecomeConvexPieces)
         {"square with a hole joined to its outline",
          {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}, {1, 1, 0}},
          4, 8, 8},
+        {"four cells in a chain touching at corners",
+         {{3, 3, 0}, {4, 3, 0}, {4, 2, 0}, {5, 2, 0}, {5, 1, 0}, {6, 1, 0}, {6, 2, 0}, {5, 2, 0},
+          {5, 3, 0}, {4, 3, 0}, {4, 4, 0}, {5, 4, 0}, {5, 5, 0}, {4, 5, 0}, {4, 4, 0}, {3, 4, 0}},
+         4, 4, 4},
+        {"eight cells touching at corners",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 2, 0}, {4, 2, 0}, {4, 3, 0},
+          {4, 4, 0}, {4, 5, 0}, {3, 5, 0}, {3, 4, 0}, {2, 4, 0}, {2, 3, 0}, {2, 2, 0}, {1, 2, 0},
+          {1, 3, 0}, {0, 3, 0}, {0, 2, 0}, {1, 2, 0}, {1, 1, 0}, {0, 1, 0}},
+         3, 8, 8},
         {"comb of 40 teeth", comb(40), 40, 80, 60},
         {"comb of 1500 teeth", comb(1500), 1500, 3000, 2250},
         {"circle of more corners than a face may hold", circle(FACE_MAXVERTS + 100), 1, 2, M_PI},
@@ -242,7 +251,10 @@ TEST(Importer, PolygonsStayWholeOrBecomeConvexPieces)
             if (n > 3) {
                 EXPECT_TRUE(polyfannable(at.data(), n)) << "face " << f;
             }
-            area += facearea(s, f);
+            double a[3];
+            facenormal(s, (size_t)f, a);
+            EXPECT_GT(a[2], 0) << "face " << f;
+            area += std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) / 2;
         }
         if (c.area > 0) {
             EXPECT_NEAR(area, c.area, 1e-5 * c.area);
