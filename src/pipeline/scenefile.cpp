@@ -31,6 +31,17 @@ void sceneaddface(Scene &s, int16_t colour, const float *xyz, int n)
     s.starts.push_back(s.starts.back() + n);
 }
 
+void sceneaddfan(Scene &s, int16_t colour, const float *xyz, int32_t n)
+{
+    std::vector<float> piece;
+    for (int32_t start = 1, end; start + 1 < n; start = end) {
+        end = face_piece_end(n, start, FACE_MAXVERTS);
+        piece.assign(xyz, xyz + 3);
+        piece.insert(piece.end(), xyz + 3 * start, xyz + 3 * (end + 1));
+        sceneaddface(s, colour, piece.data(), (int)(piece.size() / 3));
+    }
+}
+
 int32_t scenefaces(const Scene &s)
 {
     return (int32_t)s.colours.size();

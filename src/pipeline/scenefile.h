@@ -88,6 +88,9 @@ struct Scene {
 // Faces of a Scene
 void sceneinit(Scene &s);                                   // empties s
 void sceneaddface(Scene &s, int16_t colour, const float *xyz, int n);  // one face of n vertices
+// One face of n vertices of any size: one larger than a face may be becomes pieces sharing
+// its first vertex, whose fans are the triangles of the whole face's fan.
+void sceneaddfan(Scene &s, int16_t colour, const float *xyz, int32_t n);
 int32_t scenefaces(const Scene &s);                         // number of faces
 // Makes a stored name (kNameSize bytes) in out: name upper-cased, blanks turned to '_', cut
 // to 8 characters, and given a numbered ending when it would equal one of the n names

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include "geometry/faceblock.h"
 #include "platform/platfile.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
@@ -222,15 +221,7 @@ int16_t stface(Parser &p)
                     std::to_string(xyz.size()) + " numbers");
     if (n < 3) return fail(p, "a face needs at least three vertices, found " + std::to_string(n));
     if (n > INT32_MAX / 3) return fail(p, "a face has too many vertices");
-    // A face larger than the pass takes becomes pieces sharing its first vertex: the
-    // triangles are those the pass would fan the whole face into.
-    std::vector<float> piece;
-    for (int32_t s = 1, e; s + 1 < (int32_t)n; s = e) {
-        e = face_piece_end((int32_t)n, s, FACE_MAXVERTS);
-        piece.assign(xyz.begin(), xyz.begin() + 3);
-        piece.insert(piece.end(), xyz.begin() + 3 * s, xyz.begin() + 3 * (e + 1));
-        sceneaddface(*p.scene, colour, piece.data(), (int)(piece.size() / 3));
-    }
+    sceneaddfan(*p.scene, colour, xyz.data(), (int32_t)n);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // importer.cpp -- IMPORTER: model files read with assimp into a Scene.
-// The node tree is walked with each node's world transform; every triangle becomes a face
-// coloured from its material; cameras and lights found at nodes become views and lights.
+// The node tree is walked with each node's world transform; every polygon becomes a face
+// coloured from its material (or planar convex pieces, POLYSPLIT, where the pass could not
+// draw it whole); cameras and lights found at nodes become views and lights.
 // Everything is first gathered in a scratch Scene, so a failure leaves the caller's alone.
 // The library reads the file in a child process (CHILD): a file that crashes it or never ends
 // becomes a reason, and the scratch Scene comes back through a pipe as one record.
@@ -21,6 +22,7 @@
 #include "platform/breaks.h"
 #include "platform/child.h"
 #include "services/outname.h"
+#include "services/polysplit.h"
 #include "base/flags.h"
 #include "platform/dos.h"
 #include "drivers/keyboard.h"
@@ -91,12 +93,35 @@ bool placesstorable(const Scene &add)
     return true;
 }
 
+// Adds one polygon of the file (n corners, drawing coordinates rounded to singles) as faces:
+// whole when the pass's fan from its first corner draws it, else in planar convex pieces.
+void addpolygon(Scene &s, int16_t colour, const std::vector<float> &xyz, PolyPieces &pieces)
+{
+    int32_t n = (int32_t)(xyz.size() / 3);
+    if (n == 3) {
+        sceneaddface(s, colour, xyz.data(), 3);
+        return;
+    }
+    std::vector<double> at(xyz.begin(), xyz.end());
+    polysplit(at.data(), n, pieces);
+    std::vector<float> face;
+    for (size_t p = 0; p + 1 < pieces.starts.size(); p++) {
+        face.clear();
+        for (int32_t k = pieces.starts[p]; k < pieces.starts[p + 1]; k++) {
+            const float *v = &xyz[3 * (size_t)pieces.corners[k]];
+            face.insert(face.end(), v, v + 3);
+        }
+        sceneaddfan(s, colour, face.data(), pieces.starts[p + 1] - pieces.starts[p]);
+    }
+}
+
 // False when a vertex cannot be stored (not a number, or too large once scaled).
 bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
 {
     int16_t colour = w.opt->colour >= 0 ? w.opt->colour
                      : mesh->mMaterialIndex < w.colours.size() ? w.colours[mesh->mMaterialIndex] : 7;
     std::vector<float> xyz;
+    PolyPieces pieces;
     for (unsigned f = 0; f < mesh->mNumFaces; f++) {
         const aiFace &face = mesh->mFaces[f];
         if (face.mNumIndices < 3) continue;   // points and lines have no surface
@@ -107,7 +132,7 @@ bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
             if (!pointstorable(p)) return false;
             xyz.insert(xyz.end(), {(float)p[0], (float)p[1], (float)p[2]});
         }
-        sceneaddface(*w.out, colour, xyz.data(), (int)face.mNumIndices);
+        addpolygon(*w.out, colour, xyz, pieces);
     }
     return true;
 }
@@ -270,7 +295,7 @@ namespace {
 int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
 {
     Assimp::Importer importer;
-    const aiScene *ai = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    const aiScene *ai = importer.ReadFile(path, aiProcess_SortByPType | aiProcess_ValidateDataStructure);
     if (!ai || !ai->mRootNode) {
         const char *why = importer.GetErrorString();
         err = why && *why ? why : "not a model file this program can read";

@@ -1,5 +1,6 @@
 // importer.h -- IMPORTER: model files read with assimp into a Scene, for the drawing's
-// `mesh` statement. Faces are triangulated; a material's diffuse colour becomes the nearest
+// `mesh` statement. Each polygon of the file stays one face where it is planar and convex,
+// else it becomes planar convex pieces; a material's diffuse colour becomes the nearest
 // colour number unless a colour is given; y-up files are turned z-up; the file's cameras
 // and lights become views and lights of the scene.
 #pragma once

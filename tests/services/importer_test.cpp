@@ -1,6 +1,8 @@
-// importer_test.cpp -- model files through assimp: an OBJ of our own with materials, and the
-// cameras and lights of Collada and glTF test models (Debian's assimp-testmodels).
+// importer_test.cpp -- model files through assimp: an OBJ of our own with materials, polygons
+// kept whole or cut into convex pieces, and the cameras and lights of Collada and glTF test
+// models (Debian's assimp-testmodels).
 #include <gtest/gtest.h>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -11,7 +13,9 @@
 #include "pipeline/colour.h"
 #include "testkit.h"
 #include "scene/drwload.h"
+#include "geometry/faceblock.h"
 #include "services/importer.h"
+#include "services/polysplit.h"
 #include "shell/globals.h"
 
 using namespace facet;
@@ -75,23 +79,23 @@ TEST(Importer, NearestColourNumber)
     EXPECT_EQ(nearestcolour(0, 0, 0), 0);
 }
 
-TEST(Importer, ObjWithMaterialsTriangulatedTurnedAndScaled)
+TEST(Importer, ObjWithMaterialsTurnedAndScaled)
 {
     std::string dir = writeobj();
     Scene s;
     std::string err;
     MeshOptions opt;
     ASSERT_EQ(meshimport((dir + "/two.obj").c_str(), opt, s, err), 1) << err;
-    ASSERT_EQ(scenefaces(s), 3);   // the square is cut in two
-    for (size_t f = 0; f < 3; f++) EXPECT_EQ(s.starts[f + 1] - s.starts[f], 3);
+    ASSERT_EQ(scenefaces(s), 2);   // the square stays one face
+    EXPECT_EQ(s.starts[1] - s.starts[0], 3);
+    EXPECT_EQ(s.starts[2] - s.starts[1], 4);
     double red[3], green[3];
     shown(s.colours[0], red);
-    shown(s.colours[2], green);
+    shown(s.colours[1], green);
     EXPECT_GT(red[0], 0.5);
     EXPECT_LT(red[1], 0.3);
     EXPECT_GT(green[1], 0.5);
     EXPECT_LT(green[0], 0.3);
-    EXPECT_EQ(s.colours[1], s.colours[2]);
     EXPECT_FLOAT_EQ(zmax(s), 2.0f);   // y up in the file is z up here
     EXPECT_FLOAT_EQ(s.verts[3 * 2 + 1], 1.0f);   // z = -1 in the file is y = +1
 
@@ -103,6 +107,192 @@ TEST(Importer, ObjWithMaterialsTriangulatedTurnedAndScaled)
     EXPECT_FLOAT_EQ(zmax(z), 0.0f);
     EXPECT_FLOAT_EQ(z.verts[3 * 1 + 0], 10.0f);
     for (int16_t c : z.colours) EXPECT_EQ(c, 42);
+}
+
+// ---- Polygons: whole where the pass's fan draws them, else convex pieces ------------------
+
+namespace {
+
+using Corner = std::array<double, 3>;
+
+// An OBJ file of one polygon, its corners in order (every corner a vertex of its own).
+std::string polygonobj(const std::vector<Corner> &corners)
+{
+    std::string t, f = "f";
+    char line[96];
+    for (size_t i = 0; i < corners.size(); i++) {
+        std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", corners[i][0], corners[i][1], corners[i][2]);
+        t += line;
+        f += " " + std::to_string(i + 1);
+    }
+    return t + f + "\n";
+}
+
+// Twice the area of face f of s, as a vector along its normal (Newell's), in a[0..2].
+void facenormal(const Scene &s, size_t f, double *a)
+{
+    const float *v = &s.verts[3 * (size_t)s.starts[f]];
+    int n = s.starts[f + 1] - s.starts[f];
+    a[0] = a[1] = a[2] = 0;
+    for (int i = 0; i < n; i++) {
+        const float *p = v + 3 * i, *q = v + 3 * ((i + 1) % n);
+        a[0] += ((double)p[1] - q[1]) * ((double)p[2] + q[2]);
+        a[1] += ((double)p[2] - q[2]) * ((double)p[0] + q[0]);
+        a[2] += ((double)p[0] - q[0]) * ((double)p[1] + q[1]);
+    }
+}
+
+// Whether (x, y) lies inside the shadow of face f on the xy plane (the face is convex: every
+// side sees the point on the same side).
+bool inface(const Scene &s, size_t f, double x, double y)
+{
+    const float *v = &s.verts[3 * (size_t)s.starts[f]];
+    int n = s.starts[f + 1] - s.starts[f], pos = 0, neg = 0;
+    for (int i = 0; i < n; i++) {
+        const float *p = v + 3 * i, *q = v + 3 * ((i + 1) % n);
+        double c = ((double)q[0] - p[0]) * (y - p[1]) - ((double)q[1] - p[1]) * (x - p[0]);
+        pos += c > 0, neg += c < 0;
+    }
+    return pos == 0 || neg == 0;
+}
+
+// Whether (x, y) lies inside the shadow of the polygon (even-odd rule).
+bool inpolygon(const std::vector<Corner> &c, double x, double y)
+{
+    bool in = false;
+    for (size_t i = 0, j = c.size() - 1; i < c.size(); j = i++)
+        if ((c[i][1] > y) != (c[j][1] > y) &&
+            x < c[j][0] + (y - c[j][1]) * (c[i][0] - c[j][0]) / (c[i][1] - c[j][1]))
+            in = !in;
+    return in;
+}
+
+// A comb: a bar 1 high along x with `teeth` triangular teeth on top (area 1.5 per tooth).
+std::vector<Corner> comb(int teeth)
+{
+    std::vector<Corner> c = {{0, 0, 0}, {(double)teeth, 0, 0}};
+    for (int i = teeth; i > 0; i--) c.push_back({(double)i, 2, 0}), c.push_back({i - 0.5, 1, 0});
+    c.push_back({0, 2, 0});
+    return c;
+}
+
+// A circle of n corners, radius 1.
+std::vector<Corner> circle(int n)
+{
+    std::vector<Corner> c;
+    for (int i = 0; i < n; i++)
+        c.push_back({std::cos(2 * M_PI * i / n), std::sin(2 * M_PI * i / n), 0});
+    return c;
+}
+
+// The L of three unit squares, tilted by 30 degrees about the x axis.
+std::vector<Corner> tiltedl()
+{
+    std::vector<Corner> c = {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}};
+    for (Corner &p : c) p = {p[0], p[1] * std::cos(M_PI / 6), p[1] * std::sin(M_PI / 6)};
+    return c;
+}
+
+}  // namespace
+
+// Each polygon (all turn counter-clockwise seen from above) imported: the faces cover its
+// shadow once (sampled on a grid), no face is larger than the pass takes, every face of more
+// than three corners is one the pass's fan draws, each turns the polygon's way, and the faces'
+// areas add up to the polygon's.
+TEST(Importer, PolygonsStayWholeOrBecomeConvexPieces)
+{
+    struct Case {
+        const char *name;
+        std::vector<Corner> corners;
+        int minfaces, maxfaces;   // faces expected
+        double area;              // the polygon's area; 0: not planar, not compared
+    } cases[] = {
+        {"convex quad", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 1, 1, 2},
+        {"concave L", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, 2, 2, 3},
+        {"tilted L", tiltedl(), 2, 2, 3},
+        {"non-planar quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0.5}, {0, 1, 0}}, 2, 2, 0},
+        {"repeated corner", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, 1, 1, 1},
+        {"corner on a side", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, 1, 1, 2},
+        {"squares touching at a corner",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {1, 2, 0}, {1, 1, 0}, {0, 1, 0}}, 2, 2, 2},
+        {"square with a hole joined to its outline",
+         {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}, {0, 0, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}, {2, 1, 0}, {1, 1, 0}},
+         4, 8, 8},
+        {"four cells in a chain touching at corners",
+         {{3, 3, 0}, {4, 3, 0}, {4, 2, 0}, {5, 2, 0}, {5, 1, 0}, {6, 1, 0}, {6, 2, 0}, {5, 2, 0},
+          {5, 3, 0}, {4, 3, 0}, {4, 4, 0}, {5, 4, 0}, {5, 5, 0}, {4, 5, 0}, {4, 4, 0}, {3, 4, 0}},
+         4, 4, 4},
+        {"eight cells touching at corners",
+         {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {3, 2, 0}, {4, 2, 0}, {4, 3, 0},
+          {4, 4, 0}, {4, 5, 0}, {3, 5, 0}, {3, 4, 0}, {2, 4, 0}, {2, 3, 0}, {2, 2, 0}, {1, 2, 0},
+          {1, 3, 0}, {0, 3, 0}, {0, 2, 0}, {1, 2, 0}, {1, 1, 0}, {0, 1, 0}},
+         3, 8, 8},
+        {"comb of 40 teeth", comb(40), 40, 80, 60},
+        {"comb of 1500 teeth", comb(1500), 1500, 3000, 2250},
+        {"circle of more corners than a face may hold", circle(FACE_MAXVERTS + 100), 1, 2, M_PI},
+    };
+    std::string dir = testkit::testdir("importer");
+    MeshOptions opt;
+    opt.up = 'z';
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        testkit::writefile(dir + "/poly.obj", polygonobj(c.corners));
+        Scene s;
+        std::string err;
+        ASSERT_EQ(meshimport((dir + "/poly.obj").c_str(), opt, s, err), 1) << err;
+        int faces = scenefaces(s);
+        EXPECT_GE(faces, c.minfaces);
+        EXPECT_LE(faces, c.maxfaces);
+        double area = 0;
+        for (int f = 0; f < faces; f++) {
+            int n = s.starts[f + 1] - s.starts[f];
+            EXPECT_LE(n, FACE_MAXVERTS);
+            std::vector<double> at(&s.verts[3 * (size_t)s.starts[f]], &s.verts[3 * (size_t)s.starts[f + 1]]);
+            if (n > 3) {
+                EXPECT_TRUE(polyfannable(at.data(), n)) << "face " << f;
+            }
+            double a[3];
+            facenormal(s, (size_t)f, a);
+            EXPECT_GT(a[2], 0) << "face " << f;
+            area += std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]) / 2;
+        }
+        if (c.area > 0) {
+            EXPECT_NEAR(area, c.area, 1e-5 * c.area);
+        }
+        double lo[2] = {1e30, 1e30}, hi[2] = {-1e30, -1e30};
+        for (const Corner &p : c.corners)
+            for (int a = 0; a < 2; a++) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+        int wrong = 0, steps = 61;
+        for (int i = 0; i < steps; i++)
+            for (int j = 0; j < steps; j++) {
+                double x = lo[0] + (hi[0] - lo[0]) * (i + 0.5123) / steps;
+                double y = lo[1] + (hi[1] - lo[1]) * (j + 0.4871) / steps;
+                int covered = 0;
+                for (int f = 0; f < faces; f++) covered += inface(s, (size_t)f, x, y);
+                wrong += covered != (inpolygon(c.corners, x, y) ? 1 : 0);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    // The convex quad keeps its corners in the file's order.
+    testkit::writefile(dir + "/quad.obj", polygonobj({{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}));
+    Scene q;
+    std::string err;
+    ASSERT_EQ(meshimport((dir + "/quad.obj").c_str(), opt, q, err), 1) << err;
+    ASSERT_EQ(q.verts.size(), 12u);
+    EXPECT_EQ(q.verts, (std::vector<float>{0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}));
+}
+
+// Polygons without area give no face; a file of nothing else is refused as holding none.
+TEST(Importer, PolygonsWithoutAreaGiveNoFace)
+{
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/flat.obj", "v 0 0 0\nv 1 0 0\nv 2 0 0\nv 3 0 0\nv 5 5 5\n"
+                                          "f 1 2 3 4\nf 5 5 5 5\nf 1 2 4 3\n");
+    Scene s;
+    std::string err;
+    MeshOptions opt;
+    EXPECT_EQ(meshimport((dir + "/flat.obj").c_str(), opt, s, err), 0);
+    EXPECT_NE(err.find("no faces"), std::string::npos) << err;
 }
 
 TEST(Importer, UnreadableFileLeavesTheSceneAlone)
