@@ -12,8 +12,8 @@
 //   -lines         also the line drawing: the share of drawn line pixels more than two pixels
 //                  from every boundary of two faces in the reference (an edge seen through a
 //                  face), and of boundary pixels that far from every line (an edge left out);
-//                  with -dump, VIEW-lines.png of the worst: red a line seen through a face,
-//                  blue an edge left out
+//                  with -dump, VIEW-lines.png of the worst (both counted): red a line seen
+//                  through a face, blue an edge left out
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
 //   -pictures DIR  a PNG of every view's render into DIR (VIEW.png)
 //   -only VIEW     that view alone
@@ -145,7 +145,7 @@ int main(int argc, char **argv)
     std::vector<View> views = o.ring || s.shots.empty() ? ringviews(s) : shots(s);
     stereoon = 0;
     std::printf("%s: %zu triangles%s\n", o.drawing, tris.size(), o.digits ? ", coordinates rounded" : "");
-    double worst = -1, linesworst = 0;
+    double worst = -1, linesworst = 0, linesdumped = -1;
     std::string worstname;
     Check worstcheck;
     bool failed = false;
@@ -167,7 +167,8 @@ int main(int argc, char **argv)
             std::printf("  %-12s %8.4f %% of line pixels off every edge (%ld of %ld), %.4f %% of edge pixels "
                         "without a line (%ld of %ld)\n",
                         "", off, l.off, l.drawn, missed, l.missed, l.boundary);
-            if (off > linesworst && !o.dump.empty()) {
+            if (off + missed > linesdumped && !o.dump.empty()) {
+                linesdumped = off + missed;
                 std::vector<uint32_t> up(l.picture.size());   // rows top down
                 for (int y = 0; y < o.h; y++)
                     std::copy_n(&l.picture[size_t(o.h - 1 - y) * o.w], o.w, &up[size_t(y) * o.w]);

@@ -409,14 +409,15 @@ inline std::vector<VecPt> linepoints(const std::vector<std::vector<VecPt>> &line
 // A line drawing against the reference of face numbers: pixels of drawn lines farther than
 // `reach` pixels from every boundary between two faces (or a face and the background) show
 // an edge where none is seen (or a face too small for the reference's rays); boundary pixels
-// that far from every drawn pixel are edges left out (tie pixels aside).
+// that far from every drawn pixel are edges left out (but for the outlines of ties: where two
+// faces lie at one depth, which shows is rounding).
 struct LineTally {
     long drawn = 0, off = 0, boundary = 0, missed = 0;
     std::vector<uint32_t> picture;   // boundaries grey, lines black, points off every edge red
 };
 inline LineTally checklines(const std::vector<VecPt> &pts, const Image &ref, int reach) {
     const int w = ref.w, h = ref.h;
-    auto grow = [&](const std::vector<char> &m) {
+    auto grow = [&](const std::vector<char> &m, int reach) {
         std::vector<char> g(m.size(), 0);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) {
@@ -444,7 +445,8 @@ inline LineTally checklines(const std::vector<VecPt> &pts, const Image &ref, int
     size_t at;
     for (const VecPt &p : pts)
         if (pixel(p, &at)) drawn[at] = 1;
-    std::vector<char> nearedge = grow(edge), neardrawn = grow(drawn);
+    std::vector<char> nearedge = grow(edge, reach), neardrawn = grow(drawn, reach);
+    std::vector<char> neartie = ref.tie.empty() ? std::vector<char>(edge.size(), 0) : grow(ref.tie, 1);
     t.picture.assign(edge.size(), 0xffffff);
     for (size_t k = 0; k < edge.size(); k++) {
         if (edge[k]) t.picture[k] = 0xc0c0c0;
@@ -458,7 +460,7 @@ inline LineTally checklines(const std::vector<VecPt> &pts, const Image &ref, int
         t.picture[k] = 0xff0000;
     }
     for (size_t k = 0; k < edge.size(); k++) {
-        if (!edge[k] || (!ref.tie.empty() && ref.tie[k])) continue;
+        if (!edge[k] || neartie[k]) continue;
         t.boundary++;
         if (neardrawn[k]) continue;
         t.missed++;
