@@ -1,6 +1,8 @@
 // vecsvg.cpp -- a VecPicture as SVG: one path per colour, its regions' rings as subpaths in
 // relative steps (even-odd fill), or the edges as stroked polylines.
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "drivers/vecout.h"
 
@@ -13,24 +15,27 @@ static void colour(std::string &s, uint32_t rgb) {
 }
 
 // One subpath: M x y, then steps of hundredths from the point before; z closes it when ring.
+// A point that rounds onto the one before is left out, and a subpath left with no step is not
+// written: "M x y l" without one is an error that stops a reader drawing the rest of the path.
 static void subpath(std::string &s, const std::vector<VecPt> &pts, bool ring) {
-    long px = 0, py = 0;
-    for (size_t k = 0; k < pts.size(); k++) {
-        long x = vechund(pts[k].x), y = vechund(pts[k].y);
-        if (k == 0) {
-            s += 'M';
-            vecnum(s, x);
-            s += ' ';
-            vecnum(s, y);
-            s += 'l';
-        } else {
-            if (x == px && y == py) continue;
-            if (k > 1 && x - px >= 0) s += ' ';
-            vecnum(s, x - px);
-            if (y - py >= 0) s += ' ';
-            vecnum(s, y - py);
-        }
-        px = x, py = y;
+    std::vector<std::pair<long, long>> at;
+    at.reserve(pts.size());
+    for (const VecPt &p : pts) {
+        std::pair<long, long> q{vechund(p.x), vechund(p.y)};
+        if (at.empty() || q != at.back()) at.push_back(q);
+    }
+    if (at.size() < (ring ? 3u : 2u)) return;
+    s += 'M';
+    vecnum(s, at[0].first);
+    s += ' ';
+    vecnum(s, at[0].second);
+    s += 'l';
+    for (size_t k = 1; k < at.size(); k++) {
+        long dx = at[k].first - at[k - 1].first, dy = at[k].second - at[k - 1].second;
+        if (k > 1 && dx >= 0) s += ' ';
+        vecnum(s, dx);
+        if (dy >= 0) s += ' ';
+        vecnum(s, dy);
     }
     if (ring) s += 'z';
 }

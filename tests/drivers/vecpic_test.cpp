@@ -329,6 +329,35 @@ TEST(VecFiles, LineDrawingsRead) {
     }
 }
 
+// A piece shorter than the hundredths the files give (an edge's end left beside a nearer face,
+// a sliver of a region) leaves the rest of its path whole: the line and region after it are
+// read and drawn.
+TEST(VecFiles, PiecesTooShortForTheirDigitsLeaveThePathWhole) {
+    testkit::TempDir dir("vecshort");
+    VecPicture pic;
+    pic.w = pic.h = 100;
+    pic.lines.shown = {{{10, 10}, {10.001, 10.002}}, {{10, 50}, {90, 50}}};
+    pic.regions.push_back({0xff0000, 0, {{{20, 20}, {20.001, 20}, {20, 20.002}}, {{20, 70}, {80, 70}, {80, 90}, {20, 90}}}});
+    for (bool lines : {true, false}) {
+        SCOPED_TRACE(lines);
+        VecStyle st;
+        st.lines = lines;
+        st.width = 2;
+        std::string text = vecsvg(pic, st);
+        EXPECT_EQ(text.find("lM"), std::string::npos) << text;
+        EXPECT_EQ(text.find("lz"), std::string::npos) << text;
+        std::string svg = dir.file("short.svg"), png = dir.file("short.png");
+        ASSERT_TRUE(vecsave(svg.c_str(), text, nullptr));
+        ASSERT_EQ(std::system(("rsvg-convert -o " + png + " " + svg).c_str()), 0);
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        ASSERT_TRUE(pngread(png.c_str(), w, h, rgb));
+        const uint8_t *p = &rgb[(size_t(lines ? 50 : 80) * w + 50) * 3];
+        if (lines) EXPECT_LT(p[0], 100);                  // the long line after the speck
+        else EXPECT_TRUE(p[0] > 200 && p[1] < 50);        // the rectangle after the sliver
+    }
+}
+
 // Readers forgive a broken cross-reference table; this checks it: every entry is 20 bytes and
 // points at its object, startxref at the table.
 TEST(VecFiles, PdfCrossReferencesHold) {
