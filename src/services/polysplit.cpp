@@ -356,7 +356,7 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
 
 // ---- Joining -----------------------------------------------------------------------------------
 
-// One side shared by two triangles, running from `from` to `to` in the first (place numbers).
+// One side shared by two pieces, running from `from` to `to` in the first (place numbers).
 struct Shared {
     double length;
     int32_t first, second, from, to;
@@ -376,8 +376,9 @@ Loop joinpieces(const Loop &a, const Loop &b, const std::vector<int32_t> &place,
     return joined;
 }
 
-// Drops the loop's k-th corner when it lies on the line of its neighbours, between them: the
-// end of a cut in the middle of a straight side of the joined piece.
+// Drops the loop's k-th corner when it lies on the line of its neighbours, between them (within
+// the loop's own corner tolerance): the end of a cut in the middle of a straight side of the
+// joined piece.
 void dropflat(const Work &w, Loop &loop, size_t k)
 {
     size_t m = loop.size();
@@ -386,73 +387,92 @@ void dropflat(const Work &w, Loop &loop, size_t k)
     double u[3], v[3];
     subvec(u, b, a, 3);
     subvec(v, c, b, 3);
-    if (dotp(u, v, 3) > 0 && corner(w, loop[(k + m - 1) % m], loop[k], loop[(k + 1) % m], nullptr) <= w.flat)
+    if (dotp(u, v, 3) > 0 &&
+        corner(w, loop[(k + m - 1) % m], loop[k], loop[(k + 1) % m], nullptr) <= tolerance(w, loopsize(w, loop), kPolyFlat))
         loop.erase(loop.begin() + (long)k);
 }
 
-// The sides that two triangles share, in opposite directions, longest first. Points at the
-// same place count as one, so that the cut of a polygon that touches itself (a hole joined
-// to its outline) is shared too.
-std::vector<Shared> sharedsides(const Work &w, const std::vector<Tri> &tris, std::vector<int32_t> &place)
+// The place number of each point: points at the same place share one.
+std::vector<int32_t> placesof(const Work &w)
 {
-    std::vector<int32_t> order(w.p.size());
+    std::vector<int32_t> order(w.p.size()), place(w.p.size(), 0);
     for (size_t i = 0; i < order.size(); i++) order[i] = (int32_t)i;
     std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return w.p[a] < w.p[b]; });
-    place.assign(w.p.size(), 0);
     for (size_t i = 1; i < order.size(); i++)
-        place[order[i]] = w.p[order[i]] == w.p[order[i - 1]] ? place[order[i - 1]] : (int32_t)i;
+        place[order[i]] = w.p[order[i]] == w.p[order[i - 1]] ? place[order[i - 1]] : place[order[i - 1]] + 1;
+    return place;
+}
+
+// The sides that exactly two pieces hold, in opposite directions, longest first. Points at
+// the same place count as one, so that the cut of a polygon that touches itself (a hole
+// joined to its outline) is shared too, as is the side of two faces that each have their own
+// vertices.
+std::vector<Shared> sharedsides(const Work &w, const std::vector<Loop> &pieces, const std::vector<int32_t> &place)
+{
     struct Side {
-        int32_t lo, hi, tri;
-        bool up;   // runs from lo to hi in its triangle
+        int32_t lo, hi, piece;   // place numbers of its ends, lower first
+        int32_t p, q;            // the points it runs from and to in its piece
     };
     std::vector<Side> sides;
-    for (size_t t = 0; t < tris.size(); t++)
-        for (int k = 0; k < 3; k++) {
-            int32_t a = place[tris[t][k]], b = place[tris[t][(k + 1) % 3]];
-            sides.push_back({std::min(a, b), std::max(a, b), (int32_t)t, a < b});
+    for (size_t t = 0; t < pieces.size(); t++)
+        for (size_t k = 0, m = pieces[t].size(); k < m; k++) {
+            int32_t p = pieces[t][k], q = pieces[t][(k + 1) % m];
+            sides.push_back({std::min(place[p], place[q]), std::max(place[p], place[q]), (int32_t)t, p, q});
         }
     std::sort(sides.begin(), sides.end(), [](const Side &x, const Side &y) {
-        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.tri < y.tri;
+        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.piece < y.piece;
     });
     std::vector<Shared> shared;
     for (size_t i = 0; i < sides.size();) {
         size_t j = i;
         while (j < sides.size() && sides[j].lo == sides[i].lo && sides[j].hi == sides[i].hi) j++;
-        if (j - i == 2 && sides[i].up != sides[i + 1].up) {
-            const Side &s = sides[i];
-            int32_t from = s.up ? s.lo : s.hi, to = s.up ? s.hi : s.lo;
-            shared.push_back({dist(w.p[order[s.lo]].data(), w.p[order[s.hi]].data(), 3), s.tri, sides[i + 1].tri, from, to});
-        }
+        const Side &s = sides[i], &t = sides[j - 1];
+        if (j - i == 2 && s.lo != s.hi && place[s.p] == place[t.q] && place[s.q] == place[t.p])
+            shared.push_back({dist(w.p[s.p].data(), w.p[s.q].data(), 3), s.piece, t.piece, place[s.p], place[s.q]});
         i = j;
     }
     std::stable_sort(shared.begin(), shared.end(), [](const Shared &x, const Shared &y) { return x.length > y.length; });
     return shared;
 }
 
-// The triangles joined into planar convex pieces where they can be (each pair of pieces
-// across one shared side at a time, longest first).
-std::vector<Loop> joined(const Work &w, const std::vector<Tri> &tris)
+// Whether the two pieces turn the same way (their normals point to the same side); a piece
+// without area turns either way.
+bool samefacing(const Work &w, const Loop &a, const Loop &b)
 {
-    std::vector<Loop> pieces;
-    std::vector<int32_t> owner(tris.size()), place;
-    for (size_t t = 0; t < tris.size(); t++) pieces.push_back({tris[t][0], tris[t][1], tris[t][2]}), owner[t] = (int32_t)t;
-    auto find = [&](int32_t t) {
-        while (owner[t] != t) t = owner[t] = owner[owner[t]];
-        return t;
-    };
-    for (const Shared &s : sharedsides(w, tris, place)) {
-        int32_t a = find(s.first), b = find(s.second);
-        if (a == b) continue;
-        Loop both = joinpieces(pieces[a], pieces[b], place, s.from, s.to);
-        if (both.empty()) continue;
-        dropflat(w, both, pieces[a].size() - 1);   // the cut's two ends: from, then to
-        dropflat(w, both, 0);
-        if (!fannable(w, both)) continue;
-        pieces[a] = std::move(both);
-        pieces[b].clear();
-        owner[b] = a;
+    double na[3], nb[3];
+    return !normalof(w, a, na) || !normalof(w, b, nb) || dotp(na, nb, 3) > 0;
+}
+
+// Neighbouring pieces joined into planar convex pieces of at most `most` corners where they
+// can be: each pair of pieces across one shared side at a time, longest first, over and over
+// until no more join.
+std::vector<Loop> joined(const Work &w, std::vector<Loop> pieces, int32_t most)
+{
+    std::vector<int32_t> place = placesof(w), owner;
+    for (bool again = true; again;) {
+        again = false;
+        owner.resize(pieces.size());
+        for (size_t t = 0; t < pieces.size(); t++) owner[t] = (int32_t)t;
+        auto find = [&](int32_t t) {
+            while (owner[t] != t) t = owner[t] = owner[owner[t]];
+            return t;
+        };
+        for (const Shared &s : sharedsides(w, pieces, place)) {
+            int32_t a = find(s.first), b = find(s.second);
+            // joined, they have the corners of both but the cut's ends once, two of which may go
+            if (a == b || (int64_t)pieces[a].size() + (int64_t)pieces[b].size() - 4 > most) continue;
+            Loop both = joinpieces(pieces[a], pieces[b], place, s.from, s.to);
+            if (both.empty()) continue;
+            dropflat(w, both, pieces[a].size() - 1);   // the cut's two ends: from, then to
+            dropflat(w, both, 0);
+            if ((int64_t)both.size() > most || !fannable(w, both) || !samefacing(w, pieces[a], pieces[b])) continue;
+            pieces[a] = std::move(both);
+            pieces[b].clear();
+            owner[b] = a;
+            again = true;
+        }
+        std::erase_if(pieces, [](const Loop &l) { return l.empty(); });
     }
-    std::erase_if(pieces, [](const Loop &l) { return l.empty(); });
     return pieces;
 }
 
@@ -476,7 +496,20 @@ void polysplit(const double *xyz, int32_t n, PolyPieces &out)
         addpiece(out, loop);
         return;
     }
-    for (const Loop &piece : joined(w, earclip(w, loop, normal))) addpiece(out, piece);
+    std::vector<Loop> tris;
+    for (const Tri &t : earclip(w, loop, normal)) tris.push_back({t[0], t[1], t[2]});
+    for (const Loop &piece : joined(w, std::move(tris), INT32_MAX)) addpiece(out, piece);
+}
+
+void polyjoin(const double *xyz, int32_t n, PolyPieces &pieces, int32_t most)
+{
+    Work w = workof(xyz, n);
+    std::vector<Loop> loops;
+    for (size_t p = 0; p + 1 < pieces.starts.size(); p++)
+        loops.emplace_back(pieces.corners.begin() + pieces.starts[p], pieces.corners.begin() + pieces.starts[p + 1]);
+    pieces.corners.clear();
+    pieces.starts.assign(1, 0);
+    for (const Loop &piece : joined(w, std::move(loops), most)) addpiece(pieces, piece);
 }
 
 bool polyfannable(const double *xyz, int32_t n)
