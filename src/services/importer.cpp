@@ -318,7 +318,7 @@ namespace {
 int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
 {
     Assimp::Importer importer;
-    const aiScene *ai = importer.ReadFile(path, aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    const aiScene *ai = importer.ReadFile(path, aiProcess_ValidateDataStructure);
     if (!ai || !ai->mRootNode) {
         const char *why = importer.GetErrorString();
         err = why && *why ? why : "not a model file this program can read";

@@ -556,7 +556,8 @@ bool mayjoin(const Work &w, const Shape &sa, const Shape &sb, const Cut &cut, do
 
 // Neighbouring pieces joined into planar convex pieces of at most `most` corners where they
 // can be: each pair of pieces across one shared side at a time, longest first, and again
-// over the sides of pieces that grew until no more join.
+// over the sides of pieces that grew until no more join (with the sides found anew where a
+// join dropped a corner, which makes a new side: the pieces of a fan round a centre).
 std::vector<Loop> joined(const Work &w, std::vector<Loop> pieces, int32_t most)
 {
     std::vector<int32_t> place = placesof(w), owner(pieces.size());
@@ -570,6 +571,7 @@ std::vector<Loop> joined(const Work &w, std::vector<Loop> pieces, int32_t most)
     };
     Loop both;
     for (int32_t round = 1, again = 1; again; round++) {
+        bool dropped = false;
         again = 0;
         for (const Shared &s : shared) {
             int32_t a = find(s.first), b = find(s.second);
@@ -587,6 +589,7 @@ std::vector<Loop> joined(const Work &w, std::vector<Loop> pieces, int32_t most)
             dropflat(w, both, na - 1, tolerance(w, size, kPolyFlat));   // the cut's two ends: from, then to
             dropflat(w, both, 0, tolerance(w, size, kPolyFlat));
             if ((int64_t)both.size() > most || !fannable(w, both)) continue;
+            dropped = dropped || both.size() < cut.m;
             std::swap(pieces[a], both);
             shape[a] = shapeof(w, pieces[a]);
             pieces[b].clear();
@@ -594,6 +597,7 @@ std::vector<Loop> joined(const Work &w, std::vector<Loop> pieces, int32_t most)
             grew[a] = round;
             again = 1;
         }
+        if (dropped) shared = sharedsides(w, pieces, place);
     }
     std::erase_if(pieces, [](const Loop &l) { return l.empty(); });
     return pieces;
