@@ -318,6 +318,8 @@ namespace {
 int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
 {
     Assimp::Importer importer;
+    // Each mesh of the file stays one (its triangles and polygons together, so that they may
+    // join); its points and lines are left out face by face.
     const aiScene *ai = importer.ReadFile(path, aiProcess_ValidateDataStructure);
     if (!ai || !ai->mRootNode) {
         const char *why = importer.GetErrorString();

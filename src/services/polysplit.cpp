@@ -23,7 +23,7 @@ using Tri = std::array<int32_t, 3>;
 struct Work {
     std::vector<Point> p;   // the points, moved so that their box is centred on the origin
     double noise;           // what single-precision coordinates may be off by (a length)
-    double flat;            // corner tolerance of the whole polygon (a length)
+    double flat;            // corner tolerance of the whole polygon or mesh (a length)
 };
 
 // The box of the loop's points, lo and hi (empty: lo above hi).
