@@ -23,6 +23,18 @@ double dotp(const double *a, const double *b, int16_t n);
 void cross(double *dst, const double *u, const double *v, int16_t n);
 void scal(double *dst, double f, const double *src, int16_t n);
 
+// The same for 3 components, inline for inner loops (same results)
+inline void subvec3(double *dst, const double *a, const double *b)
+{
+    dst[0] = a[0] - b[0], dst[1] = a[1] - b[1], dst[2] = a[2] - b[2];
+}
+inline double dotp3(const double *a, const double *b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline void cross3(double *dst, const double *u, const double *v)
+{
+    double x = u[1] * v[2] - u[2] * v[1], y = u[2] * v[0] - u[0] * v[2], z = u[0] * v[1] - u[1] * v[0];
+    dst[0] = x, dst[1] = y, dst[2] = z;
+}
+
 // Lengths
 double absv(const double *v, int16_t n);
 double fabsv(const double *v, int16_t n);                               // same as absv

@@ -1,7 +1,9 @@
 // importer.cpp -- IMPORTER: model files read with assimp into a Scene.
 // The node tree is walked with each node's world transform; every polygon becomes a face
 // coloured from its material (or planar convex pieces, POLYSPLIT, where the pass could not
-// draw it whole); cameras and lights found at nodes become views and lights.
+// draw it whole), and neighbouring faces of one mesh that lie flat side by side are joined
+// where the joined face is still convex; cameras and lights found at nodes become views and
+// lights.
 // Everything is first gathered in a scratch Scene, so a failure leaves the caller's alone.
 // The library reads the file in a child process (CHILD): a file that crashes it or never ends
 // becomes a reason, and the scratch Scene comes back through a pipe as one record.
@@ -23,6 +25,7 @@
 #include "platform/child.h"
 #include "services/outname.h"
 #include "services/polysplit.h"
+#include "geometry/faceblock.h"
 #include "base/flags.h"
 #include "platform/dos.h"
 #include "drivers/keyboard.h"
@@ -93,25 +96,44 @@ bool placesstorable(const Scene &add)
     return true;
 }
 
-// Adds one polygon of the file (n corners, drawing coordinates rounded to singles) as faces:
-// whole when the pass's fan from its first corner draws it, else in planar convex pieces.
-void addpolygon(Scene &s, int16_t colour, const std::vector<float> &xyz, PolyPieces &pieces)
+// The faces of one mesh as they are gathered: the corners of its polygons (drawing coordinates
+// rounded to singles), and the faces as lists of those corners.
+struct MeshFaces {
+    std::vector<float> xyz;
+    PolyPieces faces;
+};
+
+// Adds one polygon of the file, whose n corners are the last of m.xyz: whole when the pass's
+// fan from its first corner draws it, else in planar convex pieces.
+void addpolygon(MeshFaces &m, int32_t n, PolyPieces &pieces)
 {
-    int32_t n = (int32_t)(xyz.size() / 3);
+    int32_t base = (int32_t)(m.xyz.size() / 3) - n;
     if (n == 3) {
-        sceneaddface(s, colour, xyz.data(), 3);
+        m.faces.corners.insert(m.faces.corners.end(), {base, base + 1, base + 2});
+        m.faces.starts.push_back((int32_t)m.faces.corners.size());
         return;
     }
-    std::vector<double> at(xyz.begin(), xyz.end());
+    std::vector<double> at(m.xyz.end() - 3 * n, m.xyz.end());
     polysplit(at.data(), n, pieces);
-    std::vector<float> face;
     for (size_t p = 0; p + 1 < pieces.starts.size(); p++) {
+        for (int32_t k = pieces.starts[p]; k < pieces.starts[p + 1]; k++) m.faces.corners.push_back(base + pieces.corners[k]);
+        m.faces.starts.push_back((int32_t)m.faces.corners.size());
+    }
+}
+
+// The mesh's faces joined where they lie flat side by side, then added to the scene.
+void addfaces(Scene &s, int16_t colour, MeshFaces &m)
+{
+    std::vector<double> at(m.xyz.begin(), m.xyz.end());
+    polyjoin(at.data(), (int32_t)(at.size() / 3), m.faces, FACE_MAXVERTS);
+    std::vector<float> face;
+    for (size_t p = 0; p + 1 < m.faces.starts.size(); p++) {
         face.clear();
-        for (int32_t k = pieces.starts[p]; k < pieces.starts[p + 1]; k++) {
-            const float *v = &xyz[3 * (size_t)pieces.corners[k]];
+        for (int32_t k = m.faces.starts[p]; k < m.faces.starts[p + 1]; k++) {
+            const float *v = &m.xyz[3 * (size_t)m.faces.corners[k]];
             face.insert(face.end(), v, v + 3);
         }
-        sceneaddfan(s, colour, face.data(), pieces.starts[p + 1] - pieces.starts[p]);
+        sceneaddfan(s, colour, face.data(), m.faces.starts[p + 1] - m.faces.starts[p]);
     }
 }
 
@@ -120,20 +142,21 @@ bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
 {
     int16_t colour = w.opt->colour >= 0 ? w.opt->colour
                      : mesh->mMaterialIndex < w.colours.size() ? w.colours[mesh->mMaterialIndex] : 7;
-    std::vector<float> xyz;
+    MeshFaces m;
+    m.faces.starts.assign(1, 0);
     PolyPieces pieces;
     for (unsigned f = 0; f < mesh->mNumFaces; f++) {
         const aiFace &face = mesh->mFaces[f];
         if (face.mNumIndices < 3) continue;   // points and lines have no surface
-        xyz.clear();
         for (unsigned i = 0; i < face.mNumIndices; i++) {
             double p[3];
             todrawing(w, world * mesh->mVertices[face.mIndices[i]], p);
             if (!pointstorable(p)) return false;
-            xyz.insert(xyz.end(), {(float)p[0], (float)p[1], (float)p[2]});
+            m.xyz.insert(m.xyz.end(), {(float)p[0], (float)p[1], (float)p[2]});
         }
-        addpolygon(*w.out, colour, xyz, pieces);
+        addpolygon(m, (int32_t)face.mNumIndices, pieces);
     }
+    addfaces(*w.out, colour, m);
     return true;
 }
 
@@ -295,7 +318,9 @@ namespace {
 int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
 {
     Assimp::Importer importer;
-    const aiScene *ai = importer.ReadFile(path, aiProcess_SortByPType | aiProcess_ValidateDataStructure);
+    // Each mesh of the file stays one (its triangles and polygons together, so that they may
+    // join); its points and lines are left out face by face.
+    const aiScene *ai = importer.ReadFile(path, aiProcess_ValidateDataStructure);
     if (!ai || !ai->mRootNode) {
         const char *why = importer.GetErrorString();
         err = why && *why ? why : "not a model file this program can read";

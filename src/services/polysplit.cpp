@@ -1,10 +1,12 @@
 // polysplit.cpp -- POLYSPLIT: model polygons cut into planar convex pieces.
-// Sections: the polygon at work; the fan test; dropping corners; ear clipping; joining.
+// Sections: the polygon at work; the fan test; dropping corners; ear clipping; joining (of a
+// polygon's triangles, or of a mesh's faces).
 #include "services/polysplit.h"
 #include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include "geometry/vgeom.h"
 
@@ -21,17 +23,31 @@ using Tri = std::array<int32_t, 3>;
 struct Work {
     std::vector<Point> p;   // the points, moved so that their box is centred on the origin
     double noise;           // what single-precision coordinates may be off by (a length)
-    double flat;            // corner tolerance of the whole polygon (a length)
+    double flat;            // corner tolerance of the whole polygon or mesh (a length)
 };
 
-// The size of the loop's box (its diagonal).
-double loopsize(const Work &w, const Loop &loop)
+// The box of the loop's points, lo and hi (empty: lo above hi).
+void loopbox(const Work &w, const Loop &loop, double *lo, double *hi)
 {
-    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300}, d2 = 0;
+    for (int a = 0; a < 3; a++) lo[a] = 1e300, hi[a] = -1e300;
     for (int32_t i : loop)
         for (int a = 0; a < 3; a++) lo[a] = std::min(lo[a], w.p[i][a]), hi[a] = std::max(hi[a], w.p[i][a]);
-    for (int a = 0; a < 3; a++) d2 += loop.empty() ? 0 : (hi[a] - lo[a]) * (hi[a] - lo[a]);
+}
+
+// The size of a box (its diagonal; 0 when empty).
+double boxsize(const double *lo, const double *hi)
+{
+    double d2 = 0;
+    for (int a = 0; a < 3; a++) d2 += lo[a] > hi[a] ? 0 : (hi[a] - lo[a]) * (hi[a] - lo[a]);
     return std::sqrt(d2);
+}
+
+// The size of the loop's box.
+double loopsize(const Work &w, const Loop &loop)
+{
+    double lo[3], hi[3];
+    loopbox(w, loop, lo, hi);
+    return boxsize(lo, hi);
 }
 
 // A tolerance: the factor f times a size, at least the points' noise.
@@ -62,13 +78,13 @@ Work workof(const double *xyz, int32_t n)
 double corner(const Work &w, int32_t a, int32_t b, int32_t c, const double *n)
 {
     double u[3], v[3], s[3], x[3];
-    subvec(u, w.p[b].data(), w.p[a].data(), 3);
-    subvec(v, w.p[c].data(), w.p[b].data(), 3);
-    subvec(s, w.p[c].data(), w.p[a].data(), 3);
-    cross(x, u, v, 3);
-    double side = std::max({absv(u, 3), absv(v, 3), absv(s, 3)});
+    subvec3(u, w.p[b].data(), w.p[a].data());
+    subvec3(v, w.p[c].data(), w.p[b].data());
+    subvec3(s, w.p[c].data(), w.p[a].data());
+    cross3(x, u, v);
+    double side = std::sqrt(std::max({dotp3(u, u), dotp3(v, v), dotp3(s, s)}));
     if (side <= 0) return 0;
-    return (n ? dotp(x, n, 3) : absv(x, 3)) / side;
+    return (n ? dotp3(x, n) : std::sqrt(dotp3(x, x))) / side;
 }
 
 // A triangle whose corners lie on one line (to the precision of the arithmetic). Thin ones are
@@ -82,29 +98,37 @@ bool noarea(const Work &w, const Tri &t)
     return absv(x, 3) <= 1e-12 * std::max(dotp(u, u, 3), dotp(v, v, 3));
 }
 
-// Unit normal n of the loop, about which it turns left (Newell's); for a loop whose turns
-// cancel (a figure of eight) that of its sharpest corner. False when the loop has no area.
-bool normalof(const Work &w, const Loop &loop, double *n)
+// Newell's normal of the loop in n, about which it turns left, as long as twice its area.
+void newell(const Work &w, const Loop &loop, double *n)
 {
     size_t m = loop.size();
-    double best[3] = {0, 0, 0}, bestlen = 0;
     n[0] = n[1] = n[2] = 0;
     for (size_t i = 0; i < m; i++) {
         const double *p = w.p[loop[i]].data(), *q = w.p[loop[(i + 1) % m]].data();
         n[0] += (p[1] - q[1]) * (p[2] + q[2]);
         n[1] += (p[2] - q[2]) * (p[0] + q[0]);
         n[2] += (p[0] - q[0]) * (p[1] + q[1]);
-        double u[3], v[3], x[3];
-        subvec(u, q, p, 3);
-        subvec(v, w.p[loop[(i + 2) % m]].data(), q, 3);
-        cross(x, u, v, 3);
-        if (absv(x, 3) > bestlen) bestlen = absv(x, 3), std::copy(x, x + 3, best);
     }
+}
+
+// Unit normal n of the loop, about which it turns left (Newell's); for a loop whose turns
+// cancel (a figure of eight) that of its sharpest corner. False when the loop has no area.
+bool normalof(const Work &w, const Loop &loop, double *n)
+{
+    size_t m = loop.size();
+    newell(w, loop, n);
     double len = absv(n, 3), least = w.flat * w.flat;
     if (len <= least) {
-        if (bestlen <= least) return false;
-        std::copy(best, best + 3, n);
-        len = bestlen;
+        double bestlen2 = 0;   // the sharpest corner's cross product, its length squared, in n
+        for (size_t i = 0; i < m; i++) {
+            double u[3], v[3], x[3];
+            subvec(u, w.p[loop[(i + 1) % m]].data(), w.p[loop[i]].data(), 3);
+            subvec(v, w.p[loop[(i + 2) % m]].data(), w.p[loop[(i + 1) % m]].data(), 3);
+            cross(x, u, v, 3);
+            if (dotp(x, x, 3) > bestlen2) bestlen2 = dotp(x, x, 3), std::copy(x, x + 3, n);
+        }
+        if (bestlen2 <= least * least) return false;
+        len = std::sqrt(bestlen2);
     }
     scal(n, 1 / len, n, 3);
     return true;
@@ -126,13 +150,13 @@ bool fannable(const Work &w, const Loop &loop)
     for (size_t i = 0; i < m; i++) {
         int32_t a = loop[(i + m - 1) % m], b = loop[i], d = loop[(i + 1) % m];
         double e[3], u[3], v[3], x[3];
-        subvec(e, w.p[b].data(), c, 3);
-        if (std::fabs(dotp(e, n, 3)) > planar || corner(w, a, b, d, n) <= flat) return false;
+        subvec3(e, w.p[b].data(), c);
+        if (std::fabs(dotp3(e, n)) > planar || corner(w, a, b, d, n) <= flat) return false;
         if (m < 5) continue;   // four left turns, each less than a half turn, turn round once
-        subvec(u, w.p[b].data(), w.p[a].data(), 3);
-        subvec(v, w.p[d].data(), w.p[b].data(), 3);
-        cross(x, u, v, 3);
-        turned += std::atan2(dotp(x, n, 3), dotp(u, v, 3));
+        subvec3(u, w.p[b].data(), w.p[a].data());
+        subvec3(v, w.p[d].data(), w.p[b].data());
+        cross3(x, u, v);
+        turned += std::atan2(dotp3(x, n), dotp3(u, v));
     }
     return turned < 3 * std::numbers::pi;
 }
@@ -356,29 +380,44 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
 
 // ---- Joining -----------------------------------------------------------------------------------
 
-// One side shared by two triangles, running from `from` to `to` in the first (place numbers).
+// One side shared by two pieces, running from `from` to `to` in the first (place numbers).
 struct Shared {
     double length;
     int32_t first, second, from, to;
 };
 
-// The two pieces joined across their shared side (the first runs from -> to, the second
-// to -> from), or empty when they do not hold it.
-Loop joinpieces(const Loop &a, const Loop &b, const std::vector<int32_t> &place, int32_t from, int32_t to)
+// Where two pieces hold their shared side (the first runs from -> to, the second to -> from),
+// and the corners round it once they are joined across it.
+struct Cut {
+    size_t i, j;               // the side starts at a[i] and at b[j]
+    size_t m;                  // corners of the joined piece
+    int32_t ring[6];           // in the joined piece's order: the corner of b before `to`, `to`,
+                               // the corner of a after it; the one of a before `from`, `from`,
+                               // the one of b after it
+};
+
+bool cutof(const Loop &a, const Loop &b, const std::vector<int32_t> &place, int32_t from, int32_t to, Cut &cut)
 {
     size_t na = a.size(), nb = b.size(), i = 0, j = 0;
     while (i < na && !(place[a[i]] == from && place[a[(i + 1) % na]] == to)) i++;
     while (j < nb && !(place[b[j]] == to && place[b[(j + 1) % nb]] == from)) j++;
-    if (i == na || j == nb) return {};
-    Loop joined;
-    for (size_t s = 0; s < na; s++) joined.push_back(a[(i + 1 + s) % na]);
-    for (size_t s = 0; s + 2 < nb; s++) joined.push_back(b[(j + 2 + s) % nb]);
-    return joined;
+    if (i == na || j == nb) return false;
+    cut = {i, j, na + nb - 2, {b[(j + nb - 1) % nb], a[(i + 1) % na], a[(i + 2) % na], a[(i + na - 1) % na], a[i], b[(j + 2) % nb]}};
+    return true;
 }
 
-// Drops the loop's k-th corner when it lies on the line of its neighbours, between them: the
-// end of a cut in the middle of a straight side of the joined piece.
-void dropflat(const Work &w, Loop &loop, size_t k)
+// The two pieces joined across the cut: to, the rest of a, from, the rest of b.
+void joinpieces(const Loop &a, const Loop &b, const Cut &cut, Loop &joined)
+{
+    size_t na = a.size(), nb = b.size();
+    joined.clear();
+    for (size_t s = 0; s < na; s++) joined.push_back(a[(cut.i + 1 + s) % na]);
+    for (size_t s = 0; s + 2 < nb; s++) joined.push_back(b[(cut.j + 2 + s) % nb]);
+}
+
+// Drops the loop's k-th corner when it lies within `flat` of the line of its neighbours, between
+// them: the end of a cut in the middle of a straight side of the joined piece.
+void dropflat(const Work &w, Loop &loop, size_t k, double flat)
 {
     size_t m = loop.size();
     if (m <= 3) return;
@@ -386,71 +425,179 @@ void dropflat(const Work &w, Loop &loop, size_t k)
     double u[3], v[3];
     subvec(u, b, a, 3);
     subvec(v, c, b, 3);
-    if (dotp(u, v, 3) > 0 && corner(w, loop[(k + m - 1) % m], loop[k], loop[(k + 1) % m], nullptr) <= w.flat)
+    if (dotp(u, v, 3) > 0 && corner(w, loop[(k + m - 1) % m], loop[k], loop[(k + 1) % m], nullptr) <= flat)
         loop.erase(loop.begin() + (long)k);
 }
 
-// The sides that two triangles share, in opposite directions, longest first. Points at the
-// same place count as one, so that the cut of a polygon that touches itself (a hole joined
-// to its outline) is shared too.
-std::vector<Shared> sharedsides(const Work &w, const std::vector<Tri> &tris, std::vector<int32_t> &place)
+// A hash table of open addressing: the slot for an entry of hash h, either empty (-1) or
+// holding an entry for which same(entry) holds. The table has a power of two slots, more than
+// it will hold.
+template <class Same>
+int32_t &slotof(std::vector<int32_t> &table, uint64_t h, Same same)
 {
-    std::vector<int32_t> order(w.p.size());
-    for (size_t i = 0; i < order.size(); i++) order[i] = (int32_t)i;
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return w.p[a] < w.p[b]; });
-    place.assign(w.p.size(), 0);
-    for (size_t i = 1; i < order.size(); i++)
-        place[order[i]] = w.p[order[i]] == w.p[order[i - 1]] ? place[order[i - 1]] : (int32_t)i;
+    h ^= h >> 33, h *= 0xff51afd7ed558ccdull, h ^= h >> 33, h *= 0xc4ceb9fe1a85ec53ull, h ^= h >> 33;
+    size_t mask = table.size() - 1, k = (size_t)h & mask;
+    while (table[k] >= 0 && !same(table[k])) k = (k + 1) & mask;
+    return table[k];
+}
+
+std::vector<int32_t> tablefor(size_t n)
+{
+    size_t size = 16;
+    while (size < 2 * n) size *= 2;
+    return std::vector<int32_t>(size, -1);
+}
+
+// The place number of each point: points at the same place share one.
+std::vector<int32_t> placesof(const Work &w)
+{
+    std::vector<int32_t> table = tablefor(w.p.size()), place(w.p.size());   // table: a point of each place
+    int32_t places = 0;
+    for (size_t i = 0; i < w.p.size(); i++) {
+        const Point &p = w.p[i];
+        uint64_t h = 0;
+        for (double v : p) {
+            uint64_t bits;
+            v += 0.0;   // -0 and 0 are one place
+            std::memcpy(&bits, &v, sizeof bits);
+            h = (h ^ bits) * 0x100000001b3ull;
+        }
+        int32_t &at = slotof(table, h, [&](int32_t q) { return w.p[q] == p; });
+        if (at < 0) at = (int32_t)i, place[i] = places++;
+        else place[i] = place[at];
+    }
+    return place;
+}
+
+// The sides that exactly two pieces hold, in opposite directions, longest first. Points at
+// the same place count as one, so that the cut of a polygon that touches itself (a hole
+// joined to its outline) is shared too, as is the side of two faces that each have their own
+// vertices.
+std::vector<Shared> sharedsides(const Work &w, const std::vector<Loop> &pieces, const std::vector<int32_t> &place)
+{
     struct Side {
-        int32_t lo, hi, tri;
-        bool up;   // runs from lo to hi in its triangle
+        uint64_t ends;    // the place numbers of its ends, lower one first
+        int32_t piece;
+        int32_t p, q;     // the points it runs from and to in its piece
+        int32_t count;    // of the first side at its place: the sides there; else -1
+        int32_t other;    // of the first: the second side there
     };
     std::vector<Side> sides;
-    for (size_t t = 0; t < tris.size(); t++)
-        for (int k = 0; k < 3; k++) {
-            int32_t a = place[tris[t][k]], b = place[tris[t][(k + 1) % 3]];
-            sides.push_back({std::min(a, b), std::max(a, b), (int32_t)t, a < b});
+    size_t all = 0;
+    for (const Loop &l : pieces) all += l.size();
+    std::vector<int32_t> table = tablefor(all);   // the first side at each place
+    for (size_t t = 0; t < pieces.size(); t++)
+        for (size_t k = 0, m = pieces[t].size(); k < m; k++) {
+            int32_t p = pieces[t][k], q = pieces[t][(k + 1) % m];
+            uint64_t lo = (uint32_t)std::min(place[p], place[q]), hi = (uint32_t)std::max(place[p], place[q]);
+            uint64_t ends = lo << 32 | hi;
+            int32_t &first = slotof(table, ends, [&](int32_t x) { return sides[x].ends == ends; });
+            if (first < 0) first = (int32_t)sides.size();
+            else if (++sides[first].count == 2) sides[first].other = (int32_t)sides.size();
+            sides.push_back({ends, (int32_t)t, p, q, first == (int32_t)sides.size() ? 1 : -1, -1});
         }
-    std::sort(sides.begin(), sides.end(), [](const Side &x, const Side &y) {
-        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.tri < y.tri;
-    });
     std::vector<Shared> shared;
-    for (size_t i = 0; i < sides.size();) {
-        size_t j = i;
-        while (j < sides.size() && sides[j].lo == sides[i].lo && sides[j].hi == sides[i].hi) j++;
-        if (j - i == 2 && sides[i].up != sides[i + 1].up) {
-            const Side &s = sides[i];
-            int32_t from = s.up ? s.lo : s.hi, to = s.up ? s.hi : s.lo;
-            shared.push_back({dist(w.p[order[s.lo]].data(), w.p[order[s.hi]].data(), 3), s.tri, sides[i + 1].tri, from, to});
-        }
-        i = j;
+    for (const Side &s : sides) {
+        if (s.count != 2) continue;
+        const Side &t = sides[s.other];
+        if (place[s.p] != place[s.q] && place[s.p] == place[t.q] && place[s.q] == place[t.p])
+            shared.push_back({dist(w.p[s.p].data(), w.p[s.q].data(), 3), s.piece, t.piece, place[s.p], place[s.q]});
     }
     std::stable_sort(shared.begin(), shared.end(), [](const Shared &x, const Shared &y) { return x.length > y.length; });
     return shared;
 }
 
-// The triangles joined into planar convex pieces where they can be (each pair of pieces
-// across one shared side at a time, longest first).
-std::vector<Loop> joined(const Work &w, const std::vector<Tri> &tris)
+// What the joining keeps of each piece for its quick test.
+struct Shape {
+    double normal[3];       // Newell's normal, as long as twice the area
+    double sum[3];          // the sum of its corners
+    double lo[3], hi[3];    // its box
+};
+
+Shape shapeof(const Work &w, const Loop &loop)
 {
-    std::vector<Loop> pieces;
-    std::vector<int32_t> owner(tris.size()), place;
-    for (size_t t = 0; t < tris.size(); t++) pieces.push_back({tris[t][0], tris[t][1], tris[t][2]}), owner[t] = (int32_t)t;
+    Shape s{};
+    newell(w, loop, s.normal);
+    for (int32_t i : loop) addvec(s.sum, s.sum, w.p[i].data(), 3);
+    loopbox(w, loop, s.lo, s.hi);
+    return s;
+}
+
+// False when pieces a and b, joined across the cut (into a piece whose box has the size
+// `size`), plainly turn opposite ways or fail fannable's test at the corners round the cut: the
+// joined piece's normal is the sum of theirs (the cut cancels) and its centre comes from
+// theirs, so that the test costs the same for pieces of any size. Where an end of the cut may
+// be dropped off a straight side, fannable judges.
+bool mayjoin(const Work &w, const Shape &sa, const Shape &sb, const Cut &cut, double size)
+{
+    if (dotp(sa.normal, sb.normal, 3) < 0) return false;
+    double n[3], c[3];
+    addvec(n, sa.normal, sb.normal, 3);
+    double len = absv(n, 3);
+    if (len <= w.flat * w.flat) return true;
+    scal(n, 1 / len, n, 3);
+    // a little short of fannable's tolerances, for the sums' rounding
+    double planar = 1.01 * tolerance(w, size, kPolyPlanar), flat = tolerance(w, size, kPolyFlat);
+    for (const int32_t *k : {cut.ring, cut.ring + 3}) {
+        if (corner(w, k[0], k[1], k[2], nullptr) <= 1.01 * flat) return true;
+        if (corner(w, k[0], k[1], k[2], n) <= 0.99 * flat) return false;
+    }
+    addvec(c, sa.sum, sb.sum, 3);
+    subvec(c, c, w.p[cut.ring[1]].data(), 3);
+    subvec(c, c, w.p[cut.ring[4]].data(), 3);
+    scal(c, 1.0 / (double)cut.m, c, 3);
+    for (int32_t k : cut.ring) {
+        double e[3];
+        subvec3(e, w.p[k].data(), c);
+        if (std::fabs(dotp3(e, n)) > planar) return false;
+    }
+    return true;
+}
+
+// Neighbouring pieces joined into planar convex pieces of at most `most` corners where they
+// can be: each pair of pieces across one shared side at a time, longest first, and again
+// over the sides of pieces that grew until no more join (with the sides found anew where a
+// join dropped a corner, which makes a new side: the pieces of a fan round a centre).
+std::vector<Loop> joined(const Work &w, std::vector<Loop> pieces, int32_t most)
+{
+    std::vector<int32_t> place = placesof(w), owner(pieces.size());
+    std::vector<Shared> shared = sharedsides(w, pieces, place);
+    std::vector<int32_t> grew(pieces.size(), 0);   // the last round in which each piece grew
+    std::vector<Shape> shape(pieces.size());
+    for (size_t t = 0; t < pieces.size(); t++) owner[t] = (int32_t)t, shape[t] = shapeof(w, pieces[t]);
     auto find = [&](int32_t t) {
         while (owner[t] != t) t = owner[t] = owner[owner[t]];
         return t;
     };
-    for (const Shared &s : sharedsides(w, tris, place)) {
-        int32_t a = find(s.first), b = find(s.second);
-        if (a == b) continue;
-        Loop both = joinpieces(pieces[a], pieces[b], place, s.from, s.to);
-        if (both.empty()) continue;
-        dropflat(w, both, pieces[a].size() - 1);   // the cut's two ends: from, then to
-        dropflat(w, both, 0);
-        if (!fannable(w, both)) continue;
-        pieces[a] = std::move(both);
-        pieces[b].clear();
-        owner[b] = a;
+    Loop both;
+    for (int32_t round = 1, again = 1; again; round++) {
+        bool dropped = false;
+        again = 0;
+        for (const Shared &s : shared) {
+            int32_t a = find(s.first), b = find(s.second);
+            // joined, they have the corners of both but the cut's ends once, two of which may go
+            if (a == b || (grew[a] < round - 1 && grew[b] < round - 1) ||
+                (int64_t)pieces[a].size() + (int64_t)pieces[b].size() - 4 > most)
+                continue;
+            size_t na = pieces[a].size();
+            double lo[3], hi[3];
+            for (int k = 0; k < 3; k++) lo[k] = std::min(shape[a].lo[k], shape[b].lo[k]), hi[k] = std::max(shape[a].hi[k], shape[b].hi[k]);
+            double size = boxsize(lo, hi);   // the joined piece's, whose box is theirs
+            Cut cut;
+            if (!cutof(pieces[a], pieces[b], place, s.from, s.to, cut) || !mayjoin(w, shape[a], shape[b], cut, size)) continue;
+            joinpieces(pieces[a], pieces[b], cut, both);
+            dropflat(w, both, na - 1, tolerance(w, size, kPolyFlat));   // the cut's two ends: from, then to
+            dropflat(w, both, 0, tolerance(w, size, kPolyFlat));
+            if ((int64_t)both.size() > most || !fannable(w, both)) continue;
+            dropped = dropped || both.size() < cut.m;
+            std::swap(pieces[a], both);
+            shape[a] = shapeof(w, pieces[a]);
+            pieces[b].clear();
+            owner[b] = a;
+            grew[a] = round;
+            again = 1;
+        }
+        if (dropped) shared = sharedsides(w, pieces, place);
     }
     std::erase_if(pieces, [](const Loop &l) { return l.empty(); });
     return pieces;
@@ -476,7 +623,20 @@ void polysplit(const double *xyz, int32_t n, PolyPieces &out)
         addpiece(out, loop);
         return;
     }
-    for (const Loop &piece : joined(w, earclip(w, loop, normal))) addpiece(out, piece);
+    std::vector<Loop> tris;
+    for (const Tri &t : earclip(w, loop, normal)) tris.push_back({t[0], t[1], t[2]});
+    for (const Loop &piece : joined(w, std::move(tris), INT32_MAX)) addpiece(out, piece);
+}
+
+void polyjoin(const double *xyz, int32_t n, PolyPieces &pieces, int32_t most)
+{
+    Work w = workof(xyz, n);
+    std::vector<Loop> loops;
+    for (size_t p = 0; p + 1 < pieces.starts.size(); p++)
+        loops.emplace_back(pieces.corners.begin() + pieces.starts[p], pieces.corners.begin() + pieces.starts[p + 1]);
+    pieces.corners.clear();
+    pieces.starts.assign(1, 0);
+    for (const Loop &piece : joined(w, std::move(loops), most)) addpiece(pieces, piece);
 }
 
 bool polyfannable(const double *xyz, int32_t n)

@@ -9,7 +9,8 @@
 //     triangles are joined again wherever the joined piece is still planar and convex, longest
 //     shared side first, so that few cuts remain to be seen.
 // The pieces are made of the polygon's own corners, keep its direction of turning and cover
-// its surface once.
+// its surface once. The same joining serves the faces of a whole mesh (polyjoin), so that a
+// flat surface that the file stores as several faces is drawn as few.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -30,6 +31,13 @@ struct PolyPieces {
 // Cuts the polygon of n points (x, y, z each) into planar convex pieces (out is replaced). A
 // polygon without area gives no piece.
 void polysplit(const double *xyz, int32_t n, PolyPieces &out);
+
+// Joins neighbouring pieces of the n points (x, y, z each) wherever the joined piece is still
+// planar and strictly convex, turns their way and has at most `most` corners; pieces is
+// replaced. Two pieces are neighbours when each holds the same side, in opposite directions,
+// and no other piece holds it; points at the same place count as one. Corners left on a
+// straight side are dropped.
+void polyjoin(const double *xyz, int32_t n, PolyPieces &pieces, int32_t most);
 
 // True when the fan from the first of the n points covers their polygon once: planar within
 // kPolyPlanar, strictly convex, turning round once.

@@ -282,6 +282,115 @@ TEST(Importer, PolygonsStayWholeOrBecomeConvexPieces)
     EXPECT_EQ(q.verts, (std::vector<float>{0, 0, 0, 2, 0, 0, 2, 1, 0, 0, 1, 0}));
 }
 
+// ---- Faces of one mesh that lie flat side by side are joined --------------------------------
+
+namespace {
+
+// An OBJ file of polygons (each corner a vertex of its own, so that only positions match), each
+// with material 0 or 1 of a two-material library (a change of material starts a new mesh).
+std::string meshobj(const std::vector<std::vector<Corner>> &polygons, const std::vector<int> &materials)
+{
+    std::string t = "mtllib two.mtl\n", f;
+    char line[96];
+    int next = 1, used = -1;
+    for (size_t p = 0; p < polygons.size(); p++) {
+        int m = p < materials.size() ? materials[p] : 0;
+        if (m != used) f += m ? "usemtl green\n" : "usemtl red\n", used = m;
+        f += "f";
+        for (const Corner &c : polygons[p]) {
+            std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", c[0], c[1], c[2]);
+            t += line;
+            f += " " + std::to_string(next++);
+        }
+        f += "\n";
+    }
+    return t + f;
+}
+
+// A fan of triangles over the convex polygon: from its first corner, or from its centre.
+std::vector<std::vector<Corner>> fan(const std::vector<Corner> &c, bool centre)
+{
+    std::vector<std::vector<Corner>> tris;
+    Corner m = {0, 0, 0};
+    for (const Corner &p : c)
+        for (int a = 0; a < 3; a++) m[a] += p[a] / (double)c.size();
+    for (size_t i = 0; i < c.size(); i++)
+        if (centre) tris.push_back({m, c[i], c[(i + 1) % c.size()]});
+        else if (i >= 1 && i + 1 < c.size()) tris.push_back({c[0], c[i], c[i + 1]});
+    return tris;
+}
+
+}  // namespace
+
+// Each file's polygons (all turning counter-clockwise seen from above) imported: the faces
+// that should join do, the others stay apart; the faces cover the polygons' shadows as often as
+// the polygons do, every face of more than three corners is one the pass's fan draws and turns
+// upward, and the areas add up.
+TEST(Importer, NeighbouringFlatFacesJoin)
+{
+    using Polygons = std::vector<std::vector<Corner>>;
+    const Corner a = {0, 0, 0}, b = {1, 0, 0}, c = {1, 1, 0}, d = {0, 1, 0};
+    std::vector<Corner> octagon = circle(8);
+    struct Case {
+        const char *name;
+        Polygons polygons;
+        std::vector<int> materials;
+        int faces;     // faces expected
+        int corners;   // corners of the first face (0: not compared)
+        double area;
+    } cases[] = {
+        {"two triangles of a square", {{a, b, c}, {a, c, d}}, {}, 1, 4, 1},
+        {"two squares of two triangles each side by side",
+         {{a, b, c}, {a, c, d}, {b, {2, 0, 0}, {2, 1, 0}}, {b, {2, 1, 0}, c}}, {}, 1, 4, 2},
+        {"a concave pair", {{{0, 0, 0}, {2, 0, 0}, {1, 0.5, 0}}, {{1, 0.5, 0}, {2, 0, 0}, {2, 2, 0}}}, {}, 2, 3, 1.5},
+        {"a fold", {{a, b, d}, {b, a, {0.5, -1, 0.5}}}, {}, 2, 3, 0.5 + std::sqrt(1.25) / 2},
+        {"two materials", {{a, b, c}, {a, c, d}}, {0, 1}, 2, 3, 1},
+        {"a fan from a corner", fan(octagon, false), {}, 1, 8, 2 * std::sqrt(2.0)},
+        {"a fan round the centre", fan(octagon, true), {}, 1, 8, 2 * std::sqrt(2.0)},
+        {"a square and a triangle that would make it concave",
+         {{a, b, c, d}, {b, {1.5, -1, 0}, {1.5, 0.5, 0}}, {b, {1.5, 0.5, 0}, c}}, {}, 2, 5, 1.625},
+    };
+    std::string dir = testkit::testdir("importer");
+    testkit::writefile(dir + "/two.mtl", mtltext);
+    MeshOptions opt;
+    opt.up = 'z';
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        testkit::writefile(dir + "/mesh.obj", meshobj(k.polygons, k.materials));
+        Scene s;
+        std::string err;
+        ASSERT_EQ(meshimport((dir + "/mesh.obj").c_str(), opt, s, err), 1) << err;
+        int faces = scenefaces(s);
+        EXPECT_EQ(faces, k.faces);
+        if (k.corners > 0) {
+            EXPECT_EQ(s.starts[1] - s.starts[0], k.corners);
+        }
+        double area = 0;
+        for (int f = 0; f < faces; f++) {
+            int n = s.starts[f + 1] - s.starts[f];
+            std::vector<double> at(&s.verts[3 * (size_t)s.starts[f]], &s.verts[3 * (size_t)s.starts[f + 1]]);
+            if (n > 3) {
+                EXPECT_TRUE(polyfannable(at.data(), n)) << "face " << f;
+            }
+            double v[3];
+            facenormal(s, (size_t)f, v);
+            EXPECT_GT(v[2], 0) << "face " << f;
+            area += std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]) / 2;
+        }
+        EXPECT_NEAR(area, k.area, 1e-5 * k.area);
+        int wrong = 0, steps = 61;
+        for (int i = 0; i < steps; i++)
+            for (int j = 0; j < steps; j++) {
+                double x = -1.2 + 3.4 * (i + 0.5123) / steps, y = -1.2 + 3.4 * (j + 0.4871) / steps;
+                int covered = 0, should = 0;
+                for (int f = 0; f < faces; f++) covered += inface(s, (size_t)f, x, y);
+                for (const auto &p : k.polygons) should += inpolygon(p, x, y);
+                wrong += covered != should;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 // Polygons without area give no face; a file of nothing else is refused as holding none.
 TEST(Importer, PolygonsWithoutAreaGiveNoFace)
 {
