@@ -194,18 +194,25 @@ constexpr double tie_share = 1e-6;
 
 // Reference: a ray per pixel centre through the view-space triangles (world triangles
 // transformed with the viewing state the pass left), nearest hit wins (the first triangle on
-// a tie). Each triangle is tried only on the pixels of its box on the view plane.
-inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double fill,
-                     std::vector<int> ids) {
+// a tie). Each triangle is tried only on the pixels of its box on the view plane. One picture
+// for each set of ids (an id per triangle), from one casting.
+inline std::vector<Image> raycastall(const std::vector<Tri> &world, const DeviceInfo &d, double fill,
+                                     const std::vector<std::vector<int>> &idsets) {
     std::vector<Tri> view = world;
     for (Tri &t : view)
         for (auto &p : t.p) view_plane_transform(&p[0], &p[1], &p[2]);
     Fit f = fitof(d, fill);
-    Image im;
-    im.w = d.xres;
-    im.h = d.yres;
-    im.id.assign(size_t(im.w) * im.h, -1);
-    std::vector<double> near(im.id.size(), 1e300), second(im.id.size(), 1e300);
+    const size_t npix = size_t(d.xres) * d.yres;
+    std::vector<Image> ims(idsets.size());
+    for (Image &im : ims) {
+        im.w = d.xres;
+        im.h = d.yres;
+        im.id.assign(npix, -1);
+    }
+    const int W = d.xres, H = d.yres;
+    // The nearest depth, and for each set the nearest of another id than the one shown.
+    std::vector<double> near(npix, 1e300);
+    std::vector<std::vector<double>> second(idsets.size(), std::vector<double>(npix, 1e300));
     double zc = cop_view[2];
     for (size_t i = 0; i < view.size(); i++) {
         const auto &P = view[i].p;
@@ -221,10 +228,10 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
             ulo = std::fmin(ulo, c[0] * g), uhi = std::fmax(uhi, c[0] * g);
             vlo = std::fmin(vlo, c[1] * g), vhi = std::fmax(vhi, c[1] * g);
         }
-        int x0 = 0, x1 = im.w - 1, y0 = 0, y1 = im.h - 1;
+        int x0 = 0, x1 = W - 1, y0 = 0, y1 = H - 1;
         if (!whole) {
-            pixelrange((ulo - picxmin) * f.sx + f.offx, (uhi - picxmin) * f.sx + f.offx, im.w, x0, x1);
-            pixelrange((vlo - picymin) * f.sy + f.offy, (vhi - picymin) * f.sy + f.offy, im.h, y0, y1);
+            pixelrange((ulo - picxmin) * f.sx + f.offx, (uhi - picxmin) * f.sx + f.offx, W, x0, x1);
+            pixelrange((vlo - picymin) * f.sy + f.offy, (vhi - picymin) * f.sy + f.offy, H, y0, y1);
         }
         double e1[3], e2[3];
         for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];
@@ -254,22 +261,33 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
                 double b = (r[0] * q[0] + r[1] * q[1] + r[2] * q[2]) / det;
                 if (a < 0 || b < 0 || a + b > 1) continue;
                 double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
-                size_t at = size_t(y) * im.w + x;
+                size_t at = size_t(y) * W + x;
                 if (!(t > 0)) continue;
-                if (t < near[at]) {
-                    if (ids[i] != im.id[at]) second[at] = near[at];
-                    near[at] = t, im.id[at] = ids[i];
-                } else if (t < second[at] && ids[i] != im.id[at]) {
-                    second[at] = t;
+                for (size_t set = 0; set < idsets.size(); set++) {
+                    int id = idsets[set][i], &shown = ims[set].id[at];
+                    double &other = second[set][at];
+                    if (t < near[at]) {
+                        if (id != shown) other = near[at];
+                        shown = id;
+                    } else if (t < other && id != shown) {
+                        other = t;
+                    }
                 }
+                near[at] = std::fmin(near[at], t);
             }
     }
-    // Faces of other colours within a few single-precision steps of the nearest are one
-    // surface drawn twice: which shows is rounding, in any renderer.
-    im.tie.assign(im.id.size(), 0);
-    for (size_t k = 0; k < im.id.size(); k++)
-        im.tie[k] = second[k] - near[k] <= tie_share * near[k];
-    return im;
+    // Faces of other ids within a few single-precision steps of the nearest are one surface
+    // drawn twice: which shows is rounding, in any renderer.
+    for (size_t set = 0; set < ims.size(); set++) {
+        ims[set].tie.assign(npix, 0);
+        for (size_t k = 0; k < npix; k++)
+            ims[set].tie[k] = second[set][k] - near[k] <= tie_share * near[k];
+    }
+    return ims;
+}
+
+inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double fill, std::vector<int> ids) {
+    return std::move(raycastall(world, d, fill, {std::move(ids)})[0]);
 }
 
 // Pixels off every edge of both pictures (farther than `margin` from a change of id) and
@@ -531,13 +549,13 @@ inline Check checkview(const std::vector<Tri> &tris, const double *target, const
     std::vector<int> ids;
     ids.reserve(tris.size());
     for (const Tri &t : tris) ids.push_back(colourid(t.colour));
-    c.ref = raycast(tris, capdev, current_view.proj_limit, ids);
+    std::vector<std::vector<int>> idsets{std::move(ids)};
+    if (faceids) idsets.push_back(*faceids);
+    std::vector<Image> refs = raycastall(tris, capdev, current_view.proj_limit, idsets);
+    c.ref = std::move(refs[0]);
     c.got = painter(cap.cpolys, capdev.xres, capdev.yres, cpolyid, grid);
     c.tally = compare(c.got, c.ref, 2);
-    if (faceids) {
-        Image faces = raycast(tris, capdev, current_view.proj_limit, *faceids);
-        c.lines = checklines(linepoints(linesof(cap.cpolys, w, h, grid, false).shown), faces, 2);
-    }
+    if (faceids) c.lines = checklines(linepoints(linesof(cap.cpolys, w, h, grid, false).shown), refs[1], 2);
     return c;
 }
 

@@ -50,6 +50,7 @@ int16_t rendinit(RendEntry entry, void *param); // start one device (hardcopy se
 void rendhardparam(void *param);         // before rendsetup: the hard-copy device's parameter
                                          // (drivers/rhard.h RhardConfig, kept by the caller)
 void rendsetup();                        // start-up: both devices started, hardok set, display selected
+void rendstarthard(void *param);         // the hard-copy device alone started (hardentry, harddev, hardok)
 void rendsdisp();                        // select the display device (render file off)
 void rendshard();                        // select the hard-copy device (render file on unless ownout)
 

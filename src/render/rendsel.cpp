@@ -85,15 +85,20 @@ static void *hardparam;   // the hard-copy device's start parameter (null: its d
 
 void rendhardparam(void *param) { hardparam = param; }
 
+void rendstarthard(void *param)
+{
+    hardcopy = 1;
+    rendinit(rhardentry, param);
+    hardentry = curentry;
+    harddev = curdev;
+    hardok = 1;
+}
+
 void rendsetup()
 {
     rendconsole = 1;
     rendrestore = 1;
-    hardcopy = 1;
-    rendinit(rhardentry, hardparam);
-    hardentry = curentry;
-    harddev = curdev;
-    hardok = 1;
+    rendstarthard(hardparam);
     hardcopy = 0;
     rendinit(rdispentry, nullptr);
     dispentry = curentry;

@@ -58,11 +58,7 @@ protected:
         batch = 1;
         static RhardConfig cfg{160, 120};
         rendconsole = rendrestore = 0;
-        hardcopy = 1;
-        rendinit(rhardentry, &cfg);
-        hardentry = curentry;
-        harddev = curdev;
-        hardok = 1;
+        rendstarthard(&cfg);
         rendshard();
     }
     void TearDown() override
@@ -421,10 +417,7 @@ TEST_F(HardCopy, RenderFilesReplayAsOnWholePixels)
         for (int16_t grid : {int16_t(1), RHARD_MAXGRID}) {
             static RhardConfig cfg;
             cfg = {160, 120, grid};
-            hardcopy = 1;
-            rendinit(rhardentry, &cfg);
-            hardentry = curentry;
-            harddev = curdev;
+            rendstarthard(&cfg);
             rendshard();
             ASSERT_EQ(curdev->grid, grid);
             std::string name = "replay" + std::to_string(grid) + ".png";

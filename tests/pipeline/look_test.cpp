@@ -45,9 +45,8 @@ std::vector<Tri> house() {
 // hard-copy device; kept in PASS_LOOK when that is set.
 void renderhouse(const std::string &dir, const char *name) {
     writetris(scenepath, house());
-    hardcopy = 1;
-    rendinit(rhardentry, nullptr);
-    tofile = 0;
+    rendstarthard(nullptr);
+    rendshard();
     const double target[3] = {0, 0, 1.5}, eye[3] = {-14, -22, 10};
     usecamera(target, eye, 1);
     current_shading.ambient = 0.25;

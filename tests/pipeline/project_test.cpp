@@ -548,11 +548,7 @@ TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
     const double eye[3] = {0, 0.001, 30};
     usecamera(origin, eye, 0);
     static RhardConfig cfg{160, 120};
-    hardcopy = 1;
-    rendinit(rhardentry, &cfg);
-    hardentry = curentry;
-    harddev = curdev;
-    hardok = 1;
+    rendstarthard(&cfg);
     rendshard();
     ShadingParameters keep = current_shading;
     current_shading.depth_cue = 1;
