@@ -54,4 +54,16 @@ std::string withext(std::string_view path, std::string_view ext)
     return s;
 }
 
+long long wholesetting(const char *s, long long max)
+{
+    long long n = 0;
+    if (!*s) return -1;
+    for (; *s; s++) {
+        if (*s < '0' || *s > '9') return -1;
+        n = n * 10 + (*s - '0');
+        if (n > max) return -1;
+    }
+    return n >= 1 ? n : -1;
+}
+
 }

@@ -1,5 +1,6 @@
-// pngout.h -- PNG writing with libpng through platwrite (so a failed write sets diskerr).
-// Used for screen saving and by the hard-copy device; pngread lets tests look at what was saved.
+// pngout.h -- PNG writing through platwrite (so a failed write sets diskerr), compressed on the
+// threads of platthreads with the same bytes for any number of them. Used for screen saving and
+// by the hard-copy device; pngread (libpng) lets tests look at what was saved.
 #pragma once
 #include <cstdint>
 #include "platform/platfile.h"
