@@ -3,7 +3,7 @@
 // --jobs) are read here beside the one-letter switches; after the drawing is loaded the render
 // loop makes every picture through SCRIPTREND (so each equals what script lines would give),
 // shows its progress on the standard error stream, and runs pictures in parallel processes of
-// this program with --jobs. INITPROG calls cmdlong and cmdhelp; CORVEL calls cmdrender.
+// this program with --jobs. INITPROG calls cmdlong; CORVEL calls cmdrender.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,7 +35,6 @@ extern CmdOptions cmdopts;                // owned here; filled while the comman
 // The command line (INITPROG)
 int cmdlong(int argc, char **argv, int *i);  // 1 when argv[*i] was a long option, *i moved past
                                              // its value; a bad one ends the program (exit 1)
-void cmdhelp();                              // the long options' part of the usage text
 
 // After the drawing is loaded (CORVEL)
 int cmdwanted();                             // 1 when the long options take over the run
