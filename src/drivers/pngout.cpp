@@ -5,6 +5,8 @@
 #include <png.h>
 #include <zlib.h>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -81,13 +83,21 @@ void chunk(std::vector<uint8_t> &b, const char type[4], const std::vector<uint8_
 // chunk a strip, the end. The strips are compressed side by side and joined into one zlib
 // stream (its header in the first data chunk, the deflate streams in order, the adler32 of
 // them all in the last). The strips do not depend on the number of threads, nor do the bytes.
-bool pngpieces(std::vector<std::vector<uint8_t>> &pieces, int width, int height, const uint8_t *rgb)
+// stop, when given, is asked before each strip, on any thread; *stopped: it said stop.
+bool pngpieces(std::vector<std::vector<uint8_t>> &pieces, int width, int height, const uint8_t *rgb,
+               int (*stop)(), bool *stopped)
 {
     std::vector<Strip> strips(std::size_t((height + STRIP - 1) / STRIP));
+    std::atomic<bool> halt{false};
     platparallel(strips.size(), [&](std::size_t k, int) {
+        if (halt || (stop && stop())) {
+            halt = true;
+            return;
+        }
         int y0 = int(k) * STRIP;
         compressstrip(strips[k], rgb, width, y0, std::min(height, y0 + STRIP), k + 1 == strips.size());
     });
+    *stopped = halt;
     std::vector<uint8_t> head;
     put32(head, uint32_t(width));
     put32(head, uint32_t(height));
@@ -113,13 +123,18 @@ bool pngpieces(std::vector<std::vector<uint8_t>> &pieces, int width, int height,
 
 }
 
-int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res)
+int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res, int (*stop)())
 {
     if (width <= 0 || height <= 0) return 0;
     PlatOut own;
     PlatOut &out = res ? *res : own;
     std::vector<std::vector<uint8_t>> pieces;
-    if (!pngpieces(pieces, width, height, rgb) || !platoutopen(out, path)) return 0;
+    bool stopped = false;
+    if (!pngpieces(pieces, width, height, rgb, stop, &stopped)) {
+        if (stopped) out.err = EINTR;   // stopped: no file, and why
+        return 0;
+    }
+    if (!platoutopen(out, path)) return 0;
     for (const std::vector<uint8_t> &p : pieces)
         if (platwrite(out.fp, p.data(), p.size()) != p.size()) {
             platabandon(out);

@@ -4,6 +4,7 @@
 #include "drivers/rhard_int.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cmath>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "drivers/vecpic.h"
 #include "drivers/pngout.h"
 #include "drivers/rdisplay.h"
+#include "platform/breaks.h"
 #include "platform/threads.h"
 
 namespace facet {
@@ -130,6 +132,7 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
     std::vector<uint8_t> image(size_t(rhardpic.xres) * rhardpic.yres * 3);
     std::vector<Band> scratch(static_cast<size_t>(platworkers(size_t(nbands))));
     platparallel(size_t(nbands), [&](size_t k, int worker) {
+        if (platstopped()) return;   // a break or a stop signal: no file
         Band &b = scratch[size_t(worker)];
         b.width = rhardpic.xres * SS;
         b.px.resize(size_t(b.width) * BAND * SS);
@@ -140,7 +143,11 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
         for (uint32_t j = start[k]; j < start[k + 1]; j++) draw(b, items[j]);
         averageband(b, nrows, &image[size_t(row) * rhardpic.xres * 3]);
     });
-    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out);
+    if (platstopped()) {
+        out.err = EINTR;
+        return 0;
+    }
+    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out, platstopped);
 }
 
 // A piece of an edge as a quadrilateral of samples.
