@@ -50,18 +50,32 @@ struct Edge {
     int32_t from, to;
 };
 
-// An edge as the worklist found it, with the versions of its ends then.
-struct Found {
-    int32_t from, to, vfrom, vto;
-};
-
 struct Graph {
     std::vector<int32_t> off, adj;   // successors of i: adj[off[i] .. off[i+1])
 };
 
+// The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
+// was found makes it stale: the worklist visits its pairs again.
+// Edges in blocks of a fixed size: the list grows without a copy of it all, and a block
+// read is given back at once.
+struct Edges {
+    static constexpr size_t block = 1 << 16;
+    std::vector<std::vector<Edge>> blocks;
+    size_t size = 0;
+    void push(Edge e)
+    {
+        if (size % block == 0) {
+            blocks.emplace_back();
+            blocks.back().reserve(block);
+        }
+        blocks.back().push_back(e);
+        size++;
+    }
+};
+
 struct Work {
-    std::vector<Found> found;
-    std::vector<int32_t> version;    // raised when a triangle is cut: its older edges are stale
+    Edges found;
+    std::vector<size_t> since;       // of each triangle: the number of edges found when it changed
 };
 
 }  // namespace
@@ -117,22 +131,21 @@ static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_
         int c = s.full ? 0 : cutmeeting(s, x, y, changed);
         if (c < 0)
             return -1;
-        w.version.resize(s.tris.size(), 0);
+        w.since.resize(s.tris.size(), 0);
         for (size_t k = from; k < changed.size(); k++)
-            w.version[changed[k]]++;
+            w.since[changed[k]] = w.found.size;
         return c;
     }
     if (r == -1)
-        w.found.push_back({x, y, w.version[x], w.version[y]});
+        w.found.push({x, y});
     else if (r == 1)
-        w.found.push_back({y, x, w.version[y], w.version[x]});
+        w.found.push({y, x});
     return 0;
 }
 
-// Entirely behind: true of every piece either will be cut into, so no version is needed.
 static void apartpair(void *ctx, int32_t behind, int32_t front)
 {
-    static_cast<Work *>(ctx)->found.push_back({behind, front, -1, -1});
+    static_cast<Work *>(ctx)->found.push({behind, front});
 }
 
 // Strongly connected parts with more than one member (iterative Tarjan).
@@ -753,41 +766,60 @@ HsCounts finalstage(const HsInput &in)
     Grid g;
     gridinit(g, s);
     Work w;
-    w.version.assign(s.tris.size(), 0);
+    w.since.assign(s.tris.size(), 0);
     bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);
+    g = {};
+    // One list of edges from here on, kept in place: the fresh ones the worklist found, then
+    // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     std::vector<Edge> edges;
     if (ok) {
-        edges.reserve(w.found.size());
-        for (const Found &f : w.found)
-            if (f.vfrom < 0 || (w.version[f.from] == f.vfrom && w.version[f.to] == f.vto))
-                edges.push_back({f.from, f.to});
-        w.found = {};
+        // The blocks of the found ones go as the list fills.
+        w.since.resize(s.tris.size(), 0);
+        auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
+        size_t k = 0, count = 0;
+        for (const std::vector<Edge> &b : w.found.blocks)
+            for (const Edge &e : b)
+                count += fresh(e, k++);
+        edges.reserve(count);
+        k = 0;
+        for (std::vector<Edge> &b : w.found.blocks) {
+            for (const Edge &e : b)
+                if (fresh(e, k++))
+                    edges.push_back(e);
+            b = {};
+        }
     }
+    w = {};
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
-        Graph gr;
-        graph(gr, n, edges);
         std::vector<int32_t> origin(n), partof(n, -1);
         for (int32_t i = 0; i < n; i++)
             origin[i] = i;
         std::vector<std::vector<int32_t>> parts;
-        for (std::vector<int32_t> &part : cycles(gr, n))
-            if (part.size() <= max_part) {
-                for (int32_t m : part)
-                    partof[m] = int32_t(parts.size());
-                parts.push_back(std::move(part));
-            }
+        {
+            Graph gr;
+            graph(gr, n, edges);
+            for (std::vector<int32_t> &part : cycles(gr, n))
+                if (part.size() <= max_part) {
+                    for (int32_t m : part)
+                        partof[m] = int32_t(parts.size());
+                    parts.push_back(std::move(part));
+                }
+        }
         // The worklist has related every overlapping pair inside a part already.
+        auto inside = [&partof](const Edge &e) { return partof[e.from] >= 0 && partof[e.from] == partof[e.to]; };
         std::vector<std::vector<Edge>> within(parts.size());
         for (const Edge &e : edges)
-            if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+            if (inside(e))
                 within[partof[e.from]].push_back(e);
-        std::vector<Edge> inner;
+        std::erase_if(edges, inside);
+        size_t outer = edges.size();
         Marks mk;
         for (size_t p = 0; p < parts.size() && ok; p++) {
             ok = breakpart(s, parts[p], within[p], origin, mk);
-            inner.insert(inner.end(), within[p].begin(), within[p].end());
+            edges.insert(edges.end(), within[p].begin(), within[p].end());
+            within[p] = {};
         }
         if (ok && !parts.empty()) {
             // The edges of a broken part's members to the rest go to all their pieces.
@@ -795,19 +827,16 @@ HsCounts finalstage(const HsInput &in)
             std::vector<std::vector<int32_t>> family(n);
             for (int32_t i = n; i < int32_t(s.tris.size()); i++)
                 family[origin[i]].push_back(i);
-            std::vector<Edge> all = std::move(inner);
-            for (const Edge &e : edges) {
-                if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
-                    continue;   // inside a part: found again there
-                if (family[e.from].empty() && family[e.to].empty()) {
-                    all.push_back(e);
-                    continue;
-                }
+            size_t more = 0;
+            for (size_t k = 0; k < outer; k++)
+                more += (family[edges[k].from].size() + 1) * (family[edges[k].to].size() + 1) - 1;
+            edges.reserve(edges.size() + more);
+            for (size_t k = 0; k < outer; k++) {
+                const Edge e = edges[k];
                 for (size_t a = 0; a <= family[e.from].size(); a++)
-                    for (size_t b = 0; b <= family[e.to].size(); b++)
-                        all.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                    for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
+                        edges.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
-            edges = std::move(all);
         }
     }
     // Pieces that found no room leave pairs unordered: the user should know.

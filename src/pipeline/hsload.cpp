@@ -118,7 +118,8 @@ bool hsload(Set &s, const HsInput &in)
             byitem.push_back({w, h});
     }
     std::sort(byitem.begin(), byitem.end());
-    std::vector<int32_t> rank(n, 0);
+    // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
+    s.tris.reserve(byitem.size() + byitem.size() / 4 + 64);
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
@@ -267,7 +268,7 @@ void hsspatial(Set &s)
     }
     std::sort(key.begin(), key.end());
     std::vector<Tri> sorted;
-    sorted.reserve(s.tris.size());
+    sorted.reserve(s.tris.capacity());
     for (auto &k : key)
         sorted.push_back(s.tris[k.second]);
     s.tris.swap(sorted);
