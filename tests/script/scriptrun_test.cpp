@@ -212,7 +212,7 @@ TEST(Batch, ADrawingThatCannotBeReadStopsTheScript)
 TEST(Batch, APassThatFailsStopsTheScript)
 {
     struct { int faces; const char *env; const char *said; } cases[] = {
-        {70000, "", "too many triangles"},                              // beyond the face store
+        {10000, "FACET_MEMORY=30", "Memory is full"},                   // no room for the scene's triangles
         {10000, "FACET_MEMORY=600 FACET_FAILWRITE=", "page file"},      // the page file cannot be written
     };
     for (auto &c : cases) {
@@ -258,6 +258,18 @@ TEST(Batch, AnEmptyShotTakesTheDefaultView)
     std::string day = testkit::readfile(dir + "day.png"), fallback = testkit::readfile(dir + "default.png");
     ASSERT_FALSE(day.empty() || fallback.empty()) << r.err;
     EXPECT_NE(day, fallback);
+}
+
+// A note beyond column 82 is dropped; a path running past it is kept whole.
+TEST(Batch, ANoteBeyondColumn82IsDroppedAndALongPathKept)
+{
+    std::string dir = testkit::testdir() + "/";
+    std::string deep = dir + std::string(90, 'd') + "/";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    ProgRun r = runscript(dir, "hardcopy on\nshot day" + std::string(76, ' ') + "a note on the shot\nfull " + deep +
+                          "day" + std::string(4, ' ') + "another note\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(exists(deep + "day.png")) << r.err;
 }
 
 TEST(Batch, CameraCommandsChangeThePicture)
