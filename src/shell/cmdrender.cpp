@@ -150,7 +150,7 @@ void cmdhelp()
         "  --shot NAME       the shot to render (repeatable; * and ? match names); --shot all\n"
         "                    or none: every shot, or the default view when the drawing has none\n"
         "  --full, --quick   exact (the default) or quick shaded pictures\n"
-        "  --wire            the wire frame as a line picture (SVG)\n"
+        "  --wire            the wire frame as lines (SVG; PNG or PDF when -o names one)\n"
         "  --lines[=hidden]  the visible edges of the faces as lines (hidden ones dashed)\n"
         "  -o PATH           a file for one picture (.png, .svg or .pdf), or a directory for many\n"
         "                    (named DRAWING-SHOT.png); default: the current directory\n"
