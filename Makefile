@@ -12,7 +12,7 @@ deps:
 
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFACET_TESTS=OFF > /dev/null
-	@cmake --build $(BUILD) --target facet slideview exactcheck
+	@cmake --build $(BUILD) --target facet facetman slideview exactcheck
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)/facet

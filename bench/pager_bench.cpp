@@ -39,11 +39,11 @@ int main()
             double make = since(t0);
             t0 = std::chrono::steady_clock::now();
             for (int h = 0; h < n; h++)
-                gettaddr(int16_t(h), 0);
+                gettaddr(h, 0);
             double read = since(t0);
             t0 = std::chrono::steady_clock::now();
             for (int h = 0; h < n; h++)
-                gettaddr(int16_t(h), 1)->colour = int16_t(h);
+                gettaddr(h, 1)->colour = int16_t(h);
             double update = since(t0);
             std::printf("%-7s %6d items: make %10.0f/s  read %10.0f/s  update %10.0f/s%s\n",
                         budget ? "paging" : "memory", n, n / make, n / read, n / update,

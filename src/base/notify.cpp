@@ -29,6 +29,16 @@ void notemsg(const char *text)
     std::fprintf(stderr, "%s\n", text);
 }
 
+void notewarn(const char *text)
+{
+    if (notify.warning) {
+        msglog(text);
+        notify.warning(text);
+    } else {
+        notemsg(text);
+    }
+}
+
 void noteprompt(const char *text)
 {
     if (notify.prompt) {

@@ -18,11 +18,14 @@ struct Notify {                              // installed by startup() and the t
                                              // notice of its kind (a file written, a warning)
     void (*beforestderr)();                  // called before a message goes to the error stream
                                              // (a progress line on the terminal clears itself)
+    void (*warning)(const char *text);       // batch mode: a warning about a picture that was
+                                             // made all the same (unset: a message)
 };
 extern Notify notify;
 
 void msglog(const char *text);               // appends a line to the file $FACET_LOG names
 void notemsg(const char *text);              // logs it, then a box or the standard error stream
+void notewarn(const char *text);             // batch: the warning hook, else notemsg
 void noteprompt(const char *text);
 void noteunprompt();
 void notestatus(int16_t force);

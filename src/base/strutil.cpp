@@ -54,4 +54,15 @@ std::string withext(std::string_view path, std::string_view ext)
     return s;
 }
 
+std::string grouped(long long n)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); i++) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
 }

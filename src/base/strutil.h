@@ -16,5 +16,7 @@ std::string lowerext(std::string_view path);
 bool hasext(std::string_view path, std::string_view ext);
 // The default extension: path as it is when it ends in ext in any case, else path + ext.
 std::string withext(std::string_view path, std::string_view ext);
+// A count with its thousands grouped: 1,234,567.
+std::string grouped(long long n);
 
 }

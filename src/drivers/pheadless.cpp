@@ -115,6 +115,15 @@ bool feed(const std::string &line)
         if (rest.empty() || !pressave(rest.c_str())) note("cannot save the screen", rest);
         return false;
     }
+    if (word == "clock") {                      // the time of day stands at HH:MM (tests)
+        int h, m;
+        if (std::sscanf(rest.c_str(), "%d:%d", &h, &m) != 2 || h < 0 || h > 23 || m < 0 || m > 59) {
+            note("bad time", line);
+            return false;
+        }
+        platclockset(int32_t(uint32_t(h) << 24 | uint32_t(m) << 16));
+        return false;
+    }
     if (word == "wait") {
         waituntil = platmillis() + std::atol(rest.c_str());
         return true;

@@ -13,7 +13,7 @@ namespace facet {
 namespace {
 struct Key {
     int16_t zlo, zhi;   // depth box: far end, near end (larger is nearer)
-    uint16_t word;      // item number + 1
+    uint32_t word;      // item number + 1
     int32_t handle;     // handle naming the item now
 };
 }
@@ -25,7 +25,7 @@ void depthorder()
     keys.reserve(n);
     int32_t empty = 0;
     for (int32_t h = 0; h < n; h++) {
-        uint16_t w = gethandle(int16_t(h));
+        uint32_t w = gethandle(h);
         if (w)
             keys.push_back({0, 0, w, h});
         else
@@ -34,7 +34,7 @@ void depthorder()
     // Fetch in item order, so that a paged store reads each page once.
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.word < b.word; });
     for (Key &k : keys) {
-        TriItem *t = gettaddr(int16_t(k.handle), 0);
+        TriItem *t = gettaddr(k.handle, 0);
         if (!t || ioerror) {
             ioerror = 1;
             return;
@@ -53,9 +53,9 @@ void depthorder()
     });
     int32_t h = 0;
     for (const Key &k : keys)
-        puthandle(int16_t(h++), k.word);
+        puthandle(h++, k.word);
     while (empty-- > 0)
-        puthandle(int16_t(h++), 0);
+        puthandle(h++, 0);
 }
 
 }  // namespace facet

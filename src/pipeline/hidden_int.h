@@ -23,7 +23,7 @@ struct Tri {
     double n[3], d;       // plane n.p = d, n unit, the viewer on the positive side
     double area;          // projected area
     int32_t handle;       // handle whose word names the item
-    uint16_t word;        // item number + 1
+    uint32_t word;        // item number + 1
     int32_t rank;         // place in the order the stage started from; pieces inherit it
     uint8_t edges = 0;    // bit k: side k lies on an edge of the face
 };

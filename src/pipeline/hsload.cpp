@@ -75,17 +75,17 @@ static void derive(const Set &s, Tri &t)
 
 bool hsloadtri(Set &s, int32_t handle, Tri &t)
 {
-    TriItem *it = gettaddr(int16_t(handle), 0);
+    TriItem *it = gettaddr(handle, 0);
     if (!it || ioerror)
         return false;
     if (!(it->triflags & TRI_VIEWCOPY)) {
-        it = gettaddr(int16_t(handle), 1);
+        it = gettaddr(handle, 1);
         if (!it)
             return false;
         back_transform(it);
     }
     t.handle = handle;
-    t.word = gethandle(int16_t(handle));
+    t.word = gethandle(handle);
     t.image = it->triflags & TRI_SECOND;
     t.edges = triedges(it);
     for (int k = 0; k < 3; k++) {
@@ -107,10 +107,10 @@ bool hsload(Set &s, const HsInput &in)
     s.zc = in.zc;
     s.shift = in.shift;
     // Fetch items in item order, so that a paged store reads each page once.
-    std::vector<std::pair<uint16_t, int32_t>> byitem;
+    std::vector<std::pair<uint32_t, int32_t>> byitem;
     byitem.reserve(n);
     for (int32_t h = 0; h < n; h++) {
-        uint16_t w = gethandle(int16_t(h));
+        uint32_t w = gethandle(h);
         if (w == 0)
             s.empty.push_back(h);
         else
@@ -193,9 +193,9 @@ void hsstore(const Set &s, const std::vector<int32_t> &order)
 {
     int32_t h = 0;
     for (int32_t i : order)
-        puthandle(int16_t(h++), s.tris[i].word);
+        puthandle(h++, s.tris[i].word);
     for (size_t i = 0; i < s.empty.size(); i++)
-        puthandle(int16_t(h++), 0);
+        puthandle(h++, 0);
 }
 
 HsCounts hscounts(const Set &s)

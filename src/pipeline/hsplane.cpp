@@ -398,14 +398,14 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
     std::vector<Piece> ps = pieces(s, s.tris[vi], p);
     if (ps.size() < 2)
         return 0;
-    if (tricount() + int32_t(ps.size()) - 1 >= MAX_TRIS) {
+    if (int64_t(tricount()) + int64_t(ps.size()) - 1 >= trilimit()) {
         s.full = true;
         return 0;
     }
     int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
-        if (!triout(uint16_t(h), i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
+        if (!triout(h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
                     q.edges) || ioerror) {
             ioerror = 1;
             return -1;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "pipeline/project.h"
 #include "pipeline/pass_int.h"
@@ -14,25 +15,29 @@
 #include "base/binio.h"
 #include "base/notify.h"
 #include "base/flags.h"
+#include "base/strutil.h"
 
 namespace facet {
 
-int16_t ntris = 0;
-static uint16_t *handleblocks[MAX_HANDLEBLOCKS];
-int16_t nblocks = 0;
-void *pages[MAX_PAGES];
-int16_t npages = 0;
+int32_t ntris = 0;
+// The tables of blocks and pages grow with the store: a pointer per 1,024 handles or per
+// page, outside the budget (under a thousandth of what they name).
+static std::vector<uint32_t *> handleblocks;
+int32_t nblocks = 0;
+std::vector<void *> pages;
+int32_t npages = 0;
 Page *fillpage = nullptr;
 Queue lru = {&lru, &lru};
 FILE *pagefp = nullptr;
 int16_t pagingon = 0;
 int16_t chopping = 0;
-static int16_t chopnext = 0, chopend = 0;
+static int32_t chopnext = 0, chopend = 0;
+static int32_t limit = MAX_TRIS;
 
 static int16_t fulltold;    // the store-full message was given in this pass
 
-static const char msg_full[] =
-    "The picture has too many triangles: the face store holds at most 65,535. "
+static const char fmt_full[] =
+    "The picture has too many triangles: the face store holds at most %s. "
     "Narrow the view or simplify the scene.";
 static const char msg_nopage[] =
     "Not enough memory for the triangles of this picture: no page is left to move to the page file.";
@@ -43,14 +48,12 @@ static const char msg_read[] = "Cannot read a page back from the page file. The 
 
 // ---- Small helpers -------------------------------------------------------------------
 
-static uint16_t hcount() { return static_cast<uint16_t>(ntris); }
-
 static Page *aspage(Queue *q) { return reinterpret_cast<Page *>(q); }
 
 // fileoff of an lru element, Page or SwappedPage alike (both start with link, fileoff).
-static int32_t nodeoff(const void *node)
+static int64_t nodeoff(const void *node)
 {
-    int32_t v;
+    int64_t v;
     std::memcpy(&v, static_cast<const char *>(node) + offsetof(SwappedPage, fileoff), sizeof v);
     return v;
 }
@@ -68,7 +71,7 @@ static void fail(const char *msg)
     ioerror = 1;
 }
 
-static uint16_t &handleword(uint16_t h) { return handleblocks[h / HANDLE_BLOCKWORDS][h % HANDLE_BLOCKWORDS]; }
+static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
 
 // The least recently used page in memory, or null when every page in lru is on disk.
 static Page *victim()
@@ -79,37 +82,39 @@ static Page *victim()
     return nullptr;
 }
 
-static int32_t imageoff(int16_t pageno) { return PAGE_FILEBASE + int32_t(PAGE_IMAGESIZE) * pageno; }
+static int64_t imageoff(int32_t pageno) { return PAGE_FILEBASE + int64_t(PAGE_IMAGESIZE) * pageno; }
 
-// The page image: 16 header bytes (link zeroed, fileoff, pageno, dirty), then the items.
-static int16_t writeimage(const Page *pg, int32_t off)
+// The page image: 24 header bytes (link zeroed, fileoff, pageno, dirty, padding), then the items.
+static int16_t writeimage(const Page *pg, int64_t off)
 {
     static uint8_t image[PAGE_IMAGESIZE];
     Binbuf head;
     for (int i = 0; i < 8; i++)
         binput8(head, 0);
-    binput32(head, pg->head.fileoff);
-    binput16(head, pg->head.pageno);
+    binput32(head, int32_t(pg->head.fileoff & 0xFFFFFFFF));
+    binput32(head, int32_t(pg->head.fileoff >> 32));
+    binput32(head, pg->head.pageno);
     binput16(head, pg->head.dirty);
+    binput16(head, 0);
     std::memcpy(image, head.bytes.data(), PAGE_HEADSIZE);
     std::memcpy(image + PAGE_HEADSIZE, pg->items, sizeof pg->items);
-    if (std::fseek(pagefp, off, SEEK_SET) != 0)
+    if (std::fseek(pagefp, long(off), SEEK_SET) != 0)
         return 0;
     if (platwrite(pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
         return 0;
     return platflush(pagefp) == 0 && !diskerr;
 }
 
-static int16_t readimage(Page *pg, int32_t off, int16_t pageno)
+static int16_t readimage(Page *pg, int64_t off, int32_t pageno)
 {
     static uint8_t image[PAGE_IMAGESIZE];
-    if (std::fseek(pagefp, off, SEEK_SET) != 0)
+    if (std::fseek(pagefp, long(off), SEEK_SET) != 0)
         return 0;
     if (std::fread(image, 1, PAGE_IMAGESIZE, pagefp) != size_t(PAGE_IMAGESIZE))
         return 0;
-    Bincursor c = binstart(image + 12, 2);
-    int16_t no = -1;
-    binget16(c, &no);
+    Bincursor c = binstart(image + 16, 4);
+    int32_t no = -1;
+    binget32(c, &no);
     if (no != pageno)
         return 0;
     std::memcpy(pg->items, image + PAGE_HEADSIZE, sizeof pg->items);
@@ -156,11 +161,15 @@ void pager_init()
 
 void pager_term()
 {
-    for (int i = 0; i < nblocks; i++)
-        memfree(handleblocks[i]);
+    for (int32_t i = 0; i < nblocks; i++)
+        memfree(handleblocks[size_t(i)]);
+    handleblocks.clear();
+    handleblocks.shrink_to_fit();
     nblocks = 0;
-    for (int i = 0; i < npages; i++)
-        memfree(pages[i]);
+    for (int32_t i = 0; i < npages; i++)
+        memfree(pages[size_t(i)]);
+    pages.clear();
+    pages.shrink_to_fit();
     npages = 0;
     fillpage = nullptr;
     qinit(&lru);
@@ -195,7 +204,7 @@ Page *stealatdata()
     s->link.prev->next = &s->link;
     s->link.next->prev = &s->link;
     s->fileoff = imageoff(v->head.pageno);
-    pages[v->head.pageno] = s;
+    pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
         if (!writeimage(v, s->fileoff)) {
             fail(msg_write);
@@ -249,16 +258,18 @@ static int16_t newpage()
     fillpage->head.fileoff = 0;
     fillpage->head.pageno = npages;
     fillpage->head.dirty = 0;
-    pages[npages++] = fillpage;
+    pages.push_back(fillpage);
+    npages++;
     return 1;
 }
 
 static int16_t newblock()
 {
     for (;;) {
-        auto *b = static_cast<uint16_t *>(softalloc(HANDLE_BLOCKWORDS * sizeof(uint16_t)));
+        auto *b = static_cast<uint32_t *>(softalloc(HANDLE_BLOCKWORDS * sizeof(uint32_t)));
         if (b) {
-            handleblocks[nblocks++] = b;
+            handleblocks.push_back(b);
+            nblocks++;
             // Keep headroom for later pages; nothing to push out is not an error here.
             if (mempercent > 90 && victim())
                 return pushone();
@@ -272,17 +283,17 @@ static int16_t newblock()
 TriItem *getatritem()
 {
     if (chopping) {
-        if (hcount() < static_cast<uint16_t>(chopend)) {
-            ntris = int16_t(hcount() + 1);
-            TriItem *t = gettaddr(chopnext, 1);
-            chopnext = int16_t(static_cast<uint16_t>(chopnext) + 1);
-            return t;
+        if (ntris < chopend) {
+            ntris++;
+            return gettaddr(chopnext++, 1);
         }
         chopping = 0;
     }
-    uint16_t n = hcount();
-    if (n >= MAX_TRIS) {
-        fail(fulltold ? nullptr : msg_full);
+    int32_t n = ntris;
+    if (n >= limit) {
+        char text[200];
+        std::snprintf(text, sizeof text, fmt_full, grouped(limit).c_str());
+        fail(fulltold ? nullptr : text);
         fulltold = 1;
         return nullptr;
     }
@@ -290,8 +301,8 @@ TriItem *getatritem()
         return nullptr;
     if (n / HANDLE_BLOCKWORDS >= nblocks && !newblock())
         return nullptr;
-    ntris = int16_t(n + 1);
-    handleword(n) = uint16_t(n + 1);
+    ntris = n + 1;
+    handleword(n) = uint32_t(n) + 1;
     int slot = n % PAGE_ITEMS;
     auto *t = reinterpret_cast<TriItem *>(fillpage->items + TRI_SIZE * slot);
     fillpage->head.dirty = 1;
@@ -302,51 +313,54 @@ TriItem *getatritem()
     return t;
 }
 
-TriItem *gettaddr(int16_t h, int16_t forupdate)
+TriItem *gettaddr(int32_t h, int16_t forupdate)
 {
-    uint16_t uh = static_cast<uint16_t>(h);
-    if (uh / HANDLE_BLOCKWORDS >= nblocks)
+    if (h < 0 || h / HANDLE_BLOCKWORDS >= nblocks)
         return nullptr;
-    uint16_t w = handleword(uh);
-    if (w == 0)
+    uint32_t w = handleword(h);
+    if (w == 0 || w > uint32_t(npages) * PAGE_ITEMS)
         return nullptr;
-    int i = w - 1, p = i / PAGE_ITEMS;
-    if (nodeoff(pages[p]) != 0) {
-        auto *sw = static_cast<SwappedPage *>(pages[p]);
+    int32_t i = int32_t(w - 1), p = i / PAGE_ITEMS;
+    if (nodeoff(pages[size_t(p)]) != 0) {
+        auto *sw = static_cast<SwappedPage *>(pages[size_t(p)]);
         Page *b = backbuffer();
         if (!b) {
             ioerror = 1;
             return nullptr;
         }
-        if (!readimage(b, sw->fileoff, int16_t(p))) {
+        if (!readimage(b, sw->fileoff, p)) {
             fail(msg_read);
             memfree(b);
             return nullptr;
         }
         b->head.fileoff = 0;
         b->head.dirty = 0;
-        pages[p] = b;
+        pages[size_t(p)] = b;
         unlink(&sw->link);
         memfree(sw);
         qpush(&lru, b);
     } else {
-        Page *pg = static_cast<Page *>(pages[p]);
+        Page *pg = static_cast<Page *>(pages[size_t(p)]);
         if (pg != fillpage && lru.next != &pg->head.link) {
             unlink(&pg->head.link);
             qpush(&lru, pg);
         }
     }
-    Page *pg = static_cast<Page *>(pages[p]);
+    Page *pg = static_cast<Page *>(pages[size_t(p)]);
     if (forupdate)
         pg->head.dirty = 1;
     return reinterpret_cast<TriItem *>(pg->items + TRI_SIZE * (i % PAGE_ITEMS));
 }
 
-uint16_t gethandle(int16_t h) { return handleword(static_cast<uint16_t>(h)); }
+uint32_t gethandle(int32_t h) { return handleword(h); }
 
-void puthandle(int16_t h, uint16_t w) { handleword(static_cast<uint16_t>(h)) = w; }
+void puthandle(int32_t h, uint32_t w) { handleword(h) = w; }
 
-void page_chop(int16_t n)
+int32_t trilimit() { return limit; }
+
+void pager_setlimit(int32_t n) { limit = n > 0 && n < MAX_TRIS ? n : MAX_TRIS; }
+
+void page_chop(int32_t n)
 {
     chopping = 1;
     chopend = ntris;

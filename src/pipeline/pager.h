@@ -1,11 +1,11 @@
-// pager.h -- PAGER: the paged face store. Triangles of a rendering pass live as fixed 105-byte
+// pager.h -- PAGER: the paged face store. Triangles of a rendering pass live as fixed 107-byte
 // items in pages of 128; pages not in use are pushed out to the page file (least recently used
-// first) and read back on demand. The pass and its stages name items by 16-bit handles.
+// first) and read back on demand. The pass and its stages name items by 32-bit handles.
 //
 // Layout: a page in memory is a PageHeader followed by 128 packed TriItems. The page image on
-// disk is 16 bytes of header (link 8 zero bytes, fileoff, pageno, dirty; little-endian) and the
-// 128 items byte for byte: 13,456 bytes at offset 1,024 + 13,456 x page number.
-// Handle h's word (item number + 1, 0 for none) is word h % 1024 of handle block h / 1024.
+// disk is 24 bytes of header (link 8 zero bytes, fileoff 8, pageno 4, dirty 2, 2 zero bytes;
+// little-endian) and the 128 items byte for byte: 13,720 bytes at offset 1,024 + 13,720 x page
+// number. Handle h's word (item number + 1, 0 for none) is word h % 1024 of handle block h / 1024.
 //
 // TriItem is packed (alignment 1) and items sit at odd offsets in a page: read and write its
 // fields directly (t->proj[k][0] = x) or copy them out; never keep a float * or int16_t * into one.
@@ -24,7 +24,7 @@ struct TriItem {
     float viewpts[3][3]; // view-space copy of the corners (triflags 0x02)
     float normal[3];     // unit normal in view space (triflags 0x04)
     float shade;         // shade value of the source face
-    int16_t colcode;     // face number from 1; later the colour-map index
+    int32_t colcode;     // face number from 1; later the colour-map index
     int16_t box[6];      // quantised bounds: x low, y low, x high, y high, z low, z high
     int16_t colour;      // colour number of the face
     uint8_t triflags;    // 0x02 viewpts set, 0x04 normal set, 0x40 faces viewer, 0x80 second image;
@@ -38,10 +38,10 @@ constexpr size_t TRI_VIEWPTS = 36;
 constexpr size_t TRI_NORMAL = 72;
 constexpr size_t TRI_SHADE = 84;
 constexpr size_t TRI_COLCODE = 88;
-constexpr size_t TRI_BOX = 90;
-constexpr size_t TRI_COLOUR = 102;
-constexpr size_t TRI_TRIFLAGS = 104;
-constexpr size_t TRI_SIZE = 105;
+constexpr size_t TRI_BOX = 92;
+constexpr size_t TRI_COLOUR = 104;
+constexpr size_t TRI_TRIFLAGS = 106;
+constexpr size_t TRI_SIZE = 107;
 static_assert(sizeof(TriItem) == TRI_SIZE);
 static_assert(offsetof(TriItem, viewpts) == TRI_VIEWPTS && offsetof(TriItem, normal) == TRI_NORMAL);
 static_assert(offsetof(TriItem, shade) == TRI_SHADE && offsetof(TriItem, colcode) == TRI_COLCODE);
@@ -71,33 +71,31 @@ inline void trisetedges(TriItem *t, uint8_t e) {
 
 // Store geometry and limits.
 constexpr int PAGE_ITEMS = 128;
-constexpr int PAGE_HEADSIZE = 16;                                   // header of a page image
-constexpr int PAGE_IMAGESIZE = PAGE_HEADSIZE + PAGE_ITEMS * 105;    // 13,456 bytes
-constexpr int32_t PAGE_FILEBASE = 1024;                             // no page image at offset 0
+constexpr int PAGE_HEADSIZE = 24;                                   // header of a page image
+constexpr int PAGE_IMAGESIZE = PAGE_HEADSIZE + PAGE_ITEMS * int(TRI_SIZE);   // 13,720 bytes
+constexpr int64_t PAGE_FILEBASE = 1024;                             // no page image at offset 0
 constexpr int HANDLE_BLOCKWORDS = 1024;
-constexpr int MAX_HANDLEBLOCKS = 70;
-constexpr int MAX_PAGES = 520;
-constexpr int32_t MAX_TRIS = 65535;                                 // items 0 .. 65,534
+constexpr int32_t MAX_TRIS = INT32_MAX;                             // items 0 .. 2^31 - 2
 
 // A page in memory (also the buffer stealatdata hands out): header, then the items.
 struct PageHeader {
     Queue link;          // place in lru
-    int32_t fileoff;     // 0 for a page in memory
-    int16_t pageno;      // the page's number
+    int64_t fileoff;     // 0 for a page in memory
+    int32_t pageno;      // the page's number
     int16_t dirty;       // 1 when changed since last read from or written to the page file
 };
 struct Page {
     PageHeader head;
-    uint8_t items[PAGE_ITEMS * 105];  // packed TriItems, 105 bytes each
+    uint8_t items[PAGE_ITEMS * TRI_SIZE];  // packed TriItems
 };
 // A page whose only copy is in the page file.
 struct SwappedPage {
     Queue link;          // place in lru
-    int32_t fileoff;     // never 0
+    int64_t fileoff;     // never 0
 };
 
 // Store state (owned here).
-extern int16_t ntris;               // items made; the next new item gets this number (0..65,535 as unsigned)
+extern int32_t ntris;               // items made; the next new item gets this number
 extern int16_t pagingon;            // 1 while the page file is in use (status field)
 // The page file, pagefp, is shared with the pass: pipeline/pass_int.h.
 
@@ -107,13 +105,15 @@ void pager_term();                  // release everything, delete the page file
 
 // Items and handles
 TriItem *getatritem();              // next item (new or re-used after page_chop); null + ioerror on failure
-TriItem *gettaddr(int16_t h, int16_t forupdate); // item of handle h, or null; forupdate marks its page changed
-uint16_t gethandle(int16_t h);      // handle word: item number + 1, or 0
-void puthandle(int16_t h, uint16_t w);
-void page_chop(int16_t n);          // count back to n; following getatritem calls re-use handles n, n+1, ...
+TriItem *gettaddr(int32_t h, int16_t forupdate); // item of handle h, or null; forupdate marks its page changed
+uint32_t gethandle(int32_t h);      // handle word: item number + 1, or 0
+void puthandle(int32_t h, uint32_t w);
+void page_chop(int32_t n);          // count back to n; following getatritem calls re-use handles n, n+1, ...
 Page *stealatdata();                // free page buffer got by pushing the LRU page out; null on failure
+int32_t trilimit();                 // items the store may hold (MAX_TRIS unless a test lowered it)
+void pager_setlimit(int32_t n);     // lower the limit (tests); 0 goes back to MAX_TRIS
 
-// Unsigned view of ntris, for loops over all handles.
-inline int32_t tricount() { return static_cast<uint16_t>(ntris); }
+// The item count, for loops over all handles.
+inline int32_t tricount() { return ntris; }
 
 }  // namespace facet

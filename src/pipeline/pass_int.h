@@ -15,8 +15,8 @@ struct ViewParameters;
 
 // Owned by the pass (project.cpp), set up before the first face
 extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
-extern int16_t firstcount;        // items made from the first reading (stereo)
-extern int16_t faceno;            // faces added so far
+extern int32_t firstcount;        // items made from the first reading (stereo)
+extern int32_t faceno;            // faces added so far
 extern Queue faceq;               // FaceBlocks kept in memory by the wire-frame modes
 extern double firstext[6];        // first stereo image: x lo, y lo, x hi, y hi, z lo, z hi
 extern float shademin, shademax;  // shade range of the pass

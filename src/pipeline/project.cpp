@@ -27,8 +27,8 @@
 
 namespace facet {
 
-int16_t passmode = 0, picstale = 1, ioerror = 0, stereomode = 0, firstcount = 0;
-int16_t faceno = 0, hscount_a = 0, hscount_b = 0;
+int16_t passmode = 0, picstale = 1, ioerror = 0, stereomode = 0;
+int32_t firstcount = 0, faceno = 0, hscount_a = 0, hscount_b = 0;
 Queue faceq = {&faceq, &faceq};
 double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
 double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
@@ -279,7 +279,7 @@ static double stereoplace() {
     }
     int32_t n = tricount();
     for (int32_t i = firstcount; i < n; i++) {
-        TriItem *t = gettaddr(int16_t(i), 1);
+        TriItem *t = gettaddr(i, 1);
         if (!t) return shift;
         for (int k = 0; k < 3; k++) t->proj[k][0] = float(t->proj[k][0] + shift);
         t->triflags |= TRI_SECOND;
@@ -295,14 +295,14 @@ static void stereokeep() {
         int32_t n = tricount();
         for (int32_t i = firstcount; i < n && !ioerror; i++) {
             TriItem src;
-            TriItem *s = gettaddr(int16_t(i), 0);
+            TriItem *s = gettaddr(i, 0);
             if (!s) break;
             std::memcpy(&src, s, sizeof src);
-            TriItem *d = gettaddr(int16_t(i - firstcount), 1);
+            TriItem *d = gettaddr(i - firstcount, 1);
             if (!d) break;
             std::memcpy(d, &src, sizeof src);
         }
-        page_chop(int16_t(n - firstcount));
+        page_chop(n - firstcount);
     }
 }
 
@@ -362,7 +362,7 @@ static void directcolour(const TriItem *t, ColourPolyRecord &p) {
 // Colour-map index of a triangle (its level replaced by the entry in sendcmap). A triangle
 // left without a code by a break during the colour assignment gets the last entry.
 static int16_t mapindex(const TriItem *t, int16_t lastentry) {
-    int s = uint16_t(t->colcode) & 0xFF, k = uint16_t(t->colcode) >> 8;
+    int s = t->colcode & 0xFF, k = t->colcode >> 8;
     ColourSlot *slot = s < colour_slot_count ? colour_slots[s] : nullptr;
     if (!slot || k >= slot->level_count) return lastentry;
     return slot->levels[k];
@@ -424,7 +424,7 @@ static int16_t output() {
             if (!file) notemsg("The picture could not be written completely.");
             return 0;
         }
-        TriItem *t = gettaddr(int16_t(i), 0);
+        TriItem *t = gettaddr(i, 0);
         if (!t) {
             if (!ioerror) continue;
             pic.fail();
@@ -444,7 +444,7 @@ static int16_t output() {
             p.shade = t->shade;
             p.n = 3;
             for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
-            p.face = uint16_t(t->colcode);
+            p.face = t->colcode;
             p.edges = triedges(t) | CPOLY_EDGESKNOWN;
             pic.cpoly(&p);
         } else {
@@ -465,10 +465,10 @@ static int16_t output() {
     return written;
 }
 
-// The stages' figures, added up over the pass (at most 32767 each).
+// The stages' figures, added up over the pass (at most 2^31 - 1 each).
 static void addcounts(const HsCounts &c) {
-    hscount_a = int16_t(std::min<int32_t>(32767, int32_t(hscount_a) + c.tested));
-    hscount_b = int16_t(std::min<int32_t>(32767, int32_t(hscount_b) + c.cut));
+    hscount_a = int32_t(std::min<int64_t>(INT32_MAX, int64_t(hscount_a) + c.tested));
+    hscount_b = int32_t(std::min<int64_t>(INT32_MAX, int64_t(hscount_b) + c.cut));
 }
 
 static int16_t render(int16_t mode) {
@@ -483,7 +483,7 @@ static int16_t render(int16_t mode) {
             noteunprompt();
             return 0;
         }
-        triextents(gettaddr(int16_t(i), 1));
+        triextents(gettaddr(i, 1));
     }
     noteunprompt();
     if (stopped()) return 0;

@@ -30,7 +30,7 @@ extern int16_t passmode;          // mode of the pass being run, for the stages
 extern int16_t picstale;          // 1 while the picture does not match scene and settings
 void picchanged();                // the editors: scene or settings changed (picstale = 1)
 extern int16_t ioerror;           // failure flag of a pass: the store, the stages, the picture
-extern int16_t hscount_a, hscount_b;  // counters of the hidden-surface stages
+extern int32_t hscount_a, hscount_b;  // counters of the hidden-surface stages
 
 extern double wxmin, wxmax, wymin, wymax, wzmin, wzmax;  // world box of all vertices read
 extern double vxmin, vxmax, vymin, vymax, vzmin, vzmax;  // pass extents (view, then projected)
@@ -97,7 +97,7 @@ void projreset();                 // tests: projterm, then the pass state and st
 void add_face(int16_t mode, FaceBlock *block);              // takes over the block
 // Fan into items; frees block. sides[k] (the side k -> k + 1 lies on an edge of the face; null:
 // every side does) gives the items' edge sides: a fan diagonal is none.
-void split_into_triangles(FaceBlock *block, int16_t number, const std::vector<uint8_t> *sides = nullptr);
+void split_into_triangles(FaceBlock *block, int32_t number, const std::vector<uint8_t> *sides = nullptr);
 int16_t in_a_line(const float *corners);   // 9 singles; 1 = drop the triangle
 void apply_projection();                   // projects every item of the face store
 void triextents(TriItem *item);            // quantised box; nothing for null
@@ -105,7 +105,7 @@ void triextents(TriItem *item);            // quantised box; nothing for null
 // copy of it; returns the handle word written (item + 1) or 0 when no item could be had.
 // shift moves the corners of a second-image piece in side-by-side stereo; edges (bit k: side
 // k lies on an face edge) replaces the source's, unless negative.
-uint16_t triout(uint16_t h, int16_t replace, int16_t flags,
+uint32_t triout(int32_t h, int16_t replace, int16_t flags,
                 const double *c0, const double *c1, const double *c2, double shift, int edges = -1);
 
 }

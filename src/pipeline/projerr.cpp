@@ -104,7 +104,7 @@ void verify_film_size() {
     // Short enough to share the prompt line with the notice of the file written.
     std::string text = "The scene reaches beyond the film: the picture shows x " + r(picxmin) +
                        " to " + r(picxmax) + ", y " + r(picymin) + " to " + r(picymax) + ".";
-    if (batch) return notemsg(text.c_str());   // a warning: on the error stream with the others
+    if (batch) return notewarn(text.c_str());   // a warning: on the error stream with the others
     msglog(text.c_str());
     notenotice(text.c_str(), NOTE_FILM);
 }

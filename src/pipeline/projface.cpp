@@ -204,7 +204,7 @@ void add_face(int16_t mode, FaceBlock *block) {
 // ---- Triangles -----------------------------------------------------------------------------
 
 // The fan (P0, Pk, Pk+1) visits the same triangles as removing P1 after each step would.
-void split_into_triangles(FaceBlock *block, int16_t number, const std::vector<uint8_t> *sides) {
+void split_into_triangles(FaceBlock *block, int32_t number, const std::vector<uint8_t> *sides) {
     int16_t n = block->nverts;
     auto side = [&](int k) { return !sides || (size_t(k) < sides->size() && (*sides)[k]); };
     for (int16_t k = 1; k + 1 < n; k++) {
@@ -270,7 +270,7 @@ void apply_projection() {
             noteunprompt();
             return;
         }
-        TriItem *t = gettaddr(int16_t(i), 1);
+        TriItem *t = gettaddr(i, 1);
         if (!t) continue;
         for (int k = 0; k < 3; k++)
             for (int a = 0; a < 3; a++) t->viewpts[k][a] = t->proj[k][a];
@@ -333,24 +333,24 @@ static void projcorners(TriItem *t, double shift) {
     }
 }
 
-uint16_t triout(uint16_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
+uint32_t triout(int32_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
                 const double *c2, double shift, int edges) {
     TriItem *t;
-    uint16_t result;
+    uint32_t result;
     if (replace == 1) {
-        t = gettaddr(int16_t(h), 1);
+        t = gettaddr(h, 1);
         if (!t) return 0;
-        result = gethandle(int16_t(h));
+        result = gethandle(h);
     } else {
         // Copy the source first: making the new item may push the source's page out.
         TriItem src;
-        TriItem *s = gettaddr(int16_t(h), 0);
+        TriItem *s = gettaddr(h, 0);
         if (!s) return 0;
         std::memcpy(&src, s, sizeof src);
         t = getatritem();
         if (!t) return 0;
         std::memcpy(t, &src, sizeof src);
-        result = uint16_t(ntris);
+        result = uint32_t(ntris);
     }
     t->triflags |= uint8_t(flags) | TRI_VIEWCOPY;
     if (edges >= 0) trisetedges(t, uint8_t(edges));

@@ -203,7 +203,7 @@ static int32_t assignpass(int16_t levels, double min, double max, double amb) {
     int stretch = shade_stretched();
     for (int32_t i = 0; i < n; i++) {
         if (ioerror) return -1;
-        TriItem *t = gettaddr(int16_t(i), 1);
+        TriItem *t = gettaddr(i, 1);
         if (!t) continue;
         ColourSpec cs;
         hsvtorgb(t->colour, &cs);
@@ -218,7 +218,7 @@ static int32_t assignpass(int16_t levels, double min, double max, double amb) {
         tv = tv < 0 ? 0 : tv > 1 ? 1 : tv;
         int16_t level = int16_t(levels * tv + level_round);
         int16_t pos = slotlevel(slot, level, total);
-        t->colcode = int16_t(cs.slot + 256 * pos);
+        t->colcode = int32_t(cs.slot + 256 * pos);
     }
     return total;
 }

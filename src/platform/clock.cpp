@@ -5,8 +5,13 @@
 
 namespace facet {
 
+static int32_t clockfixed = -1;   // the time of day a test set, or -1: the system's
+
+void platclockset(int32_t t) { clockfixed = t; }
+
 int32_t platclock()
 {
+    if (clockfixed >= 0) return clockfixed;
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     struct tm local;

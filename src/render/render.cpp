@@ -41,6 +41,10 @@ static bool rendbegun;
 // Pictures on the console wait for the user (not while a script runs).
 static int16_t waitok = 1;
 
+// A picture ended while nobody waits stays on the console until rendback (a script's pause
+// shows it); rendleft says one is up in place of the command screen.
+static int16_t rendleft;
+
 // ---- links to the rest of the program ----
 
 // One write of n bytes to the render file; 0 when it did not complete.
@@ -268,7 +272,10 @@ int16_t rendend(int16_t wait)
     reqput16(&rendreq, 0, 0);
     rendsend(REQ_END);
     int16_t ok = (reqget16(&rendreq, 0) & END_FAILED) == 0;
-    if (rendrestore && hardcopy == 0 && rendredraw) rendredraw();
+    if (rendrestore && hardcopy == 0 && rendredraw) {
+        if (waitok) rendredraw();
+        else rendleft = 1;
+    }
     if (rendrecording()) {
         flushrec();
         closefile();
@@ -277,6 +284,15 @@ int16_t rendend(int16_t wait)
 }
 
 void rendsetwait(int16_t on) { waitok = on; }
+
+int16_t rendkept() { return rendleft; }
+
+void rendback()
+{
+    if (!rendleft) return;
+    rendleft = 0;
+    if (rendredraw) rendredraw();
+}
 
 void rendstreamreset()
 {
@@ -288,6 +304,7 @@ void rendstreamreset()
     recfill = 0;
     rendbegun = false;
     waitok = 1;
+    rendleft = 0;
 }
 
 void rendview()

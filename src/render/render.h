@@ -74,7 +74,10 @@ void rendterm();                         // program end: throws away a file left
 void rendabandon();                      // end of a pass: a render file whose picture never ended is
                                          // thrown away (the older file kept) and the user told
 void rendview();                         // shows the last console picture again (F1, button 2)
-void rendsetwait(int16_t on);            // 0: console pictures do not wait for the user (scripts)
+void rendsetwait(int16_t on);            // 0: console pictures do not wait for the user and stay
+                                         // up after rendend until rendback (scripts)
+int16_t rendkept();                      // 1 while such a picture is up in place of the command screen
+void rendback();                         // the command screen again after a picture left up
 void rendreset();                        // tests: all as at the start; frees what rendinit made
 
 }

@@ -7,7 +7,7 @@
 namespace facet {
 
 static const char progname[] = "facet";
-static const char progversion[] = "version 1.0";
+const char *const idversion = FACET_VERSION;
 // Kept with trailing blanks; proginfo and batchinfo trim them and end the text once.
 static char infobuf[] = "Shaded pictures of 3-D scenes: open a drawing, take a shot, render   ";
 static const char infoend[] = ".";
@@ -29,7 +29,7 @@ void proginfo()
 {
     infotrim();
     static char titleline[40];
-    std::snprintf(titleline, sizeof titleline, "%s %s", progname, progversion);
+    std::snprintf(titleline, sizeof titleline, "%s version %s", progname, idversion);
     FormItem items[] = {
         fitem(FORM_LABEL, 2, 1, titleline),
         fitem(FORM_LABEL, 2, 3, infotext),
@@ -43,7 +43,7 @@ void proginfo()
 void batchinfo()
 {
     infotrim();
-    std::printf("%s %s\n", progname, progversion);
+    std::printf("%s version %s\n", progname, idversion);
     std::printf("%s\n", infotext);
 }
 

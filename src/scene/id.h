@@ -5,6 +5,7 @@
 namespace facet {
 
 extern const char *infotext;       // the program information text
+extern const char *const idversion;  // the version number ("1.0.0"), from the build
 
 void proginfo();                   // shows the program information form
 void batchinfo();                  // two lines on the standard output

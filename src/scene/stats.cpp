@@ -5,6 +5,7 @@
 #include "render/render.h"
 #include "scene/shot.h"
 #include "services/forms.h"
+#include "base/strutil.h"
 #include <cstdio>
 #include <string>
 
@@ -29,29 +30,17 @@ static const char *passwords(int16_t mode)
     return mode >= 0 && mode <= 4 ? words[mode] : "none yet";
 }
 
-// A count with its thousands grouped: 1,234,567.
-static std::string grouped(long n)
-{
-    std::string digits = std::to_string(n < 0 ? -n : n), out;
-    for (size_t i = 0; i < digits.size(); i++) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
 void stats()
 {
     static const char format[] =
         "Shot: %s\nOutput: %s\nLast picture: %s, %s triangles\n"
-        "Hidden-surface pairs cut: %d, tested: %d\n"
+        "Hidden-surface pairs cut: %s, tested: %s\n"
         "Scene extents: x %g to %g, y %g to %g, z %g to %g\n"
         "Picture extents: x %g to %g, y %g to %g, z %g to %g";
     char m[500];
     std::snprintf(m, sizeof m, format, curshot ? curshot->name : "none (default view)",
-                  statsoutput(), passwords(passmode), grouped((long)tricount()).c_str(),
-                  hscount_b, hscount_a, wxmin, wxmax, wymin, wymax, wzmin, wzmax, vxmin, vxmax, vymin,
+                  statsoutput(), passwords(passmode), grouped(tricount()).c_str(),
+                  grouped(hscount_b).c_str(), grouped(hscount_a).c_str(), wxmin, wxmax, wymin, wymax, wzmin, wzmax, vxmin, vxmax, vymin,
                   vymax, vzmin, vzmax);
     message(m);
 }

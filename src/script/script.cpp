@@ -49,11 +49,13 @@ void scriptsetfile(FILE *fp)
 
 int16_t scriptrunning() { return inscript; }
 
-// A running script answers for the user: pictures do not wait for a key.
+// A running script answers for the user: pictures do not wait for a key, and each stays up
+// until the next command other than a pause.
 static void setrunning(int16_t on)
 {
     inscript = on;
     rendsetwait(!on);
+    if (!on) rendback();
 }
 
 // The command words, in table order (the numbers of the switch in runcommand).
@@ -113,6 +115,18 @@ int16_t getnline(FILE *fp, char *buf, int16_t max)
     }
     if (!any) return -1;
     return count;
+}
+
+static bool isblank_(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+int16_t scriptcols(char *line, int16_t n)
+{
+    if (n <= SCRIPTCOLS) return n;
+    int16_t end = SCRIPTCOLS;
+    if (!isblank_(line[end - 1]))
+        while (end < n && !isblank_(line[end])) end++;
+    line[end] = 0;
+    return end;
 }
 
 int16_t scannums(const char *text, double *v, int16_t max)
@@ -352,8 +366,8 @@ static int16_t runcommand(int cmd, const char *arg)
     switch (cmd) {
     case CMD_OPEN: return cmdopen(arg);
     case CMD_TOFILE: return cmdtofile(arg);
-    case CMD_SHOT: {                                  // an empty name takes the default view
-        outsetarg(arg);
+    case CMD_SHOT: {               // an empty name asks on the screen, takes the default view in batch
+        outsetarg(*arg || batch ? arg : nullptr);
         int16_t ok = setshot();
         outsetarg(nullptr);
         return ok;
@@ -408,8 +422,6 @@ static int16_t runcommand(int cmd, const char *arg)
 
 // ---- The interpreter ----------------------------------------------------------------------
 
-static bool isblank_(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 // Splits line into its command word (lower-cased) and argument (trailing blanks removed).
 static void splitline(char *line, char **word, char **arg)
 {
@@ -434,11 +446,14 @@ static int findcmd(const char *word)
     return -1;
 }
 
+// A picture is up in place of the command screen: a held replay, or a rendered one left up.
+static bool showing() { return held || rendkept(); }
+
 static void endheld()
 {
-    if (!held) return;
-    rendend(0);
+    if (held) rendend(0);
     held = 0;
+    rendback();
 }
 
 // Runs one line; returns 0 when it failed and the script must end now.
@@ -449,7 +464,7 @@ static int16_t runline(char *line)
     splitline(line, &word, &arg);
     if (!*word) return 1;
     int cmd = findcmd(word);
-    if (held && cmd != CMD_WAIT) endheld();
+    if (cmd != CMD_WAIT) endheld();
     if (cmd < 0) {
         savedline[60] = 0;
         scriptmsg("Unknown script command: %s", savedline);
@@ -457,7 +472,7 @@ static int16_t runline(char *line)
     }
     char echo[SCRIPTLINE + 16];
     std::snprintf(echo, sizeof echo, "Script: %.59s", savedline);   // the line cut to 59 characters
-    if (!held) {
+    if (!showing()) {
         eprompt();
         sprompt(echo);
     }
@@ -468,7 +483,7 @@ static int16_t runline(char *line)
         ok = 0;
     }
     noanswer = 0;
-    if (!held) eprompt();
+    if (!showing()) eprompt();
     return ok;
 }
 
@@ -500,18 +515,11 @@ static void failed(const char *why)
 
 void getscrfile()
 {
-    char base[PLATPATHMAX];
-    outbase(base, sizeof base);
-    FormItem items[] = {
-        ftext(1, 1, "Script file:", 0, 40, base, int16_t(sizeof base - 5)),
-        fbutton(10, 3, " Run ", END_ACCEPT),
-        fbutton(24, 3, " Cancel ", END_CANCEL),
-    };
-    Form form = fform("Run a script", items, 3);
-    if (!formrun(&form)) return;
-    const std::string path = withext(base, SCRIPTEXT);
-    scriptfp = platopenread(path.c_str(), "r");
-    if (!scriptfp) scriptmsg("Cannot open the script file %s (it must be a readable file).", path.c_str());
+    char path[DIRRESULT];
+    if (!dirfile(path, SCRIPTEXT, "Run which script?")) return;
+    const std::string name = withext(path, SCRIPTEXT);
+    scriptfp = platopenread(name.c_str(), "r");
+    if (!scriptfp) scriptmsg("Cannot open the script file %s (it must be a readable file).", name.c_str());
 }
 
 void script()
@@ -532,7 +540,9 @@ void script()
             failed("a break");
             break;
         }
-        if (getnline(scriptfp, line, SCRIPTLINE) < 0) break;
+        int16_t n = getnline(scriptfp, line, SCRIPTLINE);
+        if (n < 0) break;
+        scriptcols(line, n);
         lineno++;
         if (!runline(line)) failed("a command failed");
     }

@@ -217,13 +217,32 @@ static void drawwhat(int16_t force)
     std::memcpy(shownwhat, what, sizeof shownwhat);
 }
 
+static void nowhm(int16_t *hour, int16_t *minute)
+{
+    int32_t t = dostime();
+    *hour = (int16_t)((t >> 24) & 0xFF);
+    *minute = (int16_t)((t >> 16) & 0xFF);
+}
+
+int16_t statusstale()
+{
+    if (batch || screen == nullptr || !dispon)
+        return 0;
+    char what[sizeof shownwhat] = "";
+    if (statuswhat)
+        statuswhat(what, sizeof what);
+    int16_t hour, minute;
+    nowhm(&hour, &minute);
+    return std::strcmp(what, shownwhat) != 0 || hour != shownhour || minute != shownmin || memchanged;
+}
+
 void drawbackground(int16_t force)
 {
     if (batch || screen == nullptr || !dispon)
         return;
     drawwhat(force);
-    int32_t t = dostime();
-    int16_t hour = (int16_t)((t >> 24) & 0xFF), minute = (int16_t)((t >> 16) & 0xFF);
+    int16_t hour, minute;
+    nowhm(&hour, &minute);
     if (!force && hour == shownhour && minute == shownmin && !memchanged)
         return;
     int64_t room = membudget() + mempeak - memreserve;

@@ -17,6 +17,7 @@ void sprompt(const char *text);      // pushes and shows a prompt (batch: one li
 void eprompt();                      // pops the current prompt
 void upcmdl();                       // redraws the prompt line
 void drawbackground(int16_t force);  // refreshes the status field (force: always)
+int16_t statusstale();               // 1 when drawbackground(0) would draw something
 void ctxpush(const char *text);      // adds a context text (shown before the prompt)
 void ctxpop();                       // removes the last context text added
 void ctxnotice(const char *text, int16_t kind);  // a notice (NOTE_ kinds of base/notify.h):

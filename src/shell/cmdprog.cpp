@@ -108,6 +108,10 @@ static void onprogress(const char *title, int16_t n)
     drawline(false);
 }
 
+// The film notice says the picture shows more than the camera's film: a command-line picture
+// shows the whole scene all the same, and --fit frames it, so the run says nothing of it.
+static void nowarning(const char *) {}
+
 void cpstart(int total, bool quiet, bool term, int columns)
 {
     prog = {};
@@ -120,6 +124,7 @@ void cpstart(int total, bool quiet, bool term, int columns)
     promptwatch = onprompt;     // the pass's prompts never reach the standard output here
     progwatch = onprogress;
     notify.beforestderr = clearline;
+    notify.warning = nowarning;
 }
 
 void cpbegin(int k, const std::string &label)
@@ -170,6 +175,7 @@ void cpend()
     promptwatch = oldprompt;
     progwatch = nullptr;
     notify.beforestderr = nullptr;
+    notify.warning = nullptr;
 }
 
 }

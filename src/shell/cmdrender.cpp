@@ -141,29 +141,6 @@ int cmdlong(int argc, char **argv, int *i)
     bad("unknown option " + arg);
 }
 
-void cmdhelp()
-{
-    std::fputs(
-        "\nRendering from the command line (no window; the pictures go to files; long options\n"
-        "take their value as the next argument or after '='):\n"
-        "  --render          render the drawing's shots instead of opening the menu screen\n"
-        "  --shot NAME       the shot to render (repeatable; * and ? match names); --shot all\n"
-        "                    or none: every shot, or the default view when the drawing has none\n"
-        "  --full, --quick   exact (the default) or quick shaded pictures\n"
-        "  --wire            the wire frame as lines (SVG; PNG or PDF when -o names one)\n"
-        "  --lines[=hidden]  the visible edges of the faces as lines (hidden ones dashed)\n"
-        "  -o PATH           a file for one picture (.png, .svg or .pdf), or a directory for many\n"
-        "                    (named DRAWING-SHOT.png); default: the current directory\n"
-        "  --size WxH        picture size in pixels (default 1600x1200, at most 8192x8192)\n"
-        "  --turntable N     N frames around each shot's target (DRAWING-SHOT-001.png ...)\n"
-        "  --frame K         only frame K of the turntable\n"
-        "  --list-shots      list the shots, one a line: name, camera, lights\n"
-        "  --jobs N          N pictures at once in parallel processes (default: one a core)\n"
-        "  --quiet           no progress on the standard error stream\n"
-        "  Exit code 0 when every picture was written, 1 when any was not.\n",
-        stdout);
-}
-
 int cmdwanted() { return cmdopts.render || cmdopts.list; }
 
 // ---- The pictures -------------------------------------------------------------------------

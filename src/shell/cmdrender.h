@@ -4,7 +4,7 @@
 // render loop makes each picture's job record (outputs/picjob, through SCRIPTREND, so that each
 // equals what the script words give) and hands it to picmake, shows the progress on the
 // standard error stream, and runs pictures in parallel processes of this program with --jobs.
-// INITPROG calls cmdlong and cmdhelp; STARTUP sizes the hard-copy device with cmdhardsize;
+// INITPROG calls cmdlong; STARTUP sizes the hard-copy device with cmdhardsize;
 // CORVEL calls cmdrender.
 #pragma once
 #include <cstdint>
@@ -38,7 +38,6 @@ extern CmdOptions cmdopts;                // owned here; filled while the comman
 // The command line (INITPROG)
 int cmdlong(int argc, char **argv, int *i);  // 1 when argv[*i] was a long option, *i moved past
                                              // its value; a bad one ends the program (exit 1)
-void cmdhelp();                              // the long options' part of the usage text
 
 struct RhardConfig;
 int16_t cmdhardsize(RhardConfig *c);         // the hard-copy device's size from --size; 0: none given

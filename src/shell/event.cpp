@@ -79,6 +79,19 @@ static int16_t leave(Event *ev, int16_t type, int16_t x, int16_t y, int16_t key)
     return ev->type;
 }
 
+// No pointer event: the pointer rests, so the status field follows the clock and the commands
+// (the cursor is lifted only when the field changes).
+static void restatus()
+{
+    if (!statusstale())
+        return;
+    int was = curson;
+    curoff();
+    drawbackground(0);
+    if (was)
+        drawcurs(&curpos);
+}
+
 static void hover(Event *ev)
 {
     if (ismenubar(curobj))
@@ -179,8 +192,10 @@ int16_t event(Event *ev)
             continue;
         }
         int16_t held = inputheld();
-        if (!ptrpending && !ptrprobe(&ptrevent))
+        if (!ptrpending && !ptrprobe(&ptrevent)) {
+            restatus();
             continue;
+        }
         ptrpending = 0;
         int16_t buttons = ptrevent.buttons;
         if (buttons == held)

@@ -3,11 +3,13 @@
 #include "shell/initprog.h"
 #include "platform/platfile.h"
 #include "scene/directry.h"
+#include "scene/id.h"
 #include "scene/drwload.h"
 #include "script/script.h"
 #include "services/drawdb.h"
 #include "services/outname.h"
 #include "shell/cmdrender.h"
+#include "shell/usage.h"
 #include "shell/globals.h"
 #include "drivers/present.h"
 #include "base/switcher.h"
@@ -26,6 +28,9 @@ static const char *const noscriptmsg = "facet: cannot open the script file %s";
 static const char *const nofilemsg = "facet: cannot open the drawing %s";
 static const char *const pagefailmsg = "facet: cannot create the page work file %s";
 static const char *const scenefailmsg = "facet: cannot create the scene work file %s";
+static const char *const badswitchmsg = "facet: unknown switch %s (facet --help lists them)\n";
+static const char *const twofilesmsg =
+    "facet: one drawing at a time: %s and %s were both named (facet --help)\n";
 static const char *const toolongmsg = "facet: the name %s is too long (at most %d characters)\n";
 static const char *const nodisplaymsg =
     "facet: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set);\n"
@@ -41,23 +46,7 @@ static Queue startq[3];
 
 namespace cmdline {
 
-void help()
-{
-    std::fputs("facet: shaded pictures of 3-D scenes", stdout);
-    std::fputs("\n", stdout);
-    std::fputs("usage: facet [switches] [drawing]   (the drawing's extension .drw may be left out)", stdout);
-    std::fputs("\n", stdout);
-    std::fputs("  -B        batch: no screen; prompts go to the standard output and forms read\n"
-               "            one line a field from the standard input\n", stdout);
-    std::fputs("  -R        start with pictures going to image files (the hard-copy device)\n", stdout);
-    std::fputs("  -Sname, -S name   run the script name.fsc at start-up\n", stdout);
-    std::fputs("  -?, -h, --help   show this text\n", stdout);
-    std::fputs("Switches may also start with '/' (/B /R /S /?) when no file of that name exists.\n", stdout);
-    std::fputs("FACET_PAGE and FACET_SCENE name the directories of the work files facet-PID.pag and\n"
-               "facet-PID.scn (default: the current directory)\n", stdout);
-    cmdhelp();
-    std::fputs("\n", stdout);
-}
+void help() { usageprint(stdout); }
 
 }
 
@@ -85,6 +74,12 @@ int isswitch(const char *arg)
 {
     std::fprintf(stderr, fmt, arg);
     std::fprintf(stderr, ": %s\n", why);
+    std::exit(1);
+}
+
+[[noreturn]] static void badswitch(const char *arg)
+{
+    std::fprintf(stderr, badswitchmsg, arg);
     std::exit(1);
 }
 
@@ -143,7 +138,7 @@ static void workpath(const char *var, const char *ext, char *out, size_t n, cons
 void initprog(int argc, char **argv, int16_t *nofile)
 {
     *nofile = 1;
-    int gotfile = 0;
+    const char *first = nullptr;     // the file argument, once given
     membudget();    // a bad FACET_MEMORY stops the start here, before anything is made
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
@@ -151,10 +146,16 @@ void initprog(int argc, char **argv, int16_t *nofile)
             cmdline::help();
             std::exit(0);
         }
+        if (std::strcmp(a, "--version") == 0) {
+            std::printf("facet %s\n", idversion);
+            std::exit(0);
+        }
         if (cmdlong(argc, argv, &i))
             continue;
         if (isswitch(a)) {
-            switch (std::toupper((unsigned char)a[1])) {
+            char c = (char)std::toupper((unsigned char)a[1]);
+            if (c != 'S' && a[2] != 0) badswitch(a);
+            switch (c) {
             case '?':
                 cmdline::help();
                 std::exit(0);
@@ -167,11 +168,14 @@ void initprog(int argc, char **argv, int16_t *nofile)
                 else
                     openscript(a + 2);
                 break;
-            default: break;
+            default: badswitch(a);
             }
-        } else if (!gotfile) {
-            gotfile = 1;
+        } else if (!first) {
+            first = a;
             takefile(a, nofile);
+        } else {
+            std::fprintf(stderr, twofilesmsg, first, a);
+            std::exit(1);
         }
     }
     if (!batch && !cmdwanted() && !preshasscreen()) {

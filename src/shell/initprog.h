@@ -11,7 +11,7 @@ namespace facet {
 // (help sits in its own namespace: the name is shared with other modules, and the module's
 // own name is taken by the procedure initprog)
 namespace cmdline {
-void help();                         // writes the usage text to the standard error stream
+void help();                         // writes the usage text to the standard output
 }
 
 void initprog(int argc, char **argv, int16_t *nofile);  // may end the program (exit 0 or 1)

@@ -56,7 +56,7 @@ static void shotwhere(char *buf, size_t n)
 void noteinstall()
 {
     statuswhat = shotwhere;
-    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr};
+    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr, nullptr};
     rendask = outrendask;
     rendredraw = rendscreen;
 }

@@ -23,7 +23,10 @@ int viewmenu(int16_t code)
     if (!cmdready(code))
         return 1;
     switch (code) {
-    case MI_SHOT: setshot(); break;
+    case MI_SHOT:                 // the drawing window shows the shot taken at once
+        if (setshot())
+            project(mode_wire);
+        break;
     case MI_ORBIT: orbit(); break;
     case MI_LIGHTS: chglights(); break;
     case MI_SHADING: shadespec(); break;

@@ -237,9 +237,9 @@ TEST_P(HiddenTest, PainterEqualsDepthBuffer)
     Scene scene = c.make();
     EXPECT_EQ(render(scene, c.option, c.name), 0);
     // The handle table is still a permutation of the items.
-    std::set<uint16_t> words;
+    std::set<uint32_t> words;
     for (int32_t h = 0; h < tricount(); h++)
-        words.insert(gethandle(int16_t(h)));
+        words.insert(gethandle(h));
     EXPECT_EQ(int32_t(words.size()), tricount());
     EXPECT_EQ(words.count(0), 0u);
 }
@@ -285,7 +285,7 @@ TEST_F(StoreTest, DepthOrderIsFarthestFirstThenNearEndThenItem)
     depthorder();
     std::vector<uint16_t> got;
     for (int h = 0; h < 4; h++)
-        got.push_back(gethandle(int16_t(h)));
+        got.push_back(gethandle(h));
     EXPECT_EQ(got, (std::vector<uint16_t>{2, 4, 3, 1}));
 }
 
@@ -542,7 +542,7 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
             zref::setview(true, 12);
             hs::Set s = load({ground, c});
             ASSERT_EQ(s.tris.size(), 2u);
-            trisetedges(gettaddr(int16_t(s.tris[1].handle), 1), mask);
+            trisetedges(gettaddr(s.tris[1].handle, 1), mask);
             s.tris[1].edges = mask;
             const hs::Tri parent = s.tris[1], plane = s.tris[0];
             std::vector<int32_t> made;
@@ -550,7 +550,7 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
             made.push_back(1);
             for (int32_t m : made) {
                 const hs::Tri &t = s.tris[m];
-                EXPECT_EQ(triedges(gettaddr(int16_t(t.handle), 0)), t.edges) << "the item keeps them";
+                EXPECT_EQ(triedges(gettaddr(t.handle, 0)), t.edges) << "the item keeps them";
                 for (int k = 0; k < 3; k++) {
                     int want = 0;
                     for (int j = 0; j < 3; j++)
@@ -596,18 +596,22 @@ TEST_F(StoreTest, AFullStoreIsToldOnce)
     zref::setview(true, 12);
     // Triangles crossing each other, and the store all but filled with items of no area
     // (which no stage looks at).
+    const int32_t limit = 3000;
+    pager_setlimit(limit);
     Scene scene = soup();
     RefTri dot{{{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}, 1};
-    scene.resize(size_t(MAX_TRIS - 40), dot);
+    scene.resize(size_t(limit - 40), dot);
     ASSERT_TRUE(zref::store(scene));
     depthorder();
     zfinal();
+    pager_setlimit(0);
     unsetenv("FACET_LOG");
     EXPECT_EQ(ioerror, 0);
-    EXPECT_GE(tricount(), MAX_TRIS - 3);
-    std::set<uint16_t> words;
+    EXPECT_GE(tricount(), limit - 3);
+    EXPECT_LE(tricount(), limit);
+    std::set<uint32_t> words;
     for (int32_t h = 0; h < tricount(); h++)
-        words.insert(gethandle(int16_t(h)));
+        words.insert(gethandle(h));
     EXPECT_EQ(int32_t(words.size()), tricount());
     FILE *fp = std::fopen(log.c_str(), "r");
     ASSERT_NE(fp, nullptr);

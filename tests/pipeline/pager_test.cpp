@@ -1,7 +1,7 @@
-// pager_test.cpp -- the paged face store: page and handle-block boundaries, re-use after
-// page_chop, paging to the page file and back under a small memory budget, a failing page
-// write, the 65,535-item limit, a budget with no room for any page and one nearly spent
-// before the first page.
+// pager_test.cpp -- the paged face store: page and handle-block boundaries, handles past 16
+// bits, re-use after page_chop, paging to the page file and back under a small memory budget,
+// a failing page write, the item limit, a budget with no room for any page and one nearly
+// spent before the first page.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ void fill(TriItem *t, int32_t i)
         }
     t->normal[0] = t->normal[1] = t->normal[2] = 0.5f;
     t->shade = float(i) / 7;
-    t->colcode = int16_t(i);
+    t->colcode = i;
     for (int b = 0; b < 6; b++)
         t->box[b] = int16_t(i + b);
     t->colour = int16_t(i % 250);
@@ -101,8 +101,8 @@ TEST_F(PagerTest, PagesAndHandleBlocksFillInOrder)
     ASSERT_EQ(makeitems(1025), 1025);
     EXPECT_EQ(nblocks, 2);                          // item 1,024 needs the second block
     for (int32_t h : {0, 127, 128, 1023, 1024}) {
-        EXPECT_EQ(gethandle(int16_t(h)), uint16_t(h + 1));
-        EXPECT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+        EXPECT_EQ(gethandle(h), uint32_t(h + 1));
+        EXPECT_TRUE(same(gettaddr(h, 0), h)) << h;
     }
     puthandle(7, 0);
     EXPECT_EQ(gettaddr(7, 0), nullptr);
@@ -120,7 +120,7 @@ TEST_F(PagerTest, ChopHandsOutTheCutItemsAgain)
     page_chop(150);
     EXPECT_EQ(tricount(), 150);
     for (int32_t h = 150; h < 200; h++) {
-        TriItem *old = gettaddr(int16_t(h), 0);
+        TriItem *old = gettaddr(h, 0);
         TriItem *t = getatritem();
         ASSERT_EQ(t, old);
         EXPECT_TRUE(same(t, h));                    // old contents still there
@@ -143,21 +143,21 @@ TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
     EXPECT_EQ(pagingon, 1);
     EXPECT_LE(memused, 300 * 1024);
     for (int32_t h = 0; h < n; h++)                 // forward walk, changing every item
-        ASSERT_TRUE(same(gettaddr(int16_t(h), 1), h)) << h;
+        ASSERT_TRUE(same(gettaddr(h, 1), h)) << h;
     for (int32_t h = n - 1; h >= 0; h -= 37)        // backward, scattered
-        ASSERT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
     // Pages only read are dropped without writing: a failing write would show.
     for (int32_t h = 0; h < n; h++)
-        ASSERT_NE(gettaddr(int16_t(h), 0), nullptr);
+        ASSERT_NE(gettaddr(h, 0), nullptr);
     platfailafter(1);
     for (int32_t h = 0; h < n; h++)
-        ASSERT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
     EXPECT_EQ(ioerror, 0);
     platfailafter(0);
     TriItem *t = gettaddr(5, 1);                    // a change survives a round trip
     t->colour = 999;
     for (int32_t h = n - 1; h > n - 3000; h--)
-        gettaddr(int16_t(h), 0);
+        gettaddr(h, 0);
     int16_t colour = gettaddr(5, 0)->colour;        // packed field: copy it out first
     EXPECT_EQ(colour, 999);
     pager_term();
@@ -211,26 +211,75 @@ TEST_F(PagerTest, FullBudgetBeforeTheFirstPageStillPages)
     EXPECT_EQ(ioerror, 0);
     EXPECT_TRUE(pagefile());
     for (int32_t h = 0; h < n; h++)
-        ASSERT_TRUE(same(gettaddr(int16_t(h), 0), h)) << h;
+        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
     pager_term();
     for (void *b : ballast)
         memfree(b);
     pager_init();
 }
 
-TEST_F(PagerTest, StoreHoldsAtMost65535Items)
+// Handles, handle words and face numbers past 16 bits, at the page and handle-block boundary
+// of item 65,536, in memory and through the page file.
+TEST_F(PagerTest, HandlesPastSixteenBits)
 {
-    ASSERT_EQ(makeitems(MAX_TRIS), MAX_TRIS);
+    for (int32_t budget : {0, 400 * 1024}) {
+        SCOPED_TRACE(budget);
+        memsetbudget(budget);
+        const int32_t n = 70000;
+        ASSERT_EQ(makeitems(n), n);
+        EXPECT_EQ(ioerror, 0);
+        EXPECT_EQ(npages, (n + PAGE_ITEMS - 1) / PAGE_ITEMS);
+        EXPECT_EQ(nblocks, (n + HANDLE_BLOCKWORDS - 1) / HANDLE_BLOCKWORDS);
+        EXPECT_EQ(pagefile(), budget != 0);
+        EXPECT_EQ(tricount(), n);
+        for (int32_t h : {0, 32767, 32768, 65534, 65535, 65536, 65537, n - 1}) {
+            EXPECT_EQ(gethandle(h), uint32_t(h) + 1) << h;
+            EXPECT_TRUE(same(gettaddr(h, 0), h)) << h;
+            int32_t face = gettaddr(h, 0)->colcode;
+            EXPECT_EQ(face, h);
+        }
+        // Item 65,535 ends page 511 and item 65,536 starts page 512 and handle block 64.
+        TriItem *last = gettaddr(65535, 0);
+        EXPECT_EQ(last, reinterpret_cast<TriItem *>(static_cast<Page *>(pages[511])->items + 127 * TRI_SIZE));
+        TriItem *next = gettaddr(65536, 0);
+        EXPECT_EQ(next, reinterpret_cast<TriItem *>(static_cast<Page *>(pages[512])->items));
+        puthandle(1, 65537);                        // a word past 16 bits names its item
+        puthandle(65536, 2);                        // and a handle past 16 bits an early one
+        EXPECT_TRUE(same(gettaddr(1, 0), 65536));
+        EXPECT_TRUE(same(gettaddr(65536, 0), 1));
+        puthandle(65536, uint32_t(npages) * PAGE_ITEMS + 1);   // a word past the pages names none
+        EXPECT_EQ(gettaddr(65536, 0), nullptr);
+        EXPECT_EQ(gettaddr(-1, 0), nullptr);
+        EXPECT_EQ(gettaddr(n + 5000, 0), nullptr);
+        page_chop(65535);                           // re-use from the boundary on
+        TriItem *t = getatritem();
+        EXPECT_EQ(tricount(), 65536);
+        EXPECT_TRUE(same(t, 65535));
+        EXPECT_EQ(ioerror, 0);
+        pager_term();
+        EXPECT_FALSE(pagefile());
+        pager_init();
+        ntris = 0;
+    }
+}
+
+// The store's limit (lowered here: the real one is 2^31 - 1 items) is told once, with its
+// figure, and the count stays at it.
+TEST_F(PagerTest, StoreHoldsAtMostItsLimit)
+{
+    EXPECT_EQ(trilimit(), MAX_TRIS);
+    pager_setlimit(1500);
+    ASSERT_EQ(makeitems(1500), 1500);
     EXPECT_EQ(ioerror, 0);
-    EXPECT_EQ(gethandle(int16_t(65534)), 65535);
-    EXPECT_TRUE(same(gettaddr(int16_t(65534), 0), 65534));
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(getatritem(), nullptr);
     EXPECT_EQ(getatritem(), nullptr);
     std::string said = ::testing::internal::GetCapturedStderr();
+    pager_setlimit(0);
+    EXPECT_EQ(trilimit(), MAX_TRIS);
     EXPECT_EQ(ioerror, 1);
-    EXPECT_EQ(tricount(), MAX_TRIS);                // the count does not wrap
-    size_t first = said.find("65,535");
+    EXPECT_EQ(tricount(), 1500);                    // the count does not wrap
+    size_t first = said.find("1,500");
     ASSERT_NE(first, std::string::npos) << said;
-    EXPECT_EQ(said.find("65,535", first + 1), std::string::npos);  // told once
+    EXPECT_EQ(said.find("1,500", first + 1), std::string::npos);  // told once
 }

@@ -349,6 +349,38 @@ std::vector<Tri> grid(int n) {   // n x n squares in a plane, two triangles each
 
 bool exists(const char *path) { return access(path, F_OK) == 0; }
 
+// Three tilted sheets of n x n squares that pass through each other, one colour each: more
+// triangles than 16-bit handles can name, with cuts along the lines where the sheets meet.
+std::vector<Tri> sheets(int n) {
+    std::vector<Tri> t;
+    for (int k = 0; k < 3; k++)
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) {
+                double x = -4 + 8.0 * i / n, y = -4 + 8.0 * j / n, s = 8.0 / n;
+                const double u[4] = {x, x + s, x + s, x}, v[4] = {y, y, y + s, y + s};
+                for (int half = 0; half < 2; half++) {
+                    Tri r{colourno(4 * k), {}};
+                    const int c[3] = {0, 1 + half, 2 + half};
+                    for (int m = 0; m < 3; m++) {
+                        double a = u[c[m]], b = v[c[m]];
+                        r.p[m][0] = a, r.p[m][1] = b;
+                        r.p[m][2] = k == 0 ? 0.4 * a : k == 1 ? -0.4 * a : 0.4 * b;
+                    }
+                    t.push_back(r);
+                }
+            }
+    return t;
+}
+
+TEST_F(Pass, MoreTrianglesThanSixteenBitsMatchTheDepthReference) {
+    usedevice(320, 240, 0);
+    std::vector<Tri> tris = sheets(106);   // 67,416 triangles
+    ASSERT_GT(tris.size(), 65536u);
+    EXPECT_EQ(mismatch(tris, mode_full, 1, 0), 0);
+    EXPECT_GT(tricount(), int32_t(tris.size()));   // pieces of the cuts after them
+    EXPECT_GT(hscount_b, 0);
+}
+
 TEST_F(Pass, PagingGivesTheSamePicture) {
     std::vector<Tri> tris = grid(45);   // 4,050 triangles, about 425 KB of items
     writetris(scenepath, tris);

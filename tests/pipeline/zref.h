@@ -76,7 +76,7 @@ inline bool store(const std::vector<RefTri> &tris)
         compute_plane_normal(t);
     }
     for (int32_t h = 0; h < tricount(); h++)
-        triextents(gettaddr(int16_t(h), 1));
+        triextents(gettaddr(h, 1));
     zsizetol = std::max(vxmax - vxmin, vymax - vymin) / 4096;   // as the pass sets it
     return ioerror == 0;
 }
@@ -106,7 +106,7 @@ inline std::vector<Flat> painted()
 {
     std::vector<Flat> out;
     for (int32_t h = 0; h < tricount(); h++) {
-        TriItem *t = gettaddr(int16_t(h), 0);
+        TriItem *t = gettaddr(h, 0);
         if (!t)
             continue;
         Flat f;

@@ -16,16 +16,35 @@ static FILE *textfile(const std::string &text)
     return fp;
 }
 
+// Each line as read (tabs expanded) and the part of it that counts: the first 82 columns, a
+// word running past them (a long path) kept to its end, a note beyond them dropped.
 TEST(Getnline, LinesTabsAndTheEnd)
 {
-    FILE *fp = textfile("ab\n\tx\nabc\ty\n\nlast");
-    char buf[SCRIPTLINE + 1];
-    struct { int16_t n; const char *text; } want[] = {
-        {2, "ab"}, {9, "        x"}, {9, "abc     y"}, {0, ""}, {4, "last"},
+    const std::string blanks76(76, ' '), path(120, 'p'), tab10(10, '\t');
+    const std::string wide = "full " + std::string(77, 'q');           // ends in column 82
+    struct Line { std::string text; std::string read; std::string counts; } want[] = {
+        {"ab", "ab", "ab"},
+        {"\tx", "        x", "        x"},
+        {"abc\ty", "abc     y", "abc     y"},
+        {"", "", ""},
+        {"shot day" + blanks76 + "a note", "shot day" + blanks76 + "a note", "shot day" + blanks76.substr(0, 74)},
+        {"full /" + path + " a note", "full /" + path + " a note", "full /" + path},
+        {wide + " a note", wide + " a note", wide},
+        {wide + "rest of it", wide + "rest of it", wide + "rest"},
+        {"rem" + tab10 + "x", "rem" + std::string(77, ' ') + "x", "rem" + std::string(77, ' ') + "x"},
+        {"rem" + tab10 + "\tx", "rem" + std::string(85, ' ') + "x", "rem" + std::string(79, ' ')},
+        {"last", "last", "last"},
     };
+    std::string file;
+    for (auto &w : want) file += w.text + (&w == &want[std::size(want) - 1] ? "" : "\n");
+    FILE *fp = textfile(file);
+    char buf[SCRIPTLINE + 1];
     for (auto &w : want) {
-        EXPECT_EQ(getnline(fp, buf, SCRIPTLINE), w.n);
-        EXPECT_STREQ(buf, w.text);
+        int16_t n = getnline(fp, buf, SCRIPTLINE);
+        EXPECT_EQ(n, int16_t(w.read.size())) << w.text;
+        EXPECT_EQ(std::string(buf), w.read);
+        EXPECT_EQ(scriptcols(buf, n), int16_t(w.counts.size())) << w.text;
+        EXPECT_EQ(std::string(buf), w.counts);
     }
     EXPECT_EQ(getnline(fp, buf, SCRIPTLINE), -1);
     std::fclose(fp);

@@ -260,6 +260,18 @@ TEST(Batch, AnEmptyShotTakesTheDefaultView)
     EXPECT_NE(day, fallback);
 }
 
+// A note beyond column 82 is dropped; a path running past it is kept whole.
+TEST(Batch, ANoteBeyondColumn82IsDroppedAndALongPathKept)
+{
+    std::string dir = testkit::testdir() + "/";
+    std::string deep = dir + std::string(90, 'd') + "/";
+    ASSERT_EQ(::mkdir(deep.c_str(), 0755), 0);
+    ProgRun r = runscript(dir, "hardcopy on\nshot day" + std::string(76, ' ') + "a note on the shot\nfull " + deep +
+                          "day" + std::string(4, ' ') + "another note\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(exists(deep + "day.png")) << r.err;
+}
+
 TEST(Batch, CameraCommandsChangeThePicture)
 {
     std::string dir = testkit::testdir() + "/";

@@ -175,3 +175,40 @@ TEST(Event, PressSlidingOntoTheMenuPicksOnce)
     EXPECT_NE(nextcmd, nullptr);
     drvstop();
 }
+
+// The status field after each command and after a minute without input: the shot and where
+// pictures go, then the clock (held at 10:00 by the scripted input, then moved to 10:01).
+TEST(Status, TheFieldFollowsEachCommandAndTheClock)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "box.drw", "face 2  -1 -1 0  1 -1 0  1 1 0  -1 1 0\n"
+                                        "camera CAM target 0 0 1 eye 30 -40 20\nshot SIDE CAM\n");
+    struct Step { const char *what; std::string input; const char *shows, *clock; } steps[] = {
+        {"start", "", "no shot > screen", "10:00"},
+        {"F5 and a shot typed", "key F5\ntext dusk\nkey Enter\n", "DUSK > screen", "10:00"},
+        {"Record to file", std::string("click ") + cell(16, 0) + "\nclick " + cell(16, 11) + "\nkey Esc\n",
+         "DUSK > screen + render file", "10:00"},
+        {"Hard copy", std::string("click ") + cell(16, 0) + "\nclick " + cell(16, 10) + "\nkey Esc\n",
+         "DUSK > image files", "10:00"},
+        {"File > Open of a drawing without the shot", std::string("key Alt-F\nkey Enter\ntext ") + dir + "box\nkey Enter\n",
+         "no shot > image files", "10:00"},
+        {"a minute without input", "clock 10:01\n", "no shot > image files", "10:01"},
+    };
+    std::string input = "clock 10:00\n";
+    int n = 0;
+    for (const Step &s : steps)
+        input += s.input + "wait 300\nscreen " + dir + "status" + std::to_string(n++) + ".png\n";
+    ProgRun r = runfacet(dir, std::string(FACET_SOURCE_DIR) + "/samples/town", input + "key F10\nkey Enter\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("used up"), std::string::npos) << r.err;
+    n = 0;
+    for (const Step &s : steps) {
+        Shot shot = loadshot(dir + "status" + std::to_string(n++) + ".png");
+        ASSERT_FALSE(shot.rgb.empty()) << s.what;
+        std::string what = celltext(shot, 0, 128 - 12 - 39, 128 - 13);
+        what.erase(0, what.find_first_not_of(' '));
+        EXPECT_EQ(what, s.shows) << s.what;
+        std::string field = celltext(shot, 0, 128 - 12, 128);      // "  0% 10:00"
+        EXPECT_EQ(field.substr(field.find('%') + 2, 5), s.clock) << s.what << ": " << field;
+    }
+}

@@ -50,7 +50,7 @@ TEST(CommandLine, ExitCodesAndMessages)
         {"/Snosuch /?", 1, "nosuch.fsc"},   // the failing script comes first
         {"/? /Snosuch", 0, "usage"},
         {"nosuch /?", 1, "nosuch"},
-        {"/Bx nosuch2", 1, "nosuch2"},       // /B... is a switch, the name is the file
+        {"/Bx nosuch2", 1, "unknown switch /Bx"},   // /B... is a switch, and not one facet knows
     };
     for (const LineCase &c : cases) {
         ProgRun r = runfacet(dir, c.args);
@@ -123,12 +123,13 @@ TEST(CommandLine, NoDisplay)
     EXPECT_EQ(h.code, 0) << h.err;
 }
 
-TEST(CommandLine, SecondFileArgumentIsNotTested)
+TEST(CommandLine, SecondFileArgumentIsRefused)
 {
     std::string dir = testkit::testdir() + "/";
     testkit::writefile(dir + "good.drw", "# nothing\n");
     ProgRun r = runfacet(dir, "good nosuch", "key F10\n");
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find("one drawing at a time: good and nosuch"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, WorkFilePaths)

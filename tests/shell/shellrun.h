@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+#include "drivers/dispfb.h"
 #include "drivers/pngout.h"
 #include "testkit.h"
 
@@ -94,4 +95,28 @@ inline bool samerows(const Shot &a, const Shot &b, int y0, int y1)
         return false;
     std::size_t row = std::size_t(a.w) * 3;
     return std::equal(a.rgb.begin() + y0 * row, a.rgb.begin() + y1 * row, b.rgb.begin() + y0 * row);
+}
+
+// The text in cells col0..col1-1 of a text row of a saved screen, read back through the screen
+// font (plain text: lit pixels are the glyph's); '?' for a cell that is no printable character.
+inline std::string celltext(const Shot &s, int row, int col0, int col1)
+{
+    std::string text;
+    for (int col = col0; col < col1; col++) {
+        unsigned char bits[16];
+        for (int y = 0; y < 16; y++) {
+            bits[y] = 0;
+            for (int x = 0; x < 8; x++) {
+                int px = col * 8 + x, py = row * 16 + y;
+                if (px >= s.w || py >= s.h) continue;
+                const uint8_t *p = &s.rgb[(std::size_t(py) * s.w + px) * 3];
+                if (p[0] | p[1] | p[2]) bits[y] |= uint8_t(0x80 >> x);
+            }
+        }
+        char found = '?';
+        for (int c = 0x20; c < 0x7F && found == '?'; c++)
+            if (std::equal(bits, bits + 16, facet::fontdata[c])) found = char(c);
+        text += found;
+    }
+    return text;
 }
