@@ -21,6 +21,8 @@ constexpr cInt FAR = cInt(1) << 36;          // outer tiles reach this far
 constexpr double LINESLACK = 2;              // grid steps an edge may stray into a cover
 constexpr cInt NEARPAD = 8;                  // grid steps of cover gathered around a polygon
 constexpr double LIMIT = double(cInt(1) << 34) / VEC_GRID;  // corners are clamped to +-LIMIT
+constexpr double CLEAN = VEC_GRID / 32.0;    // corners this close to a straight run are dropped
+constexpr double THIN = VEC_GRID / 16.0;     // rings narrower than this are left out
 
 struct Tile {
     Paths cover;
@@ -179,6 +181,26 @@ void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthid
     addlines(out.hidden, part);
 }
 
+// A region's rings as the file should hold them: corners on a straight run, spikes and slits
+// where an outline folds back on itself taken off, and rings of next to no width (twice the
+// area over the length round them) left out, which a viewer would paint as hairlines.
+void addrings(std::vector<std::vector<VecPt>> &to, Paths &ps) {
+    CleanPolygons(ps, CLEAN);
+    for (const Path &p : ps) {
+        if (p.size() < 3) continue;
+        double round = 0;
+        for (size_t k = 0; k < p.size(); k++) {
+            const IntPoint &a = p[k], &b = p[(k + 1) % p.size()];
+            round += std::hypot(double(b.X - a.X), double(b.Y - a.Y));
+        }
+        if (2 * std::fabs(Area(p)) < THIN * round) continue;
+        std::vector<VecPt> ring;
+        ring.reserve(p.size());
+        for (const IntPoint &q : p) ring.push_back(ungrid(q));
+        to.push_back(std::move(ring));
+    }
+}
+
 }  // namespace
 
 void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregions,
@@ -236,14 +258,16 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
         Paths merged = ps.size() == 1 ? ps : clip(ps, {}, ctUnion);
         if (merged.empty()) continue;
         VecRegion r{key.second, key.first >= 0 ? int32_t(key.first) : -1, {}};
-        for (const Path &p : merged) {
-            std::vector<VecPt> ring;
-            ring.reserve(p.size());
-            for (const IntPoint &q : p) ring.push_back(ungrid(q));
-            r.rings.push_back(std::move(ring));
-        }
-        pic.regions.push_back(std::move(r));
+        addrings(r.rings, merged);
+        if (!r.rings.empty()) pic.regions.push_back(std::move(r));
     }
+    if (!wantregions) return;
+    // What no polygon covers: the picture less every tile's cover.
+    Paths all;
+    for (const Tile &t : c.tiles) all.insert(all.end(), t.cover.begin(), t.cover.end());
+    cInt w = cInt(pic.w) * VEC_GRID, h = cInt(pic.h) * VEC_GRID;
+    Paths bare = clip({{{0, 0}, {w, 0}, {w, h}, {0, h}}}, all, ctDifference);
+    addrings(pic.bare, bare);
 }
 
 }

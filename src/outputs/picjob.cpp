@@ -177,8 +177,11 @@ static int16_t wirefile(ViewParameters &view, const ShotLights *lights)
 
 // ---- The picture --------------------------------------------------------------------------
 
+void (*picjobwatch)(const PicJob &job);
+
 int16_t picmake(const PicJob &job)
 {
+    if (picjobwatch) picjobwatch(job);
     if (job.device == PICDEV_HARD) {
         if (!usehard(job)) return 0;
     } else {

@@ -45,6 +45,7 @@ void picturncam(const double target[3], const double camera[3], int frame, int f
 int16_t picformat(const std::string &out);        // the file kind a name's extension gives
 
 // The picture
+extern void (*picjobwatch)(const PicJob &job);  // tests: shown every job picmake is handed
 int16_t picmake(const PicJob &job);  // 1 when it was made and written (a wire frame in the
                                      // window: 1 when drawn)
 

@@ -12,6 +12,8 @@
 #include "platform/clock.h"
 #include "platform/platfile.h"
 #include "platform/procs.h"
+#include "geometry/trans3d.h"
+#include "pipeline/shading.h"
 #include "render/render.h"
 #include "outputs/picjob.h"
 #include "pipeline/project.h"
@@ -19,6 +21,7 @@
 #include "services/outname.h"
 #include "shell/cmdprog.h"
 #include "services/getutil.h"
+#include "services/importer.h"
 #include "shell/globals.h"
 
 namespace facet {
@@ -69,9 +72,38 @@ int16_t cmdhardsize(RhardConfig *c)
     return 1;
 }
 
+// A share from above 0 to 1 (--fit).
+static double share(const char *opt, const std::string &v)
+{
+    char *end = nullptr;
+    double f = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end || !(f > 0 && f <= PROJ_LIMIT_MAX))
+        bad(std::string(opt) + " needs the share of the picture the scene fills, above 0 and at "
+            "most 1 (0.9: nine tenths), not \"" + v + "\"");
+    return f;
+}
+
+// A colour number 0 to 255, a name of one of the first eight, or #RRGGBB (the nearest number).
+static int colour(const char *opt, const std::string &v)
+{
+    static const char *const names[] = {"black", "red", "yellow", "green", "cyan", "blue", "magenta", "white"};
+    for (int i = 0; i < 8; i++)
+        if (srmatch(names[i], v.c_str())) return i;
+    char *end = nullptr;
+    if (v.size() == 7 && v[0] == '#') {
+        long rgb = std::strtol(v.c_str() + 1, &end, 16);
+        if (!*end)
+            return nearestcolour((rgb >> 16 & 255) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0);
+    }
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (!v.empty() && !*end && n >= 0 && n <= 255) return int(n);
+    bad(std::string(opt) + " needs a colour: a number from 0 to 255, black, red, yellow, green, "
+        "cyan, blue, magenta, white, or #RRGGBB, not \"" + v + "\"");
+}
+
 // The options, with whether each takes a value.
 enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
-           O_QUIET, O_JOBS, O_LINES };
+           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK };
 // value: 0 none, 1 the next argument or after '=', 2 only after '=' (optional)
 struct OptName { const char *name; Opt opt; int value; };
 static const OptName optnames[] = {
@@ -79,7 +111,8 @@ static const OptName optnames[] = {
     {"--full", O_FULL, false},     {"--wire", O_WIRE, false},     {"-o", O_OUT, true},
     {"--output", O_OUT, true},     {"--size", O_SIZE, true},      {"--turntable", O_TURN, true},
     {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
-    {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},
+    {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},       {"--fit", O_FIT, true},
+    {"--background", O_BACK, true},
 };
 
 static void noprompt(const char *) {}
@@ -104,6 +137,8 @@ static void apply(Opt o, const char *name, const std::string &v)
     case O_LIST: c.list = 1; break;
     case O_QUIET: c.quiet = 1; break;
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
+    case O_FIT: c.fit = share(name, v); break;
+    case O_BACK: c.background = colour(name, v); break;
     case O_LINES:
         if (!v.empty() && v != "hidden") bad(std::string(name) + " takes no value but hidden");
         c.lines = v.empty() ? RHARD_LINES : RHARD_HIDDEN;
@@ -277,6 +312,7 @@ bool cmdjob(const SrPicture &p, PicJob &job)
     job.yres = int16_t(cmdopts.yres);
     job.grid = rhardgridfor(job.xres, job.yres);
     job.lines = cmdopts.wire ? int16_t(RHARD_FILLED) : cmdopts.lines;
+    if (cmdopts.fit > 0) job.view.proj_limit = cmdopts.fit;
     return true;
 }
 
@@ -294,6 +330,10 @@ static std::vector<std::string> childargs(const SrPicture &p)
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
     if (cmdopts.lines) a.push_back(cmdopts.lines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
+    char fit[32];
+    std::snprintf(fit, sizeof fit, "%.17g", cmdopts.fit);
+    if (cmdopts.fit > 0) a.insert(a.end(), {"--fit", fit});
+    if (cmdopts.background >= 0) a.insert(a.end(), {"--background", std::to_string(cmdopts.background)});
     if (!p.shot.empty()) a.insert(a.end(), {"--shot", p.shot});
     if (p.frame) a.insert(a.end(), {"--turntable", std::to_string(p.frames), "--frame", std::to_string(p.frame)});
     return a;
@@ -389,6 +429,7 @@ int cmdrender(int16_t nofile)
     int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
     if (jobs > int(pics.size())) jobs = int(pics.size());
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
+    if (cmdopts.background >= 0) current_shading.background = int16_t(cmdopts.background);
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
     cpend();
     return failed ? 1 : 0;

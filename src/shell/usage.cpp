@@ -44,6 +44,11 @@ const UsageRow usagerows[] = {
     {USE_OPT, "-o PATH", "a file for one picture (.png, .svg or .pdf), or a directory for many "
                          "(named DRAWING-SHOT.png), made when missing; default: the current "
                          "directory"},
+    {USE_OPT, "--fit F", "frame every shot: the scene fills the share F of the picture (0.9: nine "
+                         "tenths; the shot DEFAULT of a model is framed at 0.9 without it)"},
+    {USE_OPT, "--background COLOUR", "the pictures' background: a colour number from 0 to 255, a "
+                                     "name (black, red, yellow, green, cyan, blue, magenta, "
+                                     "white) or #RRGGBB (the nearest colour number)"},
     {USE_OPT, "--size WxH", "picture size in pixels (default 1600x1200, at most 8192x8192)"},
     {USE_OPT, "--turntable N", "N frames around each shot's target (DRAWING-SHOT-001.png ...)"},
     {USE_OPT, "--frame K", "only frame K of the turntable"},
