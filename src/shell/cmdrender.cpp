@@ -2,13 +2,16 @@
 // file names, and the render loop, in this process or in parallel processes of this program.
 #include "shell/cmdrender.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "drivers/keyboard.h"
 #include "drivers/rhard.h"
+#include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/platfile.h"
 #include "platform/procs.h"
@@ -29,6 +32,10 @@ namespace facet {
 CmdOptions cmdopts;
 
 constexpr int JOBSMAX = 1024;       // most pictures at once
+// Set in the environment of the processes --jobs starts: such a child makes one picture and
+// leaves the picture's failure line and the stop summary to its parent (each said once).
+constexpr const char *CHILDENV = "FACET_JOBCHILD";
+static bool jobchild;               // this process is one
 
 // ---- The long options ---------------------------------------------------------------------
 
@@ -339,43 +346,54 @@ static std::vector<std::string> childargs(const SrPicture &p)
     return a;
 }
 
-// A break (Ctrl-C, a stop signal) ends the run: the pictures from `from` on are not made.
-static int broken(const std::vector<SrPicture> &pics, size_t from)
-{
-    for (size_t k = from; k < pics.size(); k++)
-        cpfail("facet: failed: " + label(pics[k]) + ": not made (stopped by a break)");
-    return int(pics.size() - from);
-}
+// A break (Ctrl-C, a stop signal) ends the run: the pictures from `from` on are not made; the
+// run's end says so once.
+static int broken(const std::vector<SrPicture> &pics, size_t from) { return int(pics.size() - from); }
 
 static int serial(const std::vector<SrPicture> &pics)
 {
     int failed = 0;
     for (size_t k = 0; k < pics.size(); k++) {
-        if (breakflag) return failed + broken(pics, k);
+        if (platstopped()) return failed + broken(pics, k);
         cpbegin(int(k + 1), label(pics[k]));
         if (makeone(pics[k])) {
             cpdone(label(pics[k]), pics[k].out);
         } else {
-            cpfail(failline(pics[k]));
+            if (!platstopped() && !jobchild) cpfail(failline(pics[k]));
             failed++;
         }
     }
     return failed;
 }
 
+// The running children are sent the signal that stopped this process (SIGINT for Ctrl-C).
+static void forward(const std::map<int, std::pair<size_t, int64_t>> &running)
+{
+    int sig = platsigcame ? int(platsigcame) : SIGINT;
+    for (const auto &r : running) platsignal(r.first, sig);
+}
+
 static int parallel(const std::vector<SrPicture> &pics, int jobs)
 {
     std::map<int, std::pair<size_t, int64_t>> running;   // pid -> picture, its start (ms)
+    setenv(CHILDENV, "1", 1);
     size_t next = 0;
     int failed = 0;
+    bool sent = false;     // the children were told of a break
     while (next < pics.size() || !running.empty()) {
-        if (breakflag && next < pics.size()) {
+        if (platstopped() && !sent) {
             failed += broken(pics, next);
             next = pics.size();
+            forward(running);
+            sent = true;
         }
         while (next < pics.size() && (int)running.size() < jobs) {
-            int pid = platspawnself(childargs(pics[next]));
-            if (pid < 0) {
+            int pid = isdir(pics[next].out) ? -2 : platspawnself(childargs(pics[next]));
+            if (pid == -2) {
+                // a child would take the name for a folder to put the picture in
+                cpfail(failline(pics[next]) + " (a directory has that name)");
+                failed++;
+            } else if (pid < 0) {
                 cpfail(failline(pics[next]) + " (no process could be started)");
                 failed++;
             } else {
@@ -386,7 +404,7 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
         cprunning(int(running.size()));
         if (running.empty()) continue;
         int code = 0;
-        int pid = platwaitchild(&code);
+        int pid = platwaitchild(&code, sent ? nullptr : platstopped);
         if (pid < 0) break;
         auto it = running.find(pid);
         if (it == running.end()) continue;
@@ -397,7 +415,7 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
         if (code == 0) {
             cpdone(label(p), p.out, since);
         } else {
-            cpfail(failline(p));
+            if (!sent) cpfail(failline(p));
             failed++;
         }
     }
@@ -424,6 +442,7 @@ int cmdrender(int16_t nofile)
         return 1;
     }
     if (cmdopts.list) return listshots();
+    jobchild = std::getenv(CHILDENV) != nullptr;
     std::vector<SrPicture> pics;
     if (!plan(pics)) return 1;
     int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
@@ -431,7 +450,10 @@ int cmdrender(int16_t nofile)
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
     if (cmdopts.background >= 0) current_shading.background = int16_t(cmdopts.background);
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
+    if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());
     cpend();
+    if (platstopsig && jobchild) return 255;   // the parent says what stopped the run
+    keystopcheck();      // a stop signal ends the run with the fatal stop's code
     return failed ? 1 : 0;
 }
 
