@@ -39,14 +39,24 @@ static std::string content(const VecPicture &pic, const VecStyle &st) {
             vecnum(s, vechund(st.seal));
             s += " w\n";
         }
+        // Sealed: every colour filled and stroked in its colour to close the seams, then the
+        // background and every colour filled alone, so that no colour keeps what its stroke
+        // took from a neighbour.
         auto order = vecbycolour(pic);
-        for (size_t i = 0; i < order.size();) {
-            uint32_t rgb = order[i]->rgb;
-            rgbop(s, rgb, "rg");
-            if (st.seal > 0) rgbop(s, rgb, "RG");
-            for (; i < order.size() && order[i]->rgb == rgb; i++)
-                for (const auto &ring : order[i]->rings) pdfpath(s, ring, true);
-            s += st.seal > 0 ? "B*\n" : "f*\n";
+        for (int pass = st.seal > 0 ? 0 : 1; pass < 2; pass++) {
+            if (pass == 1 && st.seal > 0 && !pic.bare.empty()) {
+                rgbop(s, pic.background, "rg");
+                for (const auto &ring : pic.bare) pdfpath(s, ring, true);
+                s += "f*\n";
+            }
+            for (size_t i = 0; i < order.size();) {
+                uint32_t rgb = order[i]->rgb;
+                rgbop(s, rgb, "rg");
+                if (pass == 0) rgbop(s, rgb, "RG");
+                for (; i < order.size() && order[i]->rgb == rgb; i++)
+                    for (const auto &ring : order[i]->rings) pdfpath(s, ring, true);
+                s += pass == 0 ? "B*\n" : "f*\n";
+            }
         }
         return s;
     }

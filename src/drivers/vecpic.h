@@ -44,6 +44,7 @@ struct VecPicture {
     int w = 0, h = 0;              // picture size in device units
     uint32_t background = 0xffffff;
     std::vector<VecRegion> regions;   // in no particular order
+    std::vector<std::vector<VecPt>> bare;   // rings of what no region covers (the background)
     VecLines lines;
 };
 

@@ -1,6 +1,7 @@
 // vecsvg.cpp -- a VecPicture as SVG: one path per colour, its regions' rings as subpaths in
 // relative steps (even-odd fill), or the edges as stroked polylines.
 #include <cstdio>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,8 @@ std::string vecsvg(const VecPicture &pic, const VecStyle &st) {
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" "
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                  "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"%d\" height=\"%d\" "
                   "viewBox=\"0 0 %d %d\">\n<rect width=\"100%%\" height=\"100%%\" fill=\"",
                   pic.w, pic.h, pic.w, pic.h);
     s += buf;
@@ -59,25 +61,54 @@ std::string vecsvg(const VecPicture &pic, const VecStyle &st) {
     s += "\"/>\n";
     if (!st.lines) {
         auto order = vecbycolour(pic);
-        s += "<g fill-rule=\"evenodd\"";
-        if (st.seal > 0) {
-            s += " stroke-linejoin=\"round\" stroke-width=\"";
-            vecnum(s, vechund(st.seal));
-            s += '"';
-        }
-        s += ">\n";
-        for (size_t i = 0; i < order.size();) {
-            uint32_t rgb = order[i]->rgb;
-            s += "<path fill=\"";
-            colour(s, rgb);
-            if (st.seal > 0) {
-                s += "\" stroke=\"";
+        s += "<g fill-rule=\"evenodd\">\n";
+        if (st.seal <= 0) {
+            for (size_t i = 0; i < order.size();) {
+                uint32_t rgb = order[i]->rgb;
+                s += "<path fill=\"";
                 colour(s, rgb);
+                s += "\" d=\"";
+                for (; i < order.size() && order[i]->rgb == rgb; i++)
+                    for (const auto &ring : order[i]->rings) subpath(s, ring, true);
+                s += "\"/>\n";
             }
-            s += "\" d=\"";
-            for (; i < order.size() && order[i]->rgb == rgb; i++)
-                for (const auto &ring : order[i]->rings) subpath(s, ring, true);
-            s += "\"/>\n";
+        } else {
+            // Each colour's path once, used twice: stroked in its colour to close the seams,
+            // then filled alone over all of them (the background too), so that no colour keeps
+            // what its stroke took from a neighbour.
+            std::vector<uint32_t> runs;
+            s += "<defs>\n";
+            for (size_t i = 0; i < order.size();) {
+                uint32_t rgb = order[i]->rgb;
+                s += "<path id=\"c" + std::to_string(runs.size()) + "\" fill=\"";
+                colour(s, rgb);
+                s += "\" d=\"";
+                for (; i < order.size() && order[i]->rgb == rgb; i++)
+                    for (const auto &ring : order[i]->rings) subpath(s, ring, true);
+                s += "\"/>\n";
+                runs.push_back(rgb);
+            }
+            s += "</defs>\n<g stroke-linejoin=\"round\" stroke-width=\"";
+            vecnum(s, vechund(st.seal));
+            s += "\">\n";
+            auto use = [&](size_t k, bool stroke) {
+                s += "<use xlink:href=\"#c" + std::to_string(k);
+                if (stroke) {
+                    s += "\" stroke=\"";
+                    colour(s, runs[k]);
+                }
+                s += "\"/>\n";
+            };
+            for (size_t k = 0; k < runs.size(); k++) use(k, true);
+            s += "</g>\n";
+            if (!pic.bare.empty()) {
+                s += "<path fill=\"";
+                colour(s, pic.background);
+                s += "\" d=\"";
+                for (const auto &ring : pic.bare) subpath(s, ring, true);
+                s += "\"/>\n";
+            }
+            for (size_t k = 0; k < runs.size(); k++) use(k, false);
         }
         s += "</g>\n";
     } else {

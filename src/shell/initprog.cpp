@@ -2,6 +2,7 @@
 // the usage text, the drawing objects' operation table and the small string routines.
 #include "shell/initprog.h"
 #include "platform/platfile.h"
+#include "platform/threads.h"
 #include "scene/directry.h"
 #include "scene/id.h"
 #include "scene/drwload.h"
@@ -104,10 +105,9 @@ static void openscript(const char *name)
 
 static void takefile(const char *arg, int16_t *nofile)
 {
-    if (std::strlen(arg) > sizeof dirname - 1)
-        toolong(arg, (int)sizeof dirname - 1);
-    dirsetname(arg);
-    std::string full = withext(arg, std::string(DRAWSEP) + DRAWEXT);
+    // The file picker's name field starts with the name when it has room for it.
+    if (std::strlen(arg) < sizeof dirname) dirsetname(arg);
+    std::string full = drwpath(arg);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     std::string why;
@@ -139,7 +139,8 @@ void initprog(int argc, char **argv, int16_t *nofile)
 {
     *nofile = 1;
     const char *first = nullptr;     // the file argument, once given
-    membudget();    // a bad FACET_MEMORY stops the start here, before anything is made
+    membudget();    // a bad FACET_MEMORY or FACET_THREADS stops the start here, before anything is made
+    platthreads();
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {

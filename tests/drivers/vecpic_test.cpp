@@ -227,6 +227,72 @@ TEST(VecRegions, SceneTable) {
     }
 }
 
+// A nearer face of many triangles (a jittered grid, one face) crossing the tiles' borders in
+// front of a farther face and beside a third: where the cover is cut at a tile's border its
+// corners round off the shared sides, which left slivers, slits and rings of no width; and a
+// crack of no width in a nearer face.
+std::vector<VecPoly> sliverscene() {
+    std::vector<VecPoly> polys;
+    polys.push_back(quad({3.3, 4.1}, {97.2, 3.7}, {96.9, 97.3}, {2.9, 96.1}, 0x203040, 0));
+    auto at = [](int i, int j) {
+        return VecPt{14 + i * 9.1 + std::sin(i * 7.3 + j * 3.1) * 2.3, 12 + j * 9.7 + std::cos(i * 2.9 + j * 5.7) * 2.1};
+    };
+    for (int i = 0; i < 8; i++)
+        for (int j = 0; j < 8; j++) {
+            uint32_t rgb = (i + j) % 3 == 0 ? 0xf0e0c0 : 0xe0e0e0;
+            int face = (i + j) % 3 == 0 ? 2 : 1;
+            polys.push_back(tri(at(i, j), at(i + 1, j), at(i + 1, j + 1), rgb, face));
+            polys.push_back(tri(at(i, j), at(i + 1, j + 1), at(i, j + 1), rgb, face));
+        }
+    polys.push_back(tri({40.13, 20.71}, {58.37, 47.93}, {47.21, 52.11}, 0xc02020, 3));
+    // A T-junction whose corner lies a little off the long side: a crack of next to no width
+    // through which the far face shows.
+    VecPt m{75.004, 74.996};
+    polys.push_back(tri({60, 60}, {90, 90}, {60, 90}, 0x602020, 4));
+    polys.push_back(tri({60, 60}, {90, 60}, m, 0x602020, 4));
+    polys.push_back(tri(m, {90, 60}, {90, 90}, 0x602020, 4));
+    return polys;
+}
+
+// Twice the area over the length round: a ring's width where it is thin.
+double ringwidth(const std::vector<VecPt> &r) {
+    double a = 0, round = 0;
+    for (size_t k = 0; k < r.size(); k++) {
+        VecPt p = r[k], q = r[(k + 1) % r.size()];
+        a += p.x * q.y - q.x * p.y;
+        round += std::hypot(q.x - p.x, q.y - p.y);
+    }
+    return std::fabs(a) / round;
+}
+
+// Corners where the outline turns straight back (a spike or a slit).
+int foldbacks(const std::vector<VecPt> &r) {
+    int n = 0;
+    for (size_t k = 0; k < r.size(); k++) {
+        VecPt a = r[(k + r.size() - 1) % r.size()], b = r[k], c = r[(k + 1) % r.size()];
+        double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - b.x, vy = c.y - b.y;
+        double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        if (lu > 0 && lv > 0 && (ux * vx + uy * vy) / (lu * lv) < -0.999) n++;
+    }
+    return n;
+}
+
+TEST(VecRegions, NoSliversAtTheTilesBorders) {
+    for (double k : {1.0, 3.0, 7.7}) {
+        SCOPED_TRACE(k);
+        std::vector<VecPoly> polys = scaled(sliverscene(), k);
+        VecPicture pic;
+        pic.w = pic.h = int(100 * k);
+        vecbuild(pic, polys, true, false, false);
+        int thin = 0, folds = 0;
+        for (const VecRegion &r : pic.regions)
+            for (const auto &ring : r.rings) thin += ringwidth(ring) < 1.0 / 16, folds += foldbacks(ring);
+        for (const auto &ring : pic.bare) thin += ringwidth(ring) < 1.0 / 16, folds += foldbacks(ring);
+        EXPECT_EQ(thin, 0);
+        EXPECT_EQ(folds, 0);
+    }
+}
+
 // Edges: every shown point lies on a face edge no nearer polygon covers, every hidden point
 // on a covered one; together they are all the face edges, and no diagonal or cut is drawn.
 TEST(VecLines, SceneTable) {
@@ -297,6 +363,71 @@ TEST(VecFiles, ReadBackByStandardTools) {
                     if (d > 6 && bad++ < 5) ADD_FAILURE() << "at " << x << "," << y << " differs by " << d;
                 }
             EXPECT_EQ(bad, 0);
+        }
+    }
+}
+
+// The painter's picture of polys at w x h, each pixel the mean of 4 x 4 samples.
+std::vector<uint8_t> smoothed(const std::vector<VecPoly> &polys, int w, int h) {
+    std::vector<uint32_t> fine = painted(scaled(polys, 4), 4 * w, 4 * h);
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            for (int c = 0; c < 3; c++) {
+                int sum = 0;
+                for (int j = 0; j < 16; j++)
+                    sum += (fine[size_t(4 * y + j / 4) * 4 * w + 4 * x + j % 4] >> (16 - 8 * c)) & 255;
+                rgb[(size_t(y) * w + x) * 3 + c] = uint8_t((sum + 8) / 16);
+            }
+    return rgb;
+}
+
+// Pixels where the reference is flat (its 3 x 3 neighbours alike) and the other differs by
+// more than 32 in a channel: hairlines, and colours grown into their neighbours.
+int hairlines(const std::vector<uint8_t> &ref, const std::vector<uint8_t> &got, int w, int h) {
+    int n = 0;
+    for (int y = 1; y + 1 < h; y++)
+        for (int x = 1; x + 1 < w; x++) {
+            const uint8_t *r = &ref[(size_t(y) * w + x) * 3];
+            bool flat = true;
+            for (int j = 0; j < 9 && flat; j++)
+                for (int c = 0; c < 3; c++)
+                    flat = flat && std::abs(ref[(size_t(y + j / 3 - 1) * w + x + j % 3 - 1) * 3 + c] - r[c]) <= 2;
+            if (!flat) continue;
+            int d = 0;
+            for (int c = 0; c < 3; c++) d = std::max(d, std::abs(got[(size_t(y) * w + x) * 3 + c] - r[c]));
+            n += d > 32;
+        }
+    return n;
+}
+
+// The sliver scene as SVG and PDF, read back by rsvg-convert and pdftoppm at one and at two
+// device pixels a unit: no hairline, no colour grown into its neighbour.
+TEST(VecFiles, NoHairlineInTheStandardTools) {
+    testkit::TempDir dir("vechair");
+    const int W = 300, H = 300;
+    std::vector<VecPoly> polys = scaled(sliverscene(), 3);
+    VecPicture pic;
+    pic.w = W, pic.h = H;
+    pic.background = 0xffffff;
+    vecbuild(pic, polys, true, false, false);
+    std::string svg = dir.file("s.svg"), pdf = dir.file("s.pdf");
+    ASSERT_TRUE(vecsave(svg.c_str(), vecsvg(pic, {}), nullptr));
+    ASSERT_TRUE(vecsave(pdf.c_str(), vecpdf(pic, {}), nullptr));
+    for (int z : {1, 2}) {
+        SCOPED_TRACE(z);
+        std::vector<uint8_t> ref = smoothed(scaled(polys, z), z * W, z * H);
+        std::string a = dir.file("svg" + std::to_string(z)), b = dir.file("pdf" + std::to_string(z));
+        ASSERT_EQ(std::system(("rsvg-convert -z " + std::to_string(z) + " -o " + a + ".png " + svg).c_str()), 0);
+        ASSERT_EQ(std::system(("pdftoppm -png -r " + std::to_string(96 * z) + " -singlefile " + pdf + " " + b).c_str()), 0);
+        for (const std::string &png : {a + ".png", b + ".png"}) {
+            SCOPED_TRACE(png);
+            int w = 0, h = 0;
+            std::vector<uint8_t> rgb;
+            ASSERT_TRUE(pngread(png.c_str(), w, h, rgb));
+            ASSERT_EQ(w, z * W);
+            ASSERT_EQ(h, z * H);
+            EXPECT_EQ(hairlines(ref, rgb, w, h), 0);
         }
     }
 }

@@ -593,8 +593,8 @@ TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
         EXPECT_EQ(project(mode_full), 1);
         testing::internal::GetCapturedStdout();
         std::vector<std::string> fills = svgfills(name);
-        // One path for each colour's visible region.
-        ASSERT_EQ(fills.size(), 2u) << normalise;
+        // One path for each colour's visible region, then the background's.
+        ASSERT_EQ(fills.size(), 3u) << normalise;
         EXPECT_EQ(fills[0], "#4d4d4d") << normalise;   // far: 0.3 of white
         EXPECT_EQ(fills[1], "#ffffff") << normalise;   // near: full
     }

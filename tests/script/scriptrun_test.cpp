@@ -212,7 +212,7 @@ TEST(Batch, ADrawingThatCannotBeReadStopsTheScript)
 TEST(Batch, APassThatFailsStopsTheScript)
 {
     struct { int faces; const char *env; const char *said; } cases[] = {
-        {70000, "", "too many triangles"},                              // beyond the face store
+        {10000, "FACET_MEMORY=30", "Memory is full"},                   // no room for the scene's triangles
         {10000, "FACET_MEMORY=600 FACET_FAILWRITE=", "page file"},      // the page file cannot be written
     };
     for (auto &c : cases) {
@@ -357,7 +357,7 @@ TEST(Batch, LoopRunsUntilABreak)
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1) << testkit::readfile(dir + "out.txt");     // a break is no success
-    EXPECT_NE(testkit::readfile(dir + "out.txt").find("a break"), std::string::npos) << testkit::readfile(dir + "out.txt");
+    EXPECT_NE(testkit::readfile(dir + "out.txt").find("stopped by SIGINT"), std::string::npos) << testkit::readfile(dir + "out.txt");
 }
 
 TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)
