@@ -254,6 +254,8 @@ static int16_t cmdplay(const char *arg)
     char picked[DIRRESULT];
     const char *name = arg;   // the script's name, whole
     if (!*arg) {
+        outbase(picked, sizeof picked);
+        dirsuggest(RENDEXT, picked);   // as the Render menu's replay offers it
         if (!dirfile(picked, RENDEXT, "Replay which render file?")) return 0;
         name = picked;
     }

@@ -13,6 +13,7 @@
 #include "render/replay.h"
 #include "scene/directry.h"
 #include "services/getutil.h"
+#include "services/outname.h"
 #include "shell/command.h"
 #include "shell/menu.h"
 #include <cstring>
@@ -71,6 +72,8 @@ void rendm(Menu *menu)
 static void replaycmd()
 {
     char name[DIRRESULT];
+    outbase(name, sizeof name);
+    dirsuggest(RENDEXT, name);   // the name a recording takes by default, until one is picked
     if (!dirfile(name, RENDEXT, replaytitle))
         return;
     sprompt(name);

@@ -80,7 +80,7 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
         testkit::writefile(dir + "bare.drw", std::string(bare));
         testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
         testkit::writefile(dir + "bad.drw", std::string("face 3 1 2\n"));
-        std::string env = std::string(c.what).rfind("disk full", 0) == 0 ? "FACET_FAILWRITE=10" : "";
+        std::string env = std::string(c.what).rfind("disk full", 0) == 0 ? "FACET_FAILWRITE=3" : "";   // the scene file written, no picture
         ProgRun r = runfacet(dir, c.args, "", env);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
         if (*c.folder && std::string(c.folder) != "afile") {
