@@ -9,6 +9,7 @@
 
 #include "drivers/vecout.h"
 #include "drivers/vecpic.h"
+#include "platform/breaks.h"
 
 namespace facet {
 
@@ -91,6 +92,7 @@ int writevec(const std::string &path, bool pdf, std::string *why)
     // Whole pixel cells meet on the pixel grid with no seam; a seal would blur their colours.
     VecStyle st = rhardstyle();
     if (cells) st.seal = 0;
+    if (platstopped()) return 0;   // a break: no file, and the command says why
     std::string bytes = pdf ? vecpdf(pic, st) : vecsvg(pic, st);
     return vecsave(path.c_str(), bytes, why);
 }

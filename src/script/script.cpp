@@ -11,11 +11,12 @@
 #include "drivers/rhard.h"
 #include "geometry/trans3d.h"
 #include "geometry/vgeom.h"
+#include "platform/breaks.h"
 #include "platform/platfile.h"
 #include "mandel/mandlset.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
-#include "outputs/picture.h"
+#include "outputs/picjob.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "outputs/attract.h"
@@ -253,6 +254,8 @@ static int16_t cmdplay(const char *arg)
     char picked[DIRRESULT];
     const char *name = arg;   // the script's name, whole
     if (!*arg) {
+        outbase(picked, sizeof picked);
+        dirsuggest(RENDEXT, picked);   // as the Render menu's replay offers it
         if (!dirfile(picked, RENDEXT, "Replay which render file?")) return 0;
         name = picked;
     }
@@ -372,8 +375,8 @@ static int16_t runcommand(int cmd, const char *arg)
         outsetarg(nullptr);
         return ok;
     }
-    case CMD_QUICK: screennote(); return withname(arg, [] { return project(mode_quick); });
-    case CMD_FULL: screennote(); return withname(arg, [] { return project(mode_full); });
+    case CMD_QUICK: screennote(); return picmake(picjobnow(mode_quick, arg));
+    case CMD_FULL: screennote(); return picmake(picjobnow(mode_full, arg));
     case CMD_QUIT:
         dbempty();
         quitflag = 1;
@@ -502,6 +505,13 @@ int16_t scriptline(const char *text)
 }
 
 // The script ends on a failure: in batch mode say where, for the exit code is all a caller sees.
+// Why a break stopped the script: the signal that came, or the key.
+static std::string breakwhy()
+{
+    const char *sig = platsigname();
+    return sig ? std::string("stopped by ") + sig : std::string("a break");
+}
+
 static void failed(const char *why)
 {
     scriptfail = 1;
@@ -537,14 +547,16 @@ void script()
     char line[SCRIPTLINE + 1];
     while (!stop) {
         if (userbreak()) {
-            failed("a break");
+            failed(breakwhy().c_str());
             break;
         }
         int16_t n = getnline(scriptfp, line, SCRIPTLINE);
         if (n < 0) break;
         scriptcols(line, n);
         lineno++;
-        if (!runline(line)) failed("a command failed");
+        if (runline(line)) continue;
+        keystopcheck();      // a stop signal during the command ends the program here
+        failed(breakflag ? breakwhy().c_str() : "a command failed");
     }
     endheld();
     std::fclose(scriptfp);

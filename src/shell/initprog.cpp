@@ -2,6 +2,7 @@
 // the usage text, the drawing objects' operation table and the small string routines.
 #include "shell/initprog.h"
 #include "platform/platfile.h"
+#include "platform/threads.h"
 #include "scene/directry.h"
 #include "scene/id.h"
 #include "scene/drwload.h"
@@ -104,10 +105,9 @@ static void openscript(const char *name)
 
 static void takefile(const char *arg, int16_t *nofile)
 {
-    if (std::strlen(arg) > sizeof dirname - 1)
-        toolong(arg, (int)sizeof dirname - 1);
-    dirsetname(arg);
-    std::string full = withext(arg, std::string(DRAWSEP) + DRAWEXT);
+    // The file picker's name field starts with the name when it has room for it.
+    if (std::strlen(arg) < sizeof dirname) dirsetname(arg);
+    std::string full = drwpath(arg);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     std::string why;
@@ -118,18 +118,23 @@ static void takefile(const char *arg, int16_t *nofile)
     *nofile = 0;
 }
 
-// Builds this process's work-file path in the directory the variable names, removes work files
-// that dead processes left there, proves the file can be created, and removes the trial file.
+// Builds this process's work-file path in the directory the variable names (else the temporary
+// folder), removes work files that ended processes of this machine left there, proves the file
+// can be created, and removes the trial file.
 static void workpath(const char *var, const char *ext, char *out, size_t n, const char *failmsg)
 {
-    const char *dir = std::getenv(var);
-    std::string path = platworkname(dir, workstem, ext);
+    const char *set = std::getenv(var);
+    std::string dir = set ? set : plattempdir();
+    std::string path = platworkname(dir.c_str(), workstem, ext);
     if (path.size() > n - 1)
         toolong(path.c_str(), (int)n - 1);
-    platworkclean(dir, workstem, ext);
-    FILE *fp = platcreate(path.c_str(), "wb");
-    if (fp == nullptr)
-        fail(failmsg, path.c_str(), std::strerror(errno));
+    platworkclean(dir.c_str(), workstem, ext);
+    FILE *fp = platcreateown(path.c_str(), "wb");
+    if (fp == nullptr) {
+        std::string why = std::string(std::strerror(errno)) + " (set " + var +
+                          " to a directory that can be written)";
+        fail(failmsg, path.c_str(), why.c_str());
+    }
     std::strcpy(out, path.c_str());
     std::fclose(fp);
     std::remove(path.c_str());
@@ -139,7 +144,8 @@ void initprog(int argc, char **argv, int16_t *nofile)
 {
     *nofile = 1;
     const char *first = nullptr;     // the file argument, once given
-    membudget();    // a bad FACET_MEMORY stops the start here, before anything is made
+    membudget();    // a bad FACET_MEMORY or FACET_THREADS stops the start here, before anything is made
+    platthreads();
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {

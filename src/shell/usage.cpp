@@ -39,11 +39,16 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--shot NAME", "the shot to render (repeatable; * and ? match names); --shot all "
                              "or none: every shot, or the default view when the drawing has none"},
     {USE_OPT, "--full, --quick", "exact (the default) or quick shaded pictures"},
-    {USE_OPT, "--wire", "the wire frame as a line picture (SVG)"},
+    {USE_OPT, "--wire", "the wire frame as lines (SVG; PNG or PDF when -o names one)"},
     {USE_OPT, "--lines[=hidden]", "the visible edges of the faces as lines (hidden ones dashed)"},
     {USE_OPT, "-o PATH", "a file for one picture (.png, .svg or .pdf), or a directory for many "
                          "(named DRAWING-SHOT.png), made when missing; default: the current "
                          "directory"},
+    {USE_OPT, "--fit F", "frame every shot: the scene fills the share F of the picture (0.9: nine "
+                         "tenths; the shot DEFAULT of a model is framed at 0.9 without it)"},
+    {USE_OPT, "--background COLOUR", "the pictures' background: a colour number from 0 to 255, a "
+                                     "name (black, red, yellow, green, cyan, blue, magenta, "
+                                     "white) or #RRGGBB (the nearest colour number)"},
     {USE_OPT, "--size WxH", "picture size in pixels (default 1600x1200, at most 8192x8192)"},
     {USE_OPT, "--turntable N", "N frames around each shot's target (DRAWING-SHOT-001.png ...)"},
     {USE_OPT, "--frame K", "only frame K of the turntable"},
@@ -52,15 +57,19 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--quiet", "nothing on the standard error stream but errors"},
     {USE_HEAD, "Environment", nullptr},
     {USE_OPT, "FACET_PAGE, FACET_SCENE",
-     "the directories of the work files facet-PID.pag and facet-PID.scn (default: the current "
-     "directory)"},
+     "the directories of the work files facet-TAG-PID.pag and facet-TAG-PID.scn (default: "
+     "$TMPDIR, else /tmp; TAG stands for the machine, so that machines sharing a folder never "
+     "take each other's)"},
     {USE_OPT, "FACET_MEMORY", "memory budget in KiB (default 262144)"},
+    {USE_OPT, "FACET_THREADS", "threads one picture uses (default: the processors it may run on)"},
     {USE_OPT, "FACET_HEADLESS", "1: no window, the screen lives in memory"},
     {USE_OPT, "FACET_LOG", "every message is also appended to this file"},
     {USE_HEAD, "Exit status", nullptr},
     {USE_TEXT, nullptr,
      "0 when everything asked for was done; 1 when a picture, a script command or the command "
-     "line failed, or the drawing could not be read; 255 after a fatal error."},
+     "line failed, or the drawing could not be read, or a break (Ctrl-C, SIGINT) stopped the "
+     "run; 255 after a fatal error or when SIGTERM, SIGHUP or SIGQUIT stopped the run. A stopped "
+     "run leaves no picture it had not finished; --jobs passes the signal on to its pictures."},
     {USE_HEAD, "Examples", nullptr},
     {USE_EXAMPLE, "facet --render town.drw -o out/", nullptr},
     {USE_EXAMPLE, "facet --render model.obj --size 800x600 -o model.png", nullptr},
