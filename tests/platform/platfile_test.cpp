@@ -329,7 +329,10 @@ TEST(OutSpecial, WhatIsNotARegularFileIsWrittenAsAStreamOrRefused)
     bool havenode = ::mknod(devnode.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(lonely.c_str(), 0600), 0);
-    ASSERT_EQ(::symlink("/dev/null", devlink.c_str()), 0);
+    // A device behind a link: the own one, else /dev/null while it is still a device.
+    struct stat dn;
+    std::string target = havenode ? devnode : "/dev/null";
+    bool havelink = ::stat(target.c_str(), &dn) == 0 && S_ISCHR(dn.st_mode) && ::symlink(target.c_str(), devlink.c_str()) == 0;
     ASSERT_EQ(::symlink(dir.c_str(), dirlink.c_str()), 0);
     int sfd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
@@ -358,7 +361,8 @@ TEST(OutSpecial, WhatIsNotARegularFileIsWrittenAsAStreamOrRefused)
         {sock, false, "not a regular file", S_IFSOCK},
     };
     for (const Case &c : cases) {
-        if ((c.type == S_IFSOCK && !havesock) || (c.path == devnode && !havenode)) continue;
+        if ((c.type == S_IFSOCK && !havesock) || (c.path == devnode && !havenode) || (c.path == devlink && !havelink))
+            continue;
         PlatOut o;
         int opened = platoutopen(o, c.path.c_str());
         for (int i = 0; c.path == fifo && !opened && i < 500; i++) {    // until the reader is there
