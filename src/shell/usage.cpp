@@ -61,6 +61,7 @@ const UsageRow usagerows[] = {
      "$TMPDIR, else /tmp; TAG stands for the machine, so that machines sharing a folder never "
      "take each other's)"},
     {USE_OPT, "FACET_MEMORY", "memory budget in KiB (default 262144)"},
+    {USE_OPT, "FACET_THREADS", "threads one picture uses (default: the processors it may run on)"},
     {USE_OPT, "FACET_HEADLESS", "1: no window, the screen lives in memory"},
     {USE_OPT, "FACET_LOG", "every message is also appended to this file"},
     {USE_HEAD, "Exit status", nullptr},
