@@ -474,24 +474,20 @@ void testhook()
 
 }  // namespace
 
+// What a limit setting is, for the message that refuses its value.
+static std::string badlimit(const char *name, const char *what, double most)
+{
+    return std::string(name) + " is the " + what + " limit of reading one model file" +
+           (most == kImportSecondsMax ? ", in seconds: a number above 0 and at most " : ", in MiB: a whole number from 1 to ") +
+           grouped((long long)most) + "; '" + std::getenv(name) + "' is not one";
+}
+
 int16_t meshlimitsok(std::string &err)
 {
-    char text[240];
-    if (importseconds() < 0) {
-        std::snprintf(text, sizeof text, "FACET_IMPORT_SECONDS is the time limit of reading one model file, in "
-                      "seconds: a number above 0 and at most %s; '%s' is not one", grouped((long long)kImportSecondsMax).c_str(),
-                      std::getenv("FACET_IMPORT_SECONDS"));
-        err = text;
-        return 0;
-    }
-    if (importbytes() < 0) {
-        std::snprintf(text, sizeof text, "FACET_IMPORT_MEMORY is the memory limit of reading one model file, in "
-                      "MiB: a whole number from 1 to %s; '%s' is not one", grouped((long long)kImportMiBMax).c_str(),
-                      std::getenv("FACET_IMPORT_MEMORY"));
-        err = text;
-        return 0;
-    }
-    return 1;
+    if (importseconds() < 0) err = badlimit("FACET_IMPORT_SECONDS", "time", kImportSecondsMax);
+    else if (importbytes() < 0) err = badlimit("FACET_IMPORT_MEMORY", "memory", kImportMiBMax);
+    else return 1;
+    return 0;
 }
 
 int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err)
