@@ -200,3 +200,27 @@ TEST_F(Window, AWiderWindowKeepsThePicturesAspect)
     EXPECT_NEAR(last.x, 320, 2);
     EXPECT_NEAR(last.y, 120, 2);
 }
+
+TEST_F(Window, ALargerWindowShowsTheScreenScaledWithCrispPixels)
+{
+    // A window one and a half times the screen is filled by it (the aspect is the same), not
+    // shown at the whole scale below with bars; an edge between pixels blends over at most one
+    // pixel of the window, so text stays sharp; a click lands where it points.
+    dispgbox(0, 0, 320, 480, 7);    // the left half white
+    xdotool("windowsize --sync %1 960 720");
+    Grab g = grabwhen(960, 470, 710);
+    ASSERT_EQ(g.w, 960);
+    ASSERT_EQ(g.h, 720);
+    EXPECT_EQ(g.at(470, 710), 255) << "the picture does not fill the window";
+    EXPECT_EQ(g.at(5, 5), 255) << "the picture does not start at the window's corner";
+    EXPECT_EQ(g.at(490, 710), 0);
+    int blended = 0;
+    for (int x = 0; x < g.w; x++) blended += g.at(x, 360) != 0 && g.at(x, 360) != 255;
+    EXPECT_LE(blended, 1) << "the edge is smeared";
+    xdotool("mousemove --window %1 720 360 click 1");
+    int presses = 0;
+    PtrEvent last = firstpress(presses);
+    EXPECT_EQ(presses, 1);
+    EXPECT_NEAR(last.x, 480, 2);
+    EXPECT_NEAR(last.y, 240, 2);
+}
