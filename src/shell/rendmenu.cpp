@@ -6,7 +6,7 @@
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
-#include "outputs/picture.h"
+#include "outputs/picjob.h"
 #include "pipeline/project.h"
 #include "outputs/attract.h"
 #include "render/render.h"
@@ -91,9 +91,9 @@ int rendmenu(int16_t code)
         return (code == MI_HARD || code == MI_TOFILE) ? 5 : 1;
     switch (code) {
     case MI_PLAN: planview(); return 1;
-    case MI_WIRE: project(mode_wire); return 1;
-    case MI_QUICK: project(mode_quick); return 1;
-    case MI_FULL: project(mode_full); return 1;
+    case MI_WIRE: picmake(picjobnow(mode_wire, nullptr)); return 1;
+    case MI_QUICK: picmake(picjobnow(mode_quick, nullptr)); return 1;
+    case MI_FULL: picmake(picjobnow(mode_full, nullptr)); return 1;
     case MI_REPLAY: replaycmd(); return 1;
     case MI_SHOW: attract::attract(); return 1;
     case MI_HARD:

@@ -39,7 +39,7 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--shot NAME", "the shot to render (repeatable; * and ? match names); --shot all "
                              "or none: every shot, or the default view when the drawing has none"},
     {USE_OPT, "--full, --quick", "exact (the default) or quick shaded pictures"},
-    {USE_OPT, "--wire", "the wire frame as a line picture (SVG)"},
+    {USE_OPT, "--wire", "the wire frame as lines (SVG; PNG or PDF when -o names one)"},
     {USE_OPT, "--lines[=hidden]", "the visible edges of the faces as lines (hidden ones dashed)"},
     {USE_OPT, "-o PATH", "a file for one picture (.png, .svg or .pdf), or a directory for many "
                          "(named DRAWING-SHOT.png), made when missing; default: the current "
@@ -57,9 +57,11 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--quiet", "nothing on the standard error stream but errors"},
     {USE_HEAD, "Environment", nullptr},
     {USE_OPT, "FACET_PAGE, FACET_SCENE",
-     "the directories of the work files facet-PID.pag and facet-PID.scn (default: the current "
-     "directory)"},
+     "the directories of the work files facet-TAG-PID.pag and facet-TAG-PID.scn (default: "
+     "$TMPDIR, else /tmp; TAG stands for the machine, so that machines sharing a folder never "
+     "take each other's)"},
     {USE_OPT, "FACET_MEMORY", "memory budget in KiB (default 262144)"},
+    {USE_OPT, "FACET_THREADS", "threads one picture uses (default: the processors it may run on)"},
     {USE_OPT, "FACET_HEADLESS", "1: no window, the screen lives in memory"},
     {USE_OPT, "FACET_LOG", "every message is also appended to this file"},
     {USE_HEAD, "Exit status", nullptr},

@@ -441,7 +441,7 @@ TEST(Stats, OutputLineFollowsTheDeviceAndTheRenderFile)
     };
     for (const Case &c : cases) {
         std::string d = start("key Enter\n");
-        rendsetup();
+        rendsetup(nullptr);
         if (c.hard) rendshard();
         tofile = c.tofile;
         stats();
