@@ -172,7 +172,15 @@ static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, 
     return lo <= hi;
 }
 
+bool hstested(const Tri &a, const Tri &b) { return !a.flat && !b.flat && !(a.zhi < b.zlo) && !(b.zhi < a.zlo); }
+
 int hsrelation(Set &s, const Tri &a, const Tri &b)
+{
+    s.tested += hstested(a, b);
+    return hsorder(s, a, b);
+}
+
+int hsorder(const Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat)
         return 0;
@@ -182,7 +190,6 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
         return -1;
     if (b.zhi < a.zlo)
         return 1;
-    s.tested++;
     // The order read at the overlap's corners holds all over it. Differences within the
     // plane tolerance are touching or one plane (no order needed).
     double lo, hi;
@@ -210,7 +217,7 @@ double hsgap(const Set &s, const Tri &a, const Tri &b)
     return std::max(-lo, hi);
 }
 
-int hsnearer(Set &s, const Tri &a, const Tri &b)
+int hsnearer(const Set &s, const Tri &a, const Tri &b)
 {
     double px, py;
     if (a.flat || b.flat || !overlappoint(s, a, b, px, py))
