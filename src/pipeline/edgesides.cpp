@@ -55,7 +55,7 @@ void decide(const Side &a, const Side &b, bool &keepa, bool &keepb, double cosma
 void edgesides() {
     int32_t n = tricount();
     std::vector<Side> sides;
-    for (int32_t i = 0; i < n && !ioerror; i++) {
+    for (int32_t i = 0; i < n && !pass.ioerror; i++) {
         const TriItem *t = gettaddr(i, 0);
         if (!t) continue;
         uint8_t e = triedges(t);
@@ -76,7 +76,7 @@ void edgesides() {
             sides.push_back(s);
         }
     }
-    if (ioerror) return;
+    if (pass.ioerror) return;
     std::sort(sides.begin(), sides.end(), [](const Side &a, const Side &b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi != b.hi ? a.hi < b.hi : a.tri < b.tri;
     });
@@ -96,7 +96,7 @@ void edgesides() {
     for (auto [tri, k] : off) {
         TriItem *t = gettaddr(tri, 1);
         if (!t) {
-            if (ioerror) return;
+            if (pass.ioerror) return;
             continue;
         }
         trisetedges(t, uint8_t(triedges(t) & ~(1 << k)));

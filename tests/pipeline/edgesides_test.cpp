@@ -75,8 +75,8 @@ struct EdgeSides : ::testing::Test {
     void SetUp() override {
         std::string dir = testkit::testdir("edgesides");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
-        ioerror = 0;
-        ntris = 0;
+        pass.ioerror = 0;
+        pass.ntris = 0;
         perspective_on = 0;   // parallel: a face looks at the viewer when its normal's z is positive
         pager_init();
     }
@@ -106,7 +106,7 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ntris = 0;
+        pass.ntris = 0;
         pager_init();
         edgecrease = c.crease;
         store(c.faces);
@@ -131,7 +131,7 @@ TEST_F(EdgeSides, WindingDoesNotMatter) {
     store(f);
     edgesides();
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
-    ntris = 0;
+    pass.ntris = 0;
     pager_init();
     f = fold(120, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
