@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "exactcheck_ref.h"
+#include "drivers/rhard.h"
 #include "pipeline/edgesides.h"
 #include "pipeline/project.h"
 #include "scene/drwload.h"
@@ -78,6 +79,7 @@ bool parse(int argc, char **argv, Options &o)
                 return false;
         } else if (a == "-lines") {
             o.lines = true;
+            rhardlines = RHARD_LINES;   // the pass decides the edges for a line drawing
         } else if (a == "-grid" && more) {
             o.grid = std::atoi(argv[++i]);
             if (o.grid < 1 || o.grid > 16) return false;

@@ -464,7 +464,7 @@ static void addcounts(const HsCounts &c) {
 static int16_t render(int16_t mode) {
     apply_projection();
     if (pass.ioerror || breakflag || !something_visible()) return 0;
-    edgesides();
+    if (passargs->pic->edges && passargs->pic->edges()) edgesides();
     if (pass.ioerror) return 0;
     double shift = 0;
     if (pass.stereomode == 3) shift = stereoplace();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "drivers/rhard.h"
 #include "drivers/vecpic.h"
 #include "pipeline/edgesides.h"
 #include "passkit.h"
@@ -48,7 +49,9 @@ struct Lines : ::testing::Test {
     void SetUp() override {
         usedir();
         stereoset.stereoon = 0;
+        rhardlines = RHARD_LINES;   // the pass decides the edges for a line drawing
     }
+    void TearDown() override { rhardlines = RHARD_FILLED; }
 };
 
 // A cube in front of a cube, from several sides: the drawn lines lie on the reference's face
