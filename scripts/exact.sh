@@ -3,8 +3,10 @@
 # limit (the two-cylinder engine is not: 121,000 triangles), each from the ring of views
 # of build/exactcheck (eight around, above, below): as read with vertices on whole pixels, as
 # read on the hard-copy device's grid of 1/16 pixel, and with coordinates rounded to 6
-# significant digits on that grid. Prints a table (model, view, wrong %) and the worst view; exit status 1
-# when a view is more than 0.1 % wrong. EXACT_DUMP=dir keeps the worst pictures of each model.
+# significant digits on that grid. Prints a table (model, view, wrong %, wrong and interior
+# pixels, ties left out) and the worst view; exit status 1 when a view is more than 0.1 % wrong.
+# EXACT_DUMP=dir keeps the worst pictures of each model; EXACT_SIZE=WxH sets the picture size
+# (default 800x600: dense meshes leave few interior pixels, check them larger too).
 set -uo pipefail
 build=${1:-build}
 models=/usr/share/assimp/models
@@ -36,13 +38,13 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 worst=-1 worstat=""
-printf '%-44s %-12s %10s\n' model view "wrong %"
+printf '%-44s %-12s %10s %9s %9s %9s\n' model view "wrong %" wrong interior ties
 for m in "${corpus[@]}"; do
   [ -r "$models/$m" ] || { echo "exact: $m is missing, left out" >&2; continue; }
   printf 'mesh %s\n' "$models/$m" > "$work/model.drw"
   for variant in 0:1 0:16 6:16; do
     round=${variant%:*} grid=${variant#*:}
-    args=(-ring -grid "$grid")
+    args=(-ring -grid "$grid" -size "${EXACT_SIZE:-800x600}")
     tag=$m
     [ "$round" = 0 ] || { args+=(-round "$round"); tag="$m (6 digits)"; }
     [ "$grid" = 1 ] || tag="$tag (1/$grid px)"
@@ -55,10 +57,12 @@ for m in "${corpus[@]}"; do
       continue
     fi
     [ $rc = 1 ] && status=1
-    while read -r view share _; do
-      printf '%-44s %-12s %10s\n' "$tag" "$view" "$share"
-      if awk -v a="$share" -v b="$worst" 'BEGIN { exit !(a > b) }'; then worst=$share worstat="$tag $view"; fi
-    done < <(printf '%s\n' "$out" | awk '/% wrong/ { print $1, $2 }')
+    while read -r view share wrong interior ties; do
+      printf '%-44s %-12s %10s %9s %9s %9s\n' "$tag" "$view" "$share" "$wrong" "$interior" "$ties"
+      if awk -v a="$share" -v b="$worst" 'BEGIN { exit !(a > b) }'; then
+        worst=$share worstat="$tag $view ($wrong of $interior interior pixels)"
+      fi
+    done < <(printf '%s\n' "$out" | awk '/% wrong/ { sub(/\(/, "", $5); print $1, $2, $5, $7, $10 }')
   done
 done
 echo "worst: $worstat $worst %"

@@ -3,8 +3,9 @@
 // edge by more than two pixels) where the two differ, then the worst view. The views are the
 // drawing's shots, or a ring around the scene: eight directions at 30 degrees elevation, one
 // from above and one from below. Every face gets a colour of its own as far as the colours go.
-// Pixels where the reference itself meets faces of two colours at one depth (to single
-// precision: coincident faces) are ties, left out of the count.
+// Pixels where the reference itself meets faces of two colours at one depth (within two
+// single-precision steps: coincident faces) are ties, left out of the count where the render
+// shows one of the two.
 //   -ring          the ring of views even when the drawing has shots
 //   -round N       coordinates written with N significant digits and read back first
 //   -size WxH      picture size (default 800x600)

@@ -127,6 +127,7 @@ struct Image {
     int w = 0, h = 0;
     std::vector<int> id;   // -1 background
     std::vector<char> tie; // the reference's: another colour as near, to single precision
+    std::vector<int> alt;  // the reference's: at a tie, the nearest of the other colours
     int at(int x, int y) const { return id[size_t(y) * w + x]; }
 };
 
@@ -189,8 +190,16 @@ inline Fit fitof(const DeviceInfo &d, double fill) {
     return f;
 }
 
-// Depths this share apart along a ray are one depth (some single-precision steps).
-constexpr double tie_share = 1e-6;
+// Depths this many single-precision steps apart (steps of the hit's largest view-space
+// coordinate, in perspective also of its distance from the eye) are one depth: which of two
+// such faces shows is rounding, in any renderer.
+constexpr double tie_steps = 2;
+
+// The width of the tie band at a point this far out: tie_steps single-precision steps.
+inline double tieband(double scale) {
+    float f = float(std::fabs(scale));
+    return tie_steps * (double(std::nextafter(f, HUGE_VALF)) - double(f));
+}
 
 // Reference: a ray per pixel centre through the view-space triangles (world triangles
 // transformed with the viewing state the pass left), nearest hit wins (the first triangle on
@@ -213,7 +222,19 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
     // The nearest depth, and for each set the nearest of another id than the one shown.
     std::vector<double> near(npix, 1e300);
     std::vector<std::vector<double>> second(idsets.size(), std::vector<double>(npix, 1e300));
+    std::vector<std::vector<int>> secondid(idsets.size(), std::vector<int>(npix, -1));
     double zc = cop_view[2];
+    // The ray through a pixel centre in view space: origin o, direction r.
+    auto ray = [&](int x, int y, double o[3], double r[3]) {
+        double u = (x + 0.5 - f.offx) / f.sx + picxmin, v = (y + 0.5 - f.offy) / f.sy + picymin;
+        if (perspective_on) {
+            o[0] = 0, o[1] = 0, o[2] = zc;
+            r[0] = u, r[1] = v, r[2] = -zc;
+        } else {
+            o[0] = u, o[1] = v, o[2] = 1e6;
+            r[0] = 0, r[1] = 0, r[2] = -1;
+        }
+    };
     for (size_t i = 0; i < view.size(); i++) {
         const auto &P = view[i].p;
         // The triangle's box in pixels; all of the picture when a corner is not before the eye.
@@ -237,16 +258,8 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
         for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];
         for (int y = y0; y <= y1; y++)
             for (int x = x0; x <= x1; x++) {
-                double u = (x + 0.5 - f.offx) / f.sx + picxmin, v = (y + 0.5 - f.offy) / f.sy + picymin;
-                // ray origin o and direction r in view space
                 double o[3], r[3];
-                if (perspective_on) {
-                    o[0] = 0, o[1] = 0, o[2] = zc;
-                    r[0] = u, r[1] = v, r[2] = -zc;
-                } else {
-                    o[0] = u, o[1] = v, o[2] = 1e6;
-                    r[0] = 0, r[1] = 0, r[2] = -1;
-                }
+                ray(x, y, o, r);
                 double s[3], q[3], pv[3];
                 pv[0] = r[1] * e2[2] - r[2] * e2[1];
                 pv[1] = r[2] * e2[0] - r[0] * e2[2];
@@ -267,21 +280,37 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
                     int id = idsets[set][i], &shown = ims[set].id[at];
                     double &other = second[set][at];
                     if (t < near[at]) {
-                        if (id != shown) other = near[at];
+                        if (id != shown) other = near[at], secondid[set][at] = shown;
                         shown = id;
                     } else if (t < other && id != shown) {
-                        other = t;
+                        other = t, secondid[set][at] = id;
                     }
                 }
                 near[at] = std::fmin(near[at], t);
             }
     }
-    // Faces of other ids within a few single-precision steps of the nearest are one surface
-    // drawn twice: which shows is rounding, in any renderer.
+    // Faces of other ids within the tie band of the nearest are one surface drawn twice.
+    std::vector<double> band(npix, 0);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            size_t at = size_t(y) * W + x;
+            if (!(near[at] < 1e300)) continue;
+            double o[3], r[3], p[3];
+            ray(x, y, o, r);
+            for (int k = 0; k < 3; k++) p[k] = o[k] + near[at] * r[k];
+            double scale = std::fmax(std::fabs(p[0]), std::fmax(std::fabs(p[1]), std::fabs(p[2])));
+            double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            if (perspective_on) scale = std::fmax(scale, near[at] * len);
+            band[at] = tieband(scale) / len;   // along the ray, in its parameter
+        }
     for (size_t set = 0; set < ims.size(); set++) {
         ims[set].tie.assign(npix, 0);
+        ims[set].alt.assign(npix, -1);
         for (size_t k = 0; k < npix; k++)
-            ims[set].tie[k] = second[set][k] - near[k] <= tie_share * near[k];
+            if (second[set][k] - near[k] <= band[k]) {
+                ims[set].tie[k] = 1;
+                ims[set].alt[k] = secondid[set][k];
+            }
     }
     return ims;
 }
@@ -291,8 +320,8 @@ inline Image raycast(const std::vector<Tri> &world, const DeviceInfo &d, double 
 }
 
 // Pixels off every edge of both pictures (farther than `margin` from a change of id) and
-// covered in either, and those of them that differ; pixels where b (the reference) has a tie
-// are left out.
+// covered in either, and those of them that differ; a pixel where b (the reference) has a tie
+// and a shows one of the two tied faces is left out (a tie); a shows a third: wrong.
 struct Tally {
     long interior = 0, wrong = 0, ties = 0;
 };
@@ -311,7 +340,8 @@ inline Tally compare(const Image &a, const Image &b, int margin) {
     for (int y = 0; y < a.h; y++)
         for (int x = 0; x < a.w; x++) {
             if ((a.at(x, y) < 0 && b.at(x, y) < 0) || edge(a, x, y) || edge(b, x, y)) continue;
-            if (!b.tie.empty() && b.tie[size_t(y) * b.w + x]) {
+            size_t at = size_t(y) * b.w + x;
+            if (!b.tie.empty() && b.tie[at] && (a.id[at] == b.id[at] || a.id[at] == b.alt[at])) {
                 t.ties++;
                 continue;
             }

@@ -1,5 +1,6 @@
 // pngout.cpp -- PNG files through libpng, written beside their place (platfile) through platwrite.
 #include "drivers/pngout.h"
+#include <cerrno>
 #include <cstdio>
 #include <png.h>
 #include <vector>
@@ -13,6 +14,8 @@ namespace {
 struct Sink {
     FILE *fp;
     bool failed;
+    int (*stop)();   // asked every 64 rows; nonzero ends the writing (may be null)
+    bool stopped;    // it did
 };
 
 void sinkwrite(png_structp png, png_bytep data, png_size_t n)
@@ -42,7 +45,14 @@ bool pngrows(Sink *sink, int width, int height, png_bytep *rows)
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, 3);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (int y = 0; y < height; y++) {
+        if (y % 64 == 0 && sink->stop && sink->stop()) {
+            sink->stopped = true;
+            png_destroy_write_struct(&png, &info);
+            return false;
+        }
+        png_write_row(png, rows[y]);
+    }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return !sink->failed;
@@ -50,7 +60,7 @@ bool pngrows(Sink *sink, int width, int height, png_bytep *rows)
 
 }
 
-int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res)
+int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res, int (*stop)())
 {
     if (width <= 0 || height <= 0) return 0;
     PlatOut own;
@@ -60,10 +70,11 @@ int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOu
         std::vector<png_bytep> rows(static_cast<std::size_t>(height));
         for (int y = 0; y < height; y++)
             rows[std::size_t(y)] = const_cast<png_bytep>(rgb + std::size_t(y) * std::size_t(width) * 3);
-        Sink sink{out.fp, false};
+        Sink sink{out.fp, false, stop, false};
         if (pngrows(&sink, width, height, rows.data())) {
             ok = platcommit(out);
         } else {
+            if (sink.stopped) out.err = EINTR;   // stopped: no file, and why
             platabandon(out);
             ok = false;
         }

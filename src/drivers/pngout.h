@@ -9,8 +9,10 @@ namespace facet {
 
 // rgb: width * height pixels of 3 bytes (red, green, blue), rows top down. Written to a
 // temporary file renamed over path when complete. Returns 1, or 0 with an older file of that
-// name kept. res, when given, is the output record used (its err says why it failed).
-int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res = nullptr);
+// name kept. res, when given, is the output record used (its err says why it failed); stop, when
+// given, is asked now and then and ends the writing when nonzero (res->err EINTR).
+int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOut *res = nullptr,
+             int (*stop)() = nullptr);
 // The same from 0xRRGGBB words.
 int pngwrite32(const char *path, int width, int height, const uint32_t *rgb, PlatOut *res = nullptr);
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/breaks.h"
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "drivers/devices.h"
@@ -226,7 +227,8 @@ static int finish()
         if (!ok) why = platnotwritten(out, "picture");
     }
     if (!ok) {
-        devreport(DEVREP_FAILED, why.c_str());
+        // A picture stopped by a break is not a fault of its own: the command says it stopped.
+        if (!platstopped()) devreport(DEVREP_FAILED, why.c_str());
         return 0;
     }
     rhardpic.last = path;

@@ -3,6 +3,7 @@
 #include "drivers/rhard_int.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cmath>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "drivers/vecpic.h"
 #include "drivers/pngout.h"
 #include "drivers/rdisplay.h"
+#include "platform/breaks.h"
 
 namespace facet {
 
@@ -129,6 +131,10 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
     b.width = rhardpic.xres * SS;
     b.px.resize(size_t(b.width) * BAND * SS);
     for (int k = 0; k < nbands; k++) {
+        if (platstopped()) {
+            out.err = EINTR;   // a break or a stop signal: no file
+            return 0;
+        }
         int row = k * BAND, nrows = std::min(BAND, rhardpic.yres - row);
         std::fill_n(b.px.begin(), size_t(b.width) * nrows * SS, background);
         b.y0 = row * SS;
@@ -136,7 +142,7 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
         for (uint32_t j = start[size_t(k)]; j < start[size_t(k) + 1]; j++) draw(b, items[j]);
         averageband(b, nrows, &image[size_t(row) * rhardpic.xres * 3]);
     }
-    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out);
+    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out, platstopped);
 }
 
 // A piece of an edge as a quadrilateral of samples.

@@ -9,6 +9,7 @@
 
 #include "drivers/vecout.h"
 #include "drivers/vecpic.h"
+#include "platform/breaks.h"
 
 namespace facet {
 
@@ -83,6 +84,7 @@ int writevec(const std::string &path, bool pdf, std::string *why)
     if (cells) st.seal = 0;
     st.lines = lines;
     st.hidden = rhardlines == RHARD_HIDDEN;
+    if (platstopped()) return 0;   // a break: no file, and the command says why
     std::string bytes = pdf ? vecpdf(pic, st) : vecsvg(pic, st);
     return vecsave(path.c_str(), bytes, why);
 }

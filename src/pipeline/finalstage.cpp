@@ -7,12 +7,15 @@
 //      part members are cut across the plane of one member; in a large one short cycles
 //      through its largest members are found and each broken by one cut (a member by the
 //      plane of a neighbour in the cycle); the order inside the part is found again, round
-//      after round; the pieces keep the edges of the triangle they came from to the rest;
+//      after round, on what is still cyclic, until that stops shrinking; what cuts leave is
+//      ordered by its most certain edges (the least certain that close a cycle dropped);
+//      the pieces keep the edges of the triangle they came from to the rest;
 //   3. the handle table gets a topological order of the graph, ties kept in the depth order
 //      the stage started from.
 // Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <queue>
 #include <vector>
 
@@ -27,8 +30,13 @@ using namespace hs;
 
 namespace {
 
-// Rounds of cutting inside one cyclic part before it is drawn as it stands.
-constexpr int max_rounds = 48;
+// Rounds of cutting inside one cyclic part before it is drawn as it stands; after
+// min_rounds they end sooner when stall_rounds in a row leave nearly as many members in a
+// cycle (more than 15 in 16 of the fewest yet).
+constexpr int max_rounds = 48, min_rounds = 8, stall_rounds = 2;
+// Times the whole part is looked at again for cycles that cuts closed through members the
+// rounds had left.
+constexpr int max_checks = 8;
 // Members of one cycle tried as the cutting plane when none of the first cuts.
 constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
@@ -42,18 +50,32 @@ struct Edge {
     int32_t from, to;
 };
 
-// An edge as the worklist found it, with the versions of its ends then.
-struct Found {
-    int32_t from, to, vfrom, vto;
-};
-
 struct Graph {
     std::vector<int32_t> off, adj;   // successors of i: adj[off[i] .. off[i+1])
 };
 
+// The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
+// was found makes it stale: the worklist visits its pairs again.
+// Edges in blocks of a fixed size: the list grows without a copy of it all, and a block
+// read is given back at once.
+struct Edges {
+    static constexpr size_t block = 1 << 16;
+    std::vector<std::vector<Edge>> blocks;
+    size_t size = 0;
+    void push(Edge e)
+    {
+        if (size % block == 0) {
+            blocks.emplace_back();
+            blocks.back().reserve(block);
+        }
+        blocks.back().push_back(e);
+        size++;
+    }
+};
+
 struct Work {
-    std::vector<Found> found;
-    std::vector<int32_t> version;    // raised when a triangle is cut: its older edges are stale
+    Edges found;
+    std::vector<size_t> since;       // of each triangle: the number of edges found when it changed
 };
 
 }  // namespace
@@ -109,22 +131,21 @@ static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_
         int c = s.full ? 0 : cutmeeting(s, x, y, changed);
         if (c < 0)
             return -1;
-        w.version.resize(s.tris.size(), 0);
+        w.since.resize(s.tris.size(), 0);
         for (size_t k = from; k < changed.size(); k++)
-            w.version[changed[k]]++;
+            w.since[changed[k]] = w.found.size;
         return c;
     }
     if (r == -1)
-        w.found.push_back({x, y, w.version[x], w.version[y]});
+        w.found.push({x, y});
     else if (r == 1)
-        w.found.push_back({y, x, w.version[y], w.version[x]});
+        w.found.push({y, x});
     return 0;
 }
 
-// Entirely behind: true of every piece either will be cut into, so no version is needed.
 static void apartpair(void *ctx, int32_t behind, int32_t front)
 {
-    static_cast<Work *>(ctx)->found.push_back({behind, front, -1, -1});
+    static_cast<Work *>(ctx)->found.push({behind, front});
 }
 
 // Strongly connected parts with more than one member (iterative Tarjan).
@@ -404,7 +425,8 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     return ok;
 }
 
-// The edges among members, on the members numbered 0..k-1 (their place in members).
+// The edges among members (both ends members), on the members numbered 0..k-1 (their place
+// in members).
 static std::vector<Edge> numbering(const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
 {
     int32_t k = int32_t(members.size());
@@ -412,12 +434,23 @@ static std::vector<Edge> numbering(const std::vector<int32_t> &members, const st
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
     std::vector<Edge> numbered;
-    numbered.reserve(edges.size());
     for (const Edge &e : edges)
-        numbered.push_back({local[e.from], local[e.to]});
+        if (local[e.from] >= 0 && local[e.to] >= 0)
+            numbered.push_back({local[e.from], local[e.to]});
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
     return numbered;
+}
+
+// The members of the cycles (parts numbered on members), as triangles.
+static std::vector<int32_t> cyclicof(const std::vector<std::vector<int32_t>> &parts,
+                                     const std::vector<int32_t> &members)
+{
+    std::vector<int32_t> out;
+    for (const std::vector<int32_t> &part : parts)
+        for (int32_t m : part)
+            out.push_back(members[m]);
+    return out;
 }
 
 static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
@@ -429,41 +462,119 @@ static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
     graph(rg, k, back);
 }
 
+// The edges of a graph of n nodes taken one by one as far as they close no cycle with those
+// taken before (an order of the nodes kept up to date as each edge comes: only the nodes
+// between the ends of an edge against it are looked at and moved). Nodes start in number
+// order. take(e) for an edge e that closes no cycle; false when it closes one.
+struct Acyclic {
+    std::vector<int32_t> at, node;                 // place of a node in the order, node at a place
+    std::vector<std::vector<int32_t>> out, in;     // edges taken
+    std::vector<char> mark;
+    std::vector<int32_t> fwd, back, places;
+    explicit Acyclic(int32_t n) : at(n), node(n), out(n), in(n), mark(n, 0)
+    {
+        for (int32_t i = 0; i < n; i++)
+            at[i] = node[i] = i;
+    }
+    bool take(const Edge &e)
+    {
+        int32_t x = e.from, y = e.to, lo = at[y], hi = at[x];
+        if (x == y)
+            return true;
+        if (lo > hi) {
+            out[x].push_back(y), in[y].push_back(x);
+            return true;
+        }
+        // What y reaches up to x's place, and what reaches x down to y's place.
+        fwd.assign(1, y), back.assign(1, x);
+        mark[y] = 1;
+        bool cycle = false;
+        for (size_t q = 0; q < fwd.size() && !cycle; q++)
+            for (int32_t w : out[fwd[q]]) {
+                if (w == x) {
+                    cycle = true;
+                    break;
+                }
+                if (!mark[w] && at[w] < hi)
+                    mark[w] = 1, fwd.push_back(w);
+            }
+        if (!cycle) {
+            mark[x] = 2;
+            for (size_t q = 0; q < back.size(); q++)
+                for (int32_t w : in[back[q]])
+                    if (!mark[w] && at[w] > lo)
+                        mark[w] = 2, back.push_back(w);
+        }
+        for (int32_t w : fwd)
+            mark[w] = 0;
+        for (int32_t w : back)
+            mark[w] = 0;
+        if (cycle)
+            return false;
+        // The places of both sets, the ones behind x first, each in its old order.
+        auto byplace = [this](int32_t a, int32_t b) { return at[a] < at[b]; };
+        std::sort(fwd.begin(), fwd.end(), byplace);
+        std::sort(back.begin(), back.end(), byplace);
+        places.clear();
+        for (int32_t w : back)
+            places.push_back(at[w]);
+        for (int32_t w : fwd)
+            places.push_back(at[w]);
+        std::sort(places.begin(), places.end());
+        size_t k = 0;
+        for (int32_t w : back)
+            at[w] = places[k], node[places[k++]] = w;
+        for (int32_t w : fwd)
+            at[w] = places[k], node[places[k++]] = w;
+        out[x].push_back(y), in[y].push_back(x);
+        return true;
+    }
+};
+
 // Cycles that no cut breaks (orders read a hair over the tolerance that contradict each
-// other): of short cycles through the largest members of each part, the least certain edge
-// (the smallest depth difference inside its overlap) is dropped. The number dropped.
-static size_t dropweakest(Set &s, const std::vector<int32_t> &members, Relations &rel, Marks &mk)
+// other). In each cyclic part the edges are taken most certain first (the largest depth
+// difference inside their overlap), each as far as it closes no cycle with those taken
+// before; the others are dropped. Works on the members of `active` that are in a cycle, and
+// leaves them in it. The number dropped.
+static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk)
 {
     growmarks(mk, s.tris.size());
+    const std::vector<int32_t> members = std::move(active);
     int32_t k = int32_t(members.size());
     std::vector<Edge> numbered = numbering(members, rel.edges, mk);
-    Graph g, rg;
+    Graph g;
     graph(g, k, numbered);
-    reversegraph(rg, k, numbered);
-    std::vector<char> in(k, 0), pred(k, 0);
-    std::vector<int32_t> prev(k, -2);
+    std::vector<std::vector<int32_t>> parts = cycles(g, k);
+    active = cyclicof(parts, members);
+    if (parts.empty())
+        return 0;
+    std::vector<int32_t> partof(k, -1), place(k, 0);
+    for (size_t p = 0; p < parts.size(); p++) {
+        // Members in the order the stage started from, so that edges along it cost nothing.
+        std::sort(parts[p].begin(), parts[p].end(), [&](int32_t a, int32_t b) {
+            const Tri &ta = s.tris[members[a]], &tb = s.tris[members[b]];
+            return ta.rank != tb.rank ? ta.rank < tb.rank : a < b;
+        });
+        for (size_t i = 0; i < parts[p].size(); i++)
+            partof[parts[p][i]] = int32_t(p), place[parts[p][i]] = int32_t(i);
+    }
+    struct Weighed {
+        double gap;
+        Edge e;   // on the part's members numbered by their place in it
+    };
+    std::vector<std::vector<Weighed>> inside(parts.size());
+    for (const Edge &e : numbered)
+        if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+            inside[size_t(partof[e.from])].push_back(
+                {hsgap(s, s.tris[members[e.from]], s.tris[members[e.to]]), {place[e.from], place[e.to]}});
     std::vector<std::pair<int32_t, int32_t>> drop;
-    for (std::vector<int32_t> &part : cycles(g, k)) {
-        for (int32_t m : part)
-            in[m] = 1;
-        std::sort(part.begin(), part.end(),
-                  [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
-        size_t budget = part.size() / splitter_share + 1, from = drop.size();
-        for (size_t i = 0; i < part.size() && i < 4 * budget && drop.size() - from < budget; i++) {
-            std::vector<int32_t> loop = loopthrough(g, rg, part[i], in, prev, pred);
-            double least = HUGE_VAL;
-            std::pair<int32_t, int32_t> weakest{-1, -1};
-            for (size_t j = 0; j < loop.size(); j++) {
-                int32_t u = members[loop[j]], v = members[loop[(j + 1) % loop.size()]];
-                double gap = hsgap(s, s.tris[u], s.tris[v]);
-                if (gap < least)
-                    least = gap, weakest = {u, v};
-            }
-            if (weakest.first >= 0)
-                drop.push_back(weakest);
-        }
-        for (int32_t m : part)
-            in[m] = 0;
+    for (size_t p = 0; p < parts.size(); p++) {
+        std::vector<Weighed> &w = inside[p];
+        std::stable_sort(w.begin(), w.end(), [](const Weighed &a, const Weighed &b) { return a.gap > b.gap; });
+        Acyclic order(int32_t(parts[p].size()));
+        for (const Weighed &x : w)
+            if (!order.take(x.e))
+                drop.push_back({members[parts[p][x.e.from]], members[parts[p][x.e.to]]});
     }
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
@@ -474,9 +585,11 @@ static size_t dropweakest(Set &s, const std::vector<int32_t> &members, Relations
 }
 
 // One round of breaking the cycles of a part: pieces that pass through each other are cut,
-// or else members of each cycle across the plane of one of them; the relations of what
-// changed are found again. 1 cut, 0 nothing left to cut, -1 failure.
-static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std::vector<int32_t> &origin, Marks &mk)
+// or else members of each cycle among the `active` members across the plane of one of them;
+// the relations of what changed are found again. `active` ends as the members in a cycle
+// and the pieces made. 1 cut, 0 nothing left to cut, -1 failure.
+static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active, Relations &rel,
+                      std::vector<int32_t> &origin, Marks &mk)
 {
     Round rd;
     // Pieces that pass through each other first, each triangle cut once a round.
@@ -498,16 +611,19 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
     if (r < 0)
         return -1;
     if (rd.cut.empty()) {
-        // The cycles, on the members numbered 0..k-1.
+        // The cycles, on the active members numbered 0..k-1.
+        const std::vector<int32_t> members = std::move(active);
         int32_t k = int32_t(members.size());
         std::vector<Edge> numbered = numbering(members, rel.edges, mk);
         Graph g;
         graph(g, k, numbered);
+        std::vector<std::vector<int32_t>> parts = cycles(g, k);
+        active = cyclicof(parts, members);
         std::vector<char> in(k, 0), pred(k, 0);
         std::vector<int32_t> prev(k, -2);
         Graph rg;   // edges reversed, made when a large part needs it
         bool reversed = false;
-        for (std::vector<int32_t> &part : cycles(g, k)) {
+        for (std::vector<int32_t> &part : parts) {
             if (part.size() <= loops_from) {
                 for (int32_t &m : part)
                     m = members[m];
@@ -546,8 +662,19 @@ static int breakround(Set &s, std::vector<int32_t> &members, Relations &rel, std
     if (rd.cut.empty())
         return 0;
     members.insert(members.end(), rd.made.begin(), rd.made.end());
+    active.insert(active.end(), rd.made.begin(), rd.made.end());
     growmarks(mk, s.tris.size());
     return relatechanged(s, rd, rel, mk) ? 1 : -1;
+}
+
+// The edges among members close no cycle.
+static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
+{
+    int32_t k = int32_t(members.size());
+    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
+    Graph g;
+    graph(g, k, numbered);
+    return cycles(g, k).empty();
 }
 
 // Breaks the cycles of one strongly connected part, given the edges among its members.
@@ -558,16 +685,29 @@ static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &
 {
     Relations rel;
     rel.edges = std::move(edges);
-    int r = 1;
-    for (int round = 0; round < max_rounds && r > 0 && !s.full; round++) {
-        r = hsbreak() ? -1 : breakround(s, members, rel, origin, mk);
-        if (r == 0 && dropweakest(s, members, rel, mk) > 0)
-            r = 1;
+    int r = 0;
+    // Each round works on what the last left in a cycle (and the pieces it made); after
+    // min_rounds the rounds end when that stops shrinking. Cycles that rounds of cuts left
+    // (or the store had no room for) are drawn in an order that holds all but the least
+    // certain edges, rather than in the order the stage started from. A cut may close a
+    // cycle through members the rounds had left: the whole part is looked at again.
+    bool cyclic = true;
+    for (int check = 0; check < max_checks && cyclic && r >= 0; check++) {
+        std::vector<int32_t> active = members;
+        size_t least = SIZE_MAX, still = 0;
+        r = 1;
+        for (int round = 0; round < max_rounds && r > 0 && !s.full && still < stall_rounds; round++) {
+            if (round == 0 && check > 0 && (cyclic = !acyclic(members, rel, mk)) == false)
+                break;
+            r = hsbreak() ? -1 : breakround(s, members, active, rel, origin, mk);
+            if (r == 0 && dropweakest(s, active, rel, mk) > 0)
+                r = 1;
+            still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
+            least = std::min(least, active.size());
+        }
+        if (r >= 0 && dropweakest(s, active, rel, mk) > 0)
+            r = hsbreak() ? -1 : 0;
     }
-    // Cycles that rounds of cuts left (or the store had no room for): drawn in an order that
-    // holds all but the least certain edges, rather than in the order the stage started from.
-    for (int pass = 0; pass < max_rounds && r >= 0 && dropweakest(s, members, rel, mk) > 0; pass++)
-        r = hsbreak() ? -1 : 0;
     edges = std::move(rel.edges);
     return r >= 0;
 }
@@ -619,45 +759,67 @@ HsCounts finalstage(const HsInput &in)
     if (!hsload(s, in))
         return {};
     hsprogstart(s, "Ordering the triangles");
+    hsdropdoubles(s);
+    if (ioerror)
+        return {};
     hsspatial(s);
     Grid g;
     gridinit(g, s);
     Work w;
-    w.version.assign(s.tris.size(), 0);
+    w.since.assign(s.tris.size(), 0);
     bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);
+    g = {};
+    // One list of edges from here on, kept in place: the fresh ones the worklist found, then
+    // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     std::vector<Edge> edges;
     if (ok) {
-        edges.reserve(w.found.size());
-        for (const Found &f : w.found)
-            if (f.vfrom < 0 || (w.version[f.from] == f.vfrom && w.version[f.to] == f.vto))
-                edges.push_back({f.from, f.to});
-        w.found = {};
+        // The blocks of the found ones go as the list fills.
+        w.since.resize(s.tris.size(), 0);
+        auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
+        size_t k = 0, count = 0;
+        for (const std::vector<Edge> &b : w.found.blocks)
+            for (const Edge &e : b)
+                count += fresh(e, k++);
+        edges.reserve(count);
+        k = 0;
+        for (std::vector<Edge> &b : w.found.blocks) {
+            for (const Edge &e : b)
+                if (fresh(e, k++))
+                    edges.push_back(e);
+            b = {};
+        }
     }
+    w = {};
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
-        Graph gr;
-        graph(gr, n, edges);
         std::vector<int32_t> origin(n), partof(n, -1);
         for (int32_t i = 0; i < n; i++)
             origin[i] = i;
         std::vector<std::vector<int32_t>> parts;
-        for (std::vector<int32_t> &part : cycles(gr, n))
-            if (part.size() <= max_part) {
-                for (int32_t m : part)
-                    partof[m] = int32_t(parts.size());
-                parts.push_back(std::move(part));
-            }
+        {
+            Graph gr;
+            graph(gr, n, edges);
+            for (std::vector<int32_t> &part : cycles(gr, n))
+                if (part.size() <= max_part) {
+                    for (int32_t m : part)
+                        partof[m] = int32_t(parts.size());
+                    parts.push_back(std::move(part));
+                }
+        }
         // The worklist has related every overlapping pair inside a part already.
+        auto inside = [&partof](const Edge &e) { return partof[e.from] >= 0 && partof[e.from] == partof[e.to]; };
         std::vector<std::vector<Edge>> within(parts.size());
         for (const Edge &e : edges)
-            if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
+            if (inside(e))
                 within[partof[e.from]].push_back(e);
-        std::vector<Edge> inner;
+        std::erase_if(edges, inside);
+        size_t outer = edges.size();
         Marks mk;
         for (size_t p = 0; p < parts.size() && ok; p++) {
             ok = breakpart(s, parts[p], within[p], origin, mk);
-            inner.insert(inner.end(), within[p].begin(), within[p].end());
+            edges.insert(edges.end(), within[p].begin(), within[p].end());
+            within[p] = {};
         }
         if (ok && !parts.empty()) {
             // The edges of a broken part's members to the rest go to all their pieces.
@@ -665,19 +827,16 @@ HsCounts finalstage(const HsInput &in)
             std::vector<std::vector<int32_t>> family(n);
             for (int32_t i = n; i < int32_t(s.tris.size()); i++)
                 family[origin[i]].push_back(i);
-            std::vector<Edge> all = std::move(inner);
-            for (const Edge &e : edges) {
-                if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
-                    continue;   // inside a part: found again there
-                if (family[e.from].empty() && family[e.to].empty()) {
-                    all.push_back(e);
-                    continue;
-                }
+            size_t more = 0;
+            for (size_t k = 0; k < outer; k++)
+                more += (family[edges[k].from].size() + 1) * (family[edges[k].to].size() + 1) - 1;
+            edges.reserve(edges.size() + more);
+            for (size_t k = 0; k < outer; k++) {
+                const Edge e = edges[k];
                 for (size_t a = 0; a <= family[e.from].size(); a++)
-                    for (size_t b = 0; b <= family[e.to].size(); b++)
-                        all.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                    for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
+                        edges.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
-            edges = std::move(all);
         }
     }
     // Pieces that found no room leave pairs unordered: the user should know.

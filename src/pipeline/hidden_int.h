@@ -74,6 +74,9 @@ inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) 
 bool hsload(Set &s, const HsInput &in);               // every item, in handle order; false on ioerror
 bool hsloadtri(Set &s, int32_t handle, Tri &t);       // one item; false when it cannot be read
 void hsspatial(Set &s);                                // neighbours on the screen near in memory
+// Triangles of one face drawn twice over (the same corners: a fan over a polygon that comes
+// back to its points) are drawn once: the others leave the set, their handles name nothing.
+void hsdropdoubles(Set &s);
 void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then

@@ -5,6 +5,7 @@
 #include "pipeline/hidden_int.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "geometry/trans3d.h"
@@ -117,7 +118,8 @@ bool hsload(Set &s, const HsInput &in)
             byitem.push_back({w, h});
     }
     std::sort(byitem.begin(), byitem.end());
-    std::vector<int32_t> rank(n, 0);
+    // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
+    s.tris.reserve(byitem.size() + byitem.size() / 4 + 64);
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
@@ -144,6 +146,89 @@ bool hsload(Set &s, const HsInput &in)
     s.seps = std::max(shi - slo, 1e-30) * screen_share;
     s.stol = in.sizetol > 0 && std::isfinite(in.sizetol) ? in.sizetol : 0;
     return true;
+}
+
+// The sides of t as pairs of corners: bit k of the mask of side k (corner k to k + 1).
+static bool sameside(const Tri &a, int ka, const Tri &b, int kb)
+{
+    auto eq = [](const double *p, const double *q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+    const double *a0 = a.v[ka], *a1 = a.v[(ka + 1) % 3], *b0 = b.v[kb], *b1 = b.v[(kb + 1) % 3];
+    return (eq(a0, b0) && eq(a1, b1)) || (eq(a0, b1) && eq(a1, b0));
+}
+
+void hsdropdoubles(Set &s)
+{
+    using Key = std::array<double, 9>;
+    auto keyof = [](const Tri &t) {
+        std::array<std::array<double, 3>, 3> c;
+        for (int k = 0; k < 3; k++)
+            c[k] = {t.v[k][0], t.v[k][1], t.v[k][2]};
+        std::sort(c.begin(), c.end());
+        Key key;
+        for (int k = 0; k < 9; k++)
+            key[k] = c[k / 3][k % 3];
+        return key;
+    };
+    std::vector<std::pair<Key, int32_t>> keys;
+    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
+        if (!s.tris[i].flat)
+            keys.push_back({keyof(s.tris[i]), i});
+    std::sort(keys.begin(), keys.end());
+    std::vector<char> gone(s.tris.size(), 0);
+    size_t dropped = 0;
+    struct Look {
+        int16_t colcode, colour;
+        float shade;
+    };
+    auto look = [&s](int32_t i, Look &l) {
+        const TriItem *it = gettaddr(int16_t(s.tris[i].handle), 0);
+        if (!it)
+            return false;
+        l = {it->colcode, it->colour, it->shade};
+        return true;
+    };
+    for (size_t a = 0, b; a < keys.size(); a = b) {
+        for (b = a + 1; b < keys.size() && keys[b].first == keys[a].first; b++) {
+        }
+        for (size_t i = a; i < b; i++) {
+            int32_t x = keys[i].second;
+            Look lx;
+            if (gone[x] || !look(x, lx))
+                continue;
+            for (size_t j = i + 1; j < b; j++) {
+                int32_t y = keys[j].second;
+                Look ly;
+                Tri &tx = s.tris[x], &ty = s.tris[y];
+                if (gone[y] || ty.image != tx.image || !look(y, ly) || ly.colcode != lx.colcode ||
+                    ly.colour != lx.colour || ly.shade != lx.shade)
+                    continue;
+                // y's sides on the face's edge stay so in x.
+                uint8_t edges = tx.edges;
+                for (int ky = 0; ky < 3; ky++)
+                    if ((ty.edges >> ky) & 1)
+                        for (int kx = 0; kx < 3; kx++)
+                            if (sameside(tx, kx, ty, ky))
+                                edges |= uint8_t(1 << kx);
+                if (edges != tx.edges) {
+                    TriItem *it = gettaddr(int16_t(tx.handle), 1);
+                    if (!it)
+                        return;
+                    trisetedges(it, edges);
+                    tx.edges = edges;
+                }
+                gone[y] = 1;
+                dropped++;
+            }
+        }
+    }
+    if (!dropped)
+        return;
+    size_t k = 0;
+    for (size_t i = 0; i < s.tris.size(); i++)
+        if (!gone[i])
+            s.tris[k++] = s.tris[i];
+    s.tris.resize(k);
+    s.empty.resize(s.empty.size() + dropped, -1);
 }
 
 // n / span, or 0 when that is not a finite positive number (huge or broken coordinates).
@@ -183,7 +268,7 @@ void hsspatial(Set &s)
     }
     std::sort(key.begin(), key.end());
     std::vector<Tri> sorted;
-    sorted.reserve(s.tris.size());
+    sorted.reserve(s.tris.capacity());
     for (auto &k : key)
         sorted.push_back(s.tris[k.second]);
     s.tris.swap(sorted);

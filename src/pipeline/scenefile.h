@@ -37,10 +37,13 @@ struct SceneHeader {
     int32_t faceoffset;   // byte offset of the face section from the start of the file
 };
 
+// A view whose note is this frames the scene when taken (SHOT sets the picture's fill).
+constexpr const char *kViewFitted = "FIT";
+
 // One named camera (78 bytes in the file; the last 12 are not read).
 struct ViewRecord {
     char name[kNameSize];   // camera name, upper case
-    char note[kNameSize];   // text kept in the file, not read by the program
+    char note[kNameSize];   // text kept in the file: kViewFitted, or not read by the program
     double target[3];       // point looked at
     double camera[3];       // eye position
 };

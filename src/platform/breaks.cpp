@@ -1,5 +1,5 @@
-// breaks.cpp -- SIGINT as the break key, SIGTERM and SIGHUP as a request to stop: the handlers
-// only set flags. The stop handlers do not restart system calls, so that a read waiting for a
+// breaks.cpp -- SIGINT as the break key, SIGTERM, SIGHUP and SIGQUIT as a request to stop: the
+// handlers only set flags. The stop handlers do not restart system calls, so that a read waiting for a
 // line of input returns and the program reaches its next poll.
 #include "platform/breaks.h"
 #include "base/flags.h"
@@ -7,6 +7,7 @@
 namespace facet {
 
 volatile std::sig_atomic_t platstopsig = 0;
+volatile std::sig_atomic_t platsigcame = 0;
 
 namespace {
 
@@ -15,12 +16,13 @@ struct Handled {
     int flags;
     struct sigaction old;
 };
-Handled handled[] = {{SIGINT, SA_RESTART, {}}, {SIGTERM, 0, {}}, {SIGHUP, 0, {}}};
+Handled handled[] = {{SIGINT, SA_RESTART, {}}, {SIGTERM, 0, {}}, {SIGHUP, 0, {}}, {SIGQUIT, 0, {}}};
 int installed = 0;
 
 void onsignal(int sig)
 {
     if (sig != SIGINT) platstopsig = sig;
+    platsigcame = sig;
     breakflag = 1;
 }
 
@@ -46,14 +48,22 @@ void platbreakoff()
     installed = 0;
 }
 
-const char *platstopname()
+static const char *signame(int sig)
 {
-    switch (platstopsig) {
+    switch (sig) {
     case 0: return nullptr;
+    case SIGINT: return "SIGINT";
     case SIGTERM: return "SIGTERM";
     case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
     default: return "a stop signal";
     }
 }
+
+const char *platstopname() { return signame(platstopsig); }
+
+const char *platsigname() { return signame(platsigcame); }
+
+int platstopped() { return breakflag || platstopsig ? 1 : 0; }
 
 }

@@ -1,16 +1,19 @@
 // breaks.h -- the break and stop handlers of the platform layer: SIGINT sets breakflag instead of
-// ending the program; SIGTERM and SIGHUP set breakflag too (so that long work stops at its next
-// poll) and note the signal, which the shell's break polls turn into a fatal stop through the
-// orderly shutdown. Installed and removed by breakinit/breakterm (GLOBALS).
+// ending the program; SIGTERM, SIGHUP and SIGQUIT set breakflag too (so that long work stops at
+// its next poll) and note the signal, which the shell's break polls turn into a fatal stop
+// through the orderly shutdown. Installed and removed by breakinit/breakterm (GLOBALS).
 #pragma once
 #include <csignal>
 
 namespace facet {
 
 extern volatile std::sig_atomic_t platstopsig;   // the stop signal that came; 0 none
+extern volatile std::sig_atomic_t platsigcame;   // the last handled signal (SIGINT too); 0 none
 
 void platbreakon();             // install the handlers (keeps the old ones)
 void platbreakoff();            // put the old handlers back
-const char *platstopname();     // "SIGTERM" or "SIGHUP" once one came; null before
+const char *platstopname();     // "SIGTERM", "SIGHUP" or "SIGQUIT" once one came; null before
+const char *platsigname();      // the name of platsigcame ("SIGINT" too); null before any
+int platstopped();              // 1 once a break or a stop signal came: long work ends early
 
 }

@@ -56,6 +56,8 @@ int16_t curdir(int16_t, char *buf, std::size_t n)
 
 int16_t getbreak() { return int16_t(breakflag); }
 void setbreak() { breakflag = 1; }
-void clrbreak() { breakflag = 0; }     // one store of a sig_atomic_t: safe against the handler
+// One store of a sig_atomic_t: safe against the handler. In batch mode a break that came as a
+// signal stays: the run it was sent to ends, whichever command polls next.
+void clrbreak() { breakflag = batch && platsigcame ? 1 : 0; }
 
 }

@@ -14,6 +14,6 @@ int16_t curdrive();             // 0: there are no drive letters
 int16_t curdir(int16_t drive, char *buf, std::size_t n);   // absolute current directory; 0 if too long
 int16_t getbreak();             // read breakflag
 void setbreak();                // set it
-void clrbreak();                // clear it
+void clrbreak();                // clear it (in batch mode a signal's break stays)
 
 }

@@ -96,6 +96,7 @@ void platabandon(PlatOut &o)
 
 std::string platreason(const PlatOut &o)
 {
+    if (o.err == EINTR) return "the run was stopped";
     return o.err ? std::strerror(o.err) : "it was not finished";
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <csignal>
 
 extern char **environ;
 
@@ -25,16 +26,22 @@ int platspawnself(const std::vector<std::string> &args)
     return int(pid);
 }
 
-int platwaitchild(int *code)
+int platwaitchild(int *code, int (*stop)())
 {
     int st = 0;
     pid_t pid;
-    do pid = ::waitpid(-1, &st, 0);
-    while (pid < 0 && errno == EINTR);
+    for (;;) {
+        pid = ::waitpid(-1, &st, stop ? WNOHANG : 0);
+        if (pid > 0 || (pid < 0 && errno != EINTR)) break;
+        if (stop && stop()) return 0;
+        if (pid == 0) ::usleep(10000);   // a stop is seen within 10 ms
+    }
     if (pid < 0) return -1;
     *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return int(pid);
 }
+
+void platsignal(int pid, int sig) { ::kill(pid_t(pid), sig); }
 
 int platcores()
 {

@@ -9,8 +9,11 @@ namespace facet {
 
 int platspawnself(const std::vector<std::string> &args);  // runs this program's own binary
                                   // with args (argv[1..]); its pid, or -1 when none started
-int platwaitchild(int *code);     // waits for any child to end: its pid, *code its exit code
-                                  // (-1 killed by a signal); -1 when there is no child
+int platwaitchild(int *code, int (*stop)() = nullptr);
+                                  // waits for any child to end: its pid, *code its exit code
+                                  // (-1 killed by a signal); -1 when there is no child; 0 as
+                                  // soon as stop (when given) answers nonzero
+void platsignal(int pid, int sig); // sends sig to a child
 int platcores();                  // processors this process may run on (at least 1)
 int platisterm(int fd);           // 1 when the descriptor is a terminal (2: the error stream)
 int platcolumns(int fd);          // width of that terminal in characters (80 when unknown)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -41,6 +42,7 @@ struct Parser {
     size_t at = 0;                 // next token
     std::map<std::string, int> views, lights, shots;   // full upper-case name -> index/line
     std::vector<PendingShot> pending;
+    int meshes = 0, faces = 0, cameras = 0;   // mesh, face and camera statements read
 };
 
 std::string upper(std::string s)
@@ -199,6 +201,7 @@ int16_t stmesh(Parser &p)
     std::string why;
     if (!meshimport(path.c_str(), opt, *p.scene, why))
         return fail(p, "cannot import the model file '" + file + "': " + why);
+    p.meshes++;
     // The model's cameras and lights can be named by shots with their stored names.
     for (size_t i = nviews; i < p.scene->views.size(); i++) p.views[p.scene->views[i].name] = (int)i;
     for (size_t i = nlights; i < p.scene->lights.size(); i++) p.lights[p.scene->lights[i].name] = (int)i;
@@ -222,6 +225,7 @@ int16_t stface(Parser &p)
     if (n < 3) return fail(p, "a face needs at least three vertices, found " + std::to_string(n));
     if (n > INT32_MAX / 3) return fail(p, "a face has too many vertices");
     sceneaddfan(*p.scene, colour, xyz.data(), (int32_t)n);
+    p.faces++;
     return 1;
 }
 
@@ -254,6 +258,7 @@ int16_t stcamera(Parser &p)
     if (samepoint(v.target, v.camera))
         return fail(p, "the eye and the target of camera '" + name + "' are the same point");
     addnamed(p.views, p.scene->views, v, name);
+    p.cameras++;
     return 1;
 }
 
@@ -353,12 +358,18 @@ std::string dirof(const char *path)
     return slash ? std::string(path, slash + 1 - path) : std::string();
 }
 
+// The diagonal of a box (1 for a point).
+double boxdiag(const float *lo, const float *hi)
+{
+    double d = std::sqrt(std::pow(hi[0] - lo[0], 2) + std::pow(hi[1] - lo[1], 2) + std::pow(hi[2] - lo[2], 2));
+    return d > 0 ? d : 1;
+}
+
 // The default camera frames the drawing: it looks at the centre of the faces' box from
 // the south-west, above, at twice the box's diagonal.
 void framedefault(const float *lo, const float *hi)
 {
-    double diag = std::sqrt(std::pow(hi[0] - lo[0], 2) + std::pow(hi[1] - lo[1], 2) + std::pow(hi[2] - lo[2], 2));
-    if (diag <= 0) diag = 1;
+    double diag = boxdiag(lo, hi);
     static const double dir[3] = {-0.48, -0.72, 0.5};   // unit length near enough
     double target[3], camera[3];
     for (int a = 0; a < 3; a++) {
@@ -381,6 +392,40 @@ int16_t scenebox(const Scene &s, float *lo, float *hi)
     return 1;
 }
 
+// A drawing of model files alone: the models' cameras frame the scene when taken, and when they
+// bring none, the shot DEFAULT does: a camera from the front-right above and (unless the models
+// bring lights) a distant light from behind the camera, a little to its left and above.
+void defaultshot(Parser &p)
+{
+    Scene &s = *p.scene;
+    float lo[3], hi[3];
+    if (p.meshes == 0 || p.faces + p.cameras > 0 || !p.pending.empty() || !scenebox(s, lo, hi)) return;
+    // The models' own cameras frame them too (a camera line is taken as it is written).
+    for (ViewRecord &v : s.views) std::snprintf(v.note, sizeof v.note, "%s", kViewFitted);
+    if (!s.views.empty()) return;
+    double diag = boxdiag(lo, hi);
+    static const double eye[3] = {-0.48, -0.72, 0.5}, sun[3] = {-0.7, -0.58, 0.8};
+    ViewRecord v{};
+    LightRecord l{};
+    for (int a = 0; a < 3; a++) {
+        v.target[a] = l.aim[a] = (lo[a] + hi[a]) / 2.0;
+        v.camera[a] = v.target[a] + 2 * diag * eye[a];
+        l.position[a] = v.target[a] + 4 * diag * sun[a];
+    }
+    std::snprintf(v.note, sizeof v.note, "%s", kViewFitted);
+    SceneShot sh{};
+    storename(sh.name, DEFSHOT, s.shots);
+    sh.view = (int16_t)s.views.size();
+    addnamed(p.views, s.views, v, DEFSHOT);
+    if (s.lights.empty()) {
+        l.intensity = 1.0;
+        std::snprintf(l.kind, sizeof l.kind, "%s", distant_kind_a);
+        addnamed(p.lights, s.lights, l, DEFSHOT);
+    }
+    for (size_t i = 0; i < s.lights.size(); i++) sh.lights.push_back((int16_t)i);
+    s.shots.push_back(sh);
+}
+
 // The drawing header: file name and extents (the plan of the faces' box).
 void setheader(const char *path, const float *lo, const float *hi, int16_t havebox)
 {
@@ -399,15 +444,21 @@ std::string loadedpath;   // the drawing last loaded, kept for a failed open
 
 }  // namespace
 
-int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene &s, std::string &err)
+// A parser for the drawing `name` with its model files in dir, over an emptied s.
+static void parsestart(Parser &p, const char *name, const char *dir, Scene &s, std::string &err)
 {
-    Parser p;
     p.file = name;
     p.dir = dir ? dir : "";
     if (!p.dir.empty() && p.dir.back() != '/') p.dir += '/';
     p.scene = &s;
     p.err = &err;
     sceneinit(s);
+}
+
+int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene &s, std::string &err)
+{
+    Parser p;
+    parsestart(p, name, dir, s, err);
     size_t pos = 0;
     while (pos <= text.size()) {
         size_t end = text.find('\n', pos);
@@ -416,11 +467,39 @@ int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene
         if (!tokenize(p, text.substr(pos, end - pos)) || !statement(p)) return 0;
         pos = end + 1;
     }
-    return resolve(p);
+    if (!resolve(p)) return 0;
+    defaultshot(p);
+    return 1;
+}
+
+// A model file read as the drawing of one mesh line naming it.
+static int16_t drwmodel(const char *path, Scene &s, std::string &err)
+{
+    Parser p;
+    std::string dir = dirof(path);
+    parsestart(p, path, dir.c_str(), s, err);
+    std::string why;
+    if (!meshimport(path, MeshOptions{}, s, why)) {
+        err = std::string("Cannot read the model file ") + path + ": " + why;
+        return 0;
+    }
+    p.meshes = 1;
+    if (!resolve(p)) return 0;
+    defaultshot(p);
+    return 1;
+}
+
+std::string drwpath(const char *name)
+{
+    std::string drw = withext(name, std::string(DRAWSEP) + DRAWEXT);
+    std::error_code ec;
+    if (drw == name || std::filesystem::exists(drw, ec) || !std::filesystem::exists(name, ec)) return drw;
+    return name;
 }
 
 int16_t drwread(const char *path, Scene &s, std::string &err)
 {
+    if (!hasext(path, std::string(DRAWSEP) + DRAWEXT) && meshknown(path)) return drwmodel(path, s, err);
     std::string why;
     FILE *fp = platopenread(path, "rb", &why);
     if (!fp) {

@@ -21,6 +21,11 @@ namespace facet {
 // The drawing extension: the picker's filter DRAWEXT, a name's default DRAWSEP + DRAWEXT.
 constexpr const char *DRAWSEP = ".";   // between the name and the extension
 constexpr const char *DRAWEXT = "drw";
+constexpr const char *DEFSHOT = "DEFAULT";   // the shot of a model file without cameras
+
+// The file a name given for a drawing stands for: NAME.drw when that exists or when NAME names
+// nothing, else NAME itself (a model file, or a drawing with another extension).
+std::string drwpath(const char *name);
 
 // Parses drawing text into s. `name` is the file name used in messages; mesh files are
 // looked for relative to `dir` (empty: the current directory). 1 ok; 0 with the message
@@ -28,7 +33,9 @@ constexpr const char *DRAWEXT = "drw";
 int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene &s,
                  std::string &err);
 
-// Reads the drawing file at path into s. 1 ok; 0 with the message in err.
+// Reads the drawing file at path into s; a file of a model format (not .drw) is read as the
+// drawing of one mesh line. A drawing of mesh lines alone whose models bring no camera gets the
+// shot DEFAULT (framing the models when taken). 1 ok; 0 with the message in err.
 int16_t drwread(const char *path, Scene &s, std::string &err);
 
 // Loads the drawing at path: reads it, writes the work file at workpath (through a

@@ -18,7 +18,7 @@ namespace facet {
 
 int16_t fileoset(const char *name)
 {
-    const std::string path = withext(name, std::string(DRAWSEP) + DRAWEXT);
+    const std::string path = drwpath(name);
     std::string why;
     FILE *fp = platopenread(path.c_str(), "rb", &why);
     if (!fp) {

@@ -269,8 +269,27 @@ static void copyshot(const ShotRecord *from)
     std::memcpy(curshot->light, from->light, 2 * (size_t)from->nlights);
 }
 
+// A fitted view (the default shot of a model) frames the scene at this fill when the user has
+// not asked for a fit of his own; taking another view puts the film back.
+static int16_t fitbyview;   // proj_limit holds VIEWFIT because a fitted view was taken
+
+static void viewfit(const ViewRecord *v)
+{
+    double &fill = current_view.proj_limit;
+    if (v && std::strcmp(v->note, kViewFitted) == 0) {
+        if (fill == 0) {
+            fill = VIEWFIT;
+            fitbyview = 1;
+        }
+        return;
+    }
+    if (fitbyview && fill == VIEWFIT) fill = 0;
+    fitbyview = 0;
+}
+
 void setdefault()
 {
+    viewfit(nullptr);
     for (int i = 0; i < 3; i++) {
         current_view.target[i] = deftarget[i];
         current_view.camera[i] = defcamera[i];
@@ -340,13 +359,17 @@ void use_set()
 {
     if (!curshot) return;
     const ViewRecord &v = view_table[curshot->view];
+    viewfit(&v);
     ViewParameters &cv = current_view;
     for (int i = 0; i < 3; i++) {
         cv.target[i] = v.target[i];
         cv.camera[i] = v.camera[i];
     }
     compute_rotation_angles(&cv);
-    cv.perspective = cv.clip_left_on = cv.clip_right_on = cv.clip_top_on = cv.clip_bottom_on = 1;
+    // A fitted view shows the whole scene, not what its film holds.
+    int16_t sides = std::strcmp(v.note, kViewFitted) != 0;
+    cv.perspective = 1;
+    cv.clip_left_on = cv.clip_right_on = cv.clip_top_on = cv.clip_bottom_on = sides;
     cv.clip_front_on = cv.auto_front = 1;
     cv.clip_back_on = 0;
     compute_view_distance(&cv);

@@ -18,6 +18,8 @@ struct LightRecord;  // pipeline/shading.h
 struct FormItem;     // services/forms.h
 struct FormState;
 
+constexpr double VIEWFIT = 0.9;    // the fill a fitted view (kViewFitted) frames the scene at
+
 // Memory held by this module.
 extern ViewRecord *view_table;    // viewcount records; null when no scene is loaded
 extern LightRecord *light_table;  // lightcount records; null when none

@@ -11,6 +11,7 @@
 #include "drivers/rhard.h"
 #include "geometry/trans3d.h"
 #include "geometry/vgeom.h"
+#include "platform/breaks.h"
 #include "platform/platfile.h"
 #include "mandel/mandlset.h"
 #include "outputs/makedxb.h"
@@ -502,6 +503,13 @@ int16_t scriptline(const char *text)
 }
 
 // The script ends on a failure: in batch mode say where, for the exit code is all a caller sees.
+// Why a break stopped the script: the signal that came, or the key.
+static std::string breakwhy()
+{
+    const char *sig = platsigname();
+    return sig ? std::string("stopped by ") + sig : std::string("a break");
+}
+
 static void failed(const char *why)
 {
     scriptfail = 1;
@@ -537,14 +545,16 @@ void script()
     char line[SCRIPTLINE + 1];
     while (!stop) {
         if (userbreak()) {
-            failed("a break");
+            failed(breakwhy().c_str());
             break;
         }
         int16_t n = getnline(scriptfp, line, SCRIPTLINE);
         if (n < 0) break;
         scriptcols(line, n);
         lineno++;
-        if (!runline(line)) failed("a command failed");
+        if (runline(line)) continue;
+        keystopcheck();      // a stop signal during the command ends the program here
+        failed(breakflag ? breakwhy().c_str() : "a command failed");
     }
     endheld();
     std::fclose(scriptfp);

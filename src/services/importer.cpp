@@ -311,6 +311,12 @@ int16_t nearestcolour(double r, double g, double b)
     return best;
 }
 
+int16_t meshknown(const char *path)
+{
+    std::string ext = lowerext(path);
+    return !ext.empty() && Assimp::Importer().IsExtensionSupported(ext) ? 1 : 0;
+}
+
 namespace {
 
 // Reads the model file into add, naming its cameras and lights apart from those of s. Runs in

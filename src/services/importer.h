@@ -24,6 +24,10 @@ struct MeshOptions {
 // reader crashed or took longer than the time limit, or Ctrl-C cancelled it.
 int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err);
 
+// 1 when the file's extension is one of the model formats the reader knows (the file itself
+// is not looked at).
+int16_t meshknown(const char *path);
+
 // The colour number (1..255) whose full colour is nearest to r, g, b (each 0..1).
 int16_t nearestcolour(double r, double g, double b);
 

@@ -165,6 +165,14 @@ void cpfail(const std::string &line)
     drawline(true);
 }
 
+void cpstopped(int written, const char *signame)
+{
+    clearline();
+    prog.current = prog.running = 0;
+    std::fprintf(stderr, "facet: %d of %d pictures written; stopped by %s\n", written, prog.total,
+                 signame ? signame : "a break");
+}
+
 void cpend()
 {
     if (prog.shown) {

@@ -16,6 +16,8 @@ void cpdone(const std::string &label, const std::string &file, int64_t since = -
                                                 // a picture was written; since: its start (ms
                                                 // of platmillis; -1: the one cpbegin began)
 void cpfail(const std::string &line);           // a line naming what failed, always shown
+void cpstopped(int written, const char *signame);  // a break stopped the run: one line saying
+                                                // how many were written and by what (null: a key)
 void cpend();                                   // the run ends: the line is finished
 
 }

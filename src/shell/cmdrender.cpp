@@ -2,16 +2,21 @@
 // file names, and the render loop, in this process or in parallel processes of this program.
 #include "shell/cmdrender.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "drivers/keyboard.h"
 #include "drivers/rhard.h"
+#include "platform/breaks.h"
 #include "platform/clock.h"
 #include "platform/platfile.h"
 #include "platform/procs.h"
+#include "geometry/trans3d.h"
+#include "pipeline/shading.h"
 #include "render/render.h"
 #include "script/script.h"
 #include "script/scriptrend.h"
@@ -19,6 +24,7 @@
 #include "shell/cmdprog.h"
 #include "shell/cmdwire.h"
 #include "services/getutil.h"
+#include "services/importer.h"
 #include "shell/globals.h"
 
 namespace facet {
@@ -28,6 +34,10 @@ CmdOptions cmdopts;
 static RhardConfig hardsize;        // the hard-copy device's size from --size
 constexpr int JOBSMAX = 1024;       // most pictures at once
 constexpr int TURNMAX = 99999;      // most frames of a turntable
+// Set in the environment of the processes --jobs starts: such a child makes one picture and
+// leaves the picture's failure line and the stop summary to its parent (each said once).
+constexpr const char *CHILDENV = "FACET_JOBCHILD";
+static bool jobchild;               // this process is one
 
 // ---- The long options ---------------------------------------------------------------------
 
@@ -67,9 +77,38 @@ static void takesize(const std::string &v)
     rendhardparam(&hardsize);
 }
 
+// A share from above 0 to 1 (--fit).
+static double share(const char *opt, const std::string &v)
+{
+    char *end = nullptr;
+    double f = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end || !(f > 0 && f <= PROJ_LIMIT_MAX))
+        bad(std::string(opt) + " needs the share of the picture the scene fills, above 0 and at "
+            "most 1 (0.9: nine tenths), not \"" + v + "\"");
+    return f;
+}
+
+// A colour number 0 to 255, a name of one of the first eight, or #RRGGBB (the nearest number).
+static int colour(const char *opt, const std::string &v)
+{
+    static const char *const names[] = {"black", "red", "yellow", "green", "cyan", "blue", "magenta", "white"};
+    for (int i = 0; i < 8; i++)
+        if (srmatch(names[i], v.c_str())) return i;
+    char *end = nullptr;
+    if (v.size() == 7 && v[0] == '#') {
+        long rgb = std::strtol(v.c_str() + 1, &end, 16);
+        if (!*end)
+            return nearestcolour((rgb >> 16 & 255) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0);
+    }
+    long n = std::strtol(v.c_str(), &end, 10);
+    if (!v.empty() && !*end && n >= 0 && n <= 255) return int(n);
+    bad(std::string(opt) + " needs a colour: a number from 0 to 255, black, red, yellow, green, "
+        "cyan, blue, magenta, white, or #RRGGBB, not \"" + v + "\"");
+}
+
 // The options, with whether each takes a value.
 enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
-           O_QUIET, O_JOBS, O_LINES };
+           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK };
 // value: 0 none, 1 the next argument or after '=', 2 only after '=' (optional)
 struct OptName { const char *name; Opt opt; int value; };
 static const OptName optnames[] = {
@@ -77,7 +116,8 @@ static const OptName optnames[] = {
     {"--full", O_FULL, false},     {"--wire", O_WIRE, false},     {"-o", O_OUT, true},
     {"--output", O_OUT, true},     {"--size", O_SIZE, true},      {"--turntable", O_TURN, true},
     {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
-    {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},
+    {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},       {"--fit", O_FIT, true},
+    {"--background", O_BACK, true},
 };
 
 static void noprompt(const char *) {}
@@ -102,6 +142,8 @@ static void apply(Opt o, const char *name, const std::string &v)
     case O_LIST: c.list = 1; break;
     case O_QUIET: c.quiet = 1; break;
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
+    case O_FIT: c.fit = share(name, v); break;
+    case O_BACK: c.background = colour(name, v); break;
     case O_LINES:
         if (!v.empty() && v != "hidden") bad(std::string(name) + " takes no value but hidden");
         rhardlines = v.empty() ? RHARD_LINES : RHARD_HIDDEN;
@@ -284,48 +326,63 @@ static std::vector<std::string> childargs(const SrPicture &p)
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
     if (rhardlines) a.push_back(rhardlines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
+    char fit[32];
+    std::snprintf(fit, sizeof fit, "%.17g", cmdopts.fit);
+    if (cmdopts.fit > 0) a.insert(a.end(), {"--fit", fit});
+    if (cmdopts.background >= 0) a.insert(a.end(), {"--background", std::to_string(cmdopts.background)});
     if (!p.shot.empty()) a.insert(a.end(), {"--shot", p.shot});
     if (p.frame) a.insert(a.end(), {"--turntable", std::to_string(p.frames), "--frame", std::to_string(p.frame)});
     return a;
 }
 
-// A break (Ctrl-C, a stop signal) ends the run: the pictures from `from` on are not made.
-static int broken(const std::vector<SrPicture> &pics, size_t from)
-{
-    for (size_t k = from; k < pics.size(); k++)
-        cpfail("facet: failed: " + label(pics[k]) + ": not made (stopped by a break)");
-    return int(pics.size() - from);
-}
+// A break (Ctrl-C, a stop signal) ends the run: the pictures from `from` on are not made; the
+// run's end says so once.
+static int broken(const std::vector<SrPicture> &pics, size_t from) { return int(pics.size() - from); }
 
 static int serial(const std::vector<SrPicture> &pics)
 {
     int failed = 0;
     for (size_t k = 0; k < pics.size(); k++) {
-        if (breakflag) return failed + broken(pics, k);
+        if (platstopped()) return failed + broken(pics, k);
         cpbegin(int(k + 1), label(pics[k]));
         if (makeone(pics[k])) {
             cpdone(label(pics[k]), pics[k].out);
         } else {
-            cpfail(failline(pics[k]));
+            if (!platstopped() && !jobchild) cpfail(failline(pics[k]));
             failed++;
         }
     }
     return failed;
 }
 
+// The running children are sent the signal that stopped this process (SIGINT for Ctrl-C).
+static void forward(const std::map<int, std::pair<size_t, int64_t>> &running)
+{
+    int sig = platsigcame ? int(platsigcame) : SIGINT;
+    for (const auto &r : running) platsignal(r.first, sig);
+}
+
 static int parallel(const std::vector<SrPicture> &pics, int jobs)
 {
     std::map<int, std::pair<size_t, int64_t>> running;   // pid -> picture, its start (ms)
+    setenv(CHILDENV, "1", 1);
     size_t next = 0;
     int failed = 0;
+    bool sent = false;     // the children were told of a break
     while (next < pics.size() || !running.empty()) {
-        if (breakflag && next < pics.size()) {
+        if (platstopped() && !sent) {
             failed += broken(pics, next);
             next = pics.size();
+            forward(running);
+            sent = true;
         }
         while (next < pics.size() && (int)running.size() < jobs) {
-            int pid = platspawnself(childargs(pics[next]));
-            if (pid < 0) {
+            int pid = isdir(pics[next].out) ? -2 : platspawnself(childargs(pics[next]));
+            if (pid == -2) {
+                // a child would take the name for a folder to put the picture in
+                cpfail(failline(pics[next]) + " (a directory has that name)");
+                failed++;
+            } else if (pid < 0) {
                 cpfail(failline(pics[next]) + " (no process could be started)");
                 failed++;
             } else {
@@ -336,7 +393,7 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
         cprunning(int(running.size()));
         if (running.empty()) continue;
         int code = 0;
-        int pid = platwaitchild(&code);
+        int pid = platwaitchild(&code, sent ? nullptr : platstopped);
         if (pid < 0) break;
         auto it = running.find(pid);
         if (it == running.end()) continue;
@@ -347,7 +404,7 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
         if (code == 0) {
             cpdone(label(p), p.out, since);
         } else {
-            cpfail(failline(p));
+            if (!sent) cpfail(failline(p));
             failed++;
         }
     }
@@ -374,17 +431,24 @@ int cmdrender(int16_t nofile)
         return 1;
     }
     if (cmdopts.list) return listshots();
+    jobchild = std::getenv(CHILDENV) != nullptr;
     std::vector<SrPicture> pics;
     if (!plan(pics)) return 1;
     int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
     if (jobs > int(pics.size())) jobs = int(pics.size());
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
-    if (!scriptline("hardcopy on")) {
+    if (cmdopts.background >= 0) current_shading.background = int16_t(cmdopts.background);
+    char fit[64];
+    std::snprintf(fit, sizeof fit, "fit %.17g", cmdopts.fit);
+    if (!scriptline("hardcopy on") || (cmdopts.fit > 0 && !scriptline(fit))) {
         cpend();
         return 1;
     }
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
+    if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());
     cpend();
+    if (platstopsig && jobchild) return 255;   // the parent says what stopped the run
+    keystopcheck();      // a stop signal ends the run with the fatal stop's code
     return failed ? 1 : 0;
 }
 

@@ -1,6 +1,6 @@
 // cmdrender.h -- CMDRENDER: rendering from the command line. The long options (--render,
 // --shot, --quick, --full, --wire, -o, --size, --turntable, --frame, --list-shots, --quiet,
-// --jobs) are read here beside the one-letter switches; after the drawing is loaded the render
+// --jobs, --fit, --background) are read here beside the one-letter switches; after the drawing is loaded the render
 // loop makes every picture through SCRIPTREND (so each equals what script lines would give),
 // shows its progress on the standard error stream, and runs pictures in parallel processes of
 // this program with --jobs. INITPROG calls cmdlong; CORVEL calls cmdrender.
@@ -28,6 +28,8 @@ struct CmdOptions {
     int frame = 0;                        // --frame K: only frame K of the turntable
     int16_t quiet = 0;                    // --quiet: no progress
     int jobs = 0;                         // --jobs N: pictures at once (0: one a core)
+    double fit = 0;                       // --fit F: every shot fills this share (0: as it is)
+    int background = -1;                  // --background: colour number (-1: the setting's)
 };
 
 extern CmdOptions cmdopts;                // owned here; filled while the command line is read

@@ -3,6 +3,7 @@
 #include "shell/corvel.h"
 #include "scene/directry.h"
 #include "script/script.h"
+#include "platform/breaks.h"
 
 namespace facet {
 
@@ -21,6 +22,8 @@ void globreset()
     dirsetname("");
     pagepath[0] = scenepath[0] = 0;
     breakflag = 0;
+    platsigcame = 0;
+    platstopsig = 0;
     diskerr = 0;
 }
 

@@ -104,10 +104,9 @@ static void openscript(const char *name)
 
 static void takefile(const char *arg, int16_t *nofile)
 {
-    if (std::strlen(arg) > sizeof dirname - 1)
-        toolong(arg, (int)sizeof dirname - 1);
-    dirsetname(arg);
-    std::string full = withext(arg, std::string(DRAWSEP) + DRAWEXT);
+    // The file picker's name field starts with the name when it has room for it.
+    if (std::strlen(arg) < sizeof dirname) dirsetname(arg);
+    std::string full = drwpath(arg);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);
     std::string why;

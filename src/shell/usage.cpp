@@ -44,6 +44,11 @@ const UsageRow usagerows[] = {
     {USE_OPT, "-o PATH", "a file for one picture (.png, .svg or .pdf), or a directory for many "
                          "(named DRAWING-SHOT.png), made when missing; default: the current "
                          "directory"},
+    {USE_OPT, "--fit F", "frame every shot: the scene fills the share F of the picture (0.9: nine "
+                         "tenths; the shot DEFAULT of a model is framed at 0.9 without it)"},
+    {USE_OPT, "--background COLOUR", "the pictures' background: a colour number from 0 to 255, a "
+                                     "name (black, red, yellow, green, cyan, blue, magenta, "
+                                     "white) or #RRGGBB (the nearest colour number)"},
     {USE_OPT, "--size WxH", "picture size in pixels (default 1600x1200, at most 8192x8192)"},
     {USE_OPT, "--turntable N", "N frames around each shot's target (DRAWING-SHOT-001.png ...)"},
     {USE_OPT, "--frame K", "only frame K of the turntable"},
@@ -60,7 +65,9 @@ const UsageRow usagerows[] = {
     {USE_HEAD, "Exit status", nullptr},
     {USE_TEXT, nullptr,
      "0 when everything asked for was done; 1 when a picture, a script command or the command "
-     "line failed, or the drawing could not be read; 255 after a fatal error."},
+     "line failed, or the drawing could not be read, or a break (Ctrl-C, SIGINT) stopped the "
+     "run; 255 after a fatal error or when SIGTERM, SIGHUP or SIGQUIT stopped the run. A stopped "
+     "run leaves no picture it had not finished; --jobs passes the signal on to its pictures."},
     {USE_HEAD, "Examples", nullptr},
     {USE_EXAMPLE, "facet --render town.drw -o out/", nullptr},
     {USE_EXAMPLE, "facet --render model.obj --size 800x600 -o model.png", nullptr},

@@ -1,5 +1,6 @@
 // breaks_test.cpp -- SIGTERM and SIGHUP end build/facet through the fatal stop: the work files
-// are removed and the exit code is 255, whether it waits in a script or in a model import.
+// are removed and the exit code is 255, whether it waits in a script or in a model import; a
+// break (SIGINT) or a stop signal while a picture is made ends it at once, in every mode.
 #include <gtest/gtest.h>
 #include "testkit.h"
 #include <chrono>
@@ -27,7 +28,12 @@ bool haschild(pid_t pid)
     for (const auto &e : fs::directory_iterator("/proc")) {
         std::string name = e.path().filename().string();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;   // not a process
-        std::string stat = testkit::readfile((e.path() / "stat").string());
+        std::string stat;
+        try {
+            stat = testkit::readfile((e.path() / "stat").string());
+        } catch (const std::exception &) {
+            continue;   // the process ended meanwhile
+        }
         size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
         char state;
@@ -48,8 +54,8 @@ std::vector<std::string> workfiles(const std::string &dir)
     return found;
 }
 
-// Starts facet -B -Sscript drawing in dir, with extra environment settings.
-pid_t start(const std::string &dir, const std::string &drawing, const std::vector<std::string> &env)
+// Starts facet with args in dir, with extra environment settings.
+pid_t start(const std::string &dir, const std::vector<std::string> &args, const std::vector<std::string> &env)
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
@@ -64,8 +70,17 @@ pid_t start(const std::string &dir, const std::string &drawing, const std::vecto
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execl(FACET_BIN, "facet", "-B", "-Slong", drawing.c_str(), (char *)nullptr);
+    std::vector<char *> argv = {const_cast<char *>("facet")};
+    for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(FACET_BIN, argv.data());
     _exit(127);
+}
+
+// Starts facet -B -Slong drawing in dir.
+pid_t start(const std::string &dir, const std::string &drawing, const std::vector<std::string> &env)
+{
+    return start(dir, {"-B", "-Slong", drawing}, env);
 }
 
 // The exit code of pid within the time limit; -1 when it did not exit (it is then killed).
@@ -115,4 +130,70 @@ TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
         EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
         EXPECT_TRUE(workfiles(dir).empty()) << c.name << ": " << (workfiles(dir).empty() ? "" : workfiles(dir)[0]);
     }
+}
+
+// A signal while pictures are made, in each mode: the picture being made is not written, the
+// run ends at once (SIGINT with 1, the stop signals with 255), no temporary file stays, and
+// --jobs says once how far it came.
+TEST(StopSignals, EndThePictureBeingMadeInEveryMode)
+{
+    struct Sig { int sig; const char *name; int code; } sigs[] = {
+        {SIGINT, "SIGINT", 1}, {SIGTERM, "SIGTERM", 255}, {SIGHUP, "SIGHUP", 255}, {SIGQUIT, "SIGQUIT", 255}};
+    enum Mode { ONE, SCRIPT, JOBS };
+    const char *modes[] = {"one picture", "script", "--jobs"};
+    std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town.drw";
+    for (const Sig &s : sigs)
+        for (int m = ONE; m <= JOBS; m++) {
+            std::string what = std::string(s.name) + ", " + modes[m];
+            std::string dir = testkit::testdir("sigmode");
+            ASSERT_FALSE(dir.empty());
+            testkit::writefile(dir + "/s.fsc", "hardcopy on\nshot day\nfull a.png\nfull b.png\nfull c.png\n");
+            std::vector<std::string> args;
+            if (m == ONE) args = {town, "--render", "--shot", "day", "--size", "8192x8192", "-o", "t.png"};
+            if (m == SCRIPT) args = {"-B", "-Ss.fsc", town, "--size", "8192x8192"};
+            if (m == JOBS) args = {town, "--render", "--shot", "day", "--turntable", "40", "--jobs", "3",
+                                   "--size", "4096x4096", "-o", "o/"};
+            pid_t pid = start(dir, args, {});
+            ASSERT_GT(pid, 0);
+            // At work: the children have begun, or the start-up is long over.
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m == JOBS ? 20 : 1);
+            while (std::chrono::steady_clock::now() < until && !(m == JOBS && haschild(pid)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            auto sent = std::chrono::steady_clock::now();
+            kill(pid, s.sig);
+            EXPECT_EQ(finish(pid, 30), s.code) << what;
+            double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+            EXPECT_LT(took, 5.0) << what << ": the run went on after the signal";
+            std::string err = testkit::readfile(dir + "/err.txt");
+            std::vector<std::string> pngs, temps;
+            for (const std::string &sub : {std::string(""), std::string("o/")}) {
+                if (!fs::is_directory(dir + "/" + sub)) continue;
+                for (const auto &e : fs::directory_iterator(dir + "/" + sub)) {
+                    std::string n = e.path().filename().string();
+                    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0) pngs.push_back(n);
+                    if (n.find(".new") != std::string::npos) temps.push_back(n);
+                }
+            }
+            EXPECT_TRUE(temps.empty()) << what << ": " << (temps.empty() ? "" : temps[0]);
+            if (m == ONE) {
+                EXPECT_TRUE(pngs.empty()) << what << ": the picture was finished";
+            }
+            if (m == SCRIPT) {
+                EXPECT_LT(pngs.size(), 3u) << what << ": the script ran on";
+            }
+            if (m == JOBS) {
+                std::string line = std::to_string(pngs.size()) + " of 40 pictures written; stopped by " + s.name;
+                EXPECT_NE(err.find(line), std::string::npos) << what << ": " << err;
+                size_t first = err.find("pictures written; stopped by");
+                EXPECT_EQ(err.find("pictures written", first + 1), std::string::npos)
+                    << what << ": more than one summary\n" << err;
+                EXPECT_EQ(err.find("not made"), std::string::npos) << what << ": " << err;
+                EXPECT_LT(pngs.size(), 40u) << what;
+                EXPECT_FALSE(haschild(pid)) << what;
+            }
+            if (s.code == 255) {
+                EXPECT_NE(err.find(std::string("stopped by ") + s.name), std::string::npos) << what << err;
+            }
+        }
 }

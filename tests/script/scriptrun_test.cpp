@@ -334,7 +334,7 @@ TEST(Batch, LoopRunsUntilABreak)
     int st = std::system(cmd.c_str());
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 1) << testkit::readfile(dir + "out.txt");     // a break is no success
-    EXPECT_NE(testkit::readfile(dir + "out.txt").find("a break"), std::string::npos) << testkit::readfile(dir + "out.txt");
+    EXPECT_NE(testkit::readfile(dir + "out.txt").find("stopped by SIGINT"), std::string::npos) << testkit::readfile(dir + "out.txt");
 }
 
 TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)

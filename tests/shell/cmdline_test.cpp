@@ -2,6 +2,8 @@
 // their exit codes and what they write on the standard output and error streams (the version,
 // strict switches, model files in place of drawings, pictures to the standard output).
 #include <gtest/gtest.h>
+#include <array>
+#include <cstdlib>
 #include <string>
 #include "scene/id.h"
 #include "shellrun.h"
@@ -15,6 +17,13 @@ static const char *const wide =
     "face 3  -50 -50 0  50 -50 0  50 50 0  -50 50 0\n"
     "camera near target 0 0 0 eye 0 -20 10\n"
     "shot near near\n";
+
+// A cube as a model file, and drawings of it.
+static const char *const cubeobj =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 1 1 1\nv 0 1 1\n"
+    "f 1 4 3 2\nf 5 6 7 8\nf 1 2 6 5\nf 2 3 7 6\nf 3 4 8 7\nf 4 1 5 8\n";
+static const char *const job =
+    "open cube.obj\nhardcopy on\nshot default\nquick s\nquit\n";
 
 struct LineCase {
     const char *what;
@@ -39,10 +48,37 @@ TEST(CommandLine, TableOfCommandLines)
          ""},
         {"without quiet one line a picture", "--render wide --quick --size 80x60 -o p.png", 0, "",
          "p.png written"},
+        {"a model file's default shot", "--list-shots cube.obj", 0, "DEFAULT DEFAULT DEFAULT\n", ""},
+        {"a drawing of mesh lines alone", "--list-shots meshes", 0, "DEFAULT DEFAULT DEFAULT\n", ""},
+        {"mesh and face lines: the default view", "--list-shots mixed", 0, "", ""},
+        {"a model rendered", "--render cube.obj --quick --size 80x60 -o c.png", 0, "", "(DEFAULT): c.png written"},
+        {"its shot by name", "--render cube.obj --shot default --quick --size 80x60 -o d/", 0, "",
+         "d/cube-DEFAULT.png written"},
+        {"a model at a long path", "--render " + std::string(70, 'm') + "/cube.obj --quick --size 80x60 -o l.png",
+         0, "", "l.png written"},
+        {"a model's name without its extension", "--render cube -o x.png", 1, "",
+         "cannot open the drawing cube: No such file"},
+        {"a drawing of another extension", "--render wide.txt --quick --size 80x60 -o t.png", 0, "", "t.png written"},
+        {"a folder", "--render sub -o f.png", 1, "", "cannot open the drawing sub: it is not a regular file"},
+        {"a model that cannot be read", "--render broken.obj -o b.png", 1, "", "Cannot read the model file broken.obj"},
+        {"open MODEL in a script", "-B -Sjob", 0, "*", ""},
+        {"a fit and a background", "--render cube.obj --fit 0.5 --background '#ff0000' --quick --size 80x60 -o g.png",
+         0, "", "g.png written"},
+        {"no fit of 0", "--render cube.obj --fit 0", 1, "", "--fit needs the share"},
+        {"no colour of that name", "--render cube.obj --background pink", 1, "", "--background needs a colour"},
     };
     for (const LineCase &c : cases) {
         std::string dir = testkit::testdir() + "/";
         testkit::writefile(dir + "wide.drw", std::string(wide));
+        testkit::writefile(dir + "wide.txt", std::string(wide));
+        testkit::writefile(dir + "cube.obj", std::string(cubeobj));
+        testkit::writefile(dir + "broken.obj", std::string("f 1 2 3\nthis is no model\n"));
+        testkit::writefile(dir + "meshes.drw", std::string("mesh cube.obj\nmesh cube.obj scale 2\n"));
+        testkit::writefile(dir + "mixed.drw", std::string("mesh cube.obj\nface 1 0 0 0 1 0 0 0 1 0\n"));
+        testkit::writefile(dir + "job.fsc", std::string(job));
+        std::string deep = dir + std::string(70, 'm');
+        std::system(("mkdir -p " + dir + "sub " + deep).c_str());
+        testkit::writefile(deep + "/cube.obj", std::string(cubeobj));
         ProgRun r = runfacet(dir, c.args);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
         if (c.out != "*") {
@@ -55,6 +91,41 @@ TEST(CommandLine, TableOfCommandLines)
         }
         EXPECT_EQ(r.err.find("beyond the film"), std::string::npos) << c.what << "\n" << r.err;
         EXPECT_TRUE(leftovers(dir).empty()) << c.what;
+    }
+}
+
+// The bounding box of the pixels that differ from the corner's colour: x0, y0, x1, y1.
+static std::array<int, 4> extent(const Shot &s)
+{
+    std::array<int, 4> box = {s.w, s.h, -1, -1};
+    auto at = [&](int x, int y, int c) { return int(s.rgb[(size_t(y) * s.w + x) * 3 + c]); };
+    for (int y = 0; y < s.h; y++)
+        for (int x = 0; x < s.w; x++) {
+            int d = 0;
+            for (int c = 0; c < 3; c++) d += std::abs(at(x, y, c) - at(0, 0, c));
+            if (d < 40) continue;
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+        }
+    return box;
+}
+
+// A model file on the command line is framed: it fills at least half the picture one way and
+// touches no border, with the default shot or with the model's own camera (duck, human).
+TEST(CommandLine, ModelsAreFramed)
+{
+    const std::string models = "/usr/share/assimp/models/";
+    for (const char *m : {"OBJ/spider.obj", "OBJ/WusonOBJ.obj", "STL/Spider_binary.stl", "Collada/duck.dae",
+                          "BLEND/HUMAN.blend", "MD2/sydney.md2"}) {
+        std::string dir = testkit::testdir() + "/";
+        ProgRun r = runfacet(dir, "--render " + models + m + " --quick --size 160x120 --background 250 -o m.png");
+        ASSERT_EQ(r.code, 0) << m << "\n" << r.err;
+        Shot s = loadshot(dir + "m.png");
+        ASSERT_EQ(s.w, 160) << m;
+        std::array<int, 4> b = extent(s);
+        EXPECT_TRUE(b[2] - b[0] + 1 >= s.w / 2 || b[3] - b[1] + 1 >= s.h / 2)
+            << m << ": " << b[0] << "," << b[1] << " to " << b[2] << "," << b[3];
+        EXPECT_TRUE(b[0] > 0 && b[1] > 0 && b[2] < s.w - 1 && b[3] < s.h - 1)
+            << m << ": " << b[0] << "," << b[1] << " to " << b[2] << "," << b[3];
     }
 }
 

@@ -145,7 +145,8 @@ TEST(CommandLine, WorkFilePaths)
     r = runfacet(dir, "", "", "FACET_PAGE=" + longdir);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+    // A long drawing name is no fault of its own (only the picker's field is short).
     r = runfacet(dir, std::string(80, 'n'));
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot open the drawing " + std::string(80, 'n')), std::string::npos) << r.err;
 }
