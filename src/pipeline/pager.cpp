@@ -4,6 +4,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/pager_int.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,10 +46,14 @@ static const char fmt_nomem[] =
     "Not enough memory for the triangles of this picture: the face store was full after %s "
     "triangles, with the memory budget of %s used up and %s in the page file. "
     "The picture is stopped; a larger FACET_MEMORY lets it hold more.";
-static const char fmt_open[] = "Cannot open the page file %s.";
-static const char fmt_write[] =
-    "Cannot write to the page file (is the disk full?): the face store was full after %s "
-    "triangles, with its memory budget of %s and %s in the page file. The picture is stopped.";
+static const char fmt_figures[] =
+    " The face store was full after %s triangles, with its memory budget of %s and %s in the page file.";
+// The page file's name and the system's reason, in the messages of a failed open or write.
+static std::string pagefailtext(const char *what, int err)
+{
+    return std::string("Cannot ") + what + " the page file " + pagepath + ": " +
+           (err ? std::strerror(err) : "the system gave no reason") + ". The picture is stopped.";
+}
 static const char msg_read[] = "Cannot read a page back from the page file. The picture is stopped.";
 
 // ---- Small helpers -------------------------------------------------------------------
@@ -94,13 +99,13 @@ static void failfull(const char *text)
     fulltold = 1;
 }
 
-// No room left in memory and the page file: the message with the figures.
-static void full(const char *format)
+// No room left in memory and the page file: the message (after `lead`) with the figures.
+static void full(const char *format, const std::string &lead = "")
 {
     char text[400];
     std::snprintf(text, sizeof text, format, grouped(ntris).c_str(), sizetext(membudget()).c_str(),
                   sizetext(fileend).c_str());
-    failfull(text);
+    failfull((lead + text).c_str());
 }
 
 static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
@@ -164,9 +169,7 @@ static int16_t openpagefile()
         return 1;
     pagefp = platcreateown(pagepath, "w+b");
     if (!pagefp) {
-        char text[200];
-        std::snprintf(text, sizeof text, fmt_open, pagepath);
-        fail(text);
+        fail(pagefailtext("open", errno).c_str());
         return 0;
     }
     pagingon = 1;
@@ -244,7 +247,7 @@ Page *stealatdata()
     pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
         if (!writeimage(v, s->fileoff)) {
-            full(fmt_write);
+            full(fmt_figures, pagefailtext("write to", platerror(pagefp)));
             memfree(v);
             return nullptr;
         }

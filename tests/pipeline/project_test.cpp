@@ -413,7 +413,7 @@ TEST_F(Pass, FailingPageWriteStopsThePass) {
     EXPECT_EQ(cap.starts, 0);
     EXPECT_FALSE(exists(pagepath));
     EXPECT_EQ(ioerror, 0);           // cleared when the pass released everything
-    EXPECT_NE(log().find("Cannot write to the page file (is the disk full?)"), std::string::npos) << log();
+    EXPECT_NE(log().find(std::string("Cannot write to the page file ") + pagepath), std::string::npos) << log();
     EXPECT_NE(log().find("budget of 300 KiB"), std::string::npos) << log();
     // The disk has room again: the next pass pages and draws what a pass in memory draws.
     usedevice(160, 120, 0);
