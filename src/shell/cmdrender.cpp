@@ -361,7 +361,8 @@ static bool makeone(const SrPicture &p)
 // The arguments that make picture p alone in another process of this program.
 static std::vector<std::string> childargs(const SrPicture &p)
 {
-    std::vector<std::string> a = {argfile, "--render", "--quiet", "--jobs", "1", "-o", p.out};
+    // The scene as this process read it: the model is imported once.
+    std::vector<std::string> a = {scenepath, "--render", "--quiet", "--jobs", "1", "-o", p.out};
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
     if (cmdopts.lines) a.push_back(cmdopts.lines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
