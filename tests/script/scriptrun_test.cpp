@@ -144,6 +144,25 @@ TEST(Batch, LineWeightsCreaseAndPage)
     EXPECT_NE(testkit::readfile(dir + "a.pdf").find("/MediaBox [0 0 841.89 595.28]"), std::string::npos);
 }
 
+// A picture with no faces to draw the edges of (the Mandelbrot set, a replay) comes filled,
+// with a note, rather than as blank paper.
+TEST(Batch, LinesOfAPictureWithoutFacesFillIt)
+{
+    std::string dir = testkit::testdir() + "/";
+    ProgRun r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nhardcopy on\nlines hidden\nmandel " +
+                          dir + "m, -2 1 -1.2 1.2 25 16 10\nplay " + dir + "rec\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(occurrences(r.err, "no faces to draw the edges of"), 2u) << r.err;
+    for (const char *name : {"m.png", "facet-1.png"}) {
+        Shot s = loadshot(dir + name);
+        ASSERT_GT(s.w, 0) << name;
+        int inked = 0;
+        for (int y = 0; y < s.h; y += 8)
+            for (int x = 0; x < s.w; x += 8) inked += dark(s, x, y, 200);
+        EXPECT_GT(inked, s.w * s.h / 64 / 4) << name << ": filled, not blank paper";
+    }
+}
+
 TEST(Batch, AFailingLineStopsTheScript)
 {
     struct { const char *line; const char *said; } cases[] = {
