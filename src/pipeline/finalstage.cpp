@@ -766,7 +766,7 @@ HsCounts finalstage(const HsInput &in)
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(s);
-    if (ioerror)
+    if (pass.ioerror)
         return {};
     hsspatial(s);
     Grid g;
@@ -847,9 +847,9 @@ HsCounts finalstage(const HsInput &in)
         }
     }
     // Pieces that found no room leave pairs unordered: the user should know.
-    if (ok && !ioerror && s.full)
+    if (ok && !pass.ioerror && s.full)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
-    if (ok && !ioerror) {
+    if (ok && !pass.ioerror) {
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);

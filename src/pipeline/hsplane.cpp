@@ -413,14 +413,14 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
         if (!triout(h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
-                    q.edges) || ioerror) {
-            ioerror = 1;
+                    q.edges) || pass.ioerror) {
+            pass.ioerror = 1;
             return -1;
         }
         Tri t;
         int32_t nh = i == 0 ? h : tricount() - 1;
         if (!hsloadtri(s, nh, t)) {
-            ioerror = 1;
+            pass.ioerror = 1;
             return -1;
         }
         t.rank = rank;
