@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -201,6 +202,20 @@ static auto withname(const char *arg, F proc)
     return r;
 }
 
+// The same for a word that writes a file: the folder its name names is made first when missing,
+// as the command line's -o does.
+template <typename F>
+static int16_t writename(const char *arg, F proc)
+{
+    std::string dir = *arg ? std::filesystem::path(arg).parent_path().string() : "";
+    std::string why;
+    if (!platmakedirs(dir, &why)) {
+        message(("Cannot make the folder " + dir + " for " + arg + ": " + why + ".").c_str());
+        return 0;
+    }
+    return withname(arg, proc);
+}
+
 // A changed camera is checked at once; the new values stay either way.
 static int16_t viewcheck() { return test_view_parameters(&current_view) != 0; }
 
@@ -373,8 +388,8 @@ static int16_t runcommand(int cmd, const char *arg)
         outsetarg(nullptr);
         return ok;
     }
-    case CMD_QUICK: screennote(); return withname(arg, [] { return project(mode_quick); });
-    case CMD_FULL: screennote(); return withname(arg, [] { return project(mode_full); });
+    case CMD_QUICK: screennote(); return writename(arg, [] { return project(mode_quick); });
+    case CMD_FULL: screennote(); return writename(arg, [] { return project(mode_full); });
     case CMD_QUIT:
         dbempty();
         quitflag = 1;
@@ -398,8 +413,8 @@ static int16_t runcommand(int cmd, const char *arg)
         current_view.option_flag = v;
         return 1;
     }
-    case CMD_SLIDE: return withname(arg, [] { return mslide(); });
-    case CMD_DXB: return withname(arg, [] { return makedxb(); });
+    case CMD_SLIDE: return writename(arg, [] { return mslide(); });
+    case CMD_DXB: return writename(arg, [] { return makedxb(); });
     case CMD_CAMERA: return newcamera(current_view.camera, arg);
     case CMD_TARGET: return newcamera(current_view.target, arg);
     case CMD_TWIST: return newreal(&current_view.twist, arg);

@@ -241,14 +241,10 @@ static bool isdir(const std::string &path)
 // Makes the folder if need be and proves a file can be written in it; a message when not.
 static bool folderok(const std::string &dir)
 {
-    std::error_code ec;
-    if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            std::fprintf(stderr, "facet: cannot make the directory %s: %s\n", dir.c_str(),
-                         ec.message().c_str());
-            return false;
-        }
+    std::string why;
+    if (!platmakedirs(dir, &why)) {
+        std::fprintf(stderr, "facet: cannot make the directory %s: %s\n", dir.c_str(), why.c_str());
+        return false;
     }
     std::string probe = (dir.empty() ? std::string(".") : dir) + "/facet-probe";
     PlatOut o;

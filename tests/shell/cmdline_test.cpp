@@ -145,3 +145,22 @@ TEST(CommandLine, ManualPageHoldsTheOptions)
     }
     EXPECT_NE(man.find(std::string("\"facet ") + facet::idversion + "\""), std::string::npos);
 }
+
+// The script words that write files make the folders their names name, as -o does; a folder that
+// cannot be made stops the script with a message.
+TEST(CommandLine, ScriptWordsMakeFolders)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
+    testkit::writefile(dir + "job.fsc", std::string("hardcopy on\nshot day\nquick a/b/day\nevery quick d* out/town\n"
+                                                    "turntable 2 quick tt/spin\nslide s/day\ndxb x/day\nquit\n"));
+    ProgRun r = runfacet(dir, "-B -Sjob --size 80x60 " + TOWN);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char *f : {"a/b/day.png", "out/town-DAY.png", "out/town-DUSK.png", "tt/spin-001.png", "tt/spin-002.png",
+                          "s/day.fsl", "x/day.dxb"})
+        EXPECT_FALSE(testkit::readfile(dir + f).empty()) << f;
+    testkit::writefile(dir + "bad.fsc", std::string("hardcopy on\nshot day\nquick afile/day\nquit\n"));
+    r = runfacet(dir, "-B -Sbad --size 80x60 " + TOWN);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Cannot make the folder afile for afile/day"), std::string::npos) << r.err;
+}
