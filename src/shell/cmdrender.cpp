@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "drivers/keyboard.h"
 #include "drivers/rhard.h"
@@ -77,6 +78,23 @@ static void takesize(const std::string &v)
     rendhardparam(&hardsize);
 }
 
+// Frames K, ranges K-L, separated by commas ("1-4,9"); a repeated --frame adds to the list.
+static void takeframes(const char *opt, const std::string &v)
+{
+    size_t at = 0;
+    do {
+        size_t comma = v.find(',', at);
+        std::string part = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t dash = part.find('-');
+        int from = number(opt, part.substr(0, dash), 1, TURNMAX);
+        int to = dash == std::string::npos ? from : number(opt, part.substr(dash + 1), 1, TURNMAX);
+        if (to < from)
+            bad(std::string(opt) + " " + part + ": a range runs from the lower frame to the higher");
+        for (int k = from; k <= to; k++) cmdopts.frames.insert(k);
+        at = comma == std::string::npos ? std::string::npos : comma + 1;
+    } while (at != std::string::npos);
+}
+
 // A share from above 0 to 1 (--fit).
 static double share(const char *opt, const std::string &v)
 {
@@ -108,7 +126,7 @@ static int colour(const char *opt, const std::string &v)
 
 // The options, with whether each takes a value.
 enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
-           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK };
+           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK, O_COUNT, O_TASK, O_SKIP };
 // value: 0 none, 1 the next argument or after '=', 2 only after '=' (optional)
 struct OptName { const char *name; Opt opt; int value; };
 static const OptName optnames[] = {
@@ -117,7 +135,8 @@ static const OptName optnames[] = {
     {"--output", O_OUT, true},     {"--size", O_SIZE, true},      {"--turntable", O_TURN, true},
     {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
     {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},       {"--fit", O_FIT, true},
-    {"--background", O_BACK, true},
+    {"--background", O_BACK, true}, {"--count", O_COUNT, false}, {"--task", O_TASK, true},
+    {"--skip-existing", O_SKIP, false},
 };
 
 static void noprompt(const char *) {}
@@ -138,7 +157,10 @@ static void apply(Opt o, const char *name, const std::string &v)
         break;
     case O_SIZE: takesize(v); break;
     case O_TURN: c.turntable = number(name, v, 1, TURNMAX); c.render = 1; break;
-    case O_FRAME: c.frame = number(name, v, 1, TURNMAX); c.render = 1; break;
+    case O_FRAME: takeframes(name, v); c.render = 1; break;
+    case O_COUNT: c.count = 1; c.render = 1; break;
+    case O_TASK: c.task = number(name, v, 1, INT32_MAX); c.render = 1; break;
+    case O_SKIP: c.skip = 1; c.render = 1; break;
     case O_LIST: c.list = 1; break;
     case O_QUIET: c.quiet = 1; break;
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
@@ -203,6 +225,15 @@ static std::string label(const SrPicture &p)
     return s;
 }
 
+// Names equal but for case.
+static bool samename(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
+    return true;
+}
+
 // The shots the options name, in the scene's order; empty names the default view.
 static bool pickshots(const std::vector<ShotInfo> &all, std::vector<std::string> &out)
 {
@@ -215,13 +246,17 @@ static bool pickshots(const std::vector<ShotInfo> &all, std::vector<std::string>
     }
     std::vector<bool> taken(all.size());
     for (const std::string &want : cmdopts.shots) {
-        bool found = false;
+        // A name as --list-shots gives it is that shot, even when it holds * or ?.
+        bool exact = false;
         for (size_t i = 0; i < all.size(); i++)
-            if (srmatch(want.c_str(), all[i].name.c_str())) taken[i] = found = true;
+            if (samename(want, all[i].name)) taken[i] = exact = true;
+        bool found = exact;
+        for (size_t i = 0; i < all.size(); i++)
+            if (!exact && srmatch(want.c_str(), all[i].name.c_str())) taken[i] = found = true;
         if (!found) {
             std::string names;
             for (const ShotInfo &s : all) names += " " + s.name;
-            std::fprintf(stderr, "facet: the drawing %s has no shot named %s (%s%s)\n", argfile,
+            std::fprintf(stderr, "facet: the drawing %s has no shot named \"%s\" (%s%s)\n", argfile,
                          want.c_str(), all.empty() ? "it has no shots" : "its shots:", names.c_str());
             return false;
         }
@@ -258,24 +293,25 @@ static bool folderok(const std::string &dir)
 }
 
 // Every picture the options ask for, each with its file name; false after a message.
-static bool plan(std::vector<SrPicture> &pics)
+static bool plan(std::vector<SrPicture> &pics, bool makefolder)
 {
     std::vector<ShotInfo> all;
     std::vector<std::string> shots;
     if (!srshots(all) || !pickshots(all, shots)) return false;
     int n = cmdopts.turntable;
-    if (cmdopts.frame && !n) {
+    const std::set<int> &frames = cmdopts.frames;
+    if (!frames.empty() && !n) {
         std::fputs("facet: --frame needs --turntable\n", stderr);
         return false;
     }
-    if (cmdopts.frame > n) {
-        std::fprintf(stderr, "facet: --frame %d is beyond the turntable's %d frames\n", cmdopts.frame, n);
+    if (!frames.empty() && *frames.rbegin() > n) {
+        std::fprintf(stderr, "facet: --frame %d is beyond the turntable's %d frames\n", *frames.rbegin(), n);
         return false;
     }
     for (const std::string &s : shots) {
         if (!n) pics.push_back({s, 0, 0, ""});
         for (int k = 1; k <= n; k++)
-            if (!cmdopts.frame || cmdopts.frame == k) pics.push_back({s, k, n, ""});
+            if (frames.empty() || frames.count(k)) pics.push_back({s, k, n, ""});
     }
     const std::string &o = cmdopts.out;
     const char *ext = cmdopts.wire ? ".svg" : ".png";
@@ -287,7 +323,7 @@ static bool plan(std::vector<SrPicture> &pics)
             return false;
         }
         std::string parent = std::filesystem::path(o).parent_path().string();
-        return folderok(parent);
+        return !makefolder || folderok(parent);
     }
     if (!isdir(o)) {
         std::fprintf(stderr, "facet: -o %s names one file, but there are %zu pictures: name a "
@@ -298,7 +334,30 @@ static bool plan(std::vector<SrPicture> &pics)
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     for (SrPicture &p : pics)
         p.out = (dir.empty() ? "" : dir + "/") + srname(drawingname(), p.shot, p.frame, p.frames) + ext;
-    return folderok(dir);
+    return !makefolder || folderok(dir);
+}
+
+// --task K: the K-th picture alone; --skip-existing: those whose file is not there yet. False
+// after a message.
+static bool narrow(std::vector<SrPicture> &pics)
+{
+    if (cmdopts.task) {
+        if (size_t(cmdopts.task) > pics.size()) {
+            std::fprintf(stderr, "facet: --task %d is beyond the %zu pictures the options ask for "
+                         "(--count says how many)\n", cmdopts.task, pics.size());
+            return false;
+        }
+        pics = {pics[size_t(cmdopts.task) - 1]};
+    }
+    if (!cmdopts.skip) return true;
+    std::vector<SrPicture> left;
+    for (const SrPicture &p : pics) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p.out, ec)) left.push_back(p);
+        else if (!cmdopts.quiet) std::fprintf(stderr, "facet: %s: %s is there already\n", label(p).c_str(), p.out.c_str());
+    }
+    pics = left;
+    return true;
 }
 
 // ---- Making them --------------------------------------------------------------------------
@@ -429,7 +488,13 @@ int cmdrender(int16_t nofile)
     if (cmdopts.list) return listshots();
     jobchild = std::getenv(CHILDENV) != nullptr;
     std::vector<SrPicture> pics;
-    if (!plan(pics)) return 1;
+    if (!plan(pics, !cmdopts.count)) return 1;
+    if (cmdopts.count) {
+        std::printf("%zu\n", pics.size());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!narrow(pics)) return 1;
+    if (pics.empty()) return 0;
     int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
     if (jobs > int(pics.size())) jobs = int(pics.size());
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));

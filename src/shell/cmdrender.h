@@ -6,6 +6,7 @@
 // this program with --jobs. INITPROG calls cmdlong; CORVEL calls cmdrender.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,11 +26,14 @@ struct CmdOptions {
     int xres = CMDXRES, yres = CMDYRES;   // --size
     int16_t sized = 0;                    // --size was given
     int turntable = 0;                    // --turntable N: frames around each shot (0: none)
-    int frame = 0;                        // --frame K: only frame K of the turntable
+    std::set<int> frames;                 // --frame K,K-L: only these frames of the turntable
     int16_t quiet = 0;                    // --quiet: no progress
     int jobs = 0;                         // --jobs N: pictures at once (0: one a core)
     double fit = 0;                       // --fit F: every shot fills this share (0: as it is)
     int background = -1;                  // --background: colour number (-1: the setting's)
+    int16_t count = 0;                    // --count: say how many pictures, make none
+    int task = 0;                         // --task K: only the K-th picture (from 1; 0: all)
+    int16_t skip = 0;                     // --skip-existing: not the pictures already there
 };
 
 extern CmdOptions cmdopts;                // owned here; filled while the command line is read

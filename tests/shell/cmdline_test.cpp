@@ -164,3 +164,78 @@ TEST(CommandLine, ScriptWordsMakeFolders)
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Cannot make the folder afile for afile/day"), std::string::npos) << r.err;
 }
+
+// A drawing whose shot names hold the pattern characters.
+static const char *const stars =
+    "face 3  -5 -5 0  5 -5 0  5 5 0  -5 5 0\n"
+    "camera c target 0 0 0 eye 10 -20 10\n"
+    "shot a* c\nshot ab c\nshot b? c\n";
+
+// The options of a cluster: --count says how many pictures the others ask for, --task K makes
+// the K-th of them, --frame takes lists and ranges, --skip-existing leaves what is there, a shot
+// name copied from --list-shots is that shot, an empty one is quoted.
+TEST(CommandLine, ClusterOptions)
+{
+    const LineCase cases[] = {
+        {"how many shots", "--render " + TOWN + " --count -o c/", 0, "3\n", ""},
+        {"how many frames", "--render " + TOWN + " --turntable 36 --count", 0, "108\n", ""},
+        {"a list and ranges of frames", "--render " + TOWN + " --shot day --turntable 36 --frame 1-4,9 --frame 20 --count",
+         0, "6\n", ""},
+        {"frames of a pattern", "--render " + TOWN + " --shot 'd*' --turntable 4 --frame 2-3 --count", 0, "4\n", ""},
+        {"a range the wrong way", "--render " + TOWN + " --turntable 5 --frame 4-2", 1, "", "a range runs from"},
+        {"a frame that is no number", "--render " + TOWN + " --turntable 5 --frame 2-x", 1, "", "--frame needs"},
+        {"frames beyond the turntable", "--render " + TOWN + " --turntable 5 --frame 3-6", 1, "", "--frame 6 is beyond"},
+        {"the second task", "--render " + TOWN + " --task 2 --quick --size 80x60 -o t/", 0, "", "t/town-DUSK.png written"},
+        {"a task of a turntable", "--render " + TOWN + " --shot day --turntable 4 --task 3 --quick --size 80x60 -o t/",
+         0, "", "t/town-DAY-003.png written"},
+        {"a task beyond the pictures", "--render " + TOWN + " --task 4 -o t/", 1, "", "--task 4 is beyond the 3 pictures"},
+        {"a shot named with a star", "--render stars --shot 'a*' --count", 0, "1\n", ""},
+        {"that shot made", "--render stars --shot 'A*' --quick --size 80x60 -o s/", 0, "", "s/stars-A*.png written"},
+        {"a pattern still matches", "--render stars --shot 'a?' --count", 0, "2\n", ""},
+        {"a question mark taken literally", "--render stars --shot 'B?' --count", 0, "1\n", ""},
+        {"an empty name", "--render " + TOWN + " --shot '' -o e/", 1, "", "no shot named \"\" (its shots: DAY DUSK STREET)"},
+    };
+    for (const LineCase &c : cases) {
+        std::string dir = testkit::testdir() + "/";
+        testkit::writefile(dir + "stars.drw", std::string(stars));
+        ProgRun r = runfacet(dir, c.args);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.what;
+        }
+        EXPECT_TRUE(testkit::readfile(dir + "c/town-DAY.png").empty()) << "--count made a picture";
+    }
+}
+
+// The tasks 1 to --count make the pictures of one run, byte for byte; --skip-existing then makes
+// only a picture that is missing.
+TEST(CommandLine, TasksMakeTheRunsPictures)
+{
+    std::string dir = testkit::testdir() + "/";
+    const std::string opts = " --shot 'd*' --turntable 2 --quick --size 80x60 ";
+    ProgRun r = runfacet(dir, "--render " + TOWN + opts + "--count");
+    ASSERT_EQ(r.out, "4\n");
+    ASSERT_EQ(runfacet(dir, "--render " + TOWN + opts + "-o whole/").code, 0);
+    for (int k = 1; k <= 4; k++) {
+        r = runfacet(dir, "--render " + TOWN + opts + "--task " + std::to_string(k) + " --quiet -o tasks/");
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    for (const char *f : {"town-DAY-001.png", "town-DAY-002.png", "town-DUSK-001.png", "town-DUSK-002.png"}) {
+        std::vector<uint8_t> a = testkit::readbytes(dir + "whole/" + f);
+        EXPECT_FALSE(a.empty()) << f;
+        EXPECT_EQ(a, testkit::readbytes(dir + "tasks/" + f)) << f;
+    }
+    std::remove((dir + "tasks/town-DUSK-001.png").c_str());
+    r = runfacet(dir, "--render " + TOWN + opts + "--skip-existing -o tasks/");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("town-DUSK-001.png written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("DAY frame 1: tasks/town-DAY-001.png is there already"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("town-DAY-001.png written"), std::string::npos) << r.err;
+    EXPECT_EQ(testkit::readbytes(dir + "whole/town-DUSK-001.png"), testkit::readbytes(dir + "tasks/town-DUSK-001.png"));
+    r = runfacet(dir, "--render " + TOWN + opts + "--skip-existing --quiet -o tasks/");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
