@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,7 +16,7 @@
 #include "mandel/mandlset.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
-#include "outputs/picture.h"
+#include "outputs/picjob.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "outputs/attract.h"
@@ -202,20 +201,6 @@ static auto withname(const char *arg, F proc)
     return r;
 }
 
-// The same for a word that writes a file: the folder its name names is made first when missing,
-// as the command line's -o does.
-template <typename F>
-static int16_t writename(const char *arg, F proc)
-{
-    std::string dir = *arg ? std::filesystem::path(arg).parent_path().string() : "";
-    std::string why;
-    if (!platmakedirs(dir, &why)) {
-        message(("Cannot make the folder " + dir + " for " + arg + ": " + why + ".").c_str());
-        return 0;
-    }
-    return withname(arg, proc);
-}
-
 // A changed camera is checked at once; the new values stay either way.
 static int16_t viewcheck() { return test_view_parameters(&current_view) != 0; }
 
@@ -269,6 +254,8 @@ static int16_t cmdplay(const char *arg)
     char picked[DIRRESULT];
     const char *name = arg;   // the script's name, whole
     if (!*arg) {
+        outbase(picked, sizeof picked);
+        dirsuggest(RENDEXT, picked);   // as the Render menu's replay offers it
         if (!dirfile(picked, RENDEXT, "Replay which render file?")) return 0;
         name = picked;
     }
@@ -388,8 +375,8 @@ static int16_t runcommand(int cmd, const char *arg)
         outsetarg(nullptr);
         return ok;
     }
-    case CMD_QUICK: screennote(); return writename(arg, [] { return project(mode_quick); });
-    case CMD_FULL: screennote(); return writename(arg, [] { return project(mode_full); });
+    case CMD_QUICK: screennote(); return picmake(picjobnow(mode_quick, arg));
+    case CMD_FULL: screennote(); return picmake(picjobnow(mode_full, arg));
     case CMD_QUIT:
         dbempty();
         quitflag = 1;
@@ -413,8 +400,8 @@ static int16_t runcommand(int cmd, const char *arg)
         current_view.option_flag = v;
         return 1;
     }
-    case CMD_SLIDE: return writename(arg, [] { return mslide(); });
-    case CMD_DXB: return writename(arg, [] { return makedxb(); });
+    case CMD_SLIDE: return picfolder(arg) && withname(arg, [] { return mslide(); });   // its folder made
+    case CMD_DXB: return picfolder(arg) && withname(arg, [] { return makedxb(); });     // as a picture's
     case CMD_CAMERA: return newcamera(current_view.camera, arg);
     case CMD_TARGET: return newcamera(current_view.target, arg);
     case CMD_TWIST: return newreal(&current_view.twist, arg);

@@ -151,15 +151,17 @@ TEST(Batch, AFailingLineStopsTheScript)
 TEST(Batch, AFileThatCannotBeMadeStopsTheScript)
 {
     struct { const char *line; const char *said; } cases[] = {
-        {"full nodir/a", "Cannot create the picture file nodir/a.png"},
+        // A missing folder is made; one that is a file cannot be.
+        {"full afile/a", "Cannot make the folder afile for afile/a"},
         {"full pic.bmp", "ends in .png, .svg or .pdf"},                      // the device refuses the name
-        {"slide nodir/s", "Cannot create the slide file nodir/s.fsl"},
-        {"dxb nodir/d", "Cannot create the DXB file nodir/d.dxb"},
+        {"slide afile/s", "Cannot make the folder afile for afile/s"},
+        {"dxb afile/d", "Cannot make the folder afile for afile/d"},
         {"mandel m,-2 1 -1 1 40 16 20 99", "Up to seven numbers"},
         {"open nosuch", "Cannot open the drawing"},
     };
     for (auto &c : cases) {
         std::string dir = (testkit::testdir() + "/");
+        testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
         ProgRun r = runscript(dir, std::string("hardcopy on\nshot day\n") + c.line + "\nquick " + dir + "after\n");
         EXPECT_EQ(r.code, 1) << c.line;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
@@ -223,6 +225,29 @@ TEST(Batch, APassThatFailsStopsTheScript)
         EXPECT_EQ(r.code, 1) << c.faces;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.faces << "\n" << r.err;
         EXPECT_FALSE(exists(dir + "pic.png")) << c.faces;
+    }
+}
+
+// Nothing to draw: the reason says where the scene lies as the camera sees it.
+TEST(Batch, NothingToDrawSaysWhereTheSceneLies)
+{
+    const std::string wall = "face 3  0 0 0  10 0 0  10 10 0  0 10 0\nface 4  0 0 0  10 0 0  10 0 10  0 0 10\n";
+    struct { const char *what; std::string drawing; const char *said; } cases[] = {
+        {"looking away", wall + "camera c target 100 0 5 eye 50 0 5\n", "The scene is behind the camera"},
+        {"flat, looking away", "face 3  0 0 0  10 0 0  10 10 0\ncamera c target 100 0 5 eye 50 0 5\n",
+         "The scene is behind the camera"},
+        {"below, looking down", "face 3  0 0 0  10 0 0  5 10 0\ncamera c target 5 3 -10 eye 5 3 -5\n",
+         "The scene is behind the camera"},
+        {"beside the field", wall + "camera c target -50 -100 5 eye -50 20 5\n", "within its field of view"},
+    };
+    for (auto &c : cases) {
+        std::string dir = testkit::testdir() + "/";
+        testkit::writefile(dir + "d.drw", c.drawing + "shot c c\n");
+        ProgRun r = runscript(dir, "shot c\nquick\n", "", "", dir + "d");
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("flat"), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("view plane"), std::string::npos) << c.what << "\n" << r.err;
     }
 }
 
