@@ -56,9 +56,11 @@ static bool exists(const std::string &path)
 }
 
 // Checks that a file of this name can be written (its temporary file can be made beside it),
-// touching nothing of that name. The reason in why when not.
+// touching nothing of that name. The reason in why when not. A stream (a FIFO, a device) is not
+// tried: opening and closing it would end what its reader reads.
 static bool creatable(const std::string &path, std::string &why)
 {
+    if (platisstream(path.c_str())) return true;
     PlatOut o;
     bool ok = platoutopen(o, path.c_str());
     if (!ok) why = platreason(o);
@@ -89,9 +91,11 @@ static void answerfname(DeviceRequest *r)
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return refuse(r, "No picture file was named, so no picture is made.");
     std::string ext = lowerext(name);
-    if (ext.empty()) name += ".png";
-    else if (ext != ".png" && ext != ".svg" && ext != ".pdf")
+    if (ext.empty()) {
+        if (!platisstream(name.c_str())) name += ".png";   // a stream takes PNG under its own name
+    } else if (ext != ".png" && ext != ".svg" && ext != ".pdf") {
         return refuse(r, "A picture file name ends in .png, .svg or .pdf: " + name);
+    }
     std::string why;
     if (!creatable(name, why)) return refuse(r, "Cannot create the picture file " + name + ": " + why + ".");
     rhardpic.name = name;
