@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,6 +28,27 @@ static const char HARDPROMPT[] = "Picture file name (.png, .svg or .pdf; .png wh
 
 RhardPicture rhardpic;
 int16_t rhardlines = RHARD_FILLED;
+RhardWeights rhardweights;
+
+bool rhardweightsof(const char *text, RhardWeights &w)
+{
+    double v[2];
+    int n = 0;
+    const char *p = text, *stop = text + std::strlen(text);
+    while (n < 2) {
+        auto [end, err] = std::from_chars(p, stop, v[n]);
+        if (err != std::errc() || !(v[n] > 0 && v[n] <= RHARD_MAXWEIGHT)) return false;
+        n++;
+        p = end;
+        if (*p != ',') break;
+        p++;
+    }
+    while (*p == ' ') p++;
+    if (*p) return false;
+    w.outline = v[0];
+    w.crease = n == 2 ? v[1] : v[0];
+    return true;
+}
 
 const char *rhardlast() { return rhardpic.last.c_str(); }
 

@@ -77,7 +77,7 @@ static void derive(const Set &s, Tri &t)
 bool hsloadtri(Set &s, int32_t handle, Tri &t)
 {
     TriItem *it = gettaddr(handle, 0);
-    if (!it || ioerror)
+    if (!it || pass.ioerror)
         return false;
     if (!(it->triflags & TRI_VIEWCOPY)) {
         it = gettaddr(handle, 1);
@@ -124,7 +124,7 @@ bool hsload(Set &s, const HsInput &in)
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
         if (!hsloadtri(s, byitem[i].second, t)) {
-            ioerror = 1;
+            pass.ioerror = 1;
             return false;
         }
         t.rank = byitem[i].second;
