@@ -514,6 +514,7 @@ int cmdrender(int16_t nofile)
     if (pics.empty()) return 0;
     int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
     if (jobs > int(pics.size())) jobs = int(pics.size());
+    if (jobs > 1 && !platcanspawnself()) jobs = 1;   // no /proc (a bare chroot): one at a time
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
     if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());

@@ -66,6 +66,8 @@ TEST(CommandLine, TableOfCommandLines)
          0, "", "g.png written"},
         {"no fit of 0", "--render cube.obj --fit 0", 1, "", "--fit needs the share"},
         {"no colour of that name", "--render cube.obj --background pink", 1, "", "--background needs a colour"},
+        {"a model's picture to the standard output", "--render cube.obj --quick --size 80x60 --quiet -o -", 0,
+         "\x89PNG", ""},
     };
     for (const LineCase &c : cases) {
         std::string dir = testkit::testdir() + "/";
@@ -81,7 +83,9 @@ TEST(CommandLine, TableOfCommandLines)
         testkit::writefile(deep + "/cube.obj", std::string(cubeobj));
         ProgRun r = runfacet(dir, c.args);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
-        if (c.out != "*") {
+        if (c.out == "\x89PNG") {
+            EXPECT_EQ(r.out.substr(0, 4), c.out) << c.what;   // a picture, its bytes only
+        } else if (c.out != "*") {
             EXPECT_EQ(r.out, c.out) << c.what;
         }
         if (*c.err) {
