@@ -53,6 +53,8 @@ PicJob picjobnow(int16_t mode, const char *out)
         j.grid = d->grid;
         j.lines = rhardlines;
     }
+    j.look = rhardlook;
+    j.crease = edgecrease;
     j.out = out ? out : "";
     j.format = picformat(j.out);
     return j;
@@ -108,6 +110,8 @@ static int16_t usehard(const PicJob &job)
         rendshard();
     }
     rhardlines = job.mode == mode_wire ? int16_t(RHARD_FILLED) : job.lines;
+    rhardlook = job.look;
+    edgecrease = job.crease;
     return 1;
 }
 

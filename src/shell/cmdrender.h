@@ -1,6 +1,6 @@
 // cmdrender.h -- CMDRENDER: rendering from the command line. The long options (--render,
 // --shot, --quick, --full, --wire, -o, --size, --turntable, --frame, --list-shots, --quiet,
-// --jobs, --lines, --fit, --background) are read here beside the one-letter switches; after the
+// --jobs, --lines, --crease, --line-width, --dpi, --paper, --fit, --background) are read here beside the one-letter switches; after the
 // drawing is loaded the render loop makes each picture's job record (outputs/picjob, through
 // SCRIPTREND, so that each equals what the script words give) and hands it to picmake, shows
 // the progress on the standard error stream, and runs pictures in parallel processes of this
@@ -11,6 +11,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "drivers/rhard.h"
+#include "pipeline/edgesides.h"
 
 namespace facet {
 
@@ -37,6 +40,8 @@ struct CmdOptions {
     int16_t count = 0;                    // --count: say how many pictures, make none
     int task = 0;                         // --task K: only the K-th picture (from 1; 0: all)
     int16_t skip = 0;                     // --skip-existing: not the pictures already there
+    RhardLook look;                       // --line-width, --dpi, --paper
+    double crease = EDGECREASE_DEFAULT;   // --crease DEG
 };
 
 extern CmdOptions cmdopts;                // owned here; filled while the command line is read
