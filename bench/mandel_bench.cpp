@@ -70,8 +70,8 @@ int main(int argc, char **argv)
     // A file named on the command line keeps the picture for a look.
     std::string png = argc > 1 ? argv[1] : std::string(dir) + "/mandel.png";
     rendinit(rhardentry, nullptr);
-    hardentry = curentry;
-    harddev = curdev;
+    rendin.hardentry = curentry;
+    rendin.harddev = curdev;
     hardok = 1;
     rendshard();
     best = timemandel(png.c_str());

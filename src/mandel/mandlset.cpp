@@ -24,7 +24,7 @@ namespace facet {
 // 256 iterations, so the first picture is quick and detailed.
 MandelParams mandparams = {-2.25, 0.75, -1.25, 1.25, 256, 100, 100};
 MandelWork mandwork = {};
-int16_t stop_requested = 0;
+static int16_t stop_requested = 0;   // set by a user break during the picture
 
 const double mandpresets[mandnpresets][4] = {
     {-2.25, 0.75, -1.25, 1.25},          // the whole set

@@ -44,7 +44,6 @@ extern MandelParams mandparams;           // current parameters (the script comm
 extern MandelWork mandwork;               // working values of the picture being drawn
 extern const double mandpresets[mandnpresets][4]; // re_min, re_max, im_min, im_max each
 extern const char *const mandpresetnames[mandnpresets];
-extern int16_t stop_requested;            // set by a user break during the picture
 
 // The command: dialogue (unless scriptarg is set), validation, colours, picture. 1 when the
 // whole picture was drawn and written; 0 when cancelled, refused, stopped or not written.

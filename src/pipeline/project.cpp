@@ -87,7 +87,7 @@ static int16_t readfaces(int16_t mode) {
     for (;;) {
         if (tricount() % 16 == 0 && passbrk()) return 0;
         int justopened = 0;
-        if (wire && !pass.pagefp && (!memok() || mempercent > 89)) {
+        if (wire && !pass.pagefp && (!memok() || memstate.mempercent > 89)) {
             if (!openpagefile()) return 0;
             justopened = 1;
         }
@@ -196,7 +196,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
 static int16_t wireframe() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
-                  perspective_on ? "perspective" : "parallel");
+                  viewing.perspective_on ? "perspective" : "parallel");
     noteprompt(text);
     pass.vxmin = pass.vymin = pass.vzmin = farvalue;
     pass.vxmax = pass.vymax = pass.vzmax = -farvalue;
@@ -477,7 +477,7 @@ static int16_t render(int16_t mode) {
     noteunprompt();
     if (stopped()) return 0;
     stereokeep();
-    const HsInput in = {perspective_on, cop_view[2],
+    const HsInput in = {viewing.perspective_on, viewing.cop_view[2],
                         std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / hsdivisor, shift};
     if (mode == mode_full && passview->option_flag) {
         depthorder();

@@ -4,9 +4,5 @@
 
 namespace facet {
 
-extern char dirpath[DIRPATHSIZE];  // the directory listed; empty until the first dirfile
-extern char dirshow[DIRSHOWSIZE];  // dirpath as the form shows it (shortened from the left)
-extern const char *fileext;        // extension being listed, without the dot
-extern Queue *filetop;             // entry on the first list row (&fileq when empty)
 
 }
