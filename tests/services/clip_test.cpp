@@ -39,7 +39,7 @@ TEST_F(Clip, LinesAgainstTheViewAndItsMargin)
     struct Case {
         const char *what;
         double x1, y1, x2, y2;
-        int keep, clipstate.clipped;
+        int keep, clipped;
         double ox1, oy1, ox2, oy2;   // the line that remains (end points may be exchanged)
     } cases[] = {
         {"inside", 10, 10, 90, 50, 1, 0, 10, 10, 90, 50},
