@@ -277,7 +277,15 @@ void rhardentry(DeviceRequest *r)
         break;
     case REQ_CRANGE: setrange(r); break;
     case REQ_CPOLY: addpoly(r); break;
-    case REQ_END: reqput16(r, ENDOFF_ANSWER, finish() ? 0 : END_FAILED); break;
+    case REQ_END:
+        if (reqget16(r, ENDOFF_ABANDON)) {    // an unfinished picture is no picture
+            rhardpic.started = false;
+            rhardpic.name.clear();
+            reqput16(r, ENDOFF_ANSWER, END_FAILED);
+            break;
+        }
+        reqput16(r, ENDOFF_ANSWER, finish() ? 0 : END_FAILED);
+        break;
     case REQ_TERM:
         newpicture();
         rhardpic.shapes.shrink_to_fit();

@@ -18,6 +18,7 @@ RendInside rendin;
 
 FILE *rendfp;
 int16_t rendfailed;
+static int16_t sendfailed;      // rendfail was called in this picture: the device keeps nothing
 void (*rendredraw)() = nullptr;
 
 // The fixed identification block that opens every render file: 27 characters of signature,
@@ -129,7 +130,7 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 
 void rendstart()
 {
-    rendfailed = 0;
+    rendfailed = sendfailed = 0;
     reqput16(&rendin.rendreq, STARTOFF_REDISPLAY, rendin.redisplay ? 1 : 0);
     rendsend(REQ_START);
     if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
@@ -272,12 +273,14 @@ static void closefile()
 
 void rendabandon() { renddrop(true); }
 
-void rendfail() { rendfailed = 1; }
+void rendfail() { rendfailed = sendfailed = 1; }
 
 int16_t rendend(int16_t wait)
 {
     if (rendconsole && hardcopy == 0 && waitok && wait) rendwaituser();
     reqput16(&rendin.rendreq, ENDOFF_ANSWER, 0);
+    reqput16(&rendin.rendreq, ENDOFF_ABANDON, sendfailed);
+    sendfailed = 0;
     rendsend(REQ_END);
     int16_t ok = (reqget16(&rendin.rendreq, ENDOFF_ANSWER) & END_FAILED) == 0;
     if (rendrestore && hardcopy == 0 && rendredraw) {
@@ -308,7 +311,7 @@ void rendstreamreset()
     rendin.rendreq = {};
     rendin.redisplay = 0;
     rendfp = nullptr;
-    rendfailed = 0;
+    rendfailed = sendfailed = 0;
     recfill = 0;
     rendbegun = false;
     waitok = 1;

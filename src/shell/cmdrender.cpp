@@ -335,7 +335,8 @@ static bool makeone(const SrPicture &p)
 // The arguments that make picture p alone in another process of this program.
 static std::vector<std::string> childargs(const SrPicture &p)
 {
-    std::vector<std::string> a = {argfile, "--render", "--quiet", "--jobs", "1", "-o", p.out};
+    // The scene as this process read it: the model is imported once.
+    std::vector<std::string> a = {scenepath, "--render", "--quiet", "--jobs", "1", "-o", p.out};
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
     if (cmdopts.lines) a.push_back(cmdopts.lines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
@@ -397,6 +398,8 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
                 // a child would take the name for a folder to put the picture in
                 cpfail(failline(pics[next]) + " (a directory has that name)");
                 failed++;
+            } else if (pid < 0 && !running.empty()) {
+                break;    // at the process limit: this picture waits for a running one to end
             } else if (pid < 0) {
                 cpfail(failline(pics[next]) + " (no process could be started)");
                 failed++;
