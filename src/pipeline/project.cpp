@@ -92,7 +92,7 @@ static int16_t readfaces(int16_t mode) {
             justopened = 1;
         }
         if (!justopened && !memok()) {
-            notemsg("Memory is full: the scene is too large to render.");
+            pager_nomemory();
             return 0;
         }
         int16_t status;
