@@ -263,7 +263,18 @@ static int16_t pushone()
 
 int16_t pager_lend(int64_t n)
 {
-    lent = n > 0 ? n : 0;
+    lent = 0;
+    if (n <= 0)
+        return 1;
+    // Pages pushed out for records that would not fit even with every page out only slow
+    // the stage down: then the store keeps them.
+    int64_t pages = 0;
+    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+        pages += int64_t(sizeof(Page));
+    int64_t avail = membudget() - memreserve;
+    if (memused - pages + n > avail)
+        return 0;
+    lent = n;
     while (usedshare() > 100 && victim())
         if (!pushone())
             return 0;

@@ -111,9 +111,10 @@ void page_chop(int32_t n);          // count back to n; following getatritem cal
 Page *stealatdata();                // free page buffer got by pushing the LRU page out; null on failure
 void pager_nomemory();              // the budget is spent: says so with the store's figures; sets ioerror
 // Leaves n bytes of the budget to the pass's other holders (the hidden-surface stages' records):
-// pushes pages out to the page file until they are free or no page is left in memory, and
-// keeps new pages within the rest until pager_lend(0). 1 when the n bytes are free; 0 when
-// they are not (ioerror set when a page could not be written).
+// pushes pages out to the page file until they are free, and keeps new pages within the rest
+// until pager_lend(0). 1 when the n bytes are free; 0 when they cannot be (nothing lent, no
+// page pushed out: n does not fit beside what else the budget holds) or a page could not be
+// written (ioerror set).
 int16_t pager_lend(int64_t n);
 int32_t trilimit();                 // items the store may hold (MAX_TRIS unless a test lowered it)
 void pager_setlimit(int32_t n);     // lower the limit (tests); 0 goes back to MAX_TRIS

@@ -309,7 +309,14 @@ TEST_F(PagerTest, LentRoomPushesPagesOut)
     ASSERT_EQ(makeitems(2000), 2000);               // new items keep within the rest too
     EXPECT_LE(memused + lend, budget);
     EXPECT_EQ(pass.ioerror, 0);
-    EXPECT_EQ(pager_lend(64 * budget), 0);          // more than the budget: all out, not enough
+    int32_t inmemory = 0;
+    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+        inmemory++;
+    EXPECT_EQ(pager_lend(64 * budget), 0);          // more than the budget: pages kept
+    int32_t after = 0;
+    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+        after++;
+    EXPECT_EQ(after, inmemory);
     EXPECT_EQ(pass.ioerror, 0);
     EXPECT_EQ(pager_lend(0), 1);
     pager_term();
