@@ -63,8 +63,8 @@ static int64_t nodeoff(const void *node)
 // Share of the budget in use, in percent, counting what is lent.
 static int64_t usedshare()
 {
-    int64_t avail = membudget() - memreserve;
-    return (memused + lent) * 100 / (avail > 0 ? avail : 1);
+    int64_t avail = membudget() - memstate.memreserve;
+    return (memstate.memused + lent) * 100 / (avail > 0 ? avail : 1);
 }
 
 static void unlink(Queue *e)
@@ -174,10 +174,10 @@ static int16_t openpagefile()
 // A heap block under allocsoft; the caller's allocsoft setting is kept.
 static void *softalloc(size_t n)
 {
-    int16_t was = allocsoft;
-    allocsoft = 1;
+    int16_t was = memstate.allocsoft;
+    memstate.allocsoft = 1;
     void *p = alloc(n);
-    allocsoft = was;
+    memstate.allocsoft = was;
     return p;
 }
 
@@ -271,8 +271,8 @@ int16_t pager_lend(int64_t n)
     int64_t pages = 0;
     for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
         pages += int64_t(sizeof(Page));
-    int64_t avail = membudget() - memreserve;
-    if (memused - pages + n > avail)
+    int64_t avail = membudget() - memstate.memreserve;
+    if (memstate.memused - pages + n > avail)
         return 0;
     lent = n;
     while (usedshare() > 100 && victim())
@@ -296,7 +296,7 @@ static Page *backbuffer()
 
 static int16_t newpage()
 {
-    allocsoft = 1;
+    memstate.allocsoft = 1;
     if (memok() == 1 && usedshare() <= 85)
         pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     // With no page in memory yet there is nothing to push out: take the page from the
@@ -305,7 +305,7 @@ static int16_t newpage()
         pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     if (!pass.fillpage)
         pass.fillpage = stealatdata();
-    allocsoft = 0;
+    memstate.allocsoft = 0;
     if (!pass.fillpage) {
         pass.ioerror = 1;
         return 0;
