@@ -36,7 +36,7 @@ static void derive(const Set &s, Tri &t)
         e1[k] = t.v[1][k] - t.v[0][k];
         e2[k] = t.v[2][k] - t.v[0][k];
     }
-    cross(e1, e2, t.n);
+    cross3(t.n, e1, e2);
     double len = std::sqrt(dot(t.n, t.n));
     t.flat = !(len > 0) || !std::isfinite(len);
     if (!t.flat) {
