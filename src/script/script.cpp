@@ -453,8 +453,8 @@ static int16_t runcommand(int cmd, const char *arg)
         current_view.option_flag = v;
         return 1;
     }
-    case CMD_SLIDE: return withname(arg, [] { return mslide(); });
-    case CMD_DXB: return withname(arg, [] { return makedxb(); });
+    case CMD_SLIDE: return picfolder(arg) && withname(arg, [] { return mslide(); });   // its folder made
+    case CMD_DXB: return picfolder(arg) && withname(arg, [] { return makedxb(); });     // as a picture's
     case CMD_CAMERA: return newcamera(current_view.camera, arg);
     case CMD_TARGET: return newcamera(current_view.target, arg);
     case CMD_TWIST: return newreal(&current_view.twist, arg);

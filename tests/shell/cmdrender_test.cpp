@@ -62,7 +62,7 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
         {"a drawing without shots: its default view", "--render bare --quick --size 80x60 -o bare/", 0,
          "bare", {"bare.png"}, ""},
         {"an unknown shot", "--render " + TOWN + " --shot nowhere -o bad1/", 1, "bad1", {},
-         "no shot named nowhere"},
+         "no shot named \"nowhere\""},
         {"a bad size", "--render " + TOWN + " --size 9000x10 -o bad2/", 1, "bad2", {}, "--size needs"},
         {"a size that is no size", "--render " + TOWN + " --size big -o bad3/", 1, "bad3", {}, "--size needs"},
         {"a folder that cannot be made", "--render " + TOWN + " -o afile/sub/", 1, "afile", {},
@@ -251,9 +251,9 @@ TEST(CmdRender, ReadmeGnuParallelCommandGivesTheSamePictures)
     std::string dir = testkit::testdir() + "/";
     std::string bin = std::string(FACET_BIN);
     std::string cmd = "cd " + dir + " && export FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir +
-                      " && " + bin + " --list-shots " + TOWN + " | cut -d' ' -f1 | "
-                      "parallel --will-cite -S : --workdir . " + bin + " --render " + TOWN +
-                      " --size 200x150 --quiet --shot {} -o cluster/ 2> err.txt";
+                      " && seq \"$(" + bin + " --render " + TOWN + " --count)\" | "
+                      "parallel --will-cite -S : --workdir . --joblog town.log " + bin + " --render " + TOWN +
+                      " --task {} --jobs 1 --size 200x150 --quiet -o cluster/ 2> err.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << testkit::readfile(dir + "err.txt");
     ProgRun r = runfacet(dir, "--render " + TOWN + " --size 200x150 --jobs 1 -o one/");
     ASSERT_EQ(r.code, 0) << r.err;
