@@ -506,6 +506,34 @@ static int findcmd(const char *word)
     return -1;
 }
 
+// Does a line write its picture or file to the standard output ("-")? The name is the first
+// word of the argument (mandel's ends at a comma).
+static bool namesstdout(char *line)
+{
+    char *word, *arg;
+    splitline(line, &word, &arg);
+    int cmd = findcmd(word);
+    if (cmd != CMD_QUICK && cmd != CMD_FULL && cmd != CMD_SLIDE && cmd != CMD_DXB &&
+        cmd != CMD_MANDEL)
+        return false;
+    return arg[0] == '-' && (arg[1] == 0 || arg[1] == ',' || isblank_(arg[1]));
+}
+
+int16_t scripttostdout(FILE *fp)
+{
+    long at = std::ftell(fp);
+    if (at < 0) return 0;                      // a pipe: it cannot be read twice
+    char line[SCRIPTLINE + 1];
+    bool found = false;
+    for (int16_t n; !found && (n = getnline(fp, line, SCRIPTLINE)) >= 0;) {
+        scriptcols(line, n);
+        found = namesstdout(line);
+    }
+    std::clearerr(fp);
+    std::fseek(fp, at, SEEK_SET);
+    return found;
+}
+
 // A picture is up in place of the command screen: a held replay, or a rendered one left up.
 static bool showing() { return held || rendkept(); }
 

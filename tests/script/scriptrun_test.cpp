@@ -287,7 +287,7 @@ TEST(Batch, ADrawingThatCannotBeReadStopsTheScript)
 TEST(Batch, APassThatFailsStopsTheScript)
 {
     struct { int faces; const char *env; const char *said; } cases[] = {
-        {10000, "FACET_MEMORY=30", "Memory is full"},                   // no room for the scene's triangles
+        {10000, "FACET_MEMORY=30", "with the memory budget of 30 KiB used up"},   // no room for the triangles
         {10000, "FACET_MEMORY=600 FACET_FAILWRITE=", "page file"},      // the page file cannot be written
     };
     for (auto &c : cases) {
