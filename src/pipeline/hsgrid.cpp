@@ -381,7 +381,7 @@ static bool progon;
 
 void hsprogstart(const Set &s, const char *title)
 {
-    progon = s.tris.size() >= size_t(progress_from) && screen && dispon && !batch;
+    progon = s.tris.size() >= size_t(progress_from) && screen && dispstate.dispon && !batch;
     if (progwatch)
         progwatch(title, 0);
     if (progon)

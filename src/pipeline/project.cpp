@@ -17,7 +17,6 @@
 #include "pipeline/projerr.h"
 #include "pipeline/shading.h"
 #include "platform/platfile.h"
-#include "base/binio.h"
 #include "pipeline/hidden.h"
 #include "pipeline/scenefile.h"
 #include "pipeline/stereo.h"
@@ -52,14 +51,9 @@ static void closescene() {
 // Positions the work file at its faces: after the header and tables, or at byte 0 for a
 // file of faces only.
 static void scenefaces_seek() {
-    uint8_t raw[kSceneHeaderSize];
     std::fseek(scenefp, 0, SEEK_SET);
-    SceneHeader h;
-    int ok = std::fread(raw, 1, sizeof raw, scenefp) == sizeof raw;
-    if (ok) {
-        Bincursor c = binstart(raw, sizeof raw);
-        ok = scenegethead(c, &h) && std::strncmp(h.signature, scenesig, sizeof h.signature) == 0;
-    }
+    SceneHeader h{};
+    int ok = sceneheadread(scenefp, &h);
     std::fseek(scenefp, ok ? long(h.faceoffset) : 0L, SEEK_SET);
 }
 
@@ -88,12 +82,12 @@ static int16_t readfaces(int16_t mode) {
     for (;;) {
         if (tricount() % 16 == 0 && passbrk()) return 0;
         int justopened = 0;
-        if (wire && !pass.pagefp && (!memok() || mempercent > 89)) {
+        if (wire && !pass.pagefp && (!memok() || memstate.mempercent > 89)) {
             if (!openpagefile()) return 0;
             justopened = 1;
         }
         if (!justopened && !memok()) {
-            notemsg("Memory is full: the scene is too large to render.");
+            pager_nomemory();
             return 0;
         }
         int16_t status;
@@ -197,7 +191,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
 static int16_t wireframe() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
-                  perspective_on ? "perspective" : "parallel");
+                  viewing.perspective_on ? "perspective" : "parallel");
     noteprompt(text);
     pass.vxmin = pass.vymin = pass.vzmin = farvalue;
     pass.vxmax = pass.vymax = pass.vzmax = -farvalue;
@@ -496,7 +490,7 @@ static int16_t render(int16_t mode) {
     noteunprompt();
     if (stopped()) return 0;
     stereokeep();
-    const HsInput in = {perspective_on, cop_view[2],
+    const HsInput in = {viewing.perspective_on, viewing.cop_view[2],
                         std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / hsdivisor, shift};
     if (mode == mode_full && passview->option_flag) {
         depthorder();

@@ -14,6 +14,7 @@
 #include "shell/usage.h"
 #include "shell/globals.h"
 #include "drivers/present.h"
+#include "base/notify.h"
 #include "base/switcher.h"
 #include <cerrno>
 #include <cstdio>
@@ -100,6 +101,7 @@ static void openscript(const char *name)
     FILE *fp = platopenread(full.c_str(), "r", &why);
     if (fp == nullptr)
         fail(noscriptmsg, full.c_str(), why.c_str());
+    promptstoerr = scripttostdout(fp);       // its pictures' bytes alone reach the standard output
     scriptsetfile(fp);
     runscript = 1;
 }
@@ -107,7 +109,7 @@ static void openscript(const char *name)
 static void takefile(const char *arg, int16_t *nofile)
 {
     // The file picker's name field starts with the name when it has room for it.
-    if (std::strlen(arg) < sizeof dirname) dirsetname(arg);
+    if (std::strlen(arg) < sizeof dirstate.dirname) dirsetname(arg);
     std::string full = drwpath(arg);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);

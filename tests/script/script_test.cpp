@@ -113,17 +113,42 @@ TEST(Numbers, RealsAndVectorsAreChecked)
 TEST(Mandargs, NameThenUpToSevenNumbers)
 {
     char name[SCRIPTLINE + 1];
-    mandparams.re_min = -2;
-    mandparams.re_max = 1;
-    mandparams.im_min = -1.5;
+    mandstate.mandparams.re_min = -2;
+    mandstate.mandparams.re_max = 1;
+    mandstate.mandparams.im_min = -1.5;
     EXPECT_EQ(mandargs(", -1 0.5", name, sizeof name), 1);
     EXPECT_STREQ(name, "");
-    EXPECT_EQ(mandparams.re_min, -1.0);
-    EXPECT_EQ(mandparams.re_max, 0.5);
-    EXPECT_EQ(mandparams.im_min, -1.5);       // not given: kept
+    EXPECT_EQ(mandstate.mandparams.re_min, -1.0);
+    EXPECT_EQ(mandstate.mandparams.re_max, 0.5);
+    EXPECT_EQ(mandstate.mandparams.im_min, -1.5);       // not given: kept
     EXPECT_EQ(mandargs("pic", name, sizeof name), 1);
     EXPECT_STREQ(name, "pic");
-    EXPECT_EQ(mandparams.re_min, -1.0);       // no comma: nothing changes
+    EXPECT_EQ(mandstate.mandparams.re_min, -1.0);       // no comma: nothing changes
     EXPECT_EQ(mandargs("pic, 1 2 3 4 5 6 7 8", name, sizeof name), 0);
-    EXPECT_EQ(mandparams.re_min, -1.0);
+    EXPECT_EQ(mandstate.mandparams.re_min, -1.0);
+}
+
+// A script whose picture or file goes to "-" (the standard output) is known before it runs, and
+// reading it leaves the file where it was.
+TEST(Scripttostdout, APictureOrFileNamedDashIsFound)
+{
+    struct Case { const char *text; int16_t want; } cases[] = {
+        {"hardcopy on\nfull -\n", 1},
+        {"QUICK -   \n", 1},
+        {"slide -\n", 1},
+        {"dxb -\n", 1},
+        {"mandel -, -2 1 -1.2 1.2\n", 1},
+        {"full -x\nquick town-\n", 0},
+        {"rem full -\nshot -\n", 0},
+        {"full\nquick\n", 0},
+        {"", 0},
+    };
+    for (const Case &c : cases) {
+        FILE *fp = textfile(std::string("open town\n") + c.text);
+        char buf[SCRIPTLINE + 1];
+        ASSERT_EQ(getnline(fp, buf, SCRIPTLINE), 9);
+        EXPECT_EQ(scripttostdout(fp), c.want) << c.text;
+        EXPECT_EQ(std::ftell(fp), 10) << c.text;
+        std::fclose(fp);
+    }
 }
