@@ -54,7 +54,7 @@ PicJob picjobnow(int16_t mode, const char *out)
         j.lines = rhardlines;
     }
     j.look = rhardlook;
-    j.crease = edgecrease;
+    j.crease = pass.edgecrease;
     j.out = out ? out : "";
     j.format = picformat(j.out);
     return j;
@@ -111,7 +111,7 @@ static int16_t usehard(const PicJob &job)
     }
     rhardlines = job.mode == mode_wire ? int16_t(RHARD_FILLED) : job.lines;
     rhardlook = job.look;
-    edgecrease = job.crease;
+    pass.edgecrease = job.crease;
     return 1;
 }
 

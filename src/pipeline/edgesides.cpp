@@ -15,7 +15,6 @@
 
 namespace facet {
 
-double edgecrease = EDGECREASE_DEFAULT;
 
 namespace {
 
@@ -82,7 +81,7 @@ void edgesides() {
     std::sort(sides.begin(), sides.end(), [](const Side &a, const Side &b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi != b.hi ? a.hi < b.hi : a.tri < b.tri;
     });
-    const double cosmax = std::cos(std::clamp(edgecrease, 0.0, 180.0) * M_PI / 180);
+    const double cosmax = std::cos(std::clamp(pass.edgecrease, 0.0, 180.0) * M_PI / 180);
     std::vector<std::pair<int32_t, uint8_t>> off;   // sides that are no edge
     std::vector<size_t> single;                     // sides of no exact match
     for (size_t i = 0; i < sides.size();) {

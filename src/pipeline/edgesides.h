@@ -5,12 +5,12 @@
 // neighbour is an outline. The rest (pieces of one face, flat neighbours of one colour) are
 // inner sides and lose their edge flag.
 #pragma once
+#include "pipeline/project.h"
 
 namespace facet {
 
-// Degrees off flat beyond which the side two faces share is a crease (owned here).
-extern double edgecrease;
-constexpr double EDGECREASE_DEFAULT = 40;
+// Degrees off flat beyond which the side two faces share is a crease: pass.edgecrease
+// (pipeline/project.h, EDGECREASE_DEFAULT at the start).
 
 // Runs over the store after projection (view-space copies and normals set).
 void edgesides();

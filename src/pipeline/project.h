@@ -34,6 +34,7 @@ constexpr double boxscale = 32000.0;
 // from pass to pass. One record, owned by the pass: the pipeline's state in one place.
 struct Page;
 struct ColourSlot;
+constexpr double EDGECREASE_DEFAULT = 40;
 struct PassRecord {
     int16_t passmode = 0;         // mode of the pass being run, for the stages
     int16_t picstale = 1;         // 1 while the picture does not match scene and settings
@@ -59,6 +60,9 @@ struct PassRecord {
     Page *fillpage = nullptr;     // page new items go into; not in lru
     Queue lru;                    // pages in memory, most recently used first
     int16_t chopping = 0;         // 1 after page_chop: new items reuse the chopped ones first
+    // Line drawings: degrees off flat beyond which the side two faces share is a crease (the
+    // setting in force, set by the script word and by each picture's job)
+    double edgecrease = EDGECREASE_DEFAULT;
 };
 extern PassRecord pass;           // the pass's record (one pass at a time)
 void picchanged();                // the editors: scene or settings changed (picstale = 1)

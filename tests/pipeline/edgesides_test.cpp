@@ -70,7 +70,7 @@ std::vector<Face> fold(double deg, int32_t face2, int16_t colour2) {
 }
 
 struct EdgeSides : ::testing::Test {
-    double crease = edgecrease;
+    double crease = pass.edgecrease;
     int16_t persp = viewing.perspective_on;
     void SetUp() override {
         std::string dir = testkit::testdir("edgesides");
@@ -82,7 +82,7 @@ struct EdgeSides : ::testing::Test {
     }
     void TearDown() override {
         pager_term();
-        edgecrease = crease;
+        pass.edgecrease = crease;
         viewing.perspective_on = persp;
     }
 };
@@ -108,7 +108,7 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
         SCOPED_TRACE(c.what);
         pass.ntris = 0;
         pager_init();
-        edgecrease = c.crease;
+        pass.edgecrease = c.crease;
         store(c.faces);
         edgesides();
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), c.shared);

@@ -102,7 +102,7 @@ TEST(Event, GreyedItemPickDoesNothing)
     // Quit greyed: its pick posts no command and leaves the menu open, so the first Esc after
     // it closes the menu and the second comes back as a key.
     startwith("click 20 8\nclick 20 136\nkey Esc\nkey Esc\n");
-    menable(&filem, MI_QUIT, 0);
+    menable(&shellmenus.filem, MI_QUIT, 0);
     Event ev = {};
     ev.mask = 0x5A;
     event(&ev);
@@ -118,9 +118,9 @@ TEST(Event, GreyedItemPickDoesNothing)
 TEST(Event, GreyedItemKeyDoesNothing)
 {
     struct Case { const char *what, *input; Menu *menu; int16_t code; int16_t greyed; } cases[] = {
-        {"F10 on Quit greyed", "key F10\nkey Esc\n", &filem, MI_QUIT, 1},
-        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &rendm_menu, MI_PLAN, 1},
-        {"F10 on Quit offered", "key F10\nkey Esc\n", &filem, MI_QUIT, 0},
+        {"F10 on Quit greyed", "key F10\nkey Esc\n", &shellmenus.filem, MI_QUIT, 1},
+        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &shellmenus.rendm_menu, MI_PLAN, 1},
+        {"F10 on Quit offered", "key F10\nkey Esc\n", &shellmenus.filem, MI_QUIT, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,7 +145,7 @@ TEST(Event, KeyboardSkipsGreyedItems)
 {
     startwith("key F9\nkey Down\nkey Down\nkey Enter\n");
     for (int16_t code : {MI_OPEN, MI_SCRIPT, MI_INFO, MI_MANDEL})
-        menable(&filem, code, 0);
+        menable(&shellmenus.filem, code, 0);
     Event ev = {};
     ev.mask = 0x5A;
     event(&ev);
