@@ -12,6 +12,7 @@ packages=(
   xvfb xauth xdotool imagemagick
   librsvg2-bin poppler-utils
   parallel
+  libosmesa6-dev libgl2ps-dev
 )
 # `deps.sh fuzz`: also clang with its libFuzzer, for the fuzz targets' engine build.
 [ "${1:-}" = fuzz ] && packages+=(clang libclang-rt-14-dev)

@@ -177,7 +177,8 @@ void hsdropdoubles(Set &s)
     std::vector<char> gone(s.tris.size(), 0);
     size_t dropped = 0;
     struct Look {
-        int16_t colcode, colour;
+        int32_t colcode;
+        int16_t colour;
         float shade;
     };
     auto look = [&s](int32_t i, Look &l) {
