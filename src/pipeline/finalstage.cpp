@@ -123,6 +123,7 @@ static bool cuttable(const Set &s, const Tri &a, const Tri &b)
 static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
+    s.held = w.found.size * sizeof(Edge);
     int r = hsrelation(s, s.tris[x], s.tris[y]);
     if (r == 2 && !cuttable(s, s.tris[x], s.tris[y]))
         r = hsnearer(s, s.tris[x], s.tris[y]);
@@ -756,7 +757,7 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
 HsCounts finalstage(const HsInput &in)
 {
     Set s;
-    if (!hsload(s, in))
+    if (!hsload(s, in) || !hsroom(s))
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(s);
@@ -769,6 +770,7 @@ HsCounts finalstage(const HsInput &in)
     w.since.assign(s.tris.size(), 0);
     bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);
     g = {};
+    s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     std::vector<Edge> edges;
@@ -781,6 +783,8 @@ HsCounts finalstage(const HsInput &in)
             for (const Edge &e : b)
                 count += fresh(e, k++);
         edges.reserve(count);
+        s.held = (w.found.size + count) * sizeof(Edge);
+        ok = hsroom(s);
         k = 0;
         for (std::vector<Edge> &b : w.found.blocks) {
             for (const Edge &e : b)
@@ -815,6 +819,8 @@ HsCounts finalstage(const HsInput &in)
                 within[partof[e.from]].push_back(e);
         std::erase_if(edges, inside);
         size_t outer = edges.size();
+        s.held = edges.capacity() * sizeof(Edge) + (edges.capacity() - outer) * sizeof(Edge) + s.tris.size() * 64;
+        ok = ok && hsroom(s);
         Marks mk;
         for (size_t p = 0; p < parts.size() && ok; p++) {
             ok = breakpart(s, parts[p], within[p], origin, mk);
@@ -830,8 +836,11 @@ HsCounts finalstage(const HsInput &in)
             size_t more = 0;
             for (size_t k = 0; k < outer; k++)
                 more += (family[edges[k].from].size() + 1) * (family[edges[k].to].size() + 1) - 1;
-            edges.reserve(edges.size() + more);
-            for (size_t k = 0; k < outer; k++) {
+            s.held = (2 * edges.size() + more) * sizeof(Edge);
+            ok = hsroom(s);
+            if (ok)
+                edges.reserve(edges.size() + more);
+            for (size_t k = 0; k < outer && ok; k++) {
                 const Edge e = edges[k];
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)

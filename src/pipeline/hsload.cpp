@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "geometry/trans3d.h"
 #include "pipeline/trinormal.h"
@@ -14,6 +15,8 @@
 #include "pipeline/project.h"
 #include "drivers/keyboard.h"
 #include "base/flags.h"
+#include "base/notify.h"
+#include "base/switcher.h"
 
 namespace facet::hs {
 
@@ -287,6 +290,23 @@ void hsstore(const Set &s, const std::vector<int32_t> &order)
 HsCounts hscounts(const Set &s)
 {
     return {s.tested, s.cut};
+}
+
+bool hsroom(const Set &s)
+{
+    int64_t need = int64_t(s.tris.capacity() * sizeof(Tri) + s.held + s.gridheld);
+    if (memused + need <= membudget())
+        return true;
+    if (!ioerror) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "The full render needs %lld KiB more than the memory budget (FACET_MEMORY, %lld KiB) "
+                      "leaves: no picture.",
+                      (long long)((memused + need - membudget()) / 1024 + 1), (long long)(membudget() / 1024));
+        notemsg(text);
+    }
+    ioerror = 1;
+    return false;
 }
 
 bool hsbreak()
