@@ -65,4 +65,16 @@ std::string grouped(long long n)
     return n < 0 ? "-" + out : out;
 }
 
+long long wholesetting(const char *s, long long max)
+{
+    long long n = 0;
+    if (!*s) return -1;
+    for (; *s; s++) {
+        if (*s < '0' || *s > '9') return -1;
+        n = n * 10 + (*s - '0');
+        if (n > max) return -1;
+    }
+    return n >= 1 ? n : -1;
+}
+
 }

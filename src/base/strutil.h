@@ -18,5 +18,8 @@ bool hasext(std::string_view path, std::string_view ext);
 std::string withext(std::string_view path, std::string_view ext);
 // A count with its thousands grouped: 1,234,567.
 std::string grouped(long long n);
+// A setting's whole number: s of digits only, from 1 to max; -1 for anything else (signs,
+// blanks, exponents, too many digits, nothing).
+long long wholesetting(const char *s, long long max);
 
 }

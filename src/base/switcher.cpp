@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include "base/notify.h"
+#include "base/strutil.h"
 
 namespace facet {
 
@@ -69,28 +70,15 @@ BlockHead *headof(void *p) { return static_cast<BlockHead *>(p) - 1; }
 
 }
 
-// FACET_MEMORY: a whole number of KiB, at most what the 32-bit accounts hold. -1 when the
-// text is anything else (signs, blanks, exponents, too many digits).
+// FACET_MEMORY: a whole number of KiB, at most what the 32-bit accounts hold.
 static constexpr long long maxbudgetkib = INT32_MAX / 1024;
-
-static long long budgetkib(const char *s)
-{
-    long long kib = 0;
-    if (!*s) return -1;
-    for (; *s; s++) {
-        if (*s < '0' || *s > '9') return -1;
-        kib = kib * 10 + (*s - '0');
-        if (kib > maxbudgetkib) return -1;
-    }
-    return kib >= 1 ? kib : -1;
-}
 
 int64_t membudget()
 {
     if (budget == 0) {
         budget = defaultbudget;
         if (const char *s = std::getenv("FACET_MEMORY")) {
-            long long kib = budgetkib(s);
+            long long kib = wholesetting(s, maxbudgetkib);
             if (kib < 0) {
                 std::fprintf(stderr, "facet: FACET_MEMORY is the memory budget in KiB, a whole number "
                                      "from 1 to %lld; '%s' is not one\n", maxbudgetkib, s);

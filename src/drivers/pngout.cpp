@@ -1,61 +1,124 @@
-// pngout.cpp -- PNG files through libpng, written beside their place (platfile) through platwrite.
+// pngout.cpp -- PNG files: written with zlib in strips compressed side by side, beside their place
+// (platfile) through platwrite; read back with libpng.
 #include "drivers/pngout.h"
+
+#include <png.h>
+#include <zlib.h>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <png.h>
+#include <cstdlib>
 #include <vector>
+
 #include "platform/platfile.h"
 #include "platform/platio.h"
+#include "platform/threads.h"
 
 namespace facet {
 
 namespace {
 
-struct Sink {
-    FILE *fp;
-    bool failed;
-    int (*stop)();   // asked every 64 rows; nonzero ends the writing (may be null)
-    bool stopped;    // it did
+constexpr int STRIP = 64;          // rows a deflate stream of its own holds
+constexpr int LEVEL = 3;           // deflate level: fast, a little larger than the best
+
+// The filter bytes and filtered rows y0 .. y1 - 1 (Paeth filter: each byte less the one its
+// left, upper and upper-left neighbours predict), compressed as a raw deflate stream that ends
+// on a byte boundary (a full flush) or, for the last strip, with the final block.
+struct Strip {
+    std::vector<uint8_t> z;        // the compressed bytes
+    uLong adler = 1;               // adler32 of the filtered bytes
+    bool ok = false;
 };
 
-void sinkwrite(png_structp png, png_bytep data, png_size_t n)
+uint8_t paeth(int a, int b, int c)
 {
-    Sink *s = static_cast<Sink *>(png_get_io_ptr(png));
-    if (!s->failed && platwrite(s->fp, data, n) != n) s->failed = true;
+    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
-void sinkflush(png_structp) {}
-
-// Writes the rows; false on any failure. Kept apart so that setjmp sees no C++ objects to unwind.
-bool pngrows(Sink *sink, int width, int height, png_bytep *rows)
+void compressstrip(Strip &s, const uint8_t *rgb, int width, int y0, int y1, bool last)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, sink, sinkwrite, sinkflush);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 3);
-    png_write_info(png, info);
-    for (int y = 0; y < height; y++) {
-        if (y % 64 == 0 && sink->stop && sink->stop()) {
-            sink->stopped = true;
-            png_destroy_write_struct(&png, &info);
-            return false;
+    const std::size_t stride = std::size_t(width) * 3;
+    std::vector<uint8_t> raw(std::size_t(y1 - y0) * (stride + 1));
+    uint8_t *o = raw.data();
+    for (int y = y0; y < y1; y++) {
+        const uint8_t *row = rgb + std::size_t(y) * stride, *up = y > 0 ? row - stride : nullptr;
+        *o++ = 4;
+        for (std::size_t i = 0; i < stride; i++) {
+            int a = i >= 3 ? row[i - 3] : 0, b = up ? up[i] : 0, c = up && i >= 3 ? up[i - 3] : 0;
+            *o++ = uint8_t(row[i] - paeth(a, b, c));
         }
-        png_write_row(png, rows[y]);
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return !sink->failed;
+    s.adler = adler32(1, raw.data(), uInt(raw.size()));
+    z_stream zs{};
+    if (deflateInit2(&zs, LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+    s.z.resize(deflateBound(&zs, uLong(raw.size())) + 16);
+    zs.next_in = raw.data();
+    zs.avail_in = uInt(raw.size());
+    zs.next_out = s.z.data();
+    zs.avail_out = uInt(s.z.size());
+    int r = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
+    s.ok = last ? r == Z_STREAM_END : r == Z_OK && zs.avail_in == 0;
+    s.z.resize(zs.total_out);
+    deflateEnd(&zs);
+}
+
+void put32(std::vector<uint8_t> &b, uint32_t v)
+{
+    for (int k = 24; k >= 0; k -= 8) b.push_back(uint8_t(v >> k));
+}
+
+// A chunk: length, type, data, CRC of type and data.
+void chunk(std::vector<uint8_t> &b, const char type[4], const std::vector<uint8_t> &data)
+{
+    put32(b, uint32_t(data.size()));
+    std::size_t at = b.size();
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    put32(b, uint32_t(crc32(0, &b[at], uInt(b.size() - at))));
+}
+
+// The file's pieces, each written by a write of its own: the signature and header, one data
+// chunk a strip, the end. The strips are compressed side by side and joined into one zlib
+// stream (its header in the first data chunk, the deflate streams in order, the adler32 of
+// them all in the last). The strips do not depend on the number of threads, nor do the bytes.
+// stop, when given, is asked before each strip, on any thread; *stopped: it said stop.
+bool pngpieces(std::vector<std::vector<uint8_t>> &pieces, int width, int height, const uint8_t *rgb,
+               int (*stop)(), bool *stopped)
+{
+    std::vector<Strip> strips(std::size_t((height + STRIP - 1) / STRIP));
+    std::atomic<bool> halt{false};
+    platparallel(strips.size(), [&](std::size_t k, int) {
+        if (halt || (stop && stop())) {
+            halt = true;
+            return;
+        }
+        int y0 = int(k) * STRIP;
+        compressstrip(strips[k], rgb, width, y0, std::min(height, y0 + STRIP), k + 1 == strips.size());
+    });
+    *stopped = halt;
+    std::vector<uint8_t> head;
+    put32(head, uint32_t(width));
+    put32(head, uint32_t(height));
+    head.insert(head.end(), {8, 2, 0, 0, 0});         // 8 bits, RGB, deflate, filters, no interlace
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    pieces.assign(1, std::vector<uint8_t>(signature, signature + 8));
+    chunk(pieces[0], "IHDR", head);
+    uLong adler = 1;
+    const uLong rowbytes = uLong(width) * 3 + 1;
+    for (std::size_t k = 0; k < strips.size(); k++) {
+        Strip &s = strips[k];
+        if (!s.ok) return false;
+        if (k == 0) s.z.insert(s.z.begin(), {0x78, 0x5e});   // deflate, 32 KiB window, a fast level
+        adler = adler32_combine(adler, s.adler, z_off_t(uLong(std::min(STRIP, height - int(k) * STRIP)) * rowbytes));
+        if (k + 1 == strips.size()) put32(s.z, uint32_t(adler));
+        pieces.emplace_back();
+        chunk(pieces.back(), "IDAT", s.z);
+    }
+    pieces.emplace_back();
+    chunk(pieces.back(), "IEND", {});
+    return true;
 }
 
 }
@@ -65,21 +128,19 @@ int pngwrite(const char *path, int width, int height, const uint8_t *rgb, PlatOu
     if (width <= 0 || height <= 0) return 0;
     PlatOut own;
     PlatOut &out = res ? *res : own;
-    bool ok = platoutopen(out, path);
-    if (ok) {
-        std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-        for (int y = 0; y < height; y++)
-            rows[std::size_t(y)] = const_cast<png_bytep>(rgb + std::size_t(y) * std::size_t(width) * 3);
-        Sink sink{out.fp, false, stop, false};
-        if (pngrows(&sink, width, height, rows.data())) {
-            ok = platcommit(out);
-        } else {
-            if (sink.stopped) out.err = EINTR;   // stopped: no file, and why
-            platabandon(out);
-            ok = false;
-        }
+    std::vector<std::vector<uint8_t>> pieces;
+    bool stopped = false;
+    if (!pngpieces(pieces, width, height, rgb, stop, &stopped)) {
+        if (stopped) out.err = EINTR;   // stopped: no file, and why
+        return 0;
     }
-    return ok ? 1 : 0;
+    if (!platoutopen(out, path)) return 0;
+    for (const std::vector<uint8_t> &p : pieces)
+        if (platwrite(out.fp, p.data(), p.size()) != p.size()) {
+            platabandon(out);
+            return 0;
+        }
+    return platcommit(out) ? 1 : 0;
 }
 
 int pngwrite32(const char *path, int width, int height, const uint32_t *rgb, PlatOut *res)

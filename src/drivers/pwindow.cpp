@@ -1,8 +1,9 @@
-// pwindow.cpp -- the window presenter (SDL2): shows the framebuffer scaled to the window with
-// its aspect kept (no smaller than where the text stays readable) and turns keys and buttons
-// into the machine's key coding and pointer events.
+// pwindow.cpp -- the window presenter (SDL2): shows the framebuffer scaled to fill the window
+// with its aspect kept and crisp pixels (no smaller than where the text stays readable) and
+// turns keys and buttons into the machine's key coding and pointer events.
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 #include "drivers/fb.h"
@@ -81,17 +82,33 @@ void keepmin()
     if (w < mw || h < mh) SDL_SetWindowSize(window, std::max(w, mw), std::max(h, mh));
 }
 
-// The picture keeps its aspect in any window: the logical size letterboxes it.
-// Whole-number scaling keeps the pixels crisp; a window smaller than the screen would show
-// nothing that way (a scale of 0), so it gets the screen shrunk to fit, smoothed.
+// The screen fills the window with its aspect kept (the logical size letterboxes it), at any
+// scale. A whole-number scale shows each pixel as a square block. Between whole numbers, the
+// screen is first blown up by the next whole number with square blocks and then smoothed down
+// to the window, so that only the edges of the blocks blend and the text stays crisp; below
+// scale 1 it is smoothed down as it is.
+SDL_Texture *blocks = nullptr;   // the screen at `blockscale` times its size, or null
+int blockscale = 0;
+
 void fitscale()
 {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer, &w, &h);
-    bool whole = w >= fb.width && h >= fb.height;
-    SDL_RenderSetIntegerScale(renderer, whole ? SDL_TRUE : SDL_FALSE);
-    SDL_SetTextureScaleMode(texture, whole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);     // the viewport follows the mode
+    SDL_RenderSetIntegerScale(renderer, SDL_FALSE);
+    SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);
+    double s = std::min(double(w) / fb.width, double(h) / fb.height);
+    int k = int(std::ceil(s));
+    bool whole = s == std::floor(s) && s >= 1;
+    SDL_SetTextureScaleMode(texture, whole || k > 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    if (whole || k <= 1) k = 0;
+    if (k == blockscale) return;
+    if (blocks) SDL_DestroyTexture(blocks);
+    blocks = k ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fb.width * k,
+                                   fb.height * k)
+               : nullptr;
+    if (blocks) SDL_SetTextureScaleMode(blocks, SDL_ScaleModeLinear);
+    else if (k) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);   // no target textures: smoothed
+    blockscale = blocks ? k : 0;
 }
 
 void handle(const SDL_Event &ev)
@@ -144,9 +161,14 @@ void render()
 {
     fbcompose(frame);
     SDL_UpdateTexture(texture, nullptr, frame.data(), fb.width * int(sizeof(uint32_t)));
+    if (blocks) {
+        SDL_SetRenderTarget(renderer, blocks);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderCopy(renderer, blocks ? blocks : texture, nullptr, nullptr);
 }
 
 }
@@ -177,8 +199,6 @@ int winstart()
     }
     if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer) {
-        SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);
-        SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width,
                                     fb.height);
     }
@@ -197,10 +217,12 @@ int winstart()
 
 void winstop()
 {
+    if (blocks) SDL_DestroyTexture(blocks);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
+    blocks = texture = nullptr;
+    blockscale = 0;
     renderer = nullptr;
     window = nullptr;
     // SDL itself stays up: quitting it unloads the X libraries, whose leftovers then cannot be told

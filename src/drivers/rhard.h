@@ -1,6 +1,7 @@
 // rhard.h -- the hard-copy render device: a direct-colour device that writes each picture to
 // its own file, PNG (antialiased), SVG or PDF as the name's extension says. RENDER talks to it only
-// through request blocks; rendsetup hands rhardentry to rendinit with a null parameter.
+// through request blocks; rendsetup hands rhardentry to rendinit with the start-up size (null:
+// its own), and picmake starts it again for a job of another size.
 #pragma once
 #include <cstdint>
 

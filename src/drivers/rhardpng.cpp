@@ -1,5 +1,6 @@
 // rhardpng.cpp -- the hard-copy device's PNG writer: the shapes rasterised in bands of rows at
-// SS x SS samples a pixel and averaged down, so edges are antialiased.
+// SS x SS samples a pixel and averaged down, so edges are antialiased; the bands are made side
+// by side on the threads of platthreads.
 #include "drivers/rhard_int.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "drivers/pngout.h"
 #include "drivers/rdisplay.h"
 #include "platform/breaks.h"
+#include "platform/threads.h"
 
 namespace facet {
 
@@ -126,21 +128,24 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
         for (int k = first; k <= last; k++) items[fill[size_t(k)]++] = uint32_t(i);
     }
 
+    // The bands side by side, each thread in samples of its own, each band into its own rows.
     std::vector<uint8_t> image(size_t(rhardpic.xres) * rhardpic.yres * 3);
-    Band b;
-    b.width = rhardpic.xres * SS;
-    b.px.resize(size_t(b.width) * BAND * SS);
-    for (int k = 0; k < nbands; k++) {
-        if (platstopped()) {
-            out.err = EINTR;   // a break or a stop signal: no file
-            return 0;
-        }
-        int row = k * BAND, nrows = std::min(BAND, rhardpic.yres - row);
+    std::vector<Band> scratch(static_cast<size_t>(platworkers(size_t(nbands))));
+    platparallel(size_t(nbands), [&](size_t k, int worker) {
+        if (platstopped()) return;   // a break or a stop signal: no file
+        Band &b = scratch[size_t(worker)];
+        b.width = rhardpic.xres * SS;
+        b.px.resize(size_t(b.width) * BAND * SS);
+        int row = int(k) * BAND, nrows = std::min(BAND, rhardpic.yres - row);
         std::fill_n(b.px.begin(), size_t(b.width) * nrows * SS, background);
         b.y0 = row * SS;
         b.y1 = (row + nrows) * SS;
-        for (uint32_t j = start[size_t(k)]; j < start[size_t(k) + 1]; j++) draw(b, items[j]);
+        for (uint32_t j = start[k]; j < start[k + 1]; j++) draw(b, items[j]);
         averageband(b, nrows, &image[size_t(row) * rhardpic.xres * 3]);
+    });
+    if (platstopped()) {
+        out.err = EINTR;
+        return 0;
     }
     return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out, platstopped);
 }

@@ -1,14 +1,20 @@
 // vecpic.cpp -- visible regions and visible edges of a painter's-order picture: the polygons
 // are taken nearest first; each loses what the ones before it cover, then adds itself to the
 // cover. The cover is kept per tile of the picture, clipped to the tile, so a clip sees only
-// the cover around the polygon.
+// the cover around the polygon. Polygons that touch no tile in common go through side by side.
 #include "drivers/vecpic.h"
 
 #include <algorithm>
 #include <clipper.hpp>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <map>
+#include <mutex>
+#include <queue>
 #include <utility>
+
+#include "platform/threads.h"
 
 namespace facet {
 
@@ -201,6 +207,101 @@ void addrings(std::vector<std::vector<VecPt>> &to, Paths &ps) {
     }
 }
 
+// One polygon on its way through the cover, with what it adds to the picture.
+struct Item {
+    Path poly;
+    IntRect pb;
+    int tx0, tx1, ty0, ty1;                   // the tiles of its box
+    int ax0, ax1, ay0, ay1;                   // the tiles of its box with the margin around it
+    Paths vis;                                // its visible pieces
+    VecLines lines;                           // its edges, shown and hidden
+};
+
+// What polygon `it` shows, given the cover of the polygons before it in the tiles around it;
+// then it joins the cover of its own tiles.
+void takeitem(Cover &c, Item &it, const std::vector<uint8_t> &edge, Paths &near, bool wantregions,
+              bool wantlines, bool wanthidden) {
+    const IntRect &pb = it.pb;
+    // What nearer polygons cover around this one, a margin wider than the lines' slack
+    // included: a tile's border must not pass for an outline of the cover near an edge.
+    const IntRect around{pb.left - NEARPAD, pb.top - NEARPAD, pb.right + NEARPAD, pb.bottom + NEARPAD};
+    near.clear();
+    bool hidden = true, seen = true;
+    for (int ty = it.ay0; ty <= it.ay1; ty++)
+        for (int tx = it.ax0; tx <= it.ax1; tx++) {
+            const Tile &t = c.tiles[size_t(ty) * c.nx + tx];
+            hidden = hidden && t.full;
+            for (size_t k = 0; k < t.cover.size(); k++)
+                if (meets(t.boxes[k], around)) near.push_back(t.cover[k]);
+        }
+    if (wantregions && !hidden) {
+        it.vis = near.empty() ? Paths{it.poly} : clip({it.poly}, near, ctDifference);
+        // What nearer polygons hide wholly adds nothing to the cover.
+        seen = !it.vis.empty();
+    }
+    if (wantlines) {
+        Paths edges = faceedges(it.poly, edge);
+        if (hidden) {
+            if (wanthidden) addlines(it.lines.hidden, edges);
+        } else {
+            cutlines(it.lines, edges, near, wanthidden);
+        }
+    }
+    if (!hidden && seen) addcover(c, it.poly, pb, it.tx0, it.tx1, it.ty0, it.ty1);
+}
+
+// Runs takeitem for every item in order, as many at once as touch no tile in common: an item
+// waits until every item before it that touches one of its tiles is done, and holds those
+// tiles meanwhile, so each sees the cover it would see one after another.
+void takeall(Cover &c, std::vector<Item> &items, const std::vector<const VecPoly *> &from,
+             bool wantregions, bool wantlines, bool wanthidden) {
+    std::vector<std::vector<uint32_t>> queue(c.tiles.size());   // the items of each tile, in order
+    auto tilesof = [&](const Item &it, auto fn) {
+        for (int ty = it.ay0; ty <= it.ay1; ty++)
+            for (int tx = it.ax0; tx <= it.ax1; tx++) fn(size_t(ty) * c.nx + tx);
+    };
+    for (uint32_t i = 0; i < items.size(); i++) tilesof(items[i], [&](size_t t) { queue[t].push_back(i); });
+    std::vector<size_t> head(c.tiles.size(), 0);
+    std::vector<uint32_t> waits(items.size(), 0);   // tiles where an item before it is still to come
+    std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<uint32_t>> ready;
+    for (uint32_t i = 0; i < items.size(); i++) {
+        tilesof(items[i], [&](size_t t) { waits[i] += queue[t].front() != i; });
+        if (!waits[i]) ready.push(i);
+    }
+    // The longest chain of items that wait for each other bounds how many can run at once;
+    // where that is under two, one thread goes fastest.
+    std::vector<uint32_t> chain(c.tiles.size(), 0);
+    uint32_t longest = 1;
+    for (const Item &it : items) {
+        uint32_t l = 0;
+        tilesof(it, [&](size_t t) { l = std::max(l, chain[t] + 1); });
+        tilesof(it, [&](size_t t) { chain[t] = l; });
+        longest = std::max(longest, l);
+    }
+    std::mutex lock;
+    std::condition_variable woken;
+    size_t left = items.size();
+    std::vector<Paths> nears(items.size() / longest < 2 ? 1 : static_cast<size_t>(platworkers(items.size())));
+    platparallel(nears.size(), [&](size_t, int worker) {
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            woken.wait(hold, [&] { return !ready.empty() || left == 0; });
+            if (left == 0) return;
+            uint32_t i = ready.top();
+            ready.pop();
+            if (!ready.empty()) woken.notify_one();   // the rest for another worker
+            hold.unlock();
+            takeitem(c, items[i], from[i]->edge, nears[size_t(worker)], wantregions, wantlines, wanthidden);
+            hold.lock();
+            left--;
+            tilesof(items[i], [&](size_t t) {
+                if (++head[t] < queue[t].size() && --waits[queue[t][head[t]]] == 0) ready.push(queue[t][head[t]]);
+            });
+            if (left == 0) woken.notify_all();
+        }
+    });
+}
+
 }  // namespace
 
 void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregions,
@@ -209,50 +310,36 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
     c.nx = std::max(1, (pic.w * VEC_GRID + TILE - 1) / TILE);
     c.ny = std::max(1, (pic.h * VEC_GRID + TILE - 1) / TILE);
     c.tiles.resize(size_t(c.nx) * c.ny);
-    // The visible pieces of each face and colour; a polygon of no face is a key of its own.
-    std::map<std::pair<int64_t, uint32_t>, Paths> pieces;
-    Paths near;
+    // The polygons nearest first, with their tiles.
+    std::vector<Item> items;
+    std::vector<const VecPoly *> from;
     for (size_t i = polys.size(); i-- > 0;) {
         const VecPoly &vp = polys[i];
-        Path poly;
-        poly.reserve(vp.p.size());
-        for (const VecPt &q : vp.p) poly.push_back({grid(q.x), grid(q.y)});
-        if (poly.size() < 3 || Area(poly) == 0) continue;
-        Paths one{poly};
-        IntRect pb = boxof(poly);
-        int tx0 = tileat(pb.left, c.nx), tx1 = tileat(pb.right, c.nx);
-        int ty0 = tileat(pb.top, c.ny), ty1 = tileat(pb.bottom, c.ny);
-        // What nearer polygons cover around this one, a margin wider than the lines' slack
-        // included: a tile's border must not pass for an outline of the cover near an edge.
-        const IntRect around{pb.left - NEARPAD, pb.top - NEARPAD, pb.right + NEARPAD, pb.bottom + NEARPAD};
-        near.clear();
-        bool hidden = true, seen = true;
-        for (int ty = tileat(around.top, c.ny); ty <= tileat(around.bottom, c.ny); ty++)
-            for (int tx = tileat(around.left, c.nx); tx <= tileat(around.right, c.nx); tx++) {
-                const Tile &t = c.tiles[size_t(ty) * c.nx + tx];
-                hidden = hidden && t.full;
-                for (size_t k = 0; k < t.cover.size(); k++)
-                    if (meets(t.boxes[k], around)) near.push_back(t.cover[k]);
-            }
-        if (wantregions && !hidden) {
-            Paths vis = near.empty() ? one : clip(one, near, ctDifference);
-            // What nearer polygons hide wholly adds nothing to the cover.
-            seen = !vis.empty();
-            if (!vis.empty()) {
-                int64_t key = vp.face >= 0 ? vp.face : -1 - int64_t(i);
-                Paths &to = pieces[{key, vp.rgb}];
-                to.insert(to.end(), vis.begin(), vis.end());
-            }
+        Item it;
+        it.poly.reserve(vp.p.size());
+        for (const VecPt &q : vp.p) it.poly.push_back({grid(q.x), grid(q.y)});
+        if (it.poly.size() < 3 || Area(it.poly) == 0) continue;
+        const IntRect &pb = it.pb = boxof(it.poly);
+        it.tx0 = tileat(pb.left, c.nx), it.tx1 = tileat(pb.right, c.nx);
+        it.ty0 = tileat(pb.top, c.ny), it.ty1 = tileat(pb.bottom, c.ny);
+        it.ax0 = tileat(pb.left - NEARPAD, c.nx), it.ax1 = tileat(pb.right + NEARPAD, c.nx);
+        it.ay0 = tileat(pb.top - NEARPAD, c.ny), it.ay1 = tileat(pb.bottom + NEARPAD, c.ny);
+        items.push_back(std::move(it));
+        from.push_back(&vp);
+    }
+    takeall(c, items, from, wantregions, wantlines, wanthidden);
+    // The visible pieces of each face and colour; a polygon of no face is a key of its own.
+    std::map<std::pair<int64_t, uint32_t>, Paths> pieces;
+    for (size_t k = 0; k < items.size(); k++) {
+        Item &it = items[k];
+        if (!it.vis.empty()) {
+            const VecPoly &vp = *from[k];
+            int64_t key = vp.face >= 0 ? vp.face : -1 - int64_t(&vp - polys.data());
+            Paths &to = pieces[{key, vp.rgb}];
+            to.insert(to.end(), it.vis.begin(), it.vis.end());
         }
-        if (wantlines) {
-            Paths edges = faceedges(poly, vp.edge);
-            if (hidden) {
-                if (wanthidden) addlines(pic.lines.hidden, edges);
-            } else {
-                cutlines(pic.lines, edges, near, wanthidden);
-            }
-        }
-        if (!hidden && seen) addcover(c, poly, pb, tx0, tx1, ty0, ty1);
+        for (auto &l : it.lines.shown) pic.lines.shown.push_back(std::move(l));
+        for (auto &l : it.lines.hidden) pic.lines.hidden.push_back(std::move(l));
     }
     for (auto &[key, ps] : pieces) {
         Paths merged = ps.size() == 1 ? ps : clip(ps, {}, ctUnion);

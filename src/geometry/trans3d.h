@@ -61,6 +61,8 @@ struct ViewParameters {
     double proj_tolerance, proj_factor;    // settings of the projection code and the pass
     int16_t proj_mode_a, proj_mode_b;      // back-face removal on, and which winding is back
     double proj_limit;              // share of the screen a fitted picture fills; 0 shows the film
+
+    bool operator==(const ViewParameters &) const = default;
 };
 
 extern ViewParameters current_view;  // the camera in force; starts as a default camera

@@ -7,7 +7,7 @@ namespace facet {
 
 struct ShotLights;
 
-int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written; modes 1, 4 give 0
+int16_t project(int16_t mode);    // 1 when a render (2, 3) was completed and written, a wire frame drawn
 const ShotLights *shotlights();   // the current shot's lights for the pass; null: no shot
 
 }  // namespace facet

@@ -250,7 +250,7 @@ static int16_t wireframe() {
     if (passargs->afterdraw) passargs->afterdraw();
     verify_film_size();
     picstale = 0;
-    return 0;
+    return 1;
 }
 
 // ---- Render modes --------------------------------------------------------------------------
@@ -368,19 +368,24 @@ static int16_t mapindex(const TriItem *t, int16_t lastentry) {
     return slot->levels[k];
 }
 
+PassScale passscale(const PassFrame &f, const DeviceInfo *d) {
+    double W = f.picx1 - f.picx0, H = f.picy1 - f.picy0;
+    double xres = d->xres, yres = d->yres, aspect = d->aspect;
+    double big = std::fmax(H, W / aspect);
+    double sy = big > 0 ? (yres - 1) / big * f.fill / fitfactor : 1.0;
+    double sx = sy / ((yres / xres) * aspect);
+    double offx = (xres - W * sx) / 2, offy = (yres - H * sy) / 2;
+    // In device units: a device with a finer grid than its pixels keeps subpixel positions.
+    const double grid = devgrid(d);
+    return {sx * grid, sy * grid, offx * grid, offy * grid};
+}
+
 static int16_t output() {
     const PicSink &pic = *passargs->pic;
     int16_t cmap = curdev->cmapsize & 0x7FFF;
     double fill = fitpicture();
-    double W = picxmax - picxmin, H = picymax - picymin;
-    double xres = curdev->xres, yres = curdev->yres, aspect = curdev->aspect;
-    double big = std::fmax(H, W / aspect);
-    double sy = big > 0 ? (yres - 1) / big * fill / fitfactor : 1.0;
-    double sx = sy / ((yres / xres) * aspect);
-    double offx = (xres - W * sx) / 2, offy = (yres - H * sy) / 2;
-    // In device units: a device with a finer grid than its pixels keeps subpixel positions.
-    const double grid = devgrid(curdev);
-    sx *= grid, sy *= grid, offx *= grid, offy *= grid;
+    const PassScale sc = passscale({picxmin, picymin, picxmax, picymax, fill, vxmin, vymin}, curdev);
+    const double sx = sc.sx, sy = sc.sy, offx = sc.offx, offy = sc.offy;
 
     int16_t nlev = 1;
     if (cmap >= 1) {

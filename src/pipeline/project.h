@@ -44,6 +44,10 @@ extern double stereosep;          // separation in degrees
 // The fitted wire-frame picture: its rectangle in view-plane units, the share of the window
 // it fills, and the low corner of the pass extents.
 struct PassFrame { double picx0, picy0, picx1, picy1, fill, vx0, vy0; };
+// Where the fitted picture lands on a device, in its units: x' = (x - picx0) * sx + offx.
+struct DeviceInfo;
+struct PassScale { double sx, sy, offx, offy; };
+PassScale passscale(const PassFrame &f, const DeviceInfo *d);
 // Where wire-frame edges go: begin before the first edge, then line for every edge.
 struct LineSink {
     void (*begin)(const PassFrame &f);
@@ -81,7 +85,8 @@ struct PassArgs {
     const PicSink *pic;           // render modes (a render pass without one draws nothing);
                                   // when set, every pass ends with its abandon
 };
-// The pass over view: 1 when a render (2, 3) was completed and written; modes 1, 4 give 0.
+// The pass over view: 1 when a render (2, 3) was completed and written, or a wire frame (1, 4)
+// drawn whole.
 // It validates view in place; it leaves current_view alone unless view is current_view.
 int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args);
 void projterm();                  // frees faceq, ends the face store, frees colour_slots,

@@ -23,8 +23,25 @@ static void whynot(char *buf, size_t n) {
     const ViewParameters &v = passcamera();
     double dx = vxmax - vxmin, dy = vymax - vymin, dz = vzmax - vzmin;
     // facecount comes from the work file's writer; faceno also covers files of faces only.
+    // With every face clipped away the extents are those of the faces read, in view space,
+    // where the camera's eye stands at cop_view and looks down z.
+    const bool gone = tricount() == 0 && perspective_on;
+    const double cx = (wxmin + wxmax) / 2, cy = (wymin + wymax) / 2, cz = (wzmin + wzmax) / 2;
     if (facecount < 1 && faceno < 1) {
         std::snprintf(buf, n, "The scene has no faces: load a drawing with faces first.");
+    } else if (gone && vzmin >= cop_view[2]) {
+        std::snprintf(buf, n, "The scene is behind the camera: turn the camera round, or aim it "
+                              "at the centre of the scene, (%g, %g, %g).", cx, cy, cz);
+    } else if (gone) {
+        const double *t = v.target;
+        if (t[0] >= wxmin && t[0] <= wxmax && t[1] >= wymin && t[1] <= wymax &&
+            t[2] >= wzmin && t[2] <= wzmax)
+            std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
+                                  "front of the camera: move the camera back or turn it.");
+        else
+            std::snprintf(buf, n, "Nothing lies in front of the camera within its field of view: "
+                                  "aim it at the centre of the scene, (%g, %g, %g), or take a "
+                                  "shorter lens.", cx, cy, cz);
     } else if (dx == 0 || dy == 0 || dz == 0) {
         if (std::fabs(view_distance) <= distance_min)
             std::snprintf(buf, n, "The camera stands on the view plane: move the camera "

@@ -47,10 +47,11 @@ extern const uint8_t rendsig[40];        // identification block opening every r
 
 // Devices
 int16_t rendinit(RendEntry entry, void *param); // start one device (hardcopy set to its kind); always 1
-void rendhardparam(void *param);         // before rendsetup: the hard-copy device's parameter
-                                         // (drivers/rhard.h RhardConfig, kept by the caller)
-void rendsetup();                        // start-up: both devices started, hardok set, display selected
+struct RhardConfig;
+void rendsetup(const RhardConfig *hard); // start-up: both devices started (hard: the hard-copy
+                                         // device's size, null its own), hardok set, display selected
 void rendstarthard(void *param);         // the hard-copy device alone started (hardentry, harddev, hardok)
+const DeviceInfo *rendharddev();         // the hard-copy device's description (null: none)
 void rendsdisp();                        // select the display device (render file off)
 void rendshard();                        // select the hard-copy device (render file on unless ownout)
 

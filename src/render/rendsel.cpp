@@ -81,10 +81,6 @@ int16_t rendinit(RendEntry entry, void *param)
     return 1;
 }
 
-static void *hardparam;   // the hard-copy device's start parameter (null: its defaults)
-
-void rendhardparam(void *param) { hardparam = param; }
-
 void rendstarthard(void *param)
 {
     hardcopy = 1;
@@ -94,17 +90,19 @@ void rendstarthard(void *param)
     hardok = 1;
 }
 
-void rendsetup()
+void rendsetup(const RhardConfig *hard)
 {
     rendconsole = 1;
     rendrestore = 1;
-    rendstarthard(hardparam);
+    rendstarthard(const_cast<RhardConfig *>(hard));
     hardcopy = 0;
     rendinit(rdispentry, nullptr);
     dispentry = curentry;
     dispdev = curdev;
     rendsdisp();
 }
+
+const DeviceInfo *rendharddev() { return harddev; }
 
 void rendsdisp()
 {
@@ -132,7 +130,6 @@ void rendreset()
     for (DeviceInfo *d : infos) memfree(d);
     infos.clear();
     dispentry = hardentry = nullptr;
-    hardparam = nullptr;
     dispdev = harddev = nullptr;
     devselect(nullptr, nullptr);
     hardcopy = hardok = tofile = rendconsole = rendrestore = 0;

@@ -410,6 +410,15 @@ void dirsetname(const char *name)
     lastname(DRAWEXT) = dirname;
 }
 
+void dirsuggest(const char *ext, const char *name)
+{
+    if (ext[0] == '.')
+        ext++;
+    std::string &last = lastname(ext);
+    if (last.empty() && std::strlen(name) < sizeof dirname)   // a cut name would be another file
+        last = name;
+}
+
 int16_t dirfile(char *result, const char *ext, const char *title)
 {
     if (ext[0] == '.')

@@ -36,6 +36,8 @@ extern char dirname[66];           // the name field: the last name of the kind 
 // cancelled or no name was chosen. ext may be given with or without its dot.
 int16_t dirfile(char *result, const char *ext, const char *title);
 void dirsetname(const char *name); // forgets the names picked; name is the drawing's (cut to size)
+void dirsuggest(const char *ext, const char *name);  // the name field's default for files of ext
+                                   // while none was picked (a name too long is not offered)
 
 void sortinsert(FileEntry *entry); // inserts into fileq in order (filenum: count before)
 void stdname();                    // rebuilds dirshow from dirpath

@@ -6,6 +6,8 @@
 #include "scene/shot.h"
 #include "services/forms.h"
 #include "base/strutil.h"
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -30,18 +32,41 @@ static const char *passwords(int16_t mode)
     return mode >= 0 && mode <= 4 ? words[mode] : "none yet";
 }
 
+// x with EXTDIGITS significant digits, in fixed notation ("-13.50", "9.005", "-143.2", "0"),
+// at most 12 decimals; from 10^EXTDIGITS up the whole number.
+constexpr int EXTDIGITS = 4;
+
+std::string statsnum(double x)
+{
+    if (x == 0 || !std::isfinite(x)) return x == 0 ? "0" : "-";
+    int magnitude = int(std::floor(std::log10(std::fabs(x))));
+    int decimals = std::clamp(EXTDIGITS - 1 - magnitude, 0, 12);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+    std::string t = buf;
+    return t.find_first_not_of("-0.") == std::string::npos ? "0" : t;   // no "-0.000"
+}
+
+// "x A to B, y C to D, z E to F" in one number format.
+static std::string extents(double x0, double x1, double y0, double y1, double z0, double z1)
+{
+    return "x " + statsnum(x0) + " to " + statsnum(x1) + ", y " + statsnum(y0) + " to " + statsnum(y1) +
+           ", z " + statsnum(z0) + " to " + statsnum(z1);
+}
+
 void stats()
 {
     static const char format[] =
         "Shot: %s\nOutput: %s\nLast picture: %s, %s triangles\n"
         "Hidden-surface pairs cut: %s, tested: %s\n"
-        "Scene extents: x %g to %g, y %g to %g, z %g to %g\n"
-        "Picture extents: x %g to %g, y %g to %g, z %g to %g";
-    char m[500];
+        "Scene extents: %s\n"
+        "Picture extents: %s";
+    char m[600];
     std::snprintf(m, sizeof m, format, curshot ? curshot->name : "none (default view)",
                   statsoutput(), passwords(passmode), grouped(tricount()).c_str(),
-                  grouped(hscount_b).c_str(), grouped(hscount_a).c_str(), wxmin, wxmax, wymin, wymax, wzmin, wzmax, vxmin, vxmax, vymin,
-                  vymax, vzmin, vzmax);
+                  grouped(hscount_b).c_str(), grouped(hscount_a).c_str(),
+                  extents(wxmin, wxmax, wymin, wymax, wzmin, wzmax).c_str(),
+                  extents(vxmin, vxmax, vymin, vymax, vzmin, vzmax).c_str());
     message(m);
 }
 

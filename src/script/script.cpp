@@ -16,7 +16,7 @@
 #include "mandel/mandlset.h"
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
-#include "outputs/picture.h"
+#include "outputs/picjob.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "outputs/attract.h"
@@ -254,6 +254,8 @@ static int16_t cmdplay(const char *arg)
     char picked[DIRRESULT];
     const char *name = arg;   // the script's name, whole
     if (!*arg) {
+        outbase(picked, sizeof picked);
+        dirsuggest(RENDEXT, picked);   // as the Render menu's replay offers it
         if (!dirfile(picked, RENDEXT, "Replay which render file?")) return 0;
         name = picked;
     }
@@ -373,8 +375,8 @@ static int16_t runcommand(int cmd, const char *arg)
         outsetarg(nullptr);
         return ok;
     }
-    case CMD_QUICK: screennote(); return withname(arg, [] { return project(mode_quick); });
-    case CMD_FULL: screennote(); return withname(arg, [] { return project(mode_full); });
+    case CMD_QUICK: screennote(); return picmake(picjobnow(mode_quick, arg));
+    case CMD_FULL: screennote(); return picmake(picjobnow(mode_full, arg));
     case CMD_QUIT:
         dbempty();
         quitflag = 1;

@@ -1,5 +1,5 @@
-// scriptrend.cpp -- SCRIPTREND: every shot, turntables and their names; each picture is made by
-// the interpreter's own command lines (scriptline), never by calling the pass another way.
+// scriptrend.cpp -- SCRIPTREND: every shot, turntables and their names; each picture is a job
+// record made by picmake, as the quick and full commands make theirs.
 #include "script/scriptrend.h"
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "geometry/trans3d.h"
+#include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "scene/shot.h"
 #include "script/script.h"
@@ -18,8 +19,6 @@
 #include "pipeline/scenefile.h"
 
 namespace facet {
-
-constexpr int TURNMAX = 99999;     // most frames of one turntable
 
 // ---- The scene's shots --------------------------------------------------------------------
 
@@ -85,47 +84,14 @@ std::string srname(const std::string &base, const std::string &shot, int frame, 
     return name;
 }
 
-void srturncam(const double target[3], const double camera[3], int frame, int frames, double out[3])
-{
-    double dx = camera[0] - target[0], dy = camera[1] - target[1];
-    double r = std::hypot(dx, dy);
-    double a = std::atan2(dy, dx) + 2 * M_PI * double(frame - 1) / double(frames > 0 ? frames : 1);
-    out[0] = frame <= 1 ? camera[0] : target[0] + r * std::cos(a);
-    out[1] = frame <= 1 ? camera[1] : target[1] + r * std::sin(a);
-    out[2] = camera[2];
-}
-
 // ---- Pictures -----------------------------------------------------------------------------
 
-// Runs one command line made of a word and an argument.
-static int16_t run(const char *word, const std::string &arg)
+int16_t srjob(const SrPicture &p, int16_t mode, PicJob &job)
 {
-    std::string line = std::string(word) + " " + arg;
-    return scriptline(line.c_str());
-}
-
-// The camera command for a frame around the target of the view as it is now.
-static int16_t turnto(const double target[3], const double camera[3], int frame, int frames)
-{
-    double c[3];
-    srturncam(target, camera, frame, frames, c);
-    char text[128];
-    std::snprintf(text, sizeof text, "%.17g %.17g %.17g", c[0], c[1], c[2]);
-    return run("camera", text);
-}
-
-int16_t srpicture(const SrPicture &p, const char *word)
-{
-    // The shot command refuses a scene without shots; its default view is the one taken then.
-    if (p.shot.empty() && scenecount() == 0) setdefault();
-    else if (!run("shot", p.shot)) return 0;
-    if (p.frame > 0) {
-        double target[3], camera[3];
-        std::memcpy(target, current_view.target, sizeof target);
-        std::memcpy(camera, current_view.camera, sizeof camera);
-        if (!turnto(target, camera, p.frame, p.frames)) return 0;
-    }
-    return run(word, p.out);
+    if (!picjobshot(job, p.shot)) return 0;
+    job = picjobnow(mode, p.out.c_str());
+    if (p.frame > 0) picjobturn(job, p.frame, p.frames);
+    return 1;
 }
 
 // ---- Script words -------------------------------------------------------------------------
@@ -167,8 +133,10 @@ int16_t srevery(const char *arg)
     int made = 0;
     for (const ShotInfo &s : shots) {
         if (!srmatch(pattern.c_str(), s.name.c_str())) continue;
-        SrPicture p{s.name, 0, 0, srname(base, s.name, 0, 0)};
-        if (!srpicture(p, full ? "full" : "quick")) return 0;
+        PicJob job;
+        if (!srjob({s.name, 0, 0, srname(base, s.name, 0, 0)}, full ? mode_full : mode_quick, job) ||
+            !picmake(job))
+            return 0;
         made++;
     }
     if (made == 0) {
@@ -182,9 +150,9 @@ int16_t srturntable(const char *arg)
 {
     char *end = nullptr;
     long n = std::strtol(arg, &end, 10);
-    if (end == arg || n < 1 || n > TURNMAX || (*end && *end != ' ' && *end != '\t')) {
+    if (end == arg || n < 1 || n > PICTURNMAX || (*end && *end != ' ' && *end != '\t')) {
         message((std::string("turntable needs a number of frames from 1 to ") +
-                 std::to_string(TURNMAX) + ": " + arg).c_str());
+                 std::to_string(PICTURNMAX) + ": " + arg).c_str());
         return 0;
     }
     int16_t full;
@@ -192,15 +160,13 @@ int16_t srturntable(const char *arg)
     modeword(end + std::strspn(end, " \t"), &full, &name);
     std::string base = *name ? std::string(name)
                              : srname(drawingbase(), curshot ? curshot->name : "", 0, 0);
-    double target[3], camera[3];
-    std::memcpy(target, current_view.target, sizeof target);
-    std::memcpy(camera, current_view.camera, sizeof camera);
     int16_t ok = 1;
     for (int k = 1; ok && k <= n; k++) {
-        ok = turnto(target, camera, k, int(n));
-        if (ok) ok = run(full ? "full" : "quick", srname(base, "", k, int(n)));
+        std::string out = srname(base, "", k, int(n));
+        PicJob job = picjobnow(full ? mode_full : mode_quick, out.c_str());
+        picjobturn(job, k, int(n));
+        ok = picmake(job);
     }
-    turnto(target, camera, 1, 1);    // the view as it was
     return ok;
 }
 

@@ -1,12 +1,13 @@
 // scriptrend.h -- SCRIPTREND: many pictures from one command. The script words `every` (each
 // shot whose name matches a pattern) and `turntable` (frames around the view's target), and the
-// command line's render loop (shell/cmdrender), build their pictures here, each one from the
-// interpreter's own commands (shot, camera, quick, full), so that a picture made this way is
-// the one those script lines would give.
+// command line's render loop (shell/cmdrender), build their pictures' job records here
+// (outputs/picjob), so that a picture made one way is the one the others give.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "outputs/picjob.h"
 
 namespace facet {
 
@@ -22,7 +23,7 @@ struct SrPicture {
     std::string shot;                 // the shot to take; empty: the default view
     int frame = 0;                    // turntable frame 1..frames; 0: the shot's own camera
     int frames = 0;                   // frames of the turntable
-    std::string out;                  // the output name handed to quick or full
+    std::string out;                  // the output name
 };
 
 // The scene's shots
@@ -33,13 +34,11 @@ int srmatch(const char *pattern, const char *name);  // * and ? wildcards, any c
 // Names and cameras
 std::string srname(const std::string &base, const std::string &shot, int frame, int frames);
                                   // BASE-SHOT, BASE-SHOT-001 (at least 3 digits), BASE-001
-void srturncam(const double target[3], const double camera[3], int frame, int frames,
-               double out[3]);    // camera of a frame: turned about the vertical through the
-                                  // target, distance and height kept; frame 1 is the camera
 
 // Pictures
-int16_t srpicture(const SrPicture &p, const char *word);  // shot, frame camera, then the
-                                  // command word (quick, full, slide) naming p.out; 1 when made
+int16_t srjob(const SrPicture &p, int16_t mode, PicJob &job);  // takes p's shot and fills job
+                                  // with the settings in force, p's frame camera and name; 0
+                                  // after a message
 
 // Script words
 int16_t srevery(const char *arg);      // every [quick|full] [PATTERN [BASE]]: each matching

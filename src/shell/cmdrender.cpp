@@ -18,11 +18,11 @@
 #include "geometry/trans3d.h"
 #include "pipeline/shading.h"
 #include "render/render.h"
-#include "script/script.h"
+#include "outputs/picjob.h"
+#include "pipeline/project.h"
 #include "script/scriptrend.h"
 #include "services/outname.h"
 #include "shell/cmdprog.h"
-#include "shell/cmdwire.h"
 #include "services/getutil.h"
 #include "services/importer.h"
 #include "shell/globals.h"
@@ -31,9 +31,7 @@ namespace facet {
 
 CmdOptions cmdopts;
 
-static RhardConfig hardsize;        // the hard-copy device's size from --size
 constexpr int JOBSMAX = 1024;       // most pictures at once
-constexpr int TURNMAX = 99999;      // most frames of a turntable
 // Set in the environment of the processes --jobs starts: such a child makes one picture and
 // leaves the picture's failure line and the stop summary to its parent (each said once).
 constexpr const char *CHILDENV = "FACET_JOBCHILD";
@@ -72,9 +70,13 @@ static void takesize(const std::string &v)
     cmdopts.xres = int(a);
     cmdopts.yres = int(b);
     cmdopts.sized = 1;
-    hardsize.xres = int16_t(a);
-    hardsize.yres = int16_t(b);
-    rendhardparam(&hardsize);
+}
+
+int16_t cmdhardsize(RhardConfig *c)
+{
+    if (!cmdopts.sized) return 0;
+    *c = {int16_t(cmdopts.xres), int16_t(cmdopts.yres), 0};
+    return 1;
 }
 
 // A share from above 0 to 1 (--fit).
@@ -137,8 +139,8 @@ static void apply(Opt o, const char *name, const std::string &v)
         c.render = 1;
         break;
     case O_SIZE: takesize(v); break;
-    case O_TURN: c.turntable = number(name, v, 1, TURNMAX); c.render = 1; break;
-    case O_FRAME: c.frame = number(name, v, 1, TURNMAX); c.render = 1; break;
+    case O_TURN: c.turntable = number(name, v, 1, PICTURNMAX); c.render = 1; break;
+    case O_FRAME: c.frame = number(name, v, 1, PICTURNMAX); c.render = 1; break;
     case O_LIST: c.list = 1; break;
     case O_QUIET: c.quiet = 1; break;
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
@@ -146,7 +148,7 @@ static void apply(Opt o, const char *name, const std::string &v)
     case O_BACK: c.background = colour(name, v); break;
     case O_LINES:
         if (!v.empty() && v != "hidden") bad(std::string(name) + " takes no value but hidden");
-        rhardlines = v.empty() ? RHARD_LINES : RHARD_HIDDEN;
+        c.lines = v.empty() ? RHARD_LINES : RHARD_HIDDEN;
         c.render = 1;
         break;
     }
@@ -284,12 +286,7 @@ static bool plan(std::vector<SrPicture> &pics)
     const std::string &o = cmdopts.out;
     const char *ext = cmdopts.wire ? ".svg" : ".png";
     if (pics.size() == 1 && !isdir(o)) {
-        std::string e = lowerext(o);
-        pics[0].out = e.empty() ? o + ext : o;
-        if (cmdopts.wire && e != ".svg" && !e.empty()) {
-            std::fprintf(stderr, "facet: --wire writes SVG: name the file with .svg, not %s\n", o.c_str());
-            return false;
-        }
+        pics[0].out = lowerext(o).empty() ? o + ext : o;
         std::string parent = std::filesystem::path(o).parent_path().string();
         return folderok(parent);
     }
@@ -312,11 +309,25 @@ static std::string failline(const SrPicture &p)
     return "facet: failed: " + label(p) + ": " + p.out + " was not written";
 }
 
+bool cmdjob(const SrPicture &p, PicJob &job)
+{
+    int16_t mode = cmdopts.wire ? mode_wire : cmdopts.full ? mode_full : mode_quick;
+    if (!srjob(p, mode, job)) return false;
+    job.device = PICDEV_HARD;
+    job.record = 0;
+    job.xres = int16_t(cmdopts.xres);
+    job.yres = int16_t(cmdopts.yres);
+    job.grid = rhardgridfor(job.xres, job.yres);
+    job.lines = cmdopts.wire ? int16_t(RHARD_FILLED) : cmdopts.lines;
+    if (cmdopts.fit > 0) job.view.proj_limit = cmdopts.fit;
+    return true;
+}
+
 // One picture in this process.
 static bool makeone(const SrPicture &p)
 {
-    if (cmdopts.wire) return cmdwire(p);
-    return srpicture(p, cmdopts.full ? "full" : "quick") != 0;
+    PicJob job;
+    return cmdjob(p, job) && picmake(job);
 }
 
 // The arguments that make picture p alone in another process of this program.
@@ -324,7 +335,7 @@ static std::vector<std::string> childargs(const SrPicture &p)
 {
     std::vector<std::string> a = {argfile, "--render", "--quiet", "--jobs", "1", "-o", p.out};
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
-    if (rhardlines) a.push_back(rhardlines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
+    if (cmdopts.lines) a.push_back(cmdopts.lines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
     char fit[32];
     std::snprintf(fit, sizeof fit, "%.17g", cmdopts.fit);
@@ -438,12 +449,6 @@ int cmdrender(int16_t nofile)
     if (jobs > int(pics.size())) jobs = int(pics.size());
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
     if (cmdopts.background >= 0) current_shading.background = int16_t(cmdopts.background);
-    char fit[64];
-    std::snprintf(fit, sizeof fit, "fit %.17g", cmdopts.fit);
-    if (!scriptline("hardcopy on") || (cmdopts.fit > 0 && !scriptline(fit))) {
-        cpend();
-        return 1;
-    }
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
     if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());
     cpend();

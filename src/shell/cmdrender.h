@@ -1,9 +1,11 @@
 // cmdrender.h -- CMDRENDER: rendering from the command line. The long options (--render,
 // --shot, --quick, --full, --wire, -o, --size, --turntable, --frame, --list-shots, --quiet,
-// --jobs, --fit, --background) are read here beside the one-letter switches; after the drawing is loaded the render
-// loop makes every picture through SCRIPTREND (so each equals what script lines would give),
-// shows its progress on the standard error stream, and runs pictures in parallel processes of
-// this program with --jobs. INITPROG calls cmdlong; CORVEL calls cmdrender.
+// --jobs, --lines, --fit, --background) are read here beside the one-letter switches; after the
+// drawing is loaded the render loop makes each picture's job record (outputs/picjob, through
+// SCRIPTREND, so that each equals what the script words give) and hands it to picmake, shows
+// the progress on the standard error stream, and runs pictures in parallel processes of this
+// program with --jobs. INITPROG calls cmdlong; STARTUP sizes the hard-copy device with
+// cmdhardsize; CORVEL calls cmdrender.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,6 +26,7 @@ struct CmdOptions {
     std::string out;                      // -o: a file for one picture, a directory for many
     int xres = CMDXRES, yres = CMDYRES;   // --size
     int16_t sized = 0;                    // --size was given
+    int16_t lines = 0;                    // --lines: RHARD_LINES, --lines=hidden: RHARD_HIDDEN
     int turntable = 0;                    // --turntable N: frames around each shot (0: none)
     int frame = 0;                        // --frame K: only frame K of the turntable
     int16_t quiet = 0;                    // --quiet: no progress
@@ -38,8 +41,14 @@ extern CmdOptions cmdopts;                // owned here; filled while the comman
 int cmdlong(int argc, char **argv, int *i);  // 1 when argv[*i] was a long option, *i moved past
                                              // its value; a bad one ends the program (exit 1)
 
+struct RhardConfig;
+int16_t cmdhardsize(RhardConfig *c);         // the hard-copy device's size from --size; 0: none given
+
 // After the drawing is loaded (CORVEL)
 int cmdwanted();                             // 1 when the long options take over the run
 int cmdrender(int16_t nofile);               // lists or renders; the exit code (0 all written)
+struct SrPicture;
+struct PicJob;
+bool cmdjob(const SrPicture &p, PicJob &job);  // the job record of one picture of the options
 
 }

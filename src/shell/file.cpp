@@ -20,6 +20,7 @@ int quitconfirm()
 {
     if (batch || curdwg == nullptr || curdwg->name == nullptr)
         return 1;
+    ctxclear();   // the question stands alone on the prompt line, not after the last notice
     sprompt(quitask);
     int16_t key = 0;
     PtrEvent pe = {0, 0, 0};

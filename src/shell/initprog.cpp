@@ -2,6 +2,7 @@
 // the usage text, the drawing objects' operation table and the small string routines.
 #include "shell/initprog.h"
 #include "platform/platfile.h"
+#include "platform/threads.h"
 #include "scene/directry.h"
 #include "scene/id.h"
 #include "scene/drwload.h"
@@ -138,7 +139,8 @@ void initprog(int argc, char **argv, int16_t *nofile)
 {
     *nofile = 1;
     const char *first = nullptr;     // the file argument, once given
-    membudget();    // a bad FACET_MEMORY stops the start here, before anything is made
+    membudget();    // a bad FACET_MEMORY or FACET_THREADS stops the start here, before anything is made
+    platthreads();
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];
         if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {

@@ -88,12 +88,13 @@ void mdline(int16_t i, int16_t lit)
         return;
     }
     int16_t a = (int16_t)((((it.flags & ITEM_OFF) || (m->flags & MENU_OFF)) ? 2 : 0) | (lit ? 1 : 0));
-    disptext(p->left, row, a, w, it.text ? it.text : "");
+    // One blank column on each side keeps the texts and keys off the frame.
+    disptext(p->left, row, a, w, (std::string(1, ' ') + (it.text ? it.text : "")).c_str());
     std::string key = keylabel(m, it.code);
-    if (!key.empty() && (int16_t)key.size() < w)
-        disptext((int16_t)(p->right - (int16_t)key.size() + 1), row, a, (int16_t)key.size(), key.c_str());
+    if (!key.empty() && (int16_t)key.size() < w - 1)
+        disptext((int16_t)(p->right - (int16_t)key.size()), row, a, (int16_t)key.size(), key.c_str());
     if (it.text && (unsigned char)it.text[0] == ITEM_ONMARK)
-        mcheck(p->left, row, a);
+        mcheck((int16_t)(p->left + 1), row, a);
     if (i == 0) {
         int16_t cw = screen->colwidth, ch = screen->rowheight;
         displine((int16_t)(p->left * cw - cw / 2), (int16_t)(p->firstrow * ch),
@@ -128,7 +129,7 @@ static int16_t menuwidth(Menu *m)
     for (int16_t i = 0; i < m->nitems; i++)
         if (!(m->items[i].flags & ITEM_SEP) && m->items[i].text) {
             std::string key = keylabel(m, m->items[i].code);
-            int16_t len = (int16_t)(textlen(m->items[i].text) + (key.empty() ? 0 : 2 + (int16_t)key.size()));
+            int16_t len = (int16_t)(textlen(m->items[i].text) + 2 + (key.empty() ? 0 : 2 + (int16_t)key.size()));
             if (len > w)
                 w = len;
         }

@@ -6,13 +6,14 @@
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
-#include "outputs/picture.h"
+#include "outputs/picjob.h"
 #include "pipeline/project.h"
 #include "outputs/attract.h"
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/directry.h"
 #include "services/getutil.h"
+#include "services/outname.h"
 #include "shell/command.h"
 #include "shell/menu.h"
 #include <cstring>
@@ -71,6 +72,8 @@ void rendm(Menu *menu)
 static void replaycmd()
 {
     char name[DIRRESULT];
+    outbase(name, sizeof name);
+    dirsuggest(RENDEXT, name);   // the name a recording takes by default, until one is picked
     if (!dirfile(name, RENDEXT, replaytitle))
         return;
     sprompt(name);
@@ -88,9 +91,9 @@ int rendmenu(int16_t code)
         return (code == MI_HARD || code == MI_TOFILE) ? 5 : 1;
     switch (code) {
     case MI_PLAN: planview(); return 1;
-    case MI_WIRE: project(mode_wire); return 1;
-    case MI_QUICK: project(mode_quick); return 1;
-    case MI_FULL: project(mode_full); return 1;
+    case MI_WIRE: picmake(picjobnow(mode_wire, nullptr)); return 1;
+    case MI_QUICK: picmake(picjobnow(mode_quick, nullptr)); return 1;
+    case MI_FULL: picmake(picjobnow(mode_full, nullptr)); return 1;
     case MI_REPLAY: replaycmd(); return 1;
     case MI_SHOW: attract::attract(); return 1;
     case MI_HARD:

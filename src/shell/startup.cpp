@@ -3,9 +3,11 @@
 // With /R the hard-copy device is selected from the start, so pictures go to image files.
 #include "shell/startup.h"
 #include "drivers/console.h"
+#include "drivers/rhard.h"
 #include "drivers/present.h"
 #include "render/render.h"
 #include "services/drawdb.h"
+#include "shell/cmdrender.h"
 #include "shell/command.h"
 #include "shell/corvel.h"
 #include "drivers/display.h"
@@ -65,7 +67,8 @@ void startup()
     if (!drvstart(0, 0, 0))
         kaboom("facet: the display could not be started");
     inputend = inputdone;
-    rendsetup();
+    RhardConfig hard;
+    rendsetup(cmdhardsize(&hard) ? &hard : nullptr);
     if (rswitch && hardok)
         rendshard();
     if (!dbinit())

@@ -39,7 +39,7 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--shot NAME", "the shot to render (repeatable; * and ? match names); --shot all "
                              "or none: every shot, or the default view when the drawing has none"},
     {USE_OPT, "--full, --quick", "exact (the default) or quick shaded pictures"},
-    {USE_OPT, "--wire", "the wire frame as a line picture (SVG)"},
+    {USE_OPT, "--wire", "the wire frame as lines (SVG; PNG or PDF when -o names one)"},
     {USE_OPT, "--lines[=hidden]", "the visible edges of the faces as lines (hidden ones dashed)"},
     {USE_OPT, "-o PATH", "a file for one picture (.png, .svg or .pdf), or a directory for many "
                          "(named DRAWING-SHOT.png), made when missing; default: the current "

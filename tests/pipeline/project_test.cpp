@@ -481,7 +481,7 @@ TEST_F(Pass, VisibilityMessages) {
         {"empty scene", {}, {3, -12, 6}, {0, 0, 0}, 0, "no faces"},
         {"behind the camera", randomscene(5, 2), {0, -40, 0}, {0, -80, 0}, 1, "behind the camera"},
         {"flat behind", {{1, {{-1, 10, -1}, {1, 10, -1}, {0, 10, 1}}}}, {0, 0, 0}, {0, -5, 0}, 1,
-         "flat"},
+         "behind the camera"},                  // not "flat": flat or not, it lies behind
         {"target outside", randomscene(5, 2), {40, -20, 0}, {40, -10, 0}, 1, "centre of the scene"},
     };
     for (const Case &c : cases) {

@@ -441,7 +441,7 @@ TEST(Stats, OutputLineFollowsTheDeviceAndTheRenderFile)
     };
     for (const Case &c : cases) {
         std::string d = start("key Enter\n");
-        rendsetup();
+        rendsetup(nullptr);
         if (c.hard) rendshard();
         tofile = c.tofile;
         stats();
@@ -450,6 +450,16 @@ TEST(Stats, OutputLineFollowsTheDeviceAndTheRenderFile)
         drvstop();
         rendreset();
     }
+}
+
+// The extents are shown in one format: four significant digits, fixed notation.
+TEST(Stats, ExtentsInOneNumberFormat)
+{
+    struct { double x; const char *shown; } cases[] = {
+        {-13.5, "-13.50"}, {9.00539, "9.005"}, {-143.152, "-143.2"}, {-41.9468, "-41.95"},
+        {0, "0"}, {-0.00001, "-0.00001000"}, {123456.7, "123457"}, {-1e-320, "0"},
+    };
+    for (auto &c : cases) EXPECT_EQ(statsnum(c.x), c.shown) << c.x;
 }
 
 // The batch line ends as the form does, however often it is written, with or without the form.

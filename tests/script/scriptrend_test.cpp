@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "outputs/picjob.h"
 #include "script/scriptrend.h"
 #include "shell/shellrun.h"
 #include "testkit.h"
@@ -35,16 +36,16 @@ TEST(ScriptRend, TurntableKeepsDistanceAndHeight)
 {
     const double target[3] = {1, 2, 3}, camera[3] = {11, 2, 8};
     double c[3];
-    srturncam(target, camera, 1, 4, c);
+    picturncam(target, camera, 1, 4, c);
     EXPECT_EQ(c[0], 11);   // frame 1 is the camera itself, exactly
     EXPECT_EQ(c[1], 2);
     EXPECT_EQ(c[2], 8);
-    srturncam(target, camera, 2, 4, c);   // a quarter turn, counter-clockwise seen from above
+    picturncam(target, camera, 2, 4, c);   // a quarter turn, counter-clockwise seen from above
     EXPECT_NEAR(c[0], 1, 1e-12);
     EXPECT_NEAR(c[1], 12, 1e-12);
     EXPECT_EQ(c[2], 8);
     for (int k = 1; k <= 36; k++) {
-        srturncam(target, camera, k, 36, c);
+        picturncam(target, camera, k, 36, c);
         EXPECT_NEAR(std::hypot(c[0] - 1, c[1] - 2), 10, 1e-9) << k;
     }
 }

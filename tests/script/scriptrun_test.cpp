@@ -226,6 +226,29 @@ TEST(Batch, APassThatFailsStopsTheScript)
     }
 }
 
+// Nothing to draw: the reason says where the scene lies as the camera sees it.
+TEST(Batch, NothingToDrawSaysWhereTheSceneLies)
+{
+    const std::string wall = "face 3  0 0 0  10 0 0  10 10 0  0 10 0\nface 4  0 0 0  10 0 0  10 0 10  0 0 10\n";
+    struct { const char *what; std::string drawing; const char *said; } cases[] = {
+        {"looking away", wall + "camera c target 100 0 5 eye 50 0 5\n", "The scene is behind the camera"},
+        {"flat, looking away", "face 3  0 0 0  10 0 0  10 10 0\ncamera c target 100 0 5 eye 50 0 5\n",
+         "The scene is behind the camera"},
+        {"below, looking down", "face 3  0 0 0  10 0 0  5 10 0\ncamera c target 5 3 -10 eye 5 3 -5\n",
+         "The scene is behind the camera"},
+        {"beside the field", wall + "camera c target -50 -100 5 eye -50 20 5\n", "within its field of view"},
+    };
+    for (auto &c : cases) {
+        std::string dir = testkit::testdir() + "/";
+        testkit::writefile(dir + "d.drw", c.drawing + "shot c c\n");
+        ProgRun r = runscript(dir, "shot c\nquick\n", "", "", dir + "d");
+        EXPECT_EQ(r.code, 1) << c.what;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("flat"), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.err.find("view plane"), std::string::npos) << c.what << "\n" << r.err;
+    }
+}
+
 TEST(Batch, QuitEndsTheScriptWithoutAFailure)
 {
     std::string dir = (testkit::testdir() + "/");

@@ -55,8 +55,8 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
          0, "one", {"dusk.svg"}, ""},
         {"a name without extension", "--render " + TOWN + " --shot day --quick --size 80x60 -o noext/day", 0,
          "noext", {"day.png"}, "noext/day.png written"},
-        {"the wire frame to a PNG name", "--render " + TOWN + " --shot day --wire -o w/day.png", 1, "w", {},
-         "--wire writes SVG"},
+        {"the wire frame to a PNG name", "--render " + TOWN + " --shot day --wire --size 80x60 -o w/day.png", 0,
+         "w", {"day.png"}, ""},
         {"the wire frame", "--render " + TOWN + " --shot street --wire -o wire/", 0, "wire", {"town-STREET.svg"}, ""},
         {"a drawing without shots: its default view", "--render bare --quick --size 80x60 -o bare/", 0,
          "bare", {"bare.png"}, ""},
@@ -80,7 +80,7 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
         testkit::writefile(dir + "bare.drw", std::string(bare));
         testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
         testkit::writefile(dir + "bad.drw", std::string("face 3 1 2\n"));
-        std::string env = std::string(c.what).rfind("disk full", 0) == 0 ? "FACET_FAILWRITE=10" : "";
+        std::string env = std::string(c.what).rfind("disk full", 0) == 0 ? "FACET_FAILWRITE=3" : "";   // the scene file written, no picture
         ProgRun r = runfacet(dir, c.args, "", env);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
         if (*c.folder && std::string(c.folder) != "afile") {
@@ -103,15 +103,25 @@ TEST(CmdRender, PicturesHaveTheirSize)
     EXPECT_EQ(s.w, 123);
     EXPECT_EQ(s.h, 45);
     EXPECT_GT(litcount(s, 0, 0, s.w, s.h), s.w * s.h / 4) << "the picture is mostly black";
-    r = runfacet(dir, "--render " + TOWN + " --shot street --wire --size 300x200 -o street.svg");
+    // The wire frame goes through the same device and vector writer as the faces, and lies
+    // where they do.
+    r = runfacet(dir, "--render " + TOWN + " --shot street --wire --size 4000x3000 -o street.svg");
     ASSERT_EQ(r.code, 0) << r.err;
     std::string svg = testkit::readfile(dir + "street.svg");
-    EXPECT_NE(svg.find("width=\"300\" height=\"200\""), std::string::npos) << svg.substr(0, 200);
-    size_t lines = 0;
-    for (size_t at = svg.find("<line"); at != std::string::npos; at = svg.find("<line", at + 1)) lines++;
-    EXPECT_GT(lines, 100u) << "the town's wire frame has hundreds of lines";
+    EXPECT_NE(svg.find("width=\"4000\" height=\"3000\""), std::string::npos) << svg.substr(0, 200);
+    EXPECT_NE(svg.find("<path"), std::string::npos) << svg.substr(0, 400);
+    r = runfacet(dir, "--render " + TOWN + " --shot street --wire --size 400x300 -o wire.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = runfacet(dir, "--render " + TOWN + " --shot street --quick --size 400x300 -o quick.png");
+    ASSERT_EQ(r.code, 0) << r.err;
+    Shot w = loadshot(dir + "wire.png"), q = loadshot(dir + "quick.png");
+    int lit = 0, inside = 0;
+    for (int y = 0; y < w.h; y++)
+        for (int x = 0; x < w.w; x++)
+            if (litcount(w, x, y, x + 1, y + 1)) lit++, inside += litcount(q, x, y, x + 1, y + 1) > 0;
+    EXPECT_GT(lit, 500) << "the town's wire frame has hundreds of lines";
+    EXPECT_GT(inside, lit * 9 / 10) << "the wire frame lies off the shaded picture";
     EXPECT_TRUE(leftovers(dir).empty());
-    EXPECT_TRUE(testkit::readfile(dir + "street.svg.wire.fsl").empty()) << "the slide is left behind";
 }
 
 TEST(CmdRender, ListShotsGivesNameCameraLights)

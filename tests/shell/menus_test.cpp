@@ -50,7 +50,7 @@ TEST(Menus, RenderTogglesReopenTheMenuAndShowTheirMark)
     // The render-to-file toggle returns 5: the menu opens again at once with the new text, so
     // the second screen shows the open menu with the toggle's on mark in the item's first cell.
     std::string dir = testkit::testdir() + "/";
-    const int markcol = 15, markrow = 11;   // first cell of "Record to file"
+    const int markcol = 16, markrow = 11;   // the mark cell of "Record to file", after the blank margin
     std::string away = "move " + cell(60, 30) + "\n";
     std::string in = "click " + cell(16, 0) + "\n" + away + "screen " + dir + "off.png\n" +
                      "click " + cell(16, markrow) + "\n" + away + "screen " + dir + "on.png\n" +
@@ -201,11 +201,13 @@ TEST(Menus, ItemsShowTheirKeys)
     Shot s = loadshot(dir + "keys.png");
     ASSERT_FALSE(s.rgb.empty());
     auto cells = [&](int c0, int c1, int row) { return litcount(s, c0 * 8, row * 16 + 1, c1 * 8, row * 16 + 15); };
-    EXPECT_GT(cells(29, 31, 3), 10) << "no key label on Wire frame";
-    EXPECT_EQ(cells(29, 31, 7), 0) << "a key label on Replay file";
+    // The key ends a blank column before the frame: columns 30 and 31 of a menu reaching 32.
+    EXPECT_GT(cells(30, 32, 3), 10) << "no key label on Wire frame";
+    EXPECT_EQ(cells(30, 32, 7), 0) << "a key label on Replay file";
+    EXPECT_EQ(cells(15, 16, 7), 0) << "the item's text touches the frame";
     // Lit item: the inverse bar fills the row, so most of its pixels are lit.
-    EXPECT_GT(cells(15, 31, 3), 16 * 14 * 8 / 2) << "Down did not light Wire frame";
-    EXPECT_LT(cells(15, 31, 2), 16 * 14 * 8 / 2) << "Plan view still lit";
+    EXPECT_GT(cells(15, 33, 3), 18 * 14 * 8 / 2) << "Down did not light Wire frame";
+    EXPECT_LT(cells(15, 33, 2), 18 * 14 * 8 / 2) << "Plan view still lit";
 }
 
 TEST(Menus, QuitKeyAsksWithADrawing)
