@@ -43,7 +43,10 @@ bool pngrows(Sink *sink, int width, int height, png_bytep *rows)
     png_set_write_fn(png, sink, sinkwrite, sinkflush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // No row filter at a low level: flat-shaded pictures of long runs come out about as small
+    // as with the adaptive filters, in a quarter of the time.
     png_set_compression_level(png, 3);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int y = 0; y < height; y++) {
         if (y % 64 == 0 && sink->stop && sink->stop()) {
