@@ -56,8 +56,8 @@ struct Graph {
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
 // was found makes it stale: the worklist visits its pairs again.
-// Edges in blocks of a fixed size: the list grows without a copy of it all, and a block
-// read is given back at once.
+// Edges in blocks of a fixed size: the list grows without a copy of it all, and is sifted
+// in place.
 struct Edges {
     static constexpr size_t block = 1 << 16;
     std::vector<std::vector<Edge>> blocks;
@@ -71,7 +71,38 @@ struct Edges {
         blocks.back().push_back(e);
         size++;
     }
+    Edge &at(size_t k) { return blocks[k / block][k % block]; }
+    // Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
+    template <typename Keep>
+    void keep(Keep keep)
+    {
+        size_t k = 0, out = 0;
+        for (std::vector<Edge> &b : blocks)
+            for (const Edge &e : b) {
+                if (keep(e, k++))
+                    at(out++) = e;   // out <= k: only places already read are written
+            }
+        blocks.resize((out + block - 1) / block);
+        if (!blocks.empty())
+            blocks.back().resize(out - (blocks.size() - 1) * block);
+        size = out;
+    }
 };
+
+template <typename Fn>
+static void eachedge(const std::vector<Edge> &edges, Fn fn)
+{
+    for (const Edge &e : edges)
+        fn(e);
+}
+
+template <typename Fn>
+static void eachedge(const Edges &edges, Fn fn)
+{
+    for (const std::vector<Edge> &b : edges.blocks)
+        for (const Edge &e : b)
+            fn(e);
+}
 
 struct Work {
     Edges found;
@@ -80,17 +111,16 @@ struct Work {
 
 }  // namespace
 
-static void graph(Graph &g, int32_t n, const std::vector<Edge> &edges)
+template <typename List>
+static void graph(Graph &g, int32_t n, const List &edges)
 {
     g.off.assign(n + 1, 0);
-    for (const Edge &e : edges)
-        g.off[e.from + 1]++;
+    eachedge(edges, [&g](const Edge &e) { g.off[e.from + 1]++; });
     for (int32_t i = 0; i < n; i++)
         g.off[i + 1] += g.off[i];
-    g.adj.assign(edges.size(), 0);
+    g.adj.assign(size_t(g.off[n]), 0);
     std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
-    for (const Edge &e : edges)
-        g.adj[fill[e.from]++] = e.to;
+    eachedge(edges, [&](const Edge &e) { g.adj[fill[e.from]++] = e.to; });
 }
 
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
@@ -773,25 +803,10 @@ HsCounts finalstage(const HsInput &in)
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
-    std::vector<Edge> edges;
+    Edges edges = std::move(w.found);
     if (ok) {
-        // The blocks of the found ones go as the list fills.
         w.since.resize(s.tris.size(), 0);
-        auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
-        size_t k = 0, count = 0;
-        for (const std::vector<Edge> &b : w.found.blocks)
-            for (const Edge &e : b)
-                count += fresh(e, k++);
-        edges.reserve(count);
-        s.held = (w.found.size + count) * sizeof(Edge);
-        ok = hsroom(s);
-        k = 0;
-        for (std::vector<Edge> &b : w.found.blocks) {
-            for (const Edge &e : b)
-                if (fresh(e, k++))
-                    edges.push_back(e);
-            b = {};
-        }
+        edges.keep([&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; });
     }
     w = {};
     if (ok) {
@@ -804,6 +819,8 @@ HsCounts finalstage(const HsInput &in)
         {
             Graph gr;
             graph(gr, n, edges);
+            s.held = edges.size * sizeof(Edge) + gr.adj.size() * sizeof(int32_t);
+            ok = hsroom(s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -814,17 +831,18 @@ HsCounts finalstage(const HsInput &in)
         // The worklist has related every overlapping pair inside a part already.
         auto inside = [&partof](const Edge &e) { return partof[e.from] >= 0 && partof[e.from] == partof[e.to]; };
         std::vector<std::vector<Edge>> within(parts.size());
-        for (const Edge &e : edges)
+        eachedge(edges, [&](const Edge &e) {
             if (inside(e))
-                within[partof[e.from]].push_back(e);
-        std::erase_if(edges, inside);
-        size_t outer = edges.size();
-        s.held = edges.capacity() * sizeof(Edge) + (edges.capacity() - outer) * sizeof(Edge) + s.tris.size() * 64;
-        ok = ok && hsroom(s);
+                within[size_t(partof[e.from])].push_back(e);
+        });
+        edges.keep([&inside](const Edge &e, size_t) { return !inside(e); });
+        size_t outer = edges.size;
         Marks mk;
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            ok = breakpart(s, parts[p], within[p], origin, mk);
-            edges.insert(edges.end(), within[p].begin(), within[p].end());
+            s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
+            ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
+            for (const Edge &e : within[p])
+                edges.push(e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
@@ -835,16 +853,14 @@ HsCounts finalstage(const HsInput &in)
                 family[origin[i]].push_back(i);
             size_t more = 0;
             for (size_t k = 0; k < outer; k++)
-                more += (family[edges[k].from].size() + 1) * (family[edges[k].to].size() + 1) - 1;
-            s.held = (2 * edges.size() + more) * sizeof(Edge);
+                more += (family[edges.at(k).from].size() + 1) * (family[edges.at(k).to].size() + 1) - 1;
+            s.held = (edges.size + more) * sizeof(Edge);
             ok = hsroom(s);
-            if (ok)
-                edges.reserve(edges.size() + more);
             for (size_t k = 0; k < outer && ok; k++) {
-                const Edge e = edges[k];
+                const Edge e = edges.at(k);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edges.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        edges.push({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
@@ -855,6 +871,7 @@ HsCounts finalstage(const HsInput &in)
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
+        edges = {};
         hsstore(s, paint(s, gr));
     }
     hsprogend();
