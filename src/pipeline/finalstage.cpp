@@ -456,21 +456,27 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     return ok;
 }
 
-// The edges among members (both ends members), on the members numbered 0..k-1 (their place
-// in members).
-static std::vector<Edge> numbering(const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
+// The graph of the edges among members (both ends members), on the members numbered 0..k-1
+// (their place in members).
+static void graphamong(Graph &g, const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
 {
     int32_t k = int32_t(members.size());
     std::vector<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
-    std::vector<Edge> numbered;
+    g.off.assign(k + 1, 0);
     for (const Edge &e : edges)
         if (local[e.from] >= 0 && local[e.to] >= 0)
-            numbered.push_back({local[e.from], local[e.to]});
+            g.off[local[e.from] + 1]++;
+    for (int32_t i = 0; i < k; i++)
+        g.off[i + 1] += g.off[i];
+    g.adj.assign(size_t(g.off[k]), 0);
+    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    for (const Edge &e : edges)
+        if (local[e.from] >= 0 && local[e.to] >= 0)
+            g.adj[fill[local[e.from]]++] = local[e.to];
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
-    return numbered;
 }
 
 // The members of the cycles (parts numbered on members), as triangles.
@@ -484,13 +490,19 @@ static std::vector<int32_t> cyclicof(const std::vector<std::vector<int32_t>> &pa
     return out;
 }
 
-static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
+static void reversegraph(Graph &rg, const Graph &g)
 {
-    std::vector<Edge> back;
-    back.reserve(edges.size());
-    for (const Edge &e : edges)
-        back.push_back({e.to, e.from});
-    graph(rg, k, back);
+    int32_t k = int32_t(g.off.size()) - 1;
+    rg.off.assign(k + 1, 0);
+    for (int32_t w : g.adj)
+        rg.off[w + 1]++;
+    for (int32_t i = 0; i < k; i++)
+        rg.off[i + 1] += rg.off[i];
+    rg.adj.assign(g.adj.size(), 0);
+    std::vector<int32_t> fill(rg.off.begin(), rg.off.end() - 1);
+    for (int32_t u = 0; u < k; u++)
+        for (int32_t e = g.off[u]; e < g.off[u + 1]; e++)
+            rg.adj[fill[g.adj[e]]++] = u;
 }
 
 // The edges of a graph of n nodes taken one by one as far as they close no cycle with those
@@ -572,9 +584,8 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
     growmarks(mk, s.tris.size());
     const std::vector<int32_t> members = std::move(active);
     int32_t k = int32_t(members.size());
-    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g;
-    graph(g, k, numbered);
+    graphamong(g, members, rel.edges, mk);
     std::vector<std::vector<int32_t>> parts = cycles(g, k);
     active = cyclicof(parts, members);
     if (parts.empty())
@@ -594,10 +605,13 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         Edge e;   // on the part's members numbered by their place in it
     };
     std::vector<std::vector<Weighed>> inside(parts.size());
-    for (const Edge &e : numbered)
-        if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
-            inside[size_t(partof[e.from])].push_back(
-                {hsgap(s, s.tris[members[e.from]], s.tris[members[e.to]]), {place[e.from], place[e.to]}});
+    for (int32_t u = 0; u < k; u++)
+        for (int32_t at = g.off[u]; at < g.off[u + 1]; at++) {
+            int32_t v = g.adj[at];
+            if (partof[u] >= 0 && partof[u] == partof[v])
+                inside[size_t(partof[u])].push_back(
+                    {hsgap(s, s.tris[members[u]], s.tris[members[v]]), {place[u], place[v]}});
+        }
     std::vector<std::pair<int32_t, int32_t>> drop;
     for (size_t p = 0; p < parts.size(); p++) {
         std::vector<Weighed> &w = inside[p];
@@ -645,9 +659,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
         // The cycles, on the active members numbered 0..k-1.
         const std::vector<int32_t> members = std::move(active);
         int32_t k = int32_t(members.size());
-        std::vector<Edge> numbered = numbering(members, rel.edges, mk);
         Graph g;
-        graph(g, k, numbered);
+        graphamong(g, members, rel.edges, mk);
         std::vector<std::vector<int32_t>> parts = cycles(g, k);
         active = cyclicof(parts, members);
         std::vector<char> in(k, 0), pred(k, 0);
@@ -664,7 +677,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             }
             // A large part: short cycles through its largest members, each broken by one cut.
             if (!reversed) {
-                reversegraph(rg, k, numbered);
+                reversegraph(rg, g);
                 reversed = true;
             }
             for (int32_t m : part)
@@ -702,9 +715,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
 static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
 {
     int32_t k = int32_t(members.size());
-    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g;
-    graph(g, k, numbered);
+    graphamong(g, members, rel.edges, mk);
     return cycles(g, k).empty();
 }
 
