@@ -56,8 +56,8 @@ struct Graph {
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
 // was found makes it stale: the worklist visits its pairs again.
-// Edges in blocks of a fixed size: the list grows without a copy of it all, and a block
-// read is given back at once.
+// Edges in blocks of a fixed size: the list grows without a copy of it all, and is sifted
+// in place.
 struct Edges {
     static constexpr size_t block = 1 << 16;
     std::vector<std::vector<Edge>> blocks;
@@ -71,7 +71,38 @@ struct Edges {
         blocks.back().push_back(e);
         size++;
     }
+    Edge &at(size_t k) { return blocks[k / block][k % block]; }
+    // Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
+    template <typename Keep>
+    void keep(Keep keep)
+    {
+        size_t k = 0, out = 0;
+        for (std::vector<Edge> &b : blocks)
+            for (const Edge &e : b) {
+                if (keep(e, k++))
+                    at(out++) = e;   // out <= k: only places already read are written
+            }
+        blocks.resize((out + block - 1) / block);
+        if (!blocks.empty())
+            blocks.back().resize(out - (blocks.size() - 1) * block);
+        size = out;
+    }
 };
+
+template <typename Fn>
+static void eachedge(const std::vector<Edge> &edges, Fn fn)
+{
+    for (const Edge &e : edges)
+        fn(e);
+}
+
+template <typename Fn>
+static void eachedge(const Edges &edges, Fn fn)
+{
+    for (const std::vector<Edge> &b : edges.blocks)
+        for (const Edge &e : b)
+            fn(e);
+}
 
 struct Work {
     Edges found;
@@ -80,17 +111,16 @@ struct Work {
 
 }  // namespace
 
-static void graph(Graph &g, int32_t n, const std::vector<Edge> &edges)
+template <typename List>
+static void graph(Graph &g, int32_t n, const List &edges)
 {
     g.off.assign(n + 1, 0);
-    for (const Edge &e : edges)
-        g.off[e.from + 1]++;
+    eachedge(edges, [&g](const Edge &e) { g.off[e.from + 1]++; });
     for (int32_t i = 0; i < n; i++)
         g.off[i + 1] += g.off[i];
-    g.adj.assign(edges.size(), 0);
+    g.adj.assign(size_t(g.off[n]), 0);
     std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
-    for (const Edge &e : edges)
-        g.adj[fill[e.from]++] = e.to;
+    eachedge(edges, [&](const Edge &e) { g.adj[fill[e.from]++] = e.to; });
 }
 
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
@@ -426,21 +456,27 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     return ok;
 }
 
-// The edges among members (both ends members), on the members numbered 0..k-1 (their place
-// in members).
-static std::vector<Edge> numbering(const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
+// The graph of the edges among members (both ends members), on the members numbered 0..k-1
+// (their place in members).
+static void graphamong(Graph &g, const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
 {
     int32_t k = int32_t(members.size());
     std::vector<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
-    std::vector<Edge> numbered;
+    g.off.assign(k + 1, 0);
     for (const Edge &e : edges)
         if (local[e.from] >= 0 && local[e.to] >= 0)
-            numbered.push_back({local[e.from], local[e.to]});
+            g.off[local[e.from] + 1]++;
+    for (int32_t i = 0; i < k; i++)
+        g.off[i + 1] += g.off[i];
+    g.adj.assign(size_t(g.off[k]), 0);
+    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    for (const Edge &e : edges)
+        if (local[e.from] >= 0 && local[e.to] >= 0)
+            g.adj[fill[local[e.from]]++] = local[e.to];
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
-    return numbered;
 }
 
 // The members of the cycles (parts numbered on members), as triangles.
@@ -454,13 +490,19 @@ static std::vector<int32_t> cyclicof(const std::vector<std::vector<int32_t>> &pa
     return out;
 }
 
-static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
+static void reversegraph(Graph &rg, const Graph &g)
 {
-    std::vector<Edge> back;
-    back.reserve(edges.size());
-    for (const Edge &e : edges)
-        back.push_back({e.to, e.from});
-    graph(rg, k, back);
+    int32_t k = int32_t(g.off.size()) - 1;
+    rg.off.assign(k + 1, 0);
+    for (int32_t w : g.adj)
+        rg.off[w + 1]++;
+    for (int32_t i = 0; i < k; i++)
+        rg.off[i + 1] += rg.off[i];
+    rg.adj.assign(g.adj.size(), 0);
+    std::vector<int32_t> fill(rg.off.begin(), rg.off.end() - 1);
+    for (int32_t u = 0; u < k; u++)
+        for (int32_t e = g.off[u]; e < g.off[u + 1]; e++)
+            rg.adj[fill[g.adj[e]]++] = u;
 }
 
 // The edges of a graph of n nodes taken one by one as far as they close no cycle with those
@@ -542,9 +584,8 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
     growmarks(mk, s.tris.size());
     const std::vector<int32_t> members = std::move(active);
     int32_t k = int32_t(members.size());
-    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g;
-    graph(g, k, numbered);
+    graphamong(g, members, rel.edges, mk);
     std::vector<std::vector<int32_t>> parts = cycles(g, k);
     active = cyclicof(parts, members);
     if (parts.empty())
@@ -564,10 +605,13 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         Edge e;   // on the part's members numbered by their place in it
     };
     std::vector<std::vector<Weighed>> inside(parts.size());
-    for (const Edge &e : numbered)
-        if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
-            inside[size_t(partof[e.from])].push_back(
-                {hsgap(s, s.tris[members[e.from]], s.tris[members[e.to]]), {place[e.from], place[e.to]}});
+    for (int32_t u = 0; u < k; u++)
+        for (int32_t at = g.off[u]; at < g.off[u + 1]; at++) {
+            int32_t v = g.adj[at];
+            if (partof[u] >= 0 && partof[u] == partof[v])
+                inside[size_t(partof[u])].push_back(
+                    {hsgap(s, s.tris[members[u]], s.tris[members[v]]), {place[u], place[v]}});
+        }
     std::vector<std::pair<int32_t, int32_t>> drop;
     for (size_t p = 0; p < parts.size(); p++) {
         std::vector<Weighed> &w = inside[p];
@@ -615,9 +659,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
         // The cycles, on the active members numbered 0..k-1.
         const std::vector<int32_t> members = std::move(active);
         int32_t k = int32_t(members.size());
-        std::vector<Edge> numbered = numbering(members, rel.edges, mk);
         Graph g;
-        graph(g, k, numbered);
+        graphamong(g, members, rel.edges, mk);
         std::vector<std::vector<int32_t>> parts = cycles(g, k);
         active = cyclicof(parts, members);
         std::vector<char> in(k, 0), pred(k, 0);
@@ -634,7 +677,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             }
             // A large part: short cycles through its largest members, each broken by one cut.
             if (!reversed) {
-                reversegraph(rg, k, numbered);
+                reversegraph(rg, g);
                 reversed = true;
             }
             for (int32_t m : part)
@@ -672,9 +715,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
 static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
 {
     int32_t k = int32_t(members.size());
-    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g;
-    graph(g, k, numbered);
+    graphamong(g, members, rel.edges, mk);
     return cycles(g, k).empty();
 }
 
@@ -773,25 +815,10 @@ HsCounts finalstage(const HsInput &in)
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
-    std::vector<Edge> edges;
+    Edges edges = std::move(w.found);
     if (ok) {
-        // The blocks of the found ones go as the list fills.
         w.since.resize(s.tris.size(), 0);
-        auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
-        size_t k = 0, count = 0;
-        for (const std::vector<Edge> &b : w.found.blocks)
-            for (const Edge &e : b)
-                count += fresh(e, k++);
-        edges.reserve(count);
-        s.held = (w.found.size + count) * sizeof(Edge);
-        ok = hsroom(s);
-        k = 0;
-        for (std::vector<Edge> &b : w.found.blocks) {
-            for (const Edge &e : b)
-                if (fresh(e, k++))
-                    edges.push_back(e);
-            b = {};
-        }
+        edges.keep([&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; });
     }
     w = {};
     if (ok) {
@@ -804,6 +831,8 @@ HsCounts finalstage(const HsInput &in)
         {
             Graph gr;
             graph(gr, n, edges);
+            s.held = edges.size * sizeof(Edge) + gr.adj.size() * sizeof(int32_t);
+            ok = hsroom(s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -814,17 +843,18 @@ HsCounts finalstage(const HsInput &in)
         // The worklist has related every overlapping pair inside a part already.
         auto inside = [&partof](const Edge &e) { return partof[e.from] >= 0 && partof[e.from] == partof[e.to]; };
         std::vector<std::vector<Edge>> within(parts.size());
-        for (const Edge &e : edges)
+        eachedge(edges, [&](const Edge &e) {
             if (inside(e))
-                within[partof[e.from]].push_back(e);
-        std::erase_if(edges, inside);
-        size_t outer = edges.size();
-        s.held = edges.capacity() * sizeof(Edge) + (edges.capacity() - outer) * sizeof(Edge) + s.tris.size() * 64;
-        ok = ok && hsroom(s);
+                within[size_t(partof[e.from])].push_back(e);
+        });
+        edges.keep([&inside](const Edge &e, size_t) { return !inside(e); });
+        size_t outer = edges.size;
         Marks mk;
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            ok = breakpart(s, parts[p], within[p], origin, mk);
-            edges.insert(edges.end(), within[p].begin(), within[p].end());
+            s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
+            ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
+            for (const Edge &e : within[p])
+                edges.push(e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
@@ -835,16 +865,14 @@ HsCounts finalstage(const HsInput &in)
                 family[origin[i]].push_back(i);
             size_t more = 0;
             for (size_t k = 0; k < outer; k++)
-                more += (family[edges[k].from].size() + 1) * (family[edges[k].to].size() + 1) - 1;
-            s.held = (2 * edges.size() + more) * sizeof(Edge);
+                more += (family[edges.at(k).from].size() + 1) * (family[edges.at(k).to].size() + 1) - 1;
+            s.held = (edges.size + more) * sizeof(Edge);
             ok = hsroom(s);
-            if (ok)
-                edges.reserve(edges.size() + more);
             for (size_t k = 0; k < outer && ok; k++) {
-                const Edge e = edges[k];
+                const Edge e = edges.at(k);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edges.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        edges.push({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
@@ -855,6 +883,7 @@ HsCounts finalstage(const HsInput &in)
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
+        edges = {};
         hsstore(s, paint(s, gr));
     }
     hsprogend();

@@ -122,7 +122,7 @@ bool hsload(Set &s, const HsInput &in)
     }
     std::sort(byitem.begin(), byitem.end());
     // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
-    s.tris.reserve(byitem.size() + byitem.size() / 4 + 64);
+    s.tris.reserve(byitem.size() + byitem.size() / 2 + 64);
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
