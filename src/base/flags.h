@@ -12,8 +12,8 @@ extern Proc nextcmd;            // pending command; null when none
 extern int16_t quitflag;        // nonzero: leave the main loop
 extern int16_t batch;           // /B was given
 extern char *argfile;           // the file argument with the default extension (heap)
-extern char pagepath[100];      // path of the paging work file
-extern char scenepath[100];     // path of the scene work file
+extern char pagepath[1024];      // path of the paging work file
+extern char scenepath[1024];     // path of the scene work file
 
 // Flags set asynchronously or by the platform
 extern volatile std::sig_atomic_t breakflag;   // set by the break handler (SIGINT) and Ctrl-C

@@ -41,57 +41,57 @@ void reqputd(DeviceRequest *r, int off, double v) { binpoked(r->parm + off, v); 
 
 void polyput(DeviceRequest *r, const PolyRecord *p)
 {
-    reqput16(r, 0, p->flags);
-    reqput16(r, 2, p->colour);
-    reqput16(r, 4, p->colour2);
-    reqput16(r, 6, p->n);
+    reqput16(r, POLYOFF_FLAGS, p->flags);
+    reqput16(r, POLYOFF_COLOUR, p->colour);
+    reqput16(r, POLYOFF_COLOUR2, p->colour2);
+    reqput16(r, POLYOFF_N, p->n);
     for (int i = 0; i < MAXVERT; i++) {
-        reqput16(r, 8 + 2 * i, p->x[i]);
-        reqput16(r, 28 + 2 * i, p->y[i]);
+        reqput16(r, POLYOFF_X + 2 * i, p->x[i]);
+        reqput16(r, POLYOFF_Y + 2 * i, p->y[i]);
     }
 }
 
 void polyget(const DeviceRequest *r, PolyRecord *p)
 {
-    p->flags = reqget16(r, 0);
-    p->colour = reqget16(r, 2);
-    p->colour2 = reqget16(r, 4);
-    p->n = reqget16(r, 6);
+    p->flags = reqget16(r, POLYOFF_FLAGS);
+    p->colour = reqget16(r, POLYOFF_COLOUR);
+    p->colour2 = reqget16(r, POLYOFF_COLOUR2);
+    p->n = reqget16(r, POLYOFF_N);
     for (int i = 0; i < MAXVERT; i++) {
-        p->x[i] = reqget16(r, 8 + 2 * i);
-        p->y[i] = reqget16(r, 28 + 2 * i);
+        p->x[i] = reqget16(r, POLYOFF_X + 2 * i);
+        p->y[i] = reqget16(r, POLYOFF_Y + 2 * i);
     }
 }
 
 void cpolyput(DeviceRequest *r, const ColourPolyRecord *p)
 {
-    reqput16(r, 0, p->flags);
+    reqput16(r, CPOLYOFF_FLAGS, p->flags);
     const double c[7] = {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade};
-    for (int i = 0; i < 7; i++) reqputd(r, 2 + 8 * i, c[i]);
-    reqput16(r, 58, p->n);
+    for (int i = 0; i < 7; i++) reqputd(r, CPOLYOFF_COLOURS + 8 * i, c[i]);
+    reqput16(r, CPOLYOFF_N, p->n);
     for (int i = 0; i < MAXVERT; i++) {
-        reqput16(r, 60 + 2 * i, p->x[i]);
-        reqput16(r, 80 + 2 * i, p->y[i]);
-        reqputd(r, 100 + 8 * i, p->vshade[i]);
+        reqput16(r, CPOLYOFF_X + 2 * i, p->x[i]);
+        reqput16(r, CPOLYOFF_Y + 2 * i, p->y[i]);
+        reqputd(r, CPOLYOFF_VSHADE + 8 * i, p->vshade[i]);
     }
-    reqputu16(r, 180, uint16_t(uint32_t(p->face) & 0xffff));
-    reqputu16(r, 182, uint16_t(uint32_t(p->face) >> 16));
-    reqputu16(r, 184, p->edges);
+    reqputu16(r, CPOLYOFF_FACE, uint16_t(uint32_t(p->face) & 0xffff));
+    reqputu16(r, CPOLYOFF_FACE + 2, uint16_t(uint32_t(p->face) >> 16));
+    reqputu16(r, CPOLYOFF_EDGES, p->edges);
 }
 
 void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
 {
-    p->flags = reqget16(r, 0);
+    p->flags = reqget16(r, CPOLYOFF_FLAGS);
     double *c[7] = {&p->red, &p->green, &p->blue, &p->red2, &p->green2, &p->blue2, &p->shade};
-    for (int i = 0; i < 7; i++) *c[i] = reqgetd(r, 2 + 8 * i);
-    p->n = reqget16(r, 58);
+    for (int i = 0; i < 7; i++) *c[i] = reqgetd(r, CPOLYOFF_COLOURS + 8 * i);
+    p->n = reqget16(r, CPOLYOFF_N);
     for (int i = 0; i < MAXVERT; i++) {
-        p->x[i] = reqget16(r, 60 + 2 * i);
-        p->y[i] = reqget16(r, 80 + 2 * i);
-        p->vshade[i] = reqgetd(r, 100 + 8 * i);
+        p->x[i] = reqget16(r, CPOLYOFF_X + 2 * i);
+        p->y[i] = reqget16(r, CPOLYOFF_Y + 2 * i);
+        p->vshade[i] = reqgetd(r, CPOLYOFF_VSHADE + 8 * i);
     }
-    p->face = int32_t(uint32_t(reqgetu16(r, 180)) | uint32_t(reqgetu16(r, 182)) << 16);
-    p->edges = reqgetu16(r, 184);
+    p->face = int32_t(uint32_t(reqgetu16(r, CPOLYOFF_FACE)) | uint32_t(reqgetu16(r, CPOLYOFF_FACE + 2)) << 16);
+    p->edges = reqgetu16(r, CPOLYOFF_EDGES);
 }
 
 void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,

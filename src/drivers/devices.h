@@ -101,7 +101,7 @@ enum : int16_t {
     INIT_OWNOUT = 0x08, INIT_NAME = 0x10, INIT_HARD = 0x20,
 };
 
-// Answer of request 2003 (offset 0): the device could not write the picture.
+// Answer of request 2003 (at ENDOFF_ANSWER): the device could not write the picture.
 constexpr int16_t END_FAILED = 0x01;
 
 // Flags of request 2011 (see rendfname).
@@ -169,6 +169,30 @@ struct DeviceInfo {
     int16_t ownout;              // nonzero when the device makes its own output
     char devname[DEVNAMELEN];    // device name with the fixed suffix
 };
+
+// The byte layouts of the parameter area, one per request (offsets from its start). Whoever
+// writes a field and whoever reads it name it here.
+enum : int {
+    STARTOFF_REDISPLAY = 0,                 // 2002: 1 when the last picture is shown again
+    ENDOFF_ANSWER = 0,                      // 2003: the device's answer (END_FAILED)
+    CMAPOFF_INDEX = 0, CMAPOFF_RED = 2, CMAPOFF_GREEN = 4, CMAPOFF_BLUE = 6,   // 2008
+    // 2011, the name negotiation: flags both ways (FN_*), the base name offered, the refusal's
+    // text and the device's prompt (pointer fields)
+    FNOFF_FLAGS = 0, FNOFF_BASE = 2, FNOFF_REFUSAL = 6, FNOFF_PROMPT = 10,
+    // 2012, the colour range: shade range, normalise, background red, green, blue, ambient
+    CRANGEOFF_MIN = 0, CRANGEOFF_MAX = 8, CRANGEOFF_NORMALISE = 16, CRANGEOFF_BG = 18,
+    CRANGEOFF_AMBIENT = 42,
+    // 2010, PolyRecord: words, then the x and the y of each vertex
+    POLYOFF_FLAGS = 0, POLYOFF_COLOUR = 2, POLYOFF_COLOUR2 = 4, POLYOFF_N = 6, POLYOFF_X = 8,
+    POLYOFF_Y = 28,
+    // 2013, ColourPolyRecord: flags, seven doubles (the two triples, the shade), the vertex
+    // count, x, y, the vertex shades, the face (low word, high word) and its edges
+    CPOLYOFF_FLAGS = 0, CPOLYOFF_COLOURS = 2, CPOLYOFF_N = 58, CPOLYOFF_X = 60, CPOLYOFF_Y = 80,
+    CPOLYOFF_VSHADE = 100, CPOLYOFF_FACE = 180, CPOLYOFF_EDGES = 184,
+};
+
+// A render file's record tag is its request's code minus 2000: writer and player both use this.
+constexpr int rectag(int16_t code) { return code - 2000; }
 
 // Field access to the parameter area (offsets from its start; little-endian).
 int16_t reqget16(const DeviceRequest *r, int off);

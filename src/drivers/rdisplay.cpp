@@ -75,10 +75,10 @@ static uint8_t component(int16_t v) { return uint8_t(std::clamp<int>(v, 0, 255))
 
 static void setentry(const DeviceRequest *r)
 {
-    int16_t i = reqget16(r, 0);
+    int16_t i = reqget16(r, CMAPOFF_INDEX);
     if (i < 0 || i >= CMAPSIZE) return;
-    fbsetpalette(fbfirstfree + i, component(reqget16(r, 2)), component(reqget16(r, 4)),
-                 component(reqget16(r, 6)));
+    fbsetpalette(fbfirstfree + i, component(reqget16(r, CMAPOFF_RED)), component(reqget16(r, CMAPOFF_GREEN)),
+                 component(reqget16(r, CMAPOFF_BLUE)));
 }
 
 // A one-pixel line from (x0, y0) to (x1, y1), both ends drawn.
@@ -125,7 +125,7 @@ void rdispentry(DeviceRequest *r)
     case REQ_INIT: answerinit(r); break;
     case REQ_START:
         drawn = false;
-        if (reqget16(r, 0) & 1) showkept();
+        if (reqget16(r, STARTOFF_REDISPLAY) & 1) showkept();
         break;
     case REQ_CLEAR:
         fbrect(0, 0, fb.width, fb.height, fbfirstfree);
@@ -137,7 +137,7 @@ void rdispentry(DeviceRequest *r)
         drawn = true;
         break;
     case REQ_END: keep(); break;
-    case REQ_FNAME: reqput16(r, 0, 0); break;   // no name of its own
+    case REQ_FNAME: reqput16(r, FNOFF_FLAGS, 0); break;   // no name of its own
     case REQ_TERM:
         keptpixels.clear();
         keptpixels.shrink_to_fit();

@@ -69,22 +69,22 @@ static bool creatable(const std::string &path, std::string &why)
 static void refuse(DeviceRequest *r, const std::string &why)
 {
     rhardpic.refusal = why;
-    reqputptr(r, 6, rhardpic.refusal.data());
-    reqput16(r, 0, FN_REFUSE);
+    reqputptr(r, FNOFF_REFUSAL, rhardpic.refusal.data());
+    reqput16(r, FNOFF_FLAGS, FN_REFUSE);
 }
 
 // Output-name negotiation: ask for a name first, then judge the name the user or script gave.
 static void answerfname(DeviceRequest *r)
 {
-    int16_t f = reqget16(r, 0);
+    int16_t f = reqget16(r, FNOFF_FLAGS);
     rhardpic.name.clear();
     if (f & FN_FIRST) {
-        reqputptr(r, 10, const_cast<char *>(HARDPROMPT));
-        reqput16(r, 0, FN_ASK | FN_FIRST);
+        reqputptr(r, FNOFF_PROMPT, const_cast<char *>(HARDPROMPT));
+        reqput16(r, FNOFF_FLAGS, FN_ASK | FN_FIRST);
         return;
     }
     if (f & FN_CANCEL) return refuse(r, "No picture file was named, so no picture is made.");
-    const char *base = static_cast<const char *>(reqgetptr(r, 2));
+    const char *base = static_cast<const char *>(reqgetptr(r, FNOFF_BASE));
     std::string name = base ? base : "";
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return refuse(r, "No picture file was named, so no picture is made.");
@@ -95,7 +95,7 @@ static void answerfname(DeviceRequest *r)
     std::string why;
     if (!creatable(name, why)) return refuse(r, "Cannot create the picture file " + name + ": " + why + ".");
     rhardpic.name = name;
-    reqput16(r, 0, 0);
+    reqput16(r, FNOFF_FLAGS, 0);
 }
 
 // Brightness of a polygon from the colour range; the colour triple scaled by it.
@@ -168,14 +168,14 @@ static void addpoly(const DeviceRequest *r)
 
 static void setrange(const DeviceRequest *r)
 {
-    rhardpic.smin = reqgetd(r, 0);
-    rhardpic.smax = reqgetd(r, 8);
-    rhardpic.normalise = reqget16(r, 16);
+    rhardpic.smin = reqgetd(r, CRANGEOFF_MIN);
+    rhardpic.smax = reqgetd(r, CRANGEOFF_MAX);
+    rhardpic.normalise = reqget16(r, CRANGEOFF_NORMALISE);
     for (int i = 0; i < 3; i++) {
-        double v = reqgetd(r, 18 + 8 * i);
+        double v = reqgetd(r, CRANGEOFF_BG + 8 * i);
         rhardpic.bg[i] = std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
     }
-    double a = reqgetd(r, 42);
+    double a = reqgetd(r, CRANGEOFF_AMBIENT);
     rhardpic.amb = std::isnan(a) ? 0 : std::clamp(a, 0.0, 1.0);
 }
 
@@ -251,7 +251,7 @@ void rhardentry(DeviceRequest *r)
         break;
     case REQ_CRANGE: setrange(r); break;
     case REQ_CPOLY: addpoly(r); break;
-    case REQ_END: reqput16(r, 0, finish() ? 0 : END_FAILED); break;
+    case REQ_END: reqput16(r, ENDOFF_ANSWER, finish() ? 0 : END_FAILED); break;
     case REQ_TERM:
         newpicture();
         rhardpic.shapes.shrink_to_fit();

@@ -4,6 +4,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/pager_int.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -42,8 +43,12 @@ static const char fmt_full[] =
 static const char msg_nopage[] =
     "Not enough memory for the triangles of this picture: no page is left to move to the page file.";
 static const char msg_noswap[] = "Not enough memory to page the triangles of this picture.";
-static const char fmt_open[] = "Cannot open the page file %s.";
-static const char msg_write[] = "Cannot write to the page file (is the disk full?). The picture is stopped.";
+// The page file's name and the system's reason, in the messages of a failed open or write.
+static std::string pagefailtext(const char *what, int err)
+{
+    return std::string("Cannot ") + what + " the page file " + pagepath + ": " +
+           (err ? std::strerror(err) : "the system gave no reason") + ". The picture is stopped.";
+}
 static const char msg_read[] = "Cannot read a page back from the page file. The picture is stopped.";
 
 // ---- Small helpers -------------------------------------------------------------------
@@ -128,9 +133,7 @@ static int16_t openpagefile()
         return 1;
     pagefp = platcreateown(pagepath, "w+b");
     if (!pagefp) {
-        char text[200];
-        std::snprintf(text, sizeof text, fmt_open, pagepath);
-        fail(text);
+        fail(pagefailtext("open", errno).c_str());
         return 0;
     }
     pagingon = 1;
@@ -207,7 +210,7 @@ Page *stealatdata()
     pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
         if (!writeimage(v, s->fileoff)) {
-            fail(msg_write);
+            fail(pagefailtext("write to", platerror(pagefp)).c_str());
             memfree(v);
             return nullptr;
         }

@@ -4,6 +4,7 @@
 // and one polygon per triangle in handle order. Every ending goes through passend.
 #include "pipeline/project.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -84,9 +85,7 @@ static int16_t openpagefile() {
     diskerr = 0;
     pagefp = platcreateown(pagepath, "w+b");
     if (pagefp) return 1;
-    char text[160];
-    std::snprintf(text, sizeof text, "The page file %s cannot be opened.", pagepath);
-    notemsg(text);
+    notemsg((std::string("The page file ") + pagepath + " cannot be opened: " + std::strerror(errno) + ".").c_str());
     return 0;
 }
 

@@ -2,6 +2,8 @@
 // and exclusive with the process id in their names, and reading only regular files.
 #include "platform/platfile.h"
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -14,7 +16,52 @@
 
 namespace facet {
 
-static std::string pidtext() { return std::to_string(long(::getpid())); }
+// ---- whose a name is ----
+
+// This machine's boot and process-id namespace as twelve hex digits: equal process ids of two
+// machines sharing a folder, of two boots or of two namespaces give different names.
+static const std::string &hosttag()
+{
+    static std::string tag;
+    if (!tag.empty()) return tag;
+    std::string id;
+    if (FILE *fp = std::fopen("/proc/sys/kernel/random/boot_id", "r")) {
+        char b[64] = {};
+        if (std::fgets(b, sizeof b, fp)) id = b;
+        std::fclose(fp);
+    }
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) == 0) id += host;
+    struct stat st;
+    if (::stat("/proc/self/ns/pid", &st) == 0)
+        id += "/" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    uint64_t h = 1469598103934665603ull;    // FNV-1a
+    for (unsigned char c : id) h = (h ^ c) * 1099511628211ull;
+    char text[16];
+    std::snprintf(text, sizeof text, "%012llx", (unsigned long long)(h & 0xffffffffffffull));
+    tag = text;
+    return tag;
+}
+
+std::string platowner() { return hosttag() + "-" + std::to_string(long(::getpid())); }
+
+// The process id of an owner text (TAG-PID) at s when TAG is this machine's; *end after it.
+// 0 when the text is not one, or names another machine or namespace.
+static long ownpid(const char *s, const char **end)
+{
+    const std::string &tag = hosttag();
+    if (std::strncmp(s, tag.c_str(), tag.size()) != 0 || s[tag.size()] != '-') return 0;
+    const char *digits = s + tag.size() + 1;
+    if (*digits < '1' || *digits > '9') return 0;
+    char *e = nullptr;
+    long pid = std::strtol(digits, &e, 10);
+    *end = e;
+    return pid;
+}
+
+// Has the process of this machine with that id certainly ended? This process's own id counts
+// as ended: a name holding it can only have been left by an earlier holder.
+static bool ended(long pid) { return pid == long(::getpid()) || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH); }
 
 FILE *platcreate(const char *path, const char *mode)
 {
@@ -44,12 +91,31 @@ FILE *platcreateown(const char *path, const char *mode)
 
 // ---- output files ----
 
+// Removes temporaries of path (path.TAG-PID.new) that ended processes of this machine left.
+static void staletemps(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    std::string base = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".";
+    DIR *dp = ::opendir(dir.c_str());
+    if (!dp) return;
+    while (dirent *e = ::readdir(dp)) {
+        if (std::strncmp(e->d_name, base.c_str(), base.size()) != 0) continue;
+        const char *end = nullptr;
+        long pid = ownpid(e->d_name + base.size(), &end);
+        if (pid > 0 && std::strcmp(end, ".new") == 0 && pid != long(::getpid()) && ended(pid))
+            ::unlink((dir + (dir.back() == '/' ? "" : "/") + e->d_name).c_str());
+    }
+    ::closedir(dp);
+}
+
 int platoutopen(PlatOut &o, const char *path)
 {
     platabandon(o);
     o = PlatOut{};
     o.path = path;
-    o.temp = o.path + "." + pidtext() + ".new";
+    o.temp = o.path + "." + platowner() + ".new";
+    staletemps(o.path);
     struct stat st;
     o.had = ::lstat(path, &st) == 0;
     if (o.had && S_ISDIR(st.st_mode)) {
@@ -123,23 +189,27 @@ static std::string joindir(const char *dir)
 
 std::string platworkname(const char *dir, const char *stem, const char *ext)
 {
-    return joindir(dir) + stem + "-" + pidtext() + ext;
+    return joindir(dir) + stem + "-" + platowner() + ext;
 }
 
-// The process id in a work file's name (stem-PID.ext, or its temporary stem-PID.ext.N.new), or 0.
+std::string plattempdir()
+{
+    const char *t = std::getenv("TMPDIR");
+    return t && *t ? t : "/tmp";
+}
+
+// The process id in a work file's name of this machine (stem-TAG-PID.ext, or its temporary
+// stem-TAG-PID.ext.TAG-PID.new), or 0 (another machine's, or not a work file).
 static long workpid(const char *name, const std::string &stem, const std::string &ext)
 {
     if (std::strncmp(name, stem.c_str(), stem.size()) != 0 || name[stem.size()] != '-') return 0;
-    char *end = nullptr;
-    const char *digits = name + stem.size() + 1;
-    if (*digits < '1' || *digits > '9') return 0;
-    long pid = std::strtol(digits, &end, 10);
-    if (std::strncmp(end, ext.c_str(), ext.size()) != 0) return 0;
+    const char *end = nullptr, *tend = nullptr;
+    long pid = ownpid(name + stem.size() + 1, &end);
+    if (pid <= 0 || std::strncmp(end, ext.c_str(), ext.size()) != 0) return 0;
     end += ext.size();
     if (*end == 0) return pid;
-    if (*end++ != '.' || *end < '0' || *end > '9') return 0;
-    while (*end >= '0' && *end <= '9') end++;
-    return std::strcmp(end, ".new") == 0 ? pid : 0;
+    if (*end++ != '.' || ownpid(end, &tend) <= 0) return 0;
+    return std::strcmp(tend, ".new") == 0 ? pid : 0;
 }
 
 void platworkclean(const char *dir, const char *stem, const char *ext)
@@ -147,12 +217,9 @@ void platworkclean(const char *dir, const char *stem, const char *ext)
     std::string d = joindir(dir);
     DIR *dp = ::opendir(d.empty() ? "." : d.c_str());
     if (!dp) return;
-    long self = long(::getpid());
     while (dirent *e = ::readdir(dp)) {
         long pid = workpid(e->d_name, stem, ext);
-        if (pid <= 0) continue;
-        // This process's own names can only have been left by an earlier holder of its id.
-        if (pid != self && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)) continue;
+        if (pid <= 0 || !ended(pid)) continue;
         std::string path = d + e->d_name;
         struct stat st;
         if (::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(path.c_str());

@@ -1,11 +1,17 @@
 // platfile.h -- how the program makes and opens files, so that no failure loses a file.
 //
-// Output files: platoutopen creates a temporary file beside the final name (NAME.PID.new, made
-// new and exclusive, no link followed); the writer writes it through platwrite; platcommit
+// Names a process holds carry its owner text TAG-PID: TAG stands for this machine's boot and
+// process-id namespace, so that processes of other machines or namespaces sharing a folder never
+// take the same name, and a file is taken for stale only when its TAG is this machine's and its
+// process has certainly ended.
+//
+// Output files: platoutopen creates a temporary file beside the final name (NAME.TAG-PID.new,
+// made new and exclusive, no link followed; stale ones of that name are removed first); the writer writes it through platwrite; platcommit
 // renames it over the final name only when every write, the flush and the close went well;
 // platabandon throws it away. An older file of the final name is untouched by any failure.
-// Work files: platworkname gives the per-process name (facet-1234.scn), platcreate makes one new
-// and exclusive, platworkclean removes those left by processes that no longer exist.
+// Work files: platworkname gives the per-process name (facet-TAG-1234.scn), by default in the
+// temporary folder; platcreate makes one new and exclusive, platworkclean removes those left by
+// processes of this machine that no longer exist.
 // Reading a file a user named: platopenread opens regular files only (a FIFO would block).
 #pragma once
 #include <cstdio>
@@ -35,11 +41,14 @@ std::string platnotcreated(const PlatOut &o, const char *kind);  // when platout
 std::string platreason(const PlatOut &o);
 
 // Work and temporary files
-std::string platworkname(const char *dir, const char *stem, const char *ext);  // dir/stem-PID.ext
+std::string platowner();        // this process's owner text, TAG-PID
+std::string plattempdir();      // where temporary files go: $TMPDIR, else /tmp
+std::string platworkname(const char *dir, const char *stem, const char *ext);  // dir/stem-TAG-PID.ext
 FILE *platcreate(const char *path, const char *mode);   // new and exclusive, no link followed
 FILE *platcreateown(const char *path, const char *mode); // the same for a name holding this
                                 // process's id: a file or link left there earlier is removed first
-void platworkclean(const char *dir, const char *stem, const char *ext);  // dead processes' files
+void platworkclean(const char *dir, const char *stem, const char *ext);  // this machine's ended
+                                // processes' files
 
 // Reading files a user named: regular files only. Null on failure, the reason in *why when given.
 FILE *platopenread(const char *path, const char *mode, std::string *why = nullptr);

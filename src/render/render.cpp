@@ -108,6 +108,22 @@ struct Rec {
     void d(double v) { binpoked(b + n, v); n += 8; }
 };
 
+void rendheadput(uint8_t *b, const RendHeader &h)
+{
+    b[0] = h.reserved;
+    b[1] = h.revision;
+    const uint16_t w[] = {uint16_t(h.xres), uint16_t(h.yres), uint16_t(h.cmapsize), uint16_t(h.maxint),
+                          uint16_t(h.shades), h.aspden, h.aspnum, h.reservedw};
+    for (size_t i = 0; i < 8; i++) binpokele(b + 2 + 2 * i, w[i], 2);
+}
+
+RendHeader rendheadget(const uint8_t *b)
+{
+    auto w = [b](int i) { return uint16_t(binpeekle(b + 2 + 2 * i, 2)); };
+    return {b[0], b[1], int16_t(w(0)), int16_t(w(1)), int16_t(w(2)), int16_t(w(3)), int16_t(w(4)),
+            w(5), w(6), w(7)};
+}
+
 static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n; }
 
 // ---- one picture ----
@@ -115,7 +131,7 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 void rendstart()
 {
     rendfailed = 0;
-    reqput16(&rendreq, 0, redisplay ? 1 : 0);
+    reqput16(&rendreq, STARTOFF_REDISPLAY, redisplay ? 1 : 0);
     rendsend(REQ_START);
     if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
     rendbegun = true;
@@ -123,50 +139,43 @@ void rendstart()
         rendfailed = 1;
         return;
     }
-    Rec h;
-    std::memcpy(h.b, curdev->devname, DEVNAMELEN);
-    h.n = DEVNAMELEN;
-    h.u8(0);                                           // reserved byte
-    h.u8((curdev->cmapsize & 0x7FFF) == 0 ? 4 : 3);    // revision
-    h.i16(curdev->xres);
-    h.i16(curdev->yres);
-    h.i16(curdev->cmapsize);
-    h.i16(curdev->maxint);
-    h.i16(curdev->shades);
-    h.i16(int16_t(curdev->aspden));
-    h.i16(int16_t(curdev->aspnum));
-    h.i16(0);                                          // reserved word
-    if (!rendwrite(rendfp, h.b, h.n)) rendfailed = 1;
+    uint8_t h[DEVNAMELEN + RENDHEADLEN];
+    std::memcpy(h, curdev->devname, DEVNAMELEN);
+    const DeviceInfo &d = *curdev;
+    int16_t revision = (d.cmapsize & 0x7FFF) == 0 ? 4 : 3;
+    rendheadput(h + DEVNAMELEN, {0, uint8_t(revision), d.xres, d.yres, d.cmapsize, d.maxint,
+                                 d.shades, d.aspden, d.aspnum, 0});
+    if (!rendwrite(rendfp, h, sizeof h)) rendfailed = 1;
     recfill = 0;
 }
 
 void rendclear()
 {
     rendsend(REQ_CLEAR);
-    record1(6);
+    record1(uint8_t(rectag(REQ_CLEAR)));
 }
 
 void rendcmapb()
 {
     rendsend(REQ_CMAPB);
-    record1(7);
+    record1(uint8_t(rectag(REQ_CMAPB)));
 }
 
 void rendcmape()
 {
     rendsend(REQ_CMAPE);
-    record1(9);
+    record1(uint8_t(rectag(REQ_CMAPE)));
 }
 
 void rendcmap(int16_t index, int16_t red, int16_t green, int16_t blue)
 {
-    reqput16(&rendreq, 0, index);
-    reqput16(&rendreq, 2, red);
-    reqput16(&rendreq, 4, green);
-    reqput16(&rendreq, 6, blue);
+    reqput16(&rendreq, CMAPOFF_INDEX, index);
+    reqput16(&rendreq, CMAPOFF_RED, red);
+    reqput16(&rendreq, CMAPOFF_GREEN, green);
+    reqput16(&rendreq, CMAPOFF_BLUE, blue);
     rendsend(REQ_CMAP);
     Rec r;
-    r.u8(8);
+    r.u8(uint8_t(rectag(REQ_CMAP)));
     r.i16(index);
     r.i16(red);
     r.i16(green);
@@ -177,16 +186,16 @@ void rendcmap(int16_t index, int16_t red, int16_t green, int16_t blue)
 void rendcrange(double ambient, double shademin, double shademax, int16_t normalise,
                 double bgred, double bggreen, double bgblue)
 {
-    reqputd(&rendreq, 0, shademin);
-    reqputd(&rendreq, 8, shademax);
-    reqput16(&rendreq, 16, normalise);
-    reqputd(&rendreq, 18, bgred);
-    reqputd(&rendreq, 26, bggreen);
-    reqputd(&rendreq, 34, bgblue);
-    reqputd(&rendreq, 42, ambient);
+    reqputd(&rendreq, CRANGEOFF_MIN, shademin);
+    reqputd(&rendreq, CRANGEOFF_MAX, shademax);
+    reqput16(&rendreq, CRANGEOFF_NORMALISE, normalise);
+    reqputd(&rendreq, CRANGEOFF_BG, bgred);
+    reqputd(&rendreq, CRANGEOFF_BG + 8, bggreen);
+    reqputd(&rendreq, CRANGEOFF_BG + 16, bgblue);
+    reqputd(&rendreq, CRANGEOFF_AMBIENT, ambient);
     rendsend(REQ_CRANGE);
     Rec r;
-    r.u8(12);
+    r.u8(uint8_t(rectag(REQ_CRANGE)));
     r.d(shademin);
     r.d(shademax);
     r.i16(normalise);
@@ -211,7 +220,7 @@ void rendpoly(const PolyRecord *p)
     polyput(&rendreq, p);
     rendsend(REQ_POLY);
     Rec r;
-    r.u8(10);
+    r.u8(uint8_t(rectag(REQ_POLY)));
     r.i16(p->flags);
     r.i16(p->colour);
     r.i16(p->colour2);
@@ -225,7 +234,7 @@ void rendcpoly(const ColourPolyRecord *p)
     cpolyput(&rendreq, p);
     rendsend(REQ_CPOLY);
     Rec r;
-    r.u8(13);
+    r.u8(uint8_t(rectag(REQ_CPOLY)));
     r.i16(p->flags);
     for (double c : {p->red, p->green, p->blue, p->red2, p->green2, p->blue2, p->shade}) r.d(c);
     r.i16(p->n);
@@ -269,9 +278,9 @@ void rendfail() { rendfailed = 1; }
 int16_t rendend(int16_t wait)
 {
     if (rendconsole && hardcopy == 0 && waitok && wait) rendwaituser();
-    reqput16(&rendreq, 0, 0);
+    reqput16(&rendreq, ENDOFF_ANSWER, 0);
     rendsend(REQ_END);
-    int16_t ok = (reqget16(&rendreq, 0) & END_FAILED) == 0;
+    int16_t ok = (reqget16(&rendreq, ENDOFF_ANSWER) & END_FAILED) == 0;
     if (rendrestore && hardcopy == 0 && rendredraw) {
         if (waitok) rendredraw();
         else rendleft = 1;

@@ -14,6 +14,7 @@
 #include "base/binio.h"
 #include "platform/platfile.h"
 #include "render/render.h"
+#include "render/render_int.h"
 #include "base/notify.h"
 #include "base/strutil.h"
 
@@ -21,8 +22,6 @@ namespace facet {
 
 // Ambient of colour ranges recorded before ambient was stored: none, so shades show as recorded.
 constexpr double OLDAMBIENT = 0.0;
-constexpr int SIGLEN = 27;
-constexpr uint8_t LAYOUT_W = 0x57;
 
 void (*replayreport)(const char *text) = nullptr;
 
@@ -51,8 +50,6 @@ static bool rdbytes(FILE *fp, void *p, size_t n)
     return false;
 }
 
-static bool rd8(FILE *fp, uint8_t *v) { return rdbytes(fp, v, 1); }
-
 static bool rdu16(FILE *fp, uint16_t *v)
 {
     uint8_t b[2];
@@ -77,19 +74,14 @@ static bool rdd(FILE *fp, double *v)
     return true;
 }
 
-// The header fields as read.
-struct ReplayHeader {
-    uint8_t reserved, revision;
-    int16_t xres, yres, cmapsize, maxint, shades;
-    uint16_t aspden, aspnum, reservedw;
-};
+using ReplayHeader = RendHeader;
 
 static bool rdheader(FILE *fp, ReplayHeader *h)
 {
-    return rd8(fp, &h->reserved) && rd8(fp, &h->revision) && rd16(fp, &h->xres) &&
-           rd16(fp, &h->yres) && rd16(fp, &h->cmapsize) && rd16(fp, &h->maxint) &&
-           rd16(fp, &h->shades) && rdu16(fp, &h->aspden) && rdu16(fp, &h->aspnum) &&
-           rdu16(fp, &h->reservedw);
+    uint8_t b[RENDHEADLEN];
+    if (!rdbytes(fp, b, sizeof b)) return false;
+    *h = rendheadget(b);
+    return true;
 }
 
 // Vertex scaling to the current device.
@@ -275,10 +267,10 @@ static bool convpoly(FILE *fp, Convert &c, const Scale &s)
 static bool convrecord(FILE *fp, int tag, Convert &c, const Scale &s)
 {
     switch (tag) {
-    case 7: return true;   // the map is kept, not sent
-    case 8: return convcmap(fp, c);
-    case 9: convrange(c); return true;
-    case 10: return convpoly(fp, c, s);
+    case rectag(REQ_CMAPB): return true;   // the map is kept, not sent
+    case rectag(REQ_CMAP): return convcmap(fp, c);
+    case rectag(REQ_CMAPE): convrange(c); return true;
+    case rectag(REQ_POLY): return convpoly(fp, c, s);
     default: return false;
     }
 }
@@ -291,18 +283,18 @@ static bool playrecords(FILE *fp, int revision, const Scale &s, Convert *conv)
         int tag = std::fgetc(fp);
         if (tag == EOF) return !std::ferror(fp) || (readfailed = true, false);
         bool ok = true;
-        if (conv && tag >= 7 && tag <= 10) {
+        if (conv && tag >= rectag(REQ_CMAPB) && tag <= rectag(REQ_POLY)) {
             if (!convrecord(fp, tag, *conv, s)) return false;
             continue;
         }
         switch (tag) {
-        case 6: rendclear(); break;
-        case 7: rendcmapb(); break;
-        case 9: rendcmape(); break;
-        case 8: ok = playcmap(fp); break;
-        case 10: ok = playpoly(fp, s); break;
-        case 12: ok = playcrange(fp, revision); break;
-        case 13: ok = playcpoly(fp, s); break;
+        case rectag(REQ_CLEAR): rendclear(); break;
+        case rectag(REQ_CMAPB): rendcmapb(); break;
+        case rectag(REQ_CMAPE): rendcmape(); break;
+        case rectag(REQ_CMAP): ok = playcmap(fp); break;
+        case rectag(REQ_POLY): ok = playpoly(fp, s); break;
+        case rectag(REQ_CRANGE): ok = playcrange(fp, revision); break;
+        case rectag(REQ_CPOLY): ok = playcpoly(fp, s); break;
         default: break;   // a stray tag: the next byte is the next tag
         }
         if (!ok) return false;
@@ -314,11 +306,11 @@ static bool playrecords(FILE *fp, int revision, const Scale &s, Convert *conv)
 static int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
 {
     char devname[DEVNAMELEN + 1] = {};
-    if (block[27] == LAYOUT_W) {
+    if (block[RENDSIGLEN] == RENDLAYOUT_W) {
         if (rdbytes(fp, devname, DEVNAMELEN))
             for (int i = int(std::strlen(devname)) - 1; i >= 0; i--)
                 if (uint8_t(devname[i]) < 0x20) devname[i] = 0;
-    } else if (std::fseek(fp, 28, SEEK_SET) != 0) {
+    } else if (std::fseek(fp, RENDSIGLEN + 1, SEEK_SET) != 0) {
         readfailed = true;
         return 0;
     }
@@ -366,7 +358,7 @@ int16_t replay(const char *name)
         return 0;
     }
     if (std::strncmp(reinterpret_cast<const char *>(block), reinterpret_cast<const char *>(rendsig),
-                     SIGLEN) != 0) {
+                     RENDSIGLEN) != 0) {
         rendend(0);
         say("%s is not a render file.", name);
         std::fclose(fp);

@@ -64,7 +64,7 @@ static ShotRecord *nodeshot(Queue *q)
 
 static void shotmsg(const char *fmt, const char *arg)
 {
-    char text[200];
+    char text[1400];
     std::snprintf(text, sizeof text, fmt, arg);
     message(text);
 }

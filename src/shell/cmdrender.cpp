@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/platfile.h"
 #include "platform/procs.h"
+#include "platform/threads.h"
 #include "geometry/trans3d.h"
 #include "pipeline/shading.h"
 #include "render/render.h"
@@ -377,6 +378,8 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
 {
     std::map<int, std::pair<size_t, int64_t>> running;   // pid -> picture, its start (ms)
     setenv(CHILDENV, "1", 1);
+    // The cores shared out: each child's picture on its part of them.
+    setenv("FACET_THREADS", std::to_string(std::max(1, platthreads() / jobs)).c_str(), 1);
     size_t next = 0;
     int failed = 0;
     bool sent = false;     // the children were told of a break

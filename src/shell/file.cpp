@@ -47,24 +47,24 @@ void quitcmd()
 int filemenu(int16_t code)
 {
     if (!cmdready(code))
-        return code >= MI_OPEN && code <= MI_QUIT ? 1 : 2;
+        return code >= MI_OPEN && code <= MI_QUIT ? CMD_WAIT : CMD_END;
     switch (code) {
     case MI_OPEN:
         return fileopen();
     case MI_SCRIPT:
         script();
-        return 1;
+        return CMD_WAIT;
     case MI_INFO:
         proginfo();
-        return 2;
+        return CMD_END;
     case MI_MANDEL:
         mandelset();
-        return 2;
+        return CMD_END;
     case MI_QUIT:
         nextcmd = quitcmd;
-        return 2;
+        return CMD_END;
     default:
-        return 2;
+        return CMD_END;
     }
 }
 

@@ -118,18 +118,23 @@ static void takefile(const char *arg, int16_t *nofile)
     *nofile = 0;
 }
 
-// Builds this process's work-file path in the directory the variable names, removes work files
-// that dead processes left there, proves the file can be created, and removes the trial file.
+// Builds this process's work-file path in the directory the variable names (else the temporary
+// folder), removes work files that ended processes of this machine left there, proves the file
+// can be created, and removes the trial file.
 static void workpath(const char *var, const char *ext, char *out, size_t n, const char *failmsg)
 {
-    const char *dir = std::getenv(var);
-    std::string path = platworkname(dir, workstem, ext);
+    const char *set = std::getenv(var);
+    std::string dir = set ? set : plattempdir();
+    std::string path = platworkname(dir.c_str(), workstem, ext);
     if (path.size() > n - 1)
         toolong(path.c_str(), (int)n - 1);
-    platworkclean(dir, workstem, ext);
-    FILE *fp = platcreate(path.c_str(), "wb");
-    if (fp == nullptr)
-        fail(failmsg, path.c_str(), std::strerror(errno));
+    platworkclean(dir.c_str(), workstem, ext);
+    FILE *fp = platcreateown(path.c_str(), "wb");
+    if (fp == nullptr) {
+        std::string why = std::string(std::strerror(errno)) + " (set " + var +
+                          " to a directory that can be written)";
+        fail(failmsg, path.c_str(), why.c_str());
+    }
     std::strcpy(out, path.c_str());
     std::fclose(fp);
     std::remove(path.c_str());

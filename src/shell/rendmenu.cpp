@@ -86,16 +86,16 @@ static void replaycmd()
 int rendmenu(int16_t code)
 {
     if (code < MI_PLAN || code > MI_LINES)
-        return 1;
+        return CMD_WAIT;
     if (!cmdready(code))
-        return (code == MI_HARD || code == MI_TOFILE) ? 5 : 1;
+        return (code == MI_HARD || code == MI_TOFILE) ? CMD_REOPEN : CMD_WAIT;
     switch (code) {
-    case MI_PLAN: planview(); return 1;
-    case MI_WIRE: picmake(picjobnow(mode_wire, nullptr)); return 1;
-    case MI_QUICK: picmake(picjobnow(mode_quick, nullptr)); return 1;
-    case MI_FULL: picmake(picjobnow(mode_full, nullptr)); return 1;
-    case MI_REPLAY: replaycmd(); return 1;
-    case MI_SHOW: attract::attract(); return 1;
+    case MI_PLAN: planview(); return CMD_WAIT;
+    case MI_WIRE: picmake(picjobnow(mode_wire, nullptr)); return CMD_WAIT;
+    case MI_QUICK: picmake(picjobnow(mode_quick, nullptr)); return CMD_WAIT;
+    case MI_FULL: picmake(picjobnow(mode_full, nullptr)); return CMD_WAIT;
+    case MI_REPLAY: replaycmd(); return CMD_WAIT;
+    case MI_SHOW: attract::attract(); return CMD_WAIT;
     case MI_HARD:
         if (hardok) {
             hardcopy = (int16_t)!hardcopy;
@@ -104,19 +104,19 @@ int rendmenu(int16_t code)
             else
                 rendsdisp();
         }
-        return 5;
+        return CMD_REOPEN;
     case MI_TOFILE:
         if (curdev && curdev->ownout == 0)
             tofile = (int16_t)!tofile;
-        return 5;
-    case MI_SLIDE: mslide(); return 1;
-    case MI_DXB: makedxb(); return 1;
+        return CMD_REOPEN;
+    case MI_SLIDE: mslide(); return CMD_WAIT;
+    case MI_DXB: makedxb(); return CMD_WAIT;
     case MI_LINES:   // off, lines, lines with the hidden parts, off again
         rhardlines = rhardlines == RHARD_FILLED ? RHARD_LINES
                      : rhardlines == RHARD_LINES ? RHARD_HIDDEN : RHARD_FILLED;
-        return 5;
+        return CMD_REOPEN;
     }
-    return 1;
+    return CMD_WAIT;
 }
 
 }

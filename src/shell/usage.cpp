@@ -57,9 +57,11 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--quiet", "nothing on the standard error stream but errors"},
     {USE_HEAD, "Environment", nullptr},
     {USE_OPT, "FACET_PAGE, FACET_SCENE",
-     "the directories of the work files facet-PID.pag and facet-PID.scn (default: the current "
-     "directory)"},
+     "the directories of the work files facet-TAG-PID.pag and facet-TAG-PID.scn (default: "
+     "$TMPDIR, else /tmp; TAG stands for the machine, so that machines sharing a folder never "
+     "take each other's)"},
     {USE_OPT, "FACET_MEMORY", "memory budget in KiB (default 262144)"},
+    {USE_OPT, "FACET_THREADS", "threads one picture uses (default: the processors it may run on)"},
     {USE_OPT, "FACET_HEADLESS", "1: no window, the screen lives in memory"},
     {USE_OPT, "FACET_LOG", "every message is also appended to this file"},
     {USE_HEAD, "Exit status", nullptr},

@@ -21,7 +21,7 @@ namespace facet {
 int viewmenu(int16_t code)
 {
     if (!cmdready(code))
-        return 1;
+        return CMD_WAIT;
     switch (code) {
     case MI_SHOT:                 // the drawing window shows the shot taken at once
         if (setshot())
@@ -36,7 +36,7 @@ int viewmenu(int16_t code)
     case MI_STATS: stats(); break;
     default: break;
     }
-    return 1;
+    return CMD_WAIT;
 }
 
 constexpr double ORBIT_STEP = 5.0;      // degrees a key turns the camera

@@ -21,6 +21,7 @@
 #include "base/strutil.h"
 #include "base/switcher.h"
 
+#include "platform/platfile.h"
 using namespace facet;
 
 namespace {
@@ -268,7 +269,7 @@ TEST_F(HardCopy, AFailedWriteKeepsTheOlderFileOfThatName)
     EXPECT_NE(err.find("The picture file old.svg was not written: No space left on device."), std::string::npos) << err;
     EXPECT_NE(err.find("older file of that name is kept"), std::string::npos) << err;
     EXPECT_EQ(testkit::readfile("old.svg"), "keep");
-    EXPECT_FALSE(std::ifstream("old.svg." + std::to_string(::getpid()) + ".new").good());
+    EXPECT_FALSE(std::ifstream("old.svg." + platowner() + ".new").good());
 }
 
 // Pixels (one vertex) and lines (two vertices), as the Mandelbrot explorer and other producers

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,7 +29,14 @@ bool exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-std::string tempof(const std::string &path) { return path + "." + std::to_string(::getpid()) + ".new"; }
+std::string tempof(const std::string &path) { return path + "." + platowner() + ".new"; }
+
+// This machine's tag in the names it holds (platowner is TAG-PID).
+std::string ourtag()
+{
+    std::string o = platowner();
+    return o.substr(0, o.rfind('-'));
+}
 
 // A process id that no longer exists: a child that has ended and been reaped.
 long deadpid()
@@ -145,25 +153,43 @@ TEST_F(Out, APlantedLinkIsNeverWrittenThrough)
     EXPECT_EQ(testkit::readfile(work), "page");
 }
 
-TEST(WorkFiles, NamesHoldTheProcessIdWithOrWithoutASlash)
+TEST(WorkFiles, NamesHoldTheMachineAndTheProcessIdWithOrWithoutASlash)
 {
-    std::string pid = std::to_string(::getpid());
-    EXPECT_EQ(platworkname("/tmp/w", "facet", ".scn"), "/tmp/w/facet-" + pid + ".scn");
-    EXPECT_EQ(platworkname("/tmp/w/", "facet", ".scn"), "/tmp/w/facet-" + pid + ".scn");
-    EXPECT_EQ(platworkname("", "facet", ".pag"), "facet-" + pid + ".pag");
-    EXPECT_EQ(platworkname(nullptr, "facet", ".pag"), "facet-" + pid + ".pag");
+    std::string own = platowner();
+    EXPECT_EQ(own.substr(own.rfind('-') + 1), std::to_string(::getpid()));
+    EXPECT_EQ(ourtag().size(), 12u);
+    EXPECT_EQ(platworkname("/tmp/w", "facet", ".scn"), "/tmp/w/facet-" + own + ".scn");
+    EXPECT_EQ(platworkname("/tmp/w/", "facet", ".scn"), "/tmp/w/facet-" + own + ".scn");
+    EXPECT_EQ(platworkname("", "facet", ".pag"), "facet-" + own + ".pag");
+    EXPECT_EQ(platworkname(nullptr, "facet", ".pag"), "facet-" + own + ".pag");
 }
 
-TEST(WorkFiles, OnlyDeadProcessesFilesAreCleanedUp)
+TEST(WorkFiles, TheTemporaryFolderIsTmpdirElseTmp)
+{
+    const char *was = std::getenv("TMPDIR");
+    std::string saved = was ? was : "";
+    setenv("TMPDIR", "/some/where", 1);
+    EXPECT_EQ(plattempdir(), "/some/where");
+    setenv("TMPDIR", "", 1);
+    EXPECT_EQ(plattempdir(), "/tmp");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(plattempdir(), "/tmp");
+    if (was) setenv("TMPDIR", saved.c_str(), 1);
+}
+
+TEST(WorkFiles, OnlyThisMachinesEndedProcessesFilesAreCleanedUp)
 {
     std::string dir = (testkit::testdir() + "/");
-    std::string dead = std::to_string(deadpid()), live = std::to_string(::getppid());
-    std::string self = std::to_string(::getpid());
+    std::string tag = ourtag(), other = tag == "000000000000" ? "111111111111" : "000000000000";
+    std::string dead = tag + "-" + std::to_string(deadpid()), live = tag + "-" + std::to_string(::getppid());
+    std::string self = platowner(), olddead = std::to_string(deadpid());
     struct { std::string name; bool stays; } files[] = {
         {"facet-" + dead + ".scn", false},
         {"facet-" + dead + ".scn." + dead + ".new", false},
         {"facet-" + self + ".scn", false},             // an earlier holder of this id
         {"facet-" + live + ".scn", true},              // another instance, still running
+        {"facet-" + other + "-" + olddead + ".scn", true},   // another machine's or namespace's
+        {"facet-" + olddead + ".scn", true},           // no machine named: not certainly ours
         {"facet-" + dead + ".pag", true},              // another kind: cleaned by its own call
         {"facet.scn", true},                           // the user's own files
         {"facet-" + dead + ".scn.bak", true},
@@ -199,4 +225,89 @@ TEST(ReadNamed, OnlyRegularFilesAreOpened)
             EXPECT_EQ(why, c.why) << c.path;
         }
     }
+}
+
+// A temporary file that an ended process of this machine left beside a picture goes the next
+// time that picture is written; a live process's, another machine's and the user's stay.
+TEST_F(Out, AnEndedProcesssTemporaryGoesWhenTheNameIsWrittenAgain)
+{
+    std::string tag = ourtag(), other = tag == "000000000000" ? "111111111111" : "000000000000";
+    struct { std::string name; bool stays; } files[] = {
+        {path + "." + tag + "-" + std::to_string(deadpid()) + ".new", false},
+        {path + "." + tag + "-" + std::to_string(::getppid()) + ".new", true},
+        {path + "." + other + "-" + std::to_string(deadpid()) + ".new", true},
+        {path + ".1234.new", true},
+        {dir + "other.frn." + tag + "-" + std::to_string(deadpid()) + ".new", true},
+    };
+    for (const auto &f : files) testkit::writefile(f.name, "x");
+    PlatOut o;
+    ASSERT_EQ(platoutopen(o, path.c_str()), 1);
+    platwrite(o.fp, "new", 3);
+    ASSERT_EQ(platcommit(o), 1);
+    for (const auto &f : files) EXPECT_EQ(exists(f.name), f.stays) << f.name;
+}
+
+// Two runs in two process-id namespaces (as on two machines) share one work folder, each with
+// process id 1: the second's start-up leaves the first's scene work file alone, and both finish.
+TEST(WorkFiles, TwoPidNamespacesSharingAFolderKeepTheirOwnFiles)
+{
+    if (std::system("unshare --pid --fork true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine gives no PID namespace (unshare --pid --fork fails): the "
+                        "work files of two namespaces are not tried";
+    std::string dir = testkit::testdir("pidns") + "/";
+    testkit::writefile(dir + "scene.drw", "face 1 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 3 3 3\n"
+                                          "light l point at 3 3 3\nshot s c l\n");
+    testkit::writefile(dir + "job.fsc", "wait 6\nhardcopy on\nshot s\nfull a.png\n");
+    std::string env = "cd " + dir + " && FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " ";
+    std::string first = env + "unshare --pid --fork " + FACET_BIN + " -B -Sjob scene.drw < /dev/null > a.out 2>&1";
+    pid_t a = fork();
+    if (a == 0) {
+        execl("/bin/sh", "sh", "-c", first.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    auto scenes = [&] {
+        std::vector<std::string> s;
+        for (const auto &e : std::filesystem::directory_iterator(dir)) {
+            std::string n = e.path().filename().string();
+            if (n.rfind("facet-", 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".scn") == 0) s.push_back(n);
+        }
+        return s;
+    };
+    for (int i = 0; i < 1000 && scenes().empty(); i++) ::usleep(20000);
+    std::vector<std::string> held = scenes();
+    ASSERT_EQ(held.size(), 1u) << "the first run made no scene work file";
+    std::string second = env + "unshare --pid --fork " + FACET_BIN + " --render scene.drw -o b.png > b.out 2>&1";
+    EXPECT_EQ(std::system(second.c_str()), 0) << testkit::readfile(dir + "b.out");
+    EXPECT_TRUE(exists(dir + held[0])) << "the second run removed the first's " << held[0];
+    int st = 0;
+    waitpid(a, &st, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << testkit::readfile(dir + "a.out");
+    EXPECT_TRUE(exists(dir + "a.png") && exists(dir + "b.png"));
+    EXPECT_TRUE(scenes().empty()) << "a work file stayed";
+}
+
+// Where no work folder is named, the work files go to the temporary folder: a run in a folder
+// it cannot write still lists and renders to a folder it can; a named folder it cannot write
+// gets a message naming the setting.
+TEST(WorkFiles, GoToTheTemporaryFolderUnlessNamed)
+{
+    std::string dir = testkit::testdir("tmpwork") + "/";
+    std::string ro = dir + "ro/", tmp = dir + "tmp/";
+    std::filesystem::create_directories(ro);
+    std::filesystem::create_directories(tmp);
+    testkit::writefile(dir + "scene.drw", "face 1 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 3 3 3\n");
+    ::chmod(ro.c_str(), 0555);
+    bool rooted = ::access(ro.c_str(), W_OK) == 0;    // root writes anywhere: the folder is not shut
+    std::string run = "cd " + ro + " && env -u FACET_PAGE -u FACET_SCENE TMPDIR=" + tmp + " " + FACET_BIN +
+                      " --list-shots ../scene.drw > ../out.txt 2> ../err.txt";
+    EXPECT_EQ(std::system(run.c_str()), 0) << testkit::readfile(dir + "err.txt");
+    EXPECT_NE(testkit::readfile(dir + "out.txt").find("C"), std::string::npos);
+    if (!rooted) {
+        std::string named = "cd " + ro + " && FACET_PAGE=" + ro + " " + FACET_BIN +
+                            " --list-shots ../scene.drw > ../out.txt 2> ../err.txt";
+        EXPECT_NE(std::system(named.c_str()), 0);
+        EXPECT_NE(testkit::readfile(dir + "err.txt").find("set FACET_PAGE to a directory"), std::string::npos)
+            << testkit::readfile(dir + "err.txt");
+    }
+    ::chmod(ro.c_str(), 0755);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "fakedev.h"
+#include "platform/platfile.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
 #include "services/outname.h"
@@ -71,7 +72,7 @@ protected:
     }
     Bytes file() { return testkit::readbytes(base + ".frn"); }
     // The file being written: beside its final name until the picture ends.
-    Bytes inprogress() { return testkit::readbytes(base + ".frn." + std::to_string(::getpid()) + ".new"); }
+    Bytes inprogress() { return testkit::readbytes(base + ".frn." + platowner() + ".new"); }
 };
 
 TEST_F(RenderFile, StartThenEndIsTheHeaderAlone)

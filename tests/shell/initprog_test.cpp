@@ -141,7 +141,7 @@ TEST(CommandLine, WorkFilePaths)
     r = runfacet(dir, "", "", "FACET_SCENE=/no/such/dir/");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("/no/such/dir/facet-"), std::string::npos) << r.err;
-    std::string longdir = "/tmp/" + std::string(120, 'x') + "/";
+    std::string longdir = "/tmp/" + std::string(1100, 'x') + "/";
     r = runfacet(dir, "", "", "FACET_PAGE=" + longdir);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("too long"), std::string::npos) << r.err;
