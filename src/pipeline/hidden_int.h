@@ -84,8 +84,8 @@ void hsdropdoubles(Set &s);
 void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then
-// What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves;
-// else the user is told, ioerror is set and false returned.
+// What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
+// (or in a small floor); else the user is told, ioerror is set and false returned.
 bool hsroom(const Set &s);
 
 // Geometry

@@ -26,6 +26,9 @@ namespace facet::hs {
 constexpr double plane_share = 5e-7;
 // Screen overlaps narrower than this share of the picture are edges that touch.
 constexpr double screen_share = 1e-6;
+// The stages may hold this much whatever the budget leaves (the face store pages to keep
+// within it; a budget smaller than the stages of a small scene would refuse every picture).
+constexpr int64_t stage_floor = 1 << 20;
 // The break key is polled once in this many calls of hsbreak.
 constexpr int break_every = 256;
 
@@ -295,14 +298,15 @@ HsCounts hscounts(const Set &s)
 bool hsroom(const Set &s)
 {
     int64_t need = int64_t(s.tris.capacity() * sizeof(Tri) + s.held + s.gridheld);
-    if (memused + need <= membudget())
+    int64_t room = std::max<int64_t>(membudget() - memused, stage_floor);
+    if (need <= room)
         return true;
     if (!ioerror) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "The full render needs %lld KiB more than the memory budget (FACET_MEMORY, %lld KiB) "
                       "leaves: no picture.",
-                      (long long)((memused + need - membudget()) / 1024 + 1), (long long)(membudget() / 1024));
+                      (long long)((need - room) / 1024 + 1), (long long)(membudget() / 1024));
         notemsg(text);
     }
     ioerror = 1;
