@@ -2,7 +2,8 @@
 // process on one core at 1600 x 1200: a plain depth-buffer render of the same triangles to
 // PNG (OSMesa, libpng) and exact vector output by BSP sorting with back-face and occlusion
 // culling (gl2ps). Prints the medians, each ratio (facet's time over the peer's), the peak
-// memory of every run and the machine's core count. The peers live here only.
+// memory of every run and the machine's core count, and the house once more on every core.
+// The peers live here only.
 //   bench_peers_bench [FACET]      FACET: the program to time (default: facet beside this one)
 // BENCH_RUNS sets the runs of each command (default 5).
 #include <GL/gl.h>
@@ -198,6 +199,25 @@ struct Run {
     bool ok = false;
 };
 
+// Where the runs' messages go; the first line of the last run's is shown with a failure.
+std::string errpath = "/dev/null";
+bool manythreads = false;   // the runs may use every core
+
+std::string firstline(const std::string &path)
+{
+    FILE *fp = std::fopen(path.c_str(), "r");
+    char line[300] = "";
+    if (fp) {
+        if (!std::fgets(line, sizeof line, fp))
+            line[0] = 0;
+        std::fclose(fp);
+    }
+    std::string s = line;
+    if (!s.empty() && s.back() == '\n')
+        s.pop_back();
+    return s;
+}
+
 // One whole process: wall time and peak resident memory.
 Run timed(const std::vector<std::string> &argv, const std::string &memory = "")
 {
@@ -208,11 +228,16 @@ Run timed(const std::vector<std::string> &argv, const std::string &memory = "")
     if (pid == 0) {
         if (!memory.empty())
             setenv("FACET_MEMORY", memory.c_str(), 1);
+        // One core each unless told: facet's threads, the software renderer's.
+        if (!manythreads) {
+            setenv("FACET_THREADS", "1", 1);
+            setenv("LP_NUM_THREADS", "0", 1);
+        }
         std::vector<char *> args;
         for (const std::string &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));
         args.push_back(nullptr);
-        if (!std::freopen("/dev/null", "w", stdout))
+        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(errpath.c_str(), "w", stderr))
             _exit(127);
         execv(args[0], args.data());
         _exit(127);
@@ -270,6 +295,7 @@ int main(int argc, char **argv)
     if (!mkdtemp(dirt))
         return 1;
     std::string dir = std::string(dirt) + "/";
+    errpath = dir + "messages";
     struct Model {
         const char *name, *text;
     } modelset[] = {
@@ -311,19 +337,23 @@ int main(int argc, char **argv)
     struct Work {
         const char *label, *model, *ext, *peer;
         const char *memory;
+        bool allcores;
     } works[] = {
-        {"house to PNG", "house", "png", "--zbuffer", ""},
-        {"house to SVG", "house", "svg", "--bsp", ""},
-        {"duck to PNG", "duck", "png", "--zbuffer", ""},
-        {"house PNG, 16 MiB budget", "house", "png", nullptr, "16384"},
+        {"house to PNG", "house", "png", "--zbuffer", "", false},
+        {"house to SVG", "house", "svg", "--bsp", "", false},
+        {"duck to PNG", "duck", "png", "--zbuffer", "", false},
+        {"house PNG, 16 MiB budget", "house", "png", nullptr, "16384", false},
+        {"house PNG, every core", "house", "png", nullptr, "", true},
     };
     bool ok = true;
     for (const Work &w : works) {
+        manythreads = w.allcores;
         std::string drw = dir + w.model + ".drw", out = dir + w.model + "-facet." + w.ext;
         Run f = median({facet, "--render", drw, "--shot", "main", "--jobs", "1", "--quiet", "-o", out}, runs, w.memory);
         if (!w.peer) {
-            std::printf("%-24s %9.3f %9s %9s %7s %8ld MiB %11s%s\n", w.label, f.secs, "", "", "", f.peakkib / 1024, "",
-                        f.ok ? "" : "  (failed)");
+            std::printf("%-24s %9.3f %9s %9s %7s %8ld MiB\n", w.label, f.secs, "", "", "", f.peakkib / 1024);
+            if (!f.ok)
+                std::printf("  %s\n", firstline(errpath).c_str());
             continue;
         }
         std::string pout = dir + w.model + "-peer." + w.ext;
