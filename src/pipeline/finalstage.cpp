@@ -41,7 +41,7 @@ constexpr int max_checks = 8;
 constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
-constexpr size_t loops_from = 64, splitter_share = 32, max_search = 1024;
+constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
