@@ -79,7 +79,7 @@ int main()
                                    std::pair<const char *, std::vector<RefTri> (*)(int)>{"soup", soup}})
             for (int n : {1000, 10000, 50000}) {
                 std::vector<RefTri> scene = make(n);
-                ioerror = 0;
+                pass.ioerror = 0;
                 pager_init();
                 auto t0 = std::chrono::steady_clock::now();
                 zref::store(scene);
@@ -100,7 +100,7 @@ int main()
                 row(name, n, "finalstage", since(t0), tricount());
                 row(name, n, option ? "all (option)" : "all", since(all), tricount());
                 std::printf("%-8s %6d  pairs tested %d, cut %d%s\n\n", name, n, zref::zcounts.tested, zref::zcounts.cut,
-                            ioerror ? "  STORE FAILED" : "");
+                            pass.ioerror ? "  STORE FAILED" : "");
                 pager_term();
             }
     ::rmdir(dir);

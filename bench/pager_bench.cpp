@@ -26,8 +26,8 @@ int main()
     for (int64_t budget : {int64_t(0), int64_t(512) * 1024})
         for (int n : {1000, 10000, 50000}) {
             memsetbudget(budget);
-            ioerror = 0;
-            ntris = 0;
+            pass.ioerror = 0;
+            pass.ntris = 0;
             pager_init();
             auto t0 = std::chrono::steady_clock::now();
             for (int i = 0; i < n; i++) {
@@ -47,7 +47,7 @@ int main()
             double update = since(t0);
             std::printf("%-7s %6d items: make %10.0f/s  read %10.0f/s  update %10.0f/s%s\n",
                         budget ? "paging" : "memory", n, n / make, n / read, n / update,
-                        ioerror ? "  FAILED" : pagingon ? "  (paged)" : "");
+                        pass.ioerror ? "  FAILED" : pass.pagingon ? "  (paged)" : "");
             pager_term();
         }
     memsetbudget(0);

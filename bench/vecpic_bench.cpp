@@ -49,7 +49,7 @@ static std::vector<VecPoly> house(int w, int h) {
     char dir[] = "/tmp/vecbenchXXXXXX";
     if (!mkdtemp(dir)) return {};
     exactref::useworkdir(std::string(dir) + "/");
-    stereoon = 0;
+    stereoset.stereoon = 0;
     Scene s;
     sceneinit(s);
     std::string err;

@@ -93,8 +93,8 @@ static void fuzzpass(const uint8_t *data, size_t size)
         if (err.empty()) std::abort();
         return;
     }
-    facecount = scenefaces(scene);
-    faceoffset = offset;
+    scenework.facecount = scenefaces(scene);
+    scenework.faceoffset = offset;
     if (scene.shots.empty()) return;
     scriptarg = scene.shots[0].name;
     int16_t taken = setshot();
@@ -102,6 +102,6 @@ static void fuzzpass(const uint8_t *data, size_t size)
     if (!taken) return;
     passkit::usedevice(64, 48, 0);
     project(mode_full);
-    ioerror = 0;
+    pass.ioerror = 0;
     breakflag = 0;
 }

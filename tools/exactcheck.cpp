@@ -144,7 +144,7 @@ int main(int argc, char **argv)
     std::vector<Tri> tris = scenetris(s);
     std::vector<int> faceids = scenefaceids(s);
     std::vector<View> views = o.ring || s.shots.empty() ? ringviews(s) : shots(s);
-    stereoon = 0;
+    stereoset.stereoon = 0;
     std::printf("%s: %zu triangles%s\n", o.drawing, tris.size(), o.digits ? ", coordinates rounded" : "");
     double worst = -1, linesworst = 0, linesdumped = -1;
     std::string worstname;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -27,6 +28,27 @@ static const char HARDPROMPT[] = "Picture file name (.png, .svg or .pdf; .png wh
 
 RhardPicture rhardpic;
 int16_t rhardlines = RHARD_FILLED;
+RhardWeights rhardweights;
+
+bool rhardweightsof(const char *text, RhardWeights &w)
+{
+    double v[2];
+    int n = 0;
+    const char *p = text, *stop = text + std::strlen(text);
+    while (n < 2) {
+        auto [end, err] = std::from_chars(p, stop, v[n]);
+        if (err != std::errc() || !(v[n] > 0 && v[n] <= RHARD_MAXWEIGHT)) return false;
+        n++;
+        p = end;
+        if (*p != ',') break;
+        p++;
+    }
+    while (*p == ' ') p++;
+    if (*p) return false;
+    w.outline = v[0];
+    w.crease = n == 2 ? v[1] : v[0];
+    return true;
+}
 
 const char *rhardlast() { return rhardpic.last.c_str(); }
 
@@ -56,9 +78,11 @@ static bool exists(const std::string &path)
 }
 
 // Checks that a file of this name can be written (its temporary file can be made beside it),
-// touching nothing of that name. The reason in why when not.
+// touching nothing of that name. The reason in why when not. A stream (a FIFO, a device) is not
+// tried: opening and closing it would end what its reader reads.
 static bool creatable(const std::string &path, std::string &why)
 {
+    if (platisstream(path.c_str())) return true;
     PlatOut o;
     bool ok = platoutopen(o, path.c_str());
     if (!ok) why = platreason(o);
@@ -89,9 +113,11 @@ static void answerfname(DeviceRequest *r)
     while (!name.empty() && name.back() == ' ') name.pop_back();
     if (name.empty()) return refuse(r, "No picture file was named, so no picture is made.");
     std::string ext = lowerext(name);
-    if (ext.empty()) name += ".png";
-    else if (ext != ".png" && ext != ".svg" && ext != ".pdf")
+    if (ext.empty()) {
+        if (!platisstream(name.c_str())) name += ".png";   // a stream takes PNG under its own name
+    } else if (ext != ".png" && ext != ".svg" && ext != ".pdf") {
         return refuse(r, "A picture file name ends in .png, .svg or .pdf: " + name);
+    }
     std::string why;
     if (!creatable(name, why)) return refuse(r, "Cannot create the picture file " + name + ": " + why + ".");
     rhardpic.name = name;

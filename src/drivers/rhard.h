@@ -28,4 +28,15 @@ const char *rhardlast();                 // name of the last file written ("" wh
 enum : int16_t { RHARD_FILLED, RHARD_LINES, RHARD_HIDDEN };
 extern int16_t rhardlines;
 
+// Line weights of the line drawings in pixels (owned here): outlines and silhouettes, and the
+// edges two faces share (creases, changes of colour) and the hidden parts.
+struct RhardWeights {
+    double outline = 1.5, crease = 1;
+};
+extern RhardWeights rhardweights;
+constexpr double RHARD_MAXWEIGHT = 64;
+// "OUTLINE[,CREASE]" (pixels, each above 0 and at most RHARD_MAXWEIGHT; one number: both) into
+// w; false when it is not such a text.
+bool rhardweightsof(const char *text, RhardWeights &w);
+
 }

@@ -51,6 +51,8 @@ void rhardbackground(uint8_t rgb[3]);                             // the picture
 int writepng(const std::string &path, PlatOut &out);         // 0 when it could not be written
 int writevec(const std::string &path, bool pdf, std::string *why);   // SVG or PDF; why: the failure
 struct VecLines;
+struct VecStyle;
 void rhardlinesof(VecLines &lines, int w, int h, bool hidden);   // the faces' edges, rhardlines on
+VecStyle rhardstyle();   // how the settings draw the picture: lines or faces, line weights
 
 }

@@ -11,6 +11,7 @@
 
 #include "drivers/devices.h"
 #include "drivers/rhard.h"
+#include "drivers/vecout.h"
 #include "drivers/vecpic.h"
 #include "drivers/pngout.h"
 #include "drivers/rdisplay.h"
@@ -204,13 +205,13 @@ static void linequads(std::vector<Quad> &qs, const std::vector<VecPt> &l, double
 static int writelines(const std::string &path, PlatOut &out)
 {
     VecLines lines;
-    bool hidden = rhardlines == RHARD_HIDDEN;
-    rhardlinesof(lines, rhardpic.xres, rhardpic.yres, hidden);
+    VecStyle st = rhardstyle();
+    rhardlinesof(lines, rhardpic.xres, rhardpic.yres, st.hidden);
     std::vector<Quad> qs;
-    const double width = 1;
-    for (const auto &l : lines.shown) linequads(qs, l, width, 0);
-    if (hidden)
-        for (const auto &l : lines.hidden) linequads(qs, l, width, 4 * width);
+    for (size_t i = 0; i < lines.shown.size(); i++)
+        linequads(qs, lines.shown[i], i < lines.outlines ? st.width : st.crease, 0);
+    if (st.hidden)
+        for (const auto &l : vecdashed(lines.hidden, vecdash(st))) linequads(qs, l, st.crease, vecdash(st));
     auto rows = [&](size_t i, int *top, int *bottom) {
         const Quad &q = qs[i];
         double lo = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), hi = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});

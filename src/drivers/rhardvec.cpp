@@ -68,6 +68,16 @@ void rhardlinesof(VecLines &lines, int w, int h, bool hidden)
     lines = std::move(pic.lines);
 }
 
+VecStyle rhardstyle()
+{
+    VecStyle st;
+    st.lines = rhardlines != RHARD_FILLED;
+    st.hidden = rhardlines == RHARD_HIDDEN;
+    st.width = rhardweights.outline;
+    st.crease = rhardweights.crease;
+    return st;
+}
+
 int writevec(const std::string &path, bool pdf, std::string *why)
 {
     bool lines = rhardlines != RHARD_FILLED, cells;
@@ -80,10 +90,8 @@ int writevec(const std::string &path, bool pdf, std::string *why)
     pic.background = lines ? 0xffffff : rhardpack(bg);
     vecbuild(pic, vecshapes(lines, &cells), !lines, lines, rhardlines == RHARD_HIDDEN);
     // Whole pixel cells meet on the pixel grid with no seam; a seal would blur their colours.
-    VecStyle st;
+    VecStyle st = rhardstyle();
     if (cells) st.seal = 0;
-    st.lines = lines;
-    st.hidden = rhardlines == RHARD_HIDDEN;
     if (platstopped()) return 0;   // a break: no file, and the command says why
     std::string bytes = pdf ? vecpdf(pic, st) : vecsvg(pic, st);
     return vecsave(path.c_str(), bytes, why);

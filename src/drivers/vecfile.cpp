@@ -34,6 +34,38 @@ std::vector<const VecRegion *> vecbycolour(const VecPicture &pic) {
     return order;
 }
 
+std::vector<std::vector<VecPt>> vecdashed(const std::vector<std::vector<VecPt>> &lines, double dash) {
+    std::vector<std::vector<VecPt>> out;
+    out.reserve(lines.size());
+    for (const auto &l : lines) {
+        double len = 0;
+        for (size_t k = 0; k + 1 < l.size(); k++) len += std::hypot(l[k + 1].x - l[k].x, l[k + 1].y - l[k].y);
+        if (len <= 0) continue;
+        if (len >= 3 * dash) {
+            out.push_back(l);
+            continue;
+        }
+        // The pieces [0, len/3] and [2 len/3, len] of the polyline.
+        for (double from : {0.0, 2 * len / 3}) {
+            double to = from + len / 3, along = 0;
+            std::vector<VecPt> piece;
+            for (size_t k = 0; k + 1 < l.size(); k++) {
+                VecPt a = l[k], b = l[k + 1];
+                double side = std::hypot(b.x - a.x, b.y - a.y);
+                double u = std::max(from, along), v = std::min(to, along + side);
+                if (side > 0 && u <= v) {
+                    auto at = [&](double t) { return VecPt{a.x + (b.x - a.x) * (t - along) / side, a.y + (b.y - a.y) * (t - along) / side}; };
+                    if (piece.empty()) piece.push_back(at(u));
+                    piece.push_back(at(v));
+                }
+                along += side;
+            }
+            if (piece.size() >= 2) out.push_back(std::move(piece));
+        }
+    }
+    return out;
+}
+
 int vecsave(const char *path, const std::string &bytes, std::string *why) {
     PlatOut o;
     if (!platoutopen(o, path)) {

@@ -1,6 +1,7 @@
 // vecpdf.cpp -- a VecPicture as a one-page PDF: catalog, page tree, page, and one content
 // stream compressed with zlib; the page is the picture at 0.75 pt per device unit, y turned
 // down by the page's matrix so that the paths keep the picture's coordinates.
+#include <algorithm>
 #include <cstdio>
 #include <zlib.h>
 
@@ -61,18 +62,28 @@ static std::string content(const VecPicture &pic, const VecStyle &st) {
         return s;
     }
     rgbop(s, st.ink, "RG");
-    s += "1 J 1 j ";
-    vecnum(s, vechund(st.width));
-    s += " w\n";
-    if (st.hidden && !pic.lines.hidden.empty()) {
-        s += "q 0 J [";
-        vecnum(s, vechund(st.width * 4));
-        s += "] 0 d\n";
-        for (const auto &l : pic.lines.hidden) pdfpath(s, l, false);
-        s += "S Q\n";
+    s += "1 J 1 j\n";
+    const VecLines &l = pic.lines;
+    auto strokes = [&](const std::vector<std::vector<VecPt>> &lines, size_t from, size_t to, double w) {
+        if (from >= to) return;
+        vecnum(s, vechund(w));
+        s += " w\n";
+        for (size_t i = from; i < to; i++) pdfpath(s, lines[i], false);
+        s += "S\n";
+    };
+    if (st.hidden) {
+        std::vector<std::vector<VecPt>> dashed = vecdashed(l.hidden, vecdash(st));
+        if (!dashed.empty()) {
+            s += "q 0 J [";
+            vecnum(s, vechund(vecdash(st)));
+            s += "] 0 d\n";
+            strokes(dashed, 0, dashed.size(), st.crease);
+            s += "Q\n";
+        }
     }
-    for (const auto &l : pic.lines.shown) pdfpath(s, l, false);
-    if (!pic.lines.shown.empty()) s += "S\n";
+    size_t outlines = std::min(l.outlines, l.shown.size());
+    strokes(l.shown, outlines, l.shown.size(), st.crease);
+    strokes(l.shown, 0, outlines, st.width);
     return s;
 }
 

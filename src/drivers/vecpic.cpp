@@ -348,6 +348,7 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
         addrings(r.rings, merged);
         if (!r.rings.empty()) pic.regions.push_back(std::move(r));
     }
+    if (wantlines) vecjoin(pic.lines);
     if (!wantregions) return;
     // What no polygon covers: the picture less every tile's cover.
     Paths all;

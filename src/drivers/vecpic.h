@@ -7,6 +7,7 @@
 // Regions: rings of a region never cross; holes run the other way round from their outline,
 // and regions never overlap, so the even-odd and the nonzero rule fill them alike.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,9 +36,12 @@ struct VecRegion {
     std::vector<std::vector<VecPt>> rings;
 };
 
-// Polylines of the faces' edges: the visible parts, and the parts nearer faces hide.
+// Polylines of the faces' edges: the visible parts, and the parts nearer faces hide; each
+// piece of an edge in one polyline only. shown[0 .. outlines) are edges of one face (outlines,
+// silhouettes), the rest edges two faces share (creases, changes of colour).
 struct VecLines {
     std::vector<std::vector<VecPt>> shown, hidden;
+    size_t outlines = 0;
 };
 
 struct VecPicture {
@@ -52,5 +56,8 @@ struct VecPicture {
 // of polys drawn in order on a w x h picture.
 void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregions,
               bool wantlines, bool wanthidden);
+// The pieces of lines (shown, hidden, as each polygon gave them) written once and chained;
+// a shown piece two faces gave goes among the shared edges.
+void vecjoin(VecLines &lines);
 
 }

@@ -1,5 +1,6 @@
 // vecsvg.cpp -- a VecPicture as SVG: one path per colour, its regions' rings as subpaths in
 // relative steps (even-odd fill), or the edges as stroked polylines.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -41,9 +42,16 @@ static void subpath(std::string &s, const std::vector<VecPt> &pts, bool ring) {
     if (ring) s += 'z';
 }
 
-static void strokes(std::string &s, const std::vector<std::vector<VecPt>> &lines) {
-    s += "<path d=\"";
-    for (const auto &l : lines) subpath(s, l, false);
+// Lines from..to of lines as one path, stroke width w.
+static void strokes(std::string &s, const std::vector<std::vector<VecPt>> &lines, size_t from,
+                    size_t to, double w, const char *more = "") {
+    if (from >= to) return;
+    s += "<path stroke-width=\"";
+    vecnum(s, vechund(w));
+    s += '"';
+    s += more;
+    s += " d=\"";
+    for (size_t i = from; i < to; i++) subpath(s, lines[i], false);
     s += "\"/>\n";
 }
 
@@ -114,17 +122,17 @@ std::string vecsvg(const VecPicture &pic, const VecStyle &st) {
     } else {
         s += "<g fill=\"none\" stroke=\"";
         colour(s, st.ink);
-        std::string w;
-        vecnum(w, vechund(st.width));
-        s += "\" stroke-width=\"" + w + "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
-        if (st.hidden && !pic.lines.hidden.empty()) {
-            std::string dash;
-            vecnum(dash, vechund(st.width * 4));
-            s += "<g stroke-dasharray=\"" + dash + "\" stroke-linecap=\"butt\">\n";
-            strokes(s, pic.lines.hidden);
-            s += "</g>\n";
+        s += "\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n";
+        const VecLines &l = pic.lines;
+        if (st.hidden) {
+            std::vector<std::vector<VecPt>> dashed = vecdashed(l.hidden, vecdash(st));
+            std::string more = " stroke-linecap=\"butt\" stroke-dasharray=\"";
+            vecnum(more, vechund(vecdash(st)));
+            more += '"';
+            strokes(s, dashed, 0, dashed.size(), st.crease, more.c_str());
         }
-        if (!pic.lines.shown.empty()) strokes(s, pic.lines.shown);
+        strokes(s, l.shown, std::min(l.outlines, l.shown.size()), l.shown.size(), st.crease);
+        strokes(s, l.shown, 0, std::min(l.outlines, l.shown.size()), st.width);
         s += "</g>\n";
     }
     s += "</svg>\n";

@@ -63,7 +63,7 @@ void add_line(int16_t colour, const double *p1, const double *p2)
 }
 
 // The larger side of the world box in plan.
-static double scene_size() { return std::max(wxmax - wxmin, wymax - wymin); }
+static double scene_size() { return std::max(pass.wxmax - pass.wxmin, pass.wymax - pass.wymin); }
 
 // p + a (d.x, d.y), at height z.
 static void offset(double *out, const double *p, double a, const double *d, double z)

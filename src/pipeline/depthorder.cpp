@@ -35,8 +35,8 @@ void depthorder()
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.word < b.word; });
     for (Key &k : keys) {
         TriItem *t = gettaddr(k.handle, 0);
-        if (!t || ioerror) {
-            ioerror = 1;
+        if (!t || pass.ioerror) {
+            pass.ioerror = 1;
             return;
         }
         k.zlo = t->box[4];

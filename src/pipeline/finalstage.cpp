@@ -150,13 +150,20 @@ static bool cuttable(const Set &s, const Tri &a, const Tri &b)
     return hsside(s, a, b) == 2 || hsside(s, b, a) == 2;
 }
 
-static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed)
+// The order of a pair: -1 a first, 1 b first, 0 either, 2 a cut parts them.
+static int pairorder(const Set &s, const Tri &a, const Tri &b)
+{
+    int r = hsorder(s, a, b);
+    if (r == 2 && !cuttable(s, a, b))
+        r = hsnearer(s, a, b);
+    return r;
+}
+
+static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
     s.held = w.found.size * sizeof(Edge);
-    int r = hsrelation(s, s.tris[x], s.tris[y]);
-    if (r == 2 && !cuttable(s, s.tris[x], s.tris[y]))
-        r = hsnearer(s, s.tris[x], s.tris[y]);
+    s.tested += hstested(s.tris[x], s.tris[y]);
     if (r == 2) {
         size_t from = changed.size();
         int c = s.full ? 0 : cutmeeting(s, x, y, changed);
@@ -359,9 +366,8 @@ static void relate(Set &s, Relations &rel, int32_t x, int32_t y)
     const Tri &a = s.tris[x], &b = s.tris[y];
     if (!hsoverlap(s, a, b))
         return;
-    int r = hsrelation(s, a, b);
-    if (r == 2 && !cuttable(s, a, b))
-        r = hsnearer(s, a, b);
+    s.tested += hstested(a, b);
+    int r = pairorder(s, a, b);
     if (r == -1)
         rel.edges.push_back({x, y});
     else if (r == 1)
@@ -803,14 +809,14 @@ HsCounts finalstage(const HsInput &in)
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(s);
-    if (ioerror)
+    if (pass.ioerror)
         return {};
     hsspatial(s);
     Grid g;
     gridinit(g, s);
     Work w;
     w.since.assign(s.tris.size(), 0);
-    bool ok = hsworklist(s, g, visitpair, apartpair, &w, 0, 8000);
+    bool ok = hsworklist(s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
     g = {};
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
@@ -850,6 +856,7 @@ HsCounts finalstage(const HsInput &in)
         edges.keep([&inside](const Edge &e, size_t) { return !inside(e); });
         size_t outer = edges.size;
         Marks mk;
+        // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
             s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
             ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
@@ -877,9 +884,9 @@ HsCounts finalstage(const HsInput &in)
         }
     }
     // Pieces that found no room leave pairs unordered: the user should know.
-    if (ok && !ioerror && s.full)
+    if (ok && !pass.ioerror && s.full)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
-    if (ok && !ioerror) {
+    if (ok && !pass.ioerror) {
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);

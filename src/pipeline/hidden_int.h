@@ -94,13 +94,15 @@ int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in fr
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).
 int hsrelation(Set &s, const Tri &a, const Tri &b);
+bool hstested(const Tri &a, const Tri &b);                 // hsrelation plane-tests the pair
+int hsorder(const Set &s, const Tri &a, const Tri &b);     // hsrelation, not counted in tested
 // How certain the order of a and b is: the largest depth difference inside their screen
 // overlap (infinite for disjoint depth ranges, 0 without an overlap).
 double hsgap(const Set &s, const Tri &a, const Tri &b);
 // For a pair that passes through each other where neither reaches across the other's plane
 // by more than the tolerance (so no cut parts them: planes nearly edge-on): their order at
 // the middle of their screen overlap, as hsrelation.
-int hsnearer(Set &s, const Tri &a, const Tri &b);
+int hsnearer(const Set &s, const Tri &a, const Tri &b);
 // a and b pass through each other, each by more than stol on the screen.
 bool hsmeet(const Set &s, const Tri &a, const Tri &b);
 // Cuts triangle vi by the plane of p; the first piece stays at vi, others are appended and
@@ -121,9 +123,14 @@ int gridrow(const Grid &g, double y);
 // indices it changed or made to `changed`. ctx is passed through. false on failure or break.
 // Overlapping pairs whose depth ranges do not overlap go to `apart` instead (behind first);
 // with no `apart` they are skipped.
-using PairFn = int (*)(Set &s, void *ctx, int32_t x, int32_t y, std::vector<int32_t> &changed);
+// verdict(s, a, b) reads a pair without changing anything (the worklist works verdicts out on
+// several threads, beforehand); pair(x, y, v) acts on the pair with the verdict v of its triangles
+// as they are, one pair at a time, in the order of one thread.
+using VerdictFn = int (*)(const Set &s, const Tri &a, const Tri &b);
+using PairFn = int (*)(Set &s, void *ctx, int32_t x, int32_t y, int verdict, std::vector<int32_t> &changed);
 using ApartFn = void (*)(void *ctx, int32_t behind, int32_t front);
-bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom, int16_t progto);
+bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
+                int16_t progto);
 
 // Progress window for long stages (only with a screen).
 void hsprogstart(const Set &s, const char *title);

@@ -1,6 +1,6 @@
 // hsgrid.cpp -- HIDDEN: the screen grid that finds overlapping pairs, the worklist that visits
-// every overlapping pair once (also pairs with pieces made on the way), and the progress window
-// of long stages.
+// every overlapping pair once (also pairs with pieces made on the way; the pair tests of each
+// round worked out on several threads), and the progress window of long stages.
 #include "pipeline/hidden_int.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "pipeline/progress.h"
 #include "drivers/display.h"
 #include "base/flags.h"
+#include "platform/threads.h"
 
 namespace facet::hs {
 
@@ -178,7 +179,75 @@ void gridadd(Grid &g, const Set &s, int32_t i)
 
 // ---- Worklist ------------------------------------------------------------------------
 
-bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom, int16_t progto)
+namespace {
+
+// A pair met on a visit worked out beforehand: the other triangle and what to do with the pair.
+constexpr int8_t MET_BEHIND = 100, MET_FRONT = 101;   // apart, the visitor behind / in front
+struct Met {
+    int32_t y;
+    int8_t what;      // MET_BEHIND, MET_FRONT, or the pair's verdict
+};
+
+// What the worklist does with the triangles of entries ex and ey, met in a cell: -1 nothing,
+// MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
+int meet(const Set &s, const Entry &ex, const Entry &ey, bool apart)
+{
+    if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo || ey.image != ex.image)
+        return -1;
+    // Bounds along the diagonals (an octagon around each triangle) before the exact test.
+    if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
+        return -1;
+    bool behind = ex.zhi < ey.zlo, front = ey.zhi < ex.zlo;
+    if ((behind || front) && !apart)
+        return -1;
+    if (!hsoverlap(s, s.tris[ex.i], s.tris[ey.i]))
+        return -1;
+    return behind ? MET_BEHIND : front ? MET_FRONT : 0;
+}
+
+// The visits of the triangles `items` (the round of the worklist about to start) worked out
+// beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
+// visit meets them, each with its verdict read from the triangles as they are. firstround: g
+// holds every triangle (in order) and each meets only those before it, as the worklist's first
+// round does. Reads the set and the grid only.
+void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
+                 VerdictFn verdict, bool apart, std::vector<std::vector<Met>> &met)
+{
+    met.resize(s.tris.size());
+    constexpr size_t block = 64;
+    const size_t blocks = (items.size() + block - 1) / block;
+    std::vector<std::vector<int32_t>> seen(size_t(platworkers(blocks)));
+    platparallel(blocks, [&](size_t b, int worker) {
+        std::vector<int32_t> &stamp = seen[size_t(worker)];
+        stamp.resize(s.tris.size(), -1);
+        for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
+            int32_t x = items[k];
+            if (s.tris[x].flat)
+                continue;
+            Entry ex = entry(s.tris[x], x);
+            forcells(g, s.tris[x], [&](size_t c) {
+                for (const Entry &ey : g.cells[c]) {
+                    if (firstround && ey.i >= x)
+                        break;   // the cells list triangles in order: the rest come after x
+                    if (ey.i == x || stamp[ey.i] == x)
+                        continue;
+                    stamp[ey.i] = x;
+                    int what = meet(s, ex, ey, apart);
+                    if (what < 0)
+                        continue;
+                    if (what == 0)
+                        what = verdict(s, s.tris[x], s.tris[ey.i]);
+                    met[size_t(x)].push_back({ey.i, int8_t(what)});
+                }
+            });
+        }
+    });
+}
+
+}  // namespace
+
+bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
+                int16_t progto)
 {
     std::deque<int32_t> queue;
     // A triangle enters the grid after its first visit, so the first round meets each
@@ -189,6 +258,33 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
     size_t first = std::max<size_t>(s.tris.size(), 1), popped = 0;
+    // Each round of the worklist (the triangles queued when it starts) is worked out beforehand
+    // on several threads (see visitsahead). A triangle in the queue is in no pair until its
+    // visit, and one met on a visit has not changed since the round started (a change queues
+    // it for the next round), so the verdicts hold, and the visits below meet the pairs in the
+    // order and with the verdicts of visiting them one after another; triangles changed on the
+    // way are left out as they come.
+    std::vector<std::vector<Met>> met;
+    std::vector<char> ahead;   // the triangle's visit of this round is worked out
+    size_t roundleft = 0;
+    auto nextround = [&] {
+        roundleft = queue.size();
+        ahead.clear();
+        if (platthreads() < 2 || queue.size() < 256)
+            return;
+        std::vector<int32_t> items(queue.begin(), queue.end());
+        if (popped == 0) {
+            Grid all = g;   // the first round meets the triangles before it as they enter
+            for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
+                gridadd(all, s, i);
+            visitsahead(s, all, items, true, verdict, apart != nullptr, met);
+        } else {
+            visitsahead(s, g, items, false, verdict, apart != nullptr, met);
+        }
+        ahead.assign(s.tris.size(), 0);
+        for (int32_t x : items)
+            ahead[size_t(x)] = 1;
+    };
     auto requeue = [&](int32_t i) {
         if (size_t(i) >= done.size()) {
             done.resize(i + 1, 0);
@@ -203,10 +299,35 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
             queue.push_back(i);
         }
     };
+    // Acts on the pair x, y: apart (what MET_BEHIND or MET_FRONT) or by its verdict; true
+    // when x changed.
+    auto act = [&](int32_t x, int32_t y, int what) {
+        if (what == MET_BEHIND || what == MET_FRONT) {
+            what == MET_BEHIND ? apart(ctx, x, y) : apart(ctx, y, x);
+            return false;
+        }
+        changed.clear();
+        if (pair(s, ctx, x, y, what, changed) < 0) {
+            failed = true;
+            return true;
+        }
+        bool xchanged = false;
+        for (int32_t c : changed) {
+            requeue(c);
+            xchanged |= c == x;
+        }
+        return xchanged;
+    };
     while (!queue.empty()) {
+        if (roundleft == 0)
+            nextround();
+        roundleft--;
         int32_t x = queue.front();
         queue.pop_front();
         queued[x] = 0;
+        bool fresh = size_t(x) < ahead.size() && ahead[size_t(x)];
+        if (fresh)
+            ahead[size_t(x)] = 0;
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
@@ -218,47 +339,34 @@ bool hsworklist(Set &s, Grid &g, PairFn pair, ApartFn apart, void *ctx, int16_t 
             return false;
         if (s.tris[x].flat)
             continue;
-        Entry ex = entry(s.tris[x], x);
-        bool xchanged = false;
-        const int32_t stamp = int32_t(popped);
-        const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
-        forcells(g, tx, [&](size_t c) {
-            const std::vector<Entry> &cell = g.cells[c];
-            for (size_t k = 0; k < cell.size() && !xchanged; k++) {
-                const Entry &ey = cell[k];
-                if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
-                    ey.image != ex.image)
-                    continue;
-                int32_t y = ey.i;
-                // Each pair once in this visit of x, though y may share several cells with it.
-                if (y == x || !done[y] || seen[y] == stamp)
-                    continue;
-                seen[y] = stamp;
-                // Bounds along the diagonals (an octagon around each triangle) before the
-                // exact test.
-                if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
-                    continue;
-                bool behind = ex.zhi < ey.zlo, front = ey.zhi < ex.zlo;
-                if ((behind || front) && !apart)
-                    continue;
-                if (!hsoverlap(s, s.tris[x], s.tris[y]))
-                    continue;
-                if (behind || front) {
-                    behind ? apart(ctx, x, y) : apart(ctx, y, x);
-                    continue;
+        if (fresh) {
+            for (const Met &m : met[size_t(x)])
+                if (done[m.y] && act(x, m.y, m.what))
+                    break;
+            std::vector<Met>().swap(met[size_t(x)]);
+        } else {
+            Entry ex = entry(s.tris[x], x);
+            bool xchanged = false;
+            const int32_t stamp = int32_t(popped);
+            const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
+            forcells(g, tx, [&](size_t c) {
+                const std::vector<Entry> &cell = g.cells[c];
+                for (size_t k = 0; k < cell.size() && !xchanged; k++) {
+                    const Entry &ey = cell[k];
+                    int32_t y = ey.i;
+                    // Each pair once in this visit of x, though y may share several cells with it.
+                    if (y == x || !done[y] || seen[y] == stamp)
+                        continue;
+                    if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
+                        ey.image != ex.image)
+                        continue;
+                    seen[y] = stamp;
+                    int what = meet(s, ex, ey, apart != nullptr);
+                    if (what >= 0)
+                        xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
                 }
-                changed.clear();
-                if (pair(s, ctx, x, y, changed) < 0) {
-                    failed = true;
-                    xchanged = true;
-                    return;
-                }
-                for (int32_t c : changed) {
-                    requeue(c);
-                    xchanged |= c == x;
-                }
-            }
-        });
+            });
+        }
         if (failed)
             return false;
         if (!ingrid[x]) {

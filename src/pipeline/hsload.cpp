@@ -83,7 +83,7 @@ static void derive(const Set &s, Tri &t)
 bool hsloadtri(Set &s, int32_t handle, Tri &t)
 {
     TriItem *it = gettaddr(handle, 0);
-    if (!it || ioerror)
+    if (!it || pass.ioerror)
         return false;
     if (!(it->triflags & TRI_VIEWCOPY)) {
         it = gettaddr(handle, 1);
@@ -130,7 +130,7 @@ bool hsload(Set &s, const HsInput &in)
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
         if (!hsloadtri(s, byitem[i].second, t)) {
-            ioerror = 1;
+            pass.ioerror = 1;
             return false;
         }
         t.rank = byitem[i].second;
@@ -301,7 +301,7 @@ bool hsroom(const Set &s)
     int64_t room = std::max<int64_t>(membudget() - memused, stage_floor);
     if (need <= room)
         return true;
-    if (!ioerror) {
+    if (!pass.ioerror) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "The full render needs %lld KiB more than the memory budget (FACET_MEMORY, %lld KiB) "
@@ -309,7 +309,7 @@ bool hsroom(const Set &s)
                       (long long)((need - room) / 1024 + 1), (long long)(membudget() / 1024));
         notemsg(text);
     }
-    ioerror = 1;
+    pass.ioerror = 1;
     return false;
 }
 

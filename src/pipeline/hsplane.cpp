@@ -178,7 +178,15 @@ static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, 
     return lo <= hi;
 }
 
+bool hstested(const Tri &a, const Tri &b) { return !a.flat && !b.flat && !(a.zhi < b.zlo) && !(b.zhi < a.zlo); }
+
 int hsrelation(Set &s, const Tri &a, const Tri &b)
+{
+    s.tested += hstested(a, b);
+    return hsorder(s, a, b);
+}
+
+int hsorder(const Set &s, const Tri &a, const Tri &b)
 {
     if (a.flat || b.flat)
         return 0;
@@ -188,7 +196,6 @@ int hsrelation(Set &s, const Tri &a, const Tri &b)
         return -1;
     if (b.zhi < a.zlo)
         return 1;
-    s.tested++;
     // The order read at the overlap's corners holds all over it. Differences within the
     // plane tolerance are touching or one plane (no order needed).
     double lo, hi;
@@ -216,7 +223,7 @@ double hsgap(const Set &s, const Tri &a, const Tri &b)
     return std::max(-lo, hi);
 }
 
-int hsnearer(Set &s, const Tri &a, const Tri &b)
+int hsnearer(const Set &s, const Tri &a, const Tri &b)
 {
     double px, py;
     if (a.flat || b.flat || !overlappoint(s, a, b, px, py))
@@ -412,14 +419,14 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
         if (!triout(h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
-                    q.edges) || ioerror) {
-            ioerror = 1;
+                    q.edges) || pass.ioerror) {
+            pass.ioerror = 1;
             return -1;
         }
         Tri t;
         int32_t nh = i == 0 ? h : tricount() - 1;
         if (!hsloadtri(s, nh, t)) {
-            ioerror = 1;
+            pass.ioerror = 1;
             return -1;
         }
         t.rank = rank;

@@ -11,10 +11,12 @@ namespace facet {
 
 using namespace hs;
 
-static int meetpair(Set &s, void *, int32_t x, int32_t y, std::vector<int32_t> &changed)
+static int meets(const Set &s, const Tri &a, const Tri &b) { return hsmeet(s, a, b); }
+
+static int meetpair(Set &s, void *, int32_t x, int32_t y, int meet, std::vector<int32_t> &changed)
 {
     s.tested++;
-    if (!hsmeet(s, s.tris[x], s.tris[y]))
+    if (!meet)
         return 0;
     const Tri a = s.tris[x], b = s.tris[y];
     int r = hscut(s, x, b, changed);
@@ -39,7 +41,7 @@ HsCounts optionstage(const HsInput &in)
     hsspatial(s);
     Grid g;
     gridinit(g, s);
-    hsworklist(s, g, meetpair, nullptr, nullptr, 0, 10000);
+    hsworklist(s, g, meets, meetpair, nullptr, nullptr, 0, 10000);
     hsprogend();
     return hscounts(s);
 }

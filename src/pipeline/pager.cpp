@@ -20,18 +20,9 @@
 
 namespace facet {
 
-int32_t ntris = 0;
 // The tables of blocks and pages grow with the store: a pointer per 1,024 handles or per
 // page, outside the budget (under a thousandth of what they name).
 static std::vector<uint32_t *> handleblocks;
-int32_t nblocks = 0;
-std::vector<void *> pages;
-int32_t npages = 0;
-Page *fillpage = nullptr;
-Queue lru = {&lru, &lru};
-FILE *pagefp = nullptr;
-int16_t pagingon = 0;
-int16_t chopping = 0;
 static int32_t chopnext = 0, chopend = 0;
 static int32_t limit = MAX_TRIS;
 
@@ -73,7 +64,7 @@ static void fail(const char *msg)
 {
     if (msg)
         notemsg(msg);
-    ioerror = 1;
+    pass.ioerror = 1;
 }
 
 static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
@@ -81,7 +72,7 @@ static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_B
 // The least recently used page in memory, or null when every page in lru is on disk.
 static Page *victim()
 {
-    for (Queue *q = lru.prev; q != &lru; q = q->prev)
+    for (Queue *q = pass.lru.prev; q != &pass.lru; q = q->prev)
         if (nodeoff(q) == 0)
             return aspage(q);
     return nullptr;
@@ -103,19 +94,19 @@ static int16_t writeimage(const Page *pg, int64_t off)
     binput16(head, 0);
     std::memcpy(image, head.bytes.data(), PAGE_HEADSIZE);
     std::memcpy(image + PAGE_HEADSIZE, pg->items, sizeof pg->items);
-    if (std::fseek(pagefp, long(off), SEEK_SET) != 0)
+    if (std::fseek(pass.pagefp, long(off), SEEK_SET) != 0)
         return 0;
-    if (platwrite(pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
+    if (platwrite(pass.pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
         return 0;
-    return platflush(pagefp) == 0 && !diskerr;
+    return platflush(pass.pagefp) == 0 && !diskerr;
 }
 
 static int16_t readimage(Page *pg, int64_t off, int32_t pageno)
 {
     static uint8_t image[PAGE_IMAGESIZE];
-    if (std::fseek(pagefp, long(off), SEEK_SET) != 0)
+    if (std::fseek(pass.pagefp, long(off), SEEK_SET) != 0)
         return 0;
-    if (std::fread(image, 1, PAGE_IMAGESIZE, pagefp) != size_t(PAGE_IMAGESIZE))
+    if (std::fread(image, 1, PAGE_IMAGESIZE, pass.pagefp) != size_t(PAGE_IMAGESIZE))
         return 0;
     Bincursor c = binstart(image + 16, 4);
     int32_t no = -1;
@@ -129,14 +120,14 @@ static int16_t readimage(Page *pg, int64_t off, int32_t pageno)
 
 static int16_t openpagefile()
 {
-    if (pagefp)
+    if (pass.pagefp)
         return 1;
-    pagefp = platcreateown(pagepath, "w+b");
-    if (!pagefp) {
+    pass.pagefp = platcreateown(pagepath, "w+b");
+    if (!pass.pagefp) {
         fail(pagefailtext("open", errno).c_str());
         return 0;
     }
-    pagingon = 1;
+    pass.pagingon = 1;
     notestatus(1);
     return 1;
 }
@@ -155,33 +146,33 @@ static void *softalloc(size_t n)
 
 void pager_init()
 {
-    qinit(&lru);
-    pagingon = 0;
-    chopping = 0;
+    qinit(&pass.lru);
+    pass.pagingon = 0;
+    pass.chopping = 0;
     fulltold = 0;
     notestatus(1);
 }
 
 void pager_term()
 {
-    for (int32_t i = 0; i < nblocks; i++)
+    for (int32_t i = 0; i < pass.nblocks; i++)
         memfree(handleblocks[size_t(i)]);
     handleblocks.clear();
     handleblocks.shrink_to_fit();
-    nblocks = 0;
-    for (int32_t i = 0; i < npages; i++)
-        memfree(pages[size_t(i)]);
-    pages.clear();
-    pages.shrink_to_fit();
-    npages = 0;
-    fillpage = nullptr;
-    qinit(&lru);
-    if (pagefp) {
-        std::fclose(pagefp);
+    pass.nblocks = 0;
+    for (int32_t i = 0; i < pass.npages; i++)
+        memfree(pass.pages[size_t(i)]);
+    pass.pages.clear();
+    pass.pages.shrink_to_fit();
+    pass.npages = 0;
+    pass.fillpage = nullptr;
+    qinit(&pass.lru);
+    if (pass.pagefp) {
+        std::fclose(pass.pagefp);
         std::remove(pagepath);
-        pagefp = nullptr;
+        pass.pagefp = nullptr;
     }
-    pagingon = 0;
+    pass.pagingon = 0;
     notestatus(1);
 }
 
@@ -207,10 +198,10 @@ Page *stealatdata()
     s->link.prev->next = &s->link;
     s->link.next->prev = &s->link;
     s->fileoff = imageoff(v->head.pageno);
-    pages[size_t(v->head.pageno)] = s;
+    pass.pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
         if (!writeimage(v, s->fileoff)) {
-            fail(pagefailtext("write to", platerror(pagefp)).c_str());
+            fail(pagefailtext("write to", platerror(pass.pagefp)).c_str());
             memfree(v);
             return nullptr;
         }
@@ -245,24 +236,24 @@ static int16_t newpage()
 {
     allocsoft = 1;
     if (memok() == 1 && mempercent <= 85)
-        fillpage = static_cast<Page *>(alloc(sizeof(Page)));
+        pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     // With no page in memory yet there is nothing to push out: take the page from the
     // budget's rest while it lasts, however full the budget already is.
-    if (!fillpage && !victim())
-        fillpage = static_cast<Page *>(alloc(sizeof(Page)));
-    if (!fillpage)
-        fillpage = stealatdata();
+    if (!pass.fillpage && !victim())
+        pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
+    if (!pass.fillpage)
+        pass.fillpage = stealatdata();
     allocsoft = 0;
-    if (!fillpage) {
-        ioerror = 1;
+    if (!pass.fillpage) {
+        pass.ioerror = 1;
         return 0;
     }
-    fillpage->head.link = {nullptr, nullptr};
-    fillpage->head.fileoff = 0;
-    fillpage->head.pageno = npages;
-    fillpage->head.dirty = 0;
-    pages.push_back(fillpage);
-    npages++;
+    pass.fillpage->head.link = {nullptr, nullptr};
+    pass.fillpage->head.fileoff = 0;
+    pass.fillpage->head.pageno = pass.npages;
+    pass.fillpage->head.dirty = 0;
+    pass.pages.push_back(pass.fillpage);
+    pass.npages++;
     return 1;
 }
 
@@ -272,7 +263,7 @@ static int16_t newblock()
         auto *b = static_cast<uint32_t *>(softalloc(HANDLE_BLOCKWORDS * sizeof(uint32_t)));
         if (b) {
             handleblocks.push_back(b);
-            nblocks++;
+            pass.nblocks++;
             // Keep headroom for later pages; nothing to push out is not an error here.
             if (mempercent > 90 && victim())
                 return pushone();
@@ -285,14 +276,14 @@ static int16_t newblock()
 
 TriItem *getatritem()
 {
-    if (chopping) {
-        if (ntris < chopend) {
-            ntris++;
+    if (pass.chopping) {
+        if (pass.ntris < chopend) {
+            pass.ntris++;
             return gettaddr(chopnext++, 1);
         }
-        chopping = 0;
+        pass.chopping = 0;
     }
-    int32_t n = ntris;
+    int32_t n = pass.ntris;
     if (n >= limit) {
         char text[200];
         std::snprintf(text, sizeof text, fmt_full, grouped(limit).c_str());
@@ -300,35 +291,35 @@ TriItem *getatritem()
         fulltold = 1;
         return nullptr;
     }
-    if (!fillpage && !newpage())
+    if (!pass.fillpage && !newpage())
         return nullptr;
-    if (n / HANDLE_BLOCKWORDS >= nblocks && !newblock())
+    if (n / HANDLE_BLOCKWORDS >= pass.nblocks && !newblock())
         return nullptr;
-    ntris = n + 1;
+    pass.ntris = n + 1;
     handleword(n) = uint32_t(n) + 1;
     int slot = n % PAGE_ITEMS;
-    auto *t = reinterpret_cast<TriItem *>(fillpage->items + TRI_SIZE * slot);
-    fillpage->head.dirty = 1;
+    auto *t = reinterpret_cast<TriItem *>(pass.fillpage->items + TRI_SIZE * slot);
+    pass.fillpage->head.dirty = 1;
     if (slot == PAGE_ITEMS - 1) {
-        qpush(&lru, fillpage);
-        fillpage = nullptr;
+        qpush(&pass.lru, pass.fillpage);
+        pass.fillpage = nullptr;
     }
     return t;
 }
 
 TriItem *gettaddr(int32_t h, int16_t forupdate)
 {
-    if (h < 0 || h / HANDLE_BLOCKWORDS >= nblocks)
+    if (h < 0 || h / HANDLE_BLOCKWORDS >= pass.nblocks)
         return nullptr;
     uint32_t w = handleword(h);
-    if (w == 0 || w > uint32_t(npages) * PAGE_ITEMS)
+    if (w == 0 || w > uint32_t(pass.npages) * PAGE_ITEMS)
         return nullptr;
     int32_t i = int32_t(w - 1), p = i / PAGE_ITEMS;
-    if (nodeoff(pages[size_t(p)]) != 0) {
-        auto *sw = static_cast<SwappedPage *>(pages[size_t(p)]);
+    if (nodeoff(pass.pages[size_t(p)]) != 0) {
+        auto *sw = static_cast<SwappedPage *>(pass.pages[size_t(p)]);
         Page *b = backbuffer();
         if (!b) {
-            ioerror = 1;
+            pass.ioerror = 1;
             return nullptr;
         }
         if (!readimage(b, sw->fileoff, p)) {
@@ -338,18 +329,18 @@ TriItem *gettaddr(int32_t h, int16_t forupdate)
         }
         b->head.fileoff = 0;
         b->head.dirty = 0;
-        pages[size_t(p)] = b;
+        pass.pages[size_t(p)] = b;
         unlink(&sw->link);
         memfree(sw);
-        qpush(&lru, b);
+        qpush(&pass.lru, b);
     } else {
-        Page *pg = static_cast<Page *>(pages[size_t(p)]);
-        if (pg != fillpage && lru.next != &pg->head.link) {
+        Page *pg = static_cast<Page *>(pass.pages[size_t(p)]);
+        if (pg != pass.fillpage && pass.lru.next != &pg->head.link) {
             unlink(&pg->head.link);
-            qpush(&lru, pg);
+            qpush(&pass.lru, pg);
         }
     }
-    Page *pg = static_cast<Page *>(pages[size_t(p)]);
+    Page *pg = static_cast<Page *>(pass.pages[size_t(p)]);
     if (forupdate)
         pg->head.dirty = 1;
     return reinterpret_cast<TriItem *>(pg->items + TRI_SIZE * (i % PAGE_ITEMS));
@@ -365,9 +356,9 @@ void pager_setlimit(int32_t n) { limit = n > 0 && n < MAX_TRIS ? n : MAX_TRIS; }
 
 void page_chop(int32_t n)
 {
-    chopping = 1;
-    chopend = ntris;
-    ntris = n;
+    pass.chopping = 1;
+    chopend = pass.ntris;
+    pass.ntris = n;
     chopnext = n;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "base/switcher.h"
+#include "pipeline/project.h"
 
 namespace facet {
 
@@ -94,10 +95,8 @@ struct SwappedPage {
     int64_t fileoff;     // never 0
 };
 
-// Store state (owned here).
-extern int32_t ntris;               // items made; the next new item gets this number
-extern int16_t pagingon;            // 1 while the page file is in use (status field)
-// The page file, pagefp, is shared with the pass: pipeline/pass_int.h.
+// The store's state is part of the pass record (pipeline/project.h): pass.ntris, pass.pagingon,
+// pass.pagefp and its page table.
 
 // Pass life cycle
 void pager_init();                  // empty store; start of every pass
@@ -114,6 +113,6 @@ int32_t trilimit();                 // items the store may hold (MAX_TRIS unless
 void pager_setlimit(int32_t n);     // lower the limit (tests); 0 goes back to MAX_TRIS
 
 // The item count, for loops over all handles.
-inline int32_t tricount() { return ntris; }
+inline int32_t tricount() { return pass.ntris; }
 
 }  // namespace facet

@@ -13,20 +13,8 @@ namespace facet {
 struct FaceBlock;
 struct ViewParameters;
 
-// Owned by the pass (project.cpp), set up before the first face
-extern int16_t stereomode;        // 0 none, 1 first image only, 2 second only, 3 both
-extern int32_t firstcount;        // items made from the first reading (stereo)
-extern int32_t faceno;            // faces added so far
-extern Queue faceq;               // FaceBlocks kept in memory by the wire-frame modes
-extern double firstext[6];        // first stereo image: x lo, y lo, x hi, y hi, z lo, z hi
-extern float shademin, shademax;  // shade range of the pass
-
-// Owned by the shading (shading.cpp)
-extern ColourSlot **colour_slots; // table of 50 slot pointers during a pass; null between
-                                  // passes (the pass allocates it)
-
-// Owned by the face store (pager.cpp)
-extern FILE *pagefp;              // the page file, or null
+// What the pass, the face projection, the shading and the face store share is the pass
+// record (pipeline/project.h PassRecord, `pass`).
 
 // Procedures the pass's files share
 const ViewParameters &passcamera();   // the camera of the reading in progress (a stereo image's turn)

@@ -28,16 +28,8 @@
 
 namespace facet {
 
-int16_t passmode = 0, picstale = 1, ioerror = 0, stereomode = 0;
-int32_t firstcount = 0, faceno = 0, hscount_a = 0, hscount_b = 0;
-Queue faceq = {&faceq, &faceq};
-double wxmin, wxmax, wymin, wymax, wzmin, wzmax;
-double vxmin, vxmax, vymin, vymax, vzmin, vzmax;
-double firstext[6];
-float shademin, shademax;
-double picxmin, picxmax, picymin, picymax;
-int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
-double stereosep = 4.0;
+PassRecord pass{.faceq = {&pass.faceq, &pass.faceq}, .lru = {&pass.lru, &pass.lru}};
+StereoSettings stereoset;
 
 // Fixed values of the pass.
 static constexpr double windowfill = 1.0;   // the film fills the screen when proj_limit <= 0
@@ -71,20 +63,20 @@ static void scenefaces_seek() {
 }
 
 static void startvalues() {
-    vxmin = vymin = vzmin = wxmin = wymin = wzmin = farvalue;
-    vxmax = vymax = vzmax = wxmax = wymax = wzmax = -farvalue;
-    shademin = 3.0e38f;
-    shademax = -3.0e38f;
-    for (int i = 0; i < 6; i++) firstext[i] = (i == 2 || i == 3 || i == 5) ? -farvalue : farvalue;
-    ntris = 0;
-    firstcount = 0;
-    faceno = 0;
+    pass.vxmin = pass.vymin = pass.vzmin = pass.wxmin = pass.wymin = pass.wzmin = farvalue;
+    pass.vxmax = pass.vymax = pass.vzmax = pass.wxmax = pass.wymax = pass.wzmax = -farvalue;
+    pass.shademin = 3.0e38f;
+    pass.shademax = -3.0e38f;
+    for (int i = 0; i < 6; i++) pass.firstext[i] = (i == 2 || i == 3 || i == 5) ? -farvalue : farvalue;
+    pass.ntris = 0;
+    pass.firstcount = 0;
+    pass.faceno = 0;
 }
 
 static int16_t openpagefile() {
     diskerr = 0;
-    pagefp = platcreateown(pagepath, "w+b");
-    if (pagefp) return 1;
+    pass.pagefp = platcreateown(pagepath, "w+b");
+    if (pass.pagefp) return 1;
     notemsg((std::string("The page file ") + pagepath + " cannot be opened: " + std::strerror(errno) + ".").c_str());
     return 0;
 }
@@ -95,7 +87,7 @@ static int16_t readfaces(int16_t mode) {
     for (;;) {
         if (tricount() % 16 == 0 && passbrk()) return 0;
         int justopened = 0;
-        if (wire && !pagefp && (!memok() || mempercent > 89)) {
+        if (wire && !pass.pagefp && (!memok() || mempercent > 89)) {
             if (!openpagefile()) return 0;
             justopened = 1;
         }
@@ -108,11 +100,11 @@ static int16_t readfaces(int16_t mode) {
         if (status == 0) return 1;
         if (status < 0) {
             notemsg("The scene work file is damaged: a face entry is cut short.");
-            ioerror = 1;
+            pass.ioerror = 1;
         } else {
             add_face(mode, b);
         }
-        if (ioerror) return 0;
+        if (pass.ioerror) return 0;
     }
 }
 
@@ -126,26 +118,24 @@ static int16_t passend(int16_t result) {
 }
 
 void projterm() {
-    while (void *e = qremove(&faceq)) memfree(e);
+    while (void *e = qremove(&pass.faceq)) memfree(e);
     pager_term();
     slotsempty();
-    if (colour_slots) memfree(colour_slots);
-    colour_slots = nullptr;
-    ioerror = 0;
+    if (pass.colour_slots) memfree(pass.colour_slots);
+    pass.colour_slots = nullptr;
+    pass.ioerror = 0;
     diskerr = 0;
     clrbreak();
 }
 
 void projreset() {
     projterm();
-    passmode = stereomode = firstcount = faceno = hscount_a = hscount_b = 0;
-    picstale = 1;
-    stereoon = stereoopt = 0;
-    stereofirst = stereosecond = 1;
-    stereosep = 4.0;
+    pass.passmode = pass.stereomode = pass.firstcount = pass.faceno = pass.hscount_a = pass.hscount_b = 0;
+    pass.picstale = 1;
+    stereoset = StereoSettings{};
 }
 
-static int16_t stopped() { return ioerror || passbrk(); }
+static int16_t stopped() { return pass.ioerror || passbrk(); }
 
 // ---- Fitting -------------------------------------------------------------------------------
 
@@ -156,16 +146,16 @@ static double fitpicture() {
         // Vertices clipped to the window edge are stored as singles and may lie a hair
         // outside it; only a real overshoot enlarges the picture beyond the film.
         double slack = 1e-5 * std::fmax(v.window_right - v.window_left, v.window_top - v.window_bottom);
-        picxmin = vxmin < v.window_left - slack ? vxmin : v.window_left;
-        picxmax = vxmax > v.window_right + slack ? vxmax : v.window_right;
-        picymin = vymin < v.window_bottom - slack ? vymin : v.window_bottom;
-        picymax = vymax > v.window_top + slack ? vymax : v.window_top;
+        pass.picxmin = pass.vxmin < v.window_left - slack ? pass.vxmin : v.window_left;
+        pass.picxmax = pass.vxmax > v.window_right + slack ? pass.vxmax : v.window_right;
+        pass.picymin = pass.vymin < v.window_bottom - slack ? pass.vymin : v.window_bottom;
+        pass.picymax = pass.vymax > v.window_top + slack ? pass.vymax : v.window_top;
         return windowfill;
     }
-    picxmin = vxmin;
-    picxmax = vxmax;
-    picymin = vymin;
-    picymax = vymax;
+    pass.picxmin = pass.vxmin;
+    pass.picxmax = pass.vxmax;
+    pass.picymin = pass.vymin;
+    pass.picymax = pass.vymax;
     return v.proj_limit;
 }
 
@@ -175,28 +165,28 @@ static double fitpicture() {
 // Page-file faces are written back in place when rewrite is set. 1 when all were visited.
 template <class Visit>
 static int16_t wirewalk(int16_t rewrite, Visit visit) {
-    for (void *e = qnext(&faceq, &faceq); e; e = qnext(e, &faceq))
+    for (void *e = qnext(&pass.faceq, &pass.faceq); e; e = qnext(e, &pass.faceq))
         if (!visit(static_cast<FaceBlock *>(e))) return 0;
-    if (!pagefp) return 1;
-    std::fseek(pagefp, 0, SEEK_SET);
+    if (!pass.pagefp) return 1;
+    std::fseek(pass.pagefp, 0, SEEK_SET);
     for (int first = 1;; first = 0) {
-        long pos = std::ftell(pagefp);
+        long pos = std::ftell(pass.pagefp);
         int16_t status;
-        FaceBlock *b = facerd(pagefp, &status);
+        FaceBlock *b = facerd(pass.pagefp, &status);
         if (status == 0) return 1;
         if (status < 0) {
-            ioerror = 1;
+            pass.ioerror = 1;
             return 0;
         }
         if (first) {
-            pagingon = 1;
+            pass.pagingon = 1;
             notestatus(1);
         }
         int ok = visit(b);
         if (ok && rewrite) {
-            std::fseek(pagefp, pos + 2, SEEK_SET);
-            if (!facewr(pagefp, b, 0)) ok = 0, ioerror = 1;
-            std::fseek(pagefp, 0, SEEK_CUR);   // a read may follow the write
+            std::fseek(pass.pagefp, pos + 2, SEEK_SET);
+            if (!facewr(pass.pagefp, b, 0)) ok = 0, pass.ioerror = 1;
+            std::fseek(pass.pagefp, 0, SEEK_CUR);   // a read may follow the write
         }
         memfree(b);
         if (!ok) return 0;
@@ -208,9 +198,9 @@ static int16_t wireframe() {
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
                   perspective_on ? "perspective" : "parallel");
     noteprompt(text);
-    vxmin = vymin = vzmin = farvalue;
-    vxmax = vymax = vzmax = -farvalue;
-    pagingon = 0;
+    pass.vxmin = pass.vymin = pass.vzmin = farvalue;
+    pass.vxmax = pass.vymax = pass.vzmax = -farvalue;
+    pass.pagingon = 0;
     int16_t ok = wirewalk(1, [](FaceBlock *b) {
         for (int16_t i = 0; i < b->nverts; i++) {
             float *v = b->verts[i];
@@ -218,12 +208,12 @@ static int16_t wireframe() {
             projpoint(&x, &y, z);
             v[0] = float(x);
             v[1] = float(y);
-            if (x < vxmin) vxmin = x;
-            if (x > vxmax) vxmax = x;
-            if (y < vymin) vymin = y;
-            if (y > vymax) vymax = y;
-            if (z < vzmin) vzmin = z;
-            if (z > vzmax) vzmax = z;
+            if (x < pass.vxmin) pass.vxmin = x;
+            if (x > pass.vxmax) pass.vxmax = x;
+            if (y < pass.vymin) pass.vymin = y;
+            if (y > pass.vymax) pass.vymax = y;
+            if (z < pass.vzmin) pass.vzmin = z;
+            if (z > pass.vzmax) pass.vzmax = z;
         }
         return 1;
     });
@@ -232,9 +222,9 @@ static int16_t wireframe() {
 
     double fill = fitpicture();
     const LineSink &sink = *passargs->lines;
-    sink.begin({picxmin, picymin, picxmax, picymax, fill, vxmin, vymin});
-    if (pagingon) {
-        pagingon = 0;
+    sink.begin({pass.picxmin, pass.picymin, pass.picxmax, pass.picymax, fill, pass.vxmin, pass.vymin});
+    if (pass.pagingon) {
+        pass.pagingon = 0;
         notestatus(1);
     }
     ok = wirewalk(0, [&sink](FaceBlock *b) {
@@ -248,7 +238,7 @@ static int16_t wireframe() {
     if (!ok) return 0;
     if (passargs->afterdraw) passargs->afterdraw();
     verify_film_size();
-    picstale = 0;
+    pass.picstale = 0;
     return 1;
 }
 
@@ -257,27 +247,27 @@ static int16_t wireframe() {
 // Both images of a pair: extents of the whole picture; the second image moved to the right of
 // the first on a device that does not superimpose. Returns the shift (0 when superimposed).
 static double stereoplace() {
-    const double *f = firstext;
-    vymin = std::fmin(vymin, f[1]);
-    vymax = std::fmax(vymax, f[3]);
-    vzmin = std::fmin(vzmin, f[4]);
-    vzmax = std::fmax(vzmax, f[5]);
+    const double *f = pass.firstext;
+    pass.vymin = std::fmin(pass.vymin, f[1]);
+    pass.vymax = std::fmax(pass.vymax, f[3]);
+    pass.vzmin = std::fmin(pass.vzmin, f[4]);
+    pass.vzmax = std::fmax(pass.vzmax, f[5]);
     double shift = 0;
     int overlay = uint16_t(curdev->cmapsize) & 0x8000;
-    if (overlay || vxmin > vxmax || f[0] > f[2]) {   // superimposed, or one image empty
-        vxmin = std::fmin(vxmin, f[0]);
-        vxmax = std::fmax(vxmax, f[2]);
+    if (overlay || pass.vxmin > pass.vxmax || f[0] > f[2]) {   // superimposed, or one image empty
+        pass.vxmin = std::fmin(pass.vxmin, f[0]);
+        pass.vxmax = std::fmax(pass.vxmax, f[2]);
     } else {
-        shift = f[2] - vxmin;
-        vxmax += shift;
-        double t = (vxmax - vxmin) * stereogap;
+        shift = f[2] - pass.vxmin;
+        pass.vxmax += shift;
+        double t = (pass.vxmax - pass.vxmin) * stereogap;
         shift += t;
-        vxmax += t;
-        vxmin = f[0];
-        firstext[2] = shift;
+        pass.vxmax += t;
+        pass.vxmin = f[0];
+        pass.firstext[2] = shift;
     }
     int32_t n = tricount();
-    for (int32_t i = firstcount; i < n; i++) {
+    for (int32_t i = pass.firstcount; i < n; i++) {
         TriItem *t = gettaddr(i, 1);
         if (!t) return shift;
         for (int k = 0; k < 3; k++) t->proj[k][0] = float(t->proj[k][0] + shift);
@@ -288,20 +278,20 @@ static double stereoplace() {
 
 // Keeps only the chosen image of a pair read twice.
 static void stereokeep() {
-    if (stereomode == 1) {
-        page_chop(firstcount);
-    } else if (stereomode == 2) {
+    if (pass.stereomode == 1) {
+        page_chop(pass.firstcount);
+    } else if (pass.stereomode == 2) {
         int32_t n = tricount();
-        for (int32_t i = firstcount; i < n && !ioerror; i++) {
+        for (int32_t i = pass.firstcount; i < n && !pass.ioerror; i++) {
             TriItem src;
             TriItem *s = gettaddr(i, 0);
             if (!s) break;
             std::memcpy(&src, s, sizeof src);
-            TriItem *d = gettaddr(i - firstcount, 1);
+            TriItem *d = gettaddr(i - pass.firstcount, 1);
             if (!d) break;
             std::memcpy(d, &src, sizeof src);
         }
-        page_chop(n - firstcount);
+        page_chop(n - pass.firstcount);
     }
 }
 
@@ -321,7 +311,7 @@ static void sendcmap(const PicSink &pic, const ColourSpec &bg, int16_t nlev) {
              int16_t(maxint * bg.blue * bg.value));
     int16_t next = 1;
     for (int16_t s = 0; s < colour_slot_count; s++) {
-        ColourSlot *slot = colour_slots[s];
+        ColourSlot *slot = pass.colour_slots[s];
         if (!slot) continue;
         for (int16_t j = 0; j < slot->level_count; j++) {
             int32_t L = slot->levels[j];
@@ -362,7 +352,7 @@ static void directcolour(const TriItem *t, ColourPolyRecord &p) {
 // left without a code by a break during the colour assignment gets the last entry.
 static int16_t mapindex(const TriItem *t, int16_t lastentry) {
     int s = t->colcode & 0xFF, k = t->colcode >> 8;
-    ColourSlot *slot = s < colour_slot_count ? colour_slots[s] : nullptr;
+    ColourSlot *slot = s < colour_slot_count ? pass.colour_slots[s] : nullptr;
     if (!slot || k >= slot->level_count) return lastentry;
     return slot->levels[k];
 }
@@ -383,12 +373,12 @@ static int16_t output() {
     const PicSink &pic = *passargs->pic;
     int16_t cmap = curdev->cmapsize & 0x7FFF;
     double fill = fitpicture();
-    const PassScale sc = passscale({picxmin, picymin, picxmax, picymax, fill, vxmin, vymin}, curdev);
+    const PassScale sc = passscale({pass.picxmin, pass.picymin, pass.picxmax, pass.picymax, fill, pass.vxmin, pass.vymin}, curdev);
     const double sx = sc.sx, sy = sc.sy, offx = sc.offx, offy = sc.offy;
 
     int16_t nlev = 1;
     if (cmap >= 1) {
-        nlev = assign_shades(shademin, shademax);
+        nlev = assign_shades(pass.shademin, pass.shademax);
         noteunprompt();
     }
     noteprompt(pic.hard() ? "Sending the picture to the hard-copy device..."
@@ -400,32 +390,32 @@ static int16_t output() {
     const ShadingParameters &sp = current_shading;
     if (cmap == 0) {
         double amb = sp.ambient < 0 ? 0 : sp.ambient > 1 ? 1 : sp.ambient;
-        pic.crange(amb, shademin, shademax, shade_stretched(), bg.red * bg.value,
+        pic.crange(amb, pass.shademin, pass.shademax, shade_stretched(), bg.red * bg.value,
                    bg.green * bg.value, bg.blue * bg.value);
     } else {
         sendcmap(pic, bg, nlev);
     }
     int16_t lastentry = 0;
-    for (int16_t s = 0; s < colour_slot_count && colour_slots; s++)
-        if (colour_slots[s] && colour_slots[s]->level_count > 0)
-            lastentry = colour_slots[s]->levels[colour_slots[s]->level_count - 1];
-    int overlay = stereomode == 3 && (uint16_t(curdev->cmapsize) & 0x8000);
+    for (int16_t s = 0; s < colour_slot_count && pass.colour_slots; s++)
+        if (pass.colour_slots[s] && pass.colour_slots[s]->level_count > 0)
+            lastentry = pass.colour_slots[s]->levels[pass.colour_slots[s]->level_count - 1];
+    int overlay = pass.stereomode == 3 && (uint16_t(curdev->cmapsize) & 0x8000);
 
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
-        if (ioerror || pic.failed()) {
+        if (pass.ioerror || pic.failed()) {
             // A render file's failure is told by its end, naming the file and the reason.
             bool file = pic.tofile();
             pic.fail();
             pic.end(1);
-            ioerror = 1;
+            pass.ioerror = 1;
             noteunprompt();
             if (!file) notemsg("The picture could not be written completely.");
             return 0;
         }
         TriItem *t = gettaddr(i, 0);
         if (!t) {
-            if (!ioerror) continue;
+            if (!pass.ioerror) continue;
             pic.fail();
             pic.end(1);
             noteunprompt();
@@ -433,8 +423,8 @@ static int16_t output() {
         }
         int16_t px[3], py[3];
         for (int k = 0; k < 3; k++) {
-            px[k] = clamp16((t->proj[k][0] - picxmin) * sx + offx);
-            py[k] = clamp16((t->proj[k][1] - picymin) * sy + offy);
+            px[k] = clamp16((t->proj[k][0] - pass.picxmin) * sx + offx);
+            py[k] = clamp16((t->proj[k][1] - pass.picymin) * sy + offy);
         }
         if (cmap == 0) {
             ColourPolyRecord p{};
@@ -455,30 +445,30 @@ static int16_t output() {
             pic.poly(&p);
         }
     }
-    picstale = 0;
+    pass.picstale = 0;
     int16_t written = pic.end(1);
-    if (pic.failed()) ioerror = 1;
+    if (pic.failed()) pass.ioerror = 1;
     verify_film_size();
     noteunprompt();
-    if (!written && ioerror) notemsg("The render file could not be written completely.");
+    if (!written && pass.ioerror) notemsg("The render file could not be written completely.");
     return written;
 }
 
 // The stages' figures, added up over the pass (at most 2^31 - 1 each).
 static void addcounts(const HsCounts &c) {
-    hscount_a = int32_t(std::min<int64_t>(INT32_MAX, int64_t(hscount_a) + c.tested));
-    hscount_b = int32_t(std::min<int64_t>(INT32_MAX, int64_t(hscount_b) + c.cut));
+    pass.hscount_a = int32_t(std::min<int64_t>(INT32_MAX, int64_t(pass.hscount_a) + c.tested));
+    pass.hscount_b = int32_t(std::min<int64_t>(INT32_MAX, int64_t(pass.hscount_b) + c.cut));
 }
 
 static int16_t render(int16_t mode) {
     apply_projection();
-    if (ioerror || breakflag || !something_visible()) return 0;
+    if (pass.ioerror || breakflag || !something_visible()) return 0;
     double shift = 0;
-    if (stereomode == 3) shift = stereoplace();
+    if (pass.stereomode == 3) shift = stereoplace();
     noteprompt("Measuring the triangles...");
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
-        if (ioerror) {
+        if (pass.ioerror) {
             noteunprompt();
             return 0;
         }
@@ -488,7 +478,7 @@ static int16_t render(int16_t mode) {
     if (stopped()) return 0;
     stereokeep();
     const HsInput in = {perspective_on, cop_view[2],
-                        std::fmax(vxmax - vxmin, vymax - vymin) / hsdivisor, shift};
+                        std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / hsdivisor, shift};
     if (mode == mode_full && passview->option_flag) {
         depthorder();
         addcounts(optionstage(in));
@@ -507,7 +497,7 @@ static int16_t render(int16_t mode) {
 
 const ViewParameters &passcamera() { return *passview; }
 
-void picchanged() { picstale = 1; }
+void picchanged() { pass.picstale = 1; }
 
 // The pass over the view it means; passview names the camera of the reading in progress.
 static int16_t passdo(int16_t mode, ViewParameters &view);
@@ -527,15 +517,15 @@ int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args) {
 
 static int16_t passdo(int16_t mode, ViewParameters &view) {
     clrbreak();
-    hscount_a = hscount_b = 0;
-    picstale = 1;
-    ioerror = 0;
-    passmode = mode;
-    while (void *e = qremove(&faceq)) memfree(e);
+    pass.hscount_a = pass.hscount_b = 0;
+    pass.picstale = 1;
+    pass.ioerror = 0;
+    pass.passmode = mode;
+    while (void *e = qremove(&pass.faceq)) memfree(e);
     pager_init();
-    if (!colour_slots && curdev && (curdev->cmapsize & 0x7FFF) >= 1) {
-        colour_slots = static_cast<ColourSlot **>(alloc(colour_slot_count * sizeof(ColourSlot *)));
-        for (int16_t s = 0; s < colour_slot_count; s++) colour_slots[s] = nullptr;
+    if (!pass.colour_slots && curdev && (curdev->cmapsize & 0x7FFF) >= 1) {
+        pass.colour_slots = static_cast<ColourSlot **>(alloc(colour_slot_count * sizeof(ColourSlot *)));
+        for (int16_t s = 0; s < colour_slot_count; s++) pass.colour_slots[s] = nullptr;
     }
     int render_mode = mode == mode_quick || mode == mode_full;
 
@@ -556,22 +546,22 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
     }
     noteprompt("Reading the scene...");
     startvalues();
-    stereomode = 0;
-    if (stereoon && render_mode)
-        stereomode = int16_t((stereosecond ? 2 : 0) + (stereofirst ? 1 : 0));
+    pass.stereomode = 0;
+    if (stereoset.stereoon && render_mode)
+        pass.stereomode = int16_t((stereoset.stereosecond ? 2 : 0) + (stereoset.stereofirst ? 1 : 0));
     ViewParameters image = view;   // a stereo image: the view turned (its derived fields as view's)
-    if (stereomode) {
+    if (pass.stereomode) {
         stereoview(image, 0);
         passview = &image;
     }
     int16_t ok = readfaces(mode);
-    if (ok && stereomode) {
-        firstcount = ntris;
+    if (ok && pass.stereomode) {
+        pass.firstcount = pass.ntris;
         image = view;
         stereoview(image, 1);
         scenefaces_seek();
         ok = readfaces(mode);
-        picstale = 1;
+        pass.picstale = 1;
     }
     passview = &view;
     closescene();
@@ -581,7 +571,7 @@ static int16_t passdo(int16_t mode, ViewParameters &view) {
     }
     if (passargs->afterread) passargs->afterread();
     noteunprompt();
-    if (!something_visible() || ioerror || passbrk()) return passend(0);
+    if (!something_visible() || pass.ioerror || passbrk()) return passend(0);
     if (!render_mode) return passend(wireframe());
     return passend(render(mode));
 }

@@ -8,7 +8,10 @@
 // projterm releases everything the pass holds; the program also calls it at its end.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <vector>
+
+#include "base/switcher.h"
 
 namespace facet {
 
@@ -25,20 +28,48 @@ constexpr double fitfactor = 1.0;
 // Every box value lies in 0..boxscale (a corner at the low end of the pass extents gives 0).
 constexpr double boxscale = 32000.0;
 
-// Pass state (set up by project before the first face)
-extern int16_t passmode;          // mode of the pass being run, for the stages
-extern int16_t picstale;          // 1 while the picture does not match scene and settings
+// The pass record: what the files of the pass (the pass, the face projection, the shading, the
+// face store and its pager, the stages) share while a pass runs, and the figures it leaves for
+// the statistics and the plan view. passrun sets up its part for each pass; picstale lives
+// from pass to pass. One record, owned by the pass: the pipeline's state in one place.
+struct Page;
+struct ColourSlot;
+struct PassRecord {
+    int16_t passmode = 0;         // mode of the pass being run, for the stages
+    int16_t picstale = 1;         // 1 while the picture does not match scene and settings
+    int16_t ioerror = 0;          // failure flag of a pass: the store, the stages, the picture
+    int32_t hscount_a = 0, hscount_b = 0;  // counters of the hidden-surface stages
+    double wxmin = 0, wxmax = 0, wymin = 0, wymax = 0, wzmin = 0, wzmax = 0;  // world box of all vertices read
+    double vxmin = 0, vxmax = 0, vymin = 0, vymax = 0, vzmin = 0, vzmax = 0;  // pass extents (view, then projected)
+    double picxmin = 0, picxmax = 0, picymin = 0, picymax = 0;  // fitted picture rectangle
+    int16_t stereomode = 0;       // 0 none, 1 first image only, 2 second only, 3 both
+    int32_t firstcount = 0;       // items made from the first reading (stereo)
+    int32_t faceno = 0;           // faces added so far
+    Queue faceq;                  // FaceBlocks kept in memory by the wire-frame modes
+    double firstext[6] = {};      // first stereo image: x lo, y lo, x hi, y hi, z lo, z hi
+    float shademin = 0, shademax = 0;  // shade range of the pass
+    ColourSlot **colour_slots = nullptr;  // table of 50 slot pointers during a pass; null between
+    // The face store (pager.cpp)
+    FILE *pagefp = nullptr;       // the page file, or null
+    int32_t ntris = 0;            // items made; the next new item gets this number
+    int16_t pagingon = 0;         // 1 while the page file is in use (status field)
+    int32_t nblocks = 0;          // handle blocks in use
+    std::vector<void *> pages;    // Page * in memory or SwappedPage *, by page number
+    int32_t npages = 0;
+    Page *fillpage = nullptr;     // page new items go into; not in lru
+    Queue lru;                    // pages and SwappedPages, most recently used first
+    int16_t chopping = 0;         // 1 after page_chop: new items reuse the chopped ones first
+};
+extern PassRecord pass;           // the pass's record (one pass at a time)
 void picchanged();                // the editors: scene or settings changed (picstale = 1)
-extern int16_t ioerror;           // failure flag of a pass: the store, the stages, the picture
-extern int32_t hscount_a, hscount_b;  // counters of the hidden-surface stages
 
-extern double wxmin, wxmax, wymin, wymax, wzmin, wzmax;  // world box of all vertices read
-extern double vxmin, vxmax, vymin, vymax, vzmin, vzmax;  // pass extents (view, then projected)
-extern double picxmin, picxmax, picymin, picymax;  // fitted picture rectangle
-
-// Stereo settings (edited by the stereo form, read by the pass and the stereo set-up)
-extern int16_t stereoon, stereofirst, stereosecond, stereoopt;
-extern double stereosep;          // separation in degrees
+// Stereo settings (edited by the stereo form, read by the pass and the stereo set-up): one
+// global, the settings in force, as current_shading is.
+struct StereoSettings {
+    int16_t stereoon = 0, stereofirst = 1, stereosecond = 1, stereoopt = 0;
+    double stereosep = 4.0;       // separation in degrees
+};
+extern StereoSettings stereoset;
 
 // The pass
 // The fitted wire-frame picture: its rectangle in view-plane units, the share of the window

@@ -21,21 +21,21 @@ static constexpr double distance_min = 1.0e-9;   // a view distance this small c
 // The reason why nothing can be drawn, the first that applies, into buf.
 static void whynot(char *buf, size_t n) {
     const ViewParameters &v = passcamera();
-    double dx = vxmax - vxmin, dy = vymax - vymin, dz = vzmax - vzmin;
+    double dx = pass.vxmax - pass.vxmin, dy = pass.vymax - pass.vymin, dz = pass.vzmax - pass.vzmin;
     // facecount comes from the work file's writer; faceno also covers files of faces only.
     // With every face clipped away the extents are those of the faces read, in view space,
     // where the camera's eye stands at cop_view and looks down z.
     const bool gone = tricount() == 0 && perspective_on;
-    const double cx = (wxmin + wxmax) / 2, cy = (wymin + wymax) / 2, cz = (wzmin + wzmax) / 2;
-    if (facecount < 1 && faceno < 1) {
+    const double cx = (pass.wxmin + pass.wxmax) / 2, cy = (pass.wymin + pass.wymax) / 2, cz = (pass.wzmin + pass.wzmax) / 2;
+    if (scenework.facecount < 1 && pass.faceno < 1) {
         std::snprintf(buf, n, "The scene has no faces: load a drawing with faces first.");
-    } else if (gone && vzmin >= cop_view[2]) {
+    } else if (gone && pass.vzmin >= cop_view[2]) {
         std::snprintf(buf, n, "The scene is behind the camera: turn the camera round, or aim it "
                               "at the centre of the scene, (%g, %g, %g).", cx, cy, cz);
     } else if (gone) {
         const double *t = v.target;
-        if (t[0] >= wxmin && t[0] <= wxmax && t[1] >= wymin && t[1] <= wymax &&
-            t[2] >= wzmin && t[2] <= wzmax)
+        if (t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
+            t[2] >= pass.wzmin && t[2] <= pass.wzmax)
             std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
                                   "front of the camera: move the camera back or turn it.");
         else
@@ -49,22 +49,22 @@ static void whynot(char *buf, size_t n) {
         else
             std::snprintf(buf, n, "The scene is flat as seen from this camera: turn the "
                                   "camera so that it looks at the scene from an angle.");
-    } else if (perspective_on && std::fabs(vzmin) > std::fabs(view_distance) &&
-               std::fabs(vzmax) > std::fabs(view_distance)) {
-        double far = std::fmax(std::fabs(vzmin), std::fabs(vzmax));
+    } else if (perspective_on && std::fabs(pass.vzmin) > std::fabs(view_distance) &&
+               std::fabs(pass.vzmax) > std::fabs(view_distance)) {
+        double far = std::fmax(std::fabs(pass.vzmin), std::fabs(pass.vzmax));
         std::snprintf(buf, n, "The whole scene lies up to %g units from the view plane, "
                               "behind the camera or outside its field: move the camera or "
                               "the target.", far);
     } else if (perspective_on) {
         const double *t = v.target;
-        if (t[0] >= wxmin && t[0] <= wxmax && t[1] >= wymin && t[1] <= wymax &&
-            t[2] >= wzmin && t[2] <= wzmax)
+        if (t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
+            t[2] >= pass.wzmin && t[2] <= pass.wzmax)
             std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
                                   "front of the camera: move the camera back or turn it.");
         else
             std::snprintf(buf, n, "The camera looks away from the scene: try aiming it at "
                                   "the centre of the scene, (%g, %g, %g).",
-                          (wxmin + wxmax) / 2, (wymin + wymax) / 2, (wzmin + wzmax) / 2);
+                          (pass.wxmin + pass.wxmax) / 2, (pass.wymin + pass.wymax) / 2, (pass.wzmin + pass.wzmax) / 2);
     } else {
         std::snprintf(buf, n, "The parallel view sees no face. Check the window of the "
                               "camera and its clipping planes.");
@@ -73,16 +73,16 @@ static void whynot(char *buf, size_t n) {
 
 int16_t something_visible() {
     if (passcamera().proj_limit < 0) return tricount() > 0;
-    if (tricount() >= 1 && (vxmax - vxmin != 0 || vymax - vymin != 0 || vzmax - vzmin != 0))
+    if (tricount() >= 1 && (pass.vxmax - pass.vxmin != 0 || pass.vymax - pass.vymin != 0 || pass.vzmax - pass.vzmin != 0))
         return 1;
     char reason[300], text[500];
     whynot(reason, sizeof reason);
-    if (vxmin > vxmax)   // not one vertex was read
+    if (pass.vxmin > pass.vxmax)   // not one vertex was read
         std::snprintf(text, sizeof text, "Nothing to draw. %s", reason);
     else
         std::snprintf(text, sizeof text,
                       "Nothing to draw. Scene extents: x %g to %g, y %g to %g, z %g to %g. %s",
-                      vxmin, vxmax, vymin, vymax, vzmin, vzmax, reason);
+                      pass.vxmin, pass.vxmax, pass.vymin, pass.vymax, pass.vzmin, pass.vzmax, reason);
     notemsg(text);
     return 0;
 }
@@ -106,8 +106,8 @@ std::string filmround(double x, double span) {
 int16_t filmnoticewanted(const ViewParameters &v, int16_t xres) {
     if (v.proj_limit != 0) return 0;
     double w = v.window_right - v.window_left, h = v.window_top - v.window_bottom;
-    double over = std::max({v.window_left - picxmin, picxmax - v.window_right,
-                            v.window_bottom - picymin, picymax - v.window_top});
+    double over = std::max({v.window_left - pass.picxmin, pass.picxmax - v.window_right,
+                            v.window_bottom - pass.picymin, pass.picymax - v.window_top});
     // A film enlarged by less than one pixel of the picture looks the same: no notice.
     double pixel = std::max(w, h) / std::max<int16_t>(xres, 1);
     return over >= pixel;
@@ -119,8 +119,8 @@ void verify_film_size() {
     double span = std::max(v.window_right - v.window_left, v.window_top - v.window_bottom);
     auto r = [span](double x) { return filmround(x, span); };
     // Short enough to share the prompt line with the notice of the file written.
-    std::string text = "The scene reaches beyond the film: the picture shows x " + r(picxmin) +
-                       " to " + r(picxmax) + ", y " + r(picymin) + " to " + r(picymax) + ".";
+    std::string text = "The scene reaches beyond the film: the picture shows x " + r(pass.picxmin) +
+                       " to " + r(pass.picxmax) + ", y " + r(pass.picymin) + " to " + r(pass.picymax) + ".";
     if (batch) return notewarn(text.c_str());   // a warning: on the error stream with the others
     msglog(text.c_str());
     notenotice(text.c_str(), NOTE_FILM);

@@ -136,7 +136,7 @@ static void addclipped(int16_t mode, FaceBlock *block, double depth) {
     FaceBlock *clipped = polyclip(block);
     if (!clipped) {
         for (FaceBlock *p : facepieces(block)) {
-            if (ioerror) memfree(p);
+            if (pass.ioerror) memfree(p);
             else addclipped(mode, p, depth);
         }
         return;
@@ -147,28 +147,28 @@ static void addclipped(int16_t mode, FaceBlock *block, double depth) {
         return;
     }
     if (mode == mode_wire || mode == mode_plan) {
-        if (!pagefp) {
-            qinsert(&faceq, block);
+        if (!pass.pagefp) {
+            qinsert(&pass.faceq, block);
         } else {
-            int16_t ok = facewr(pagefp, block, 1);
+            int16_t ok = facewr(pass.pagefp, block, 1);
             memfree(block);
             if (!ok) {
                 notemsg("A face could not be written to the page file (is the disk full?).");
-                ioerror = 1;
+                pass.ioerror = 1;
                 return;
             }
         }
-        ntris++;
+        pass.ntris++;
         return;
     }
     if (current_shading.depth_cue)
         faceshade = float(depth);
     else
         faceshade = float(shadeface(block));
-    if (faceshade < shademin) shademin = faceshade;
-    if (faceshade > shademax) shademax = faceshade;
+    if (faceshade < pass.shademin) pass.shademin = faceshade;
+    if (faceshade > pass.shademax) pass.shademax = faceshade;
     std::vector<uint8_t> sides = clippedsides(block);
-    split_into_triangles(block, faceno, &sides);
+    split_into_triangles(block, pass.faceno, &sides);
 }
 
 void add_face(int16_t mode, FaceBlock *block) {
@@ -177,19 +177,19 @@ void add_face(int16_t mode, FaceBlock *block) {
     for (int16_t i = 0; i < nbefore; i++) {
         float *v = block->verts[i];
         double x = v[0], y = v[1], z = v[2];
-        widen(x, wxmin, wxmax);
-        widen(y, wymin, wymax);
-        widen(z, wzmin, wzmax);
+        widen(x, pass.wxmin, pass.wxmax);
+        widen(y, pass.wymin, pass.wymax);
+        widen(z, pass.wzmin, pass.wzmax);
         view_plane_transform(&x, &y, &z);
-        widen(x, vxmin, vxmax);
-        widen(y, vymin, vymax);
-        widen(z, vzmin, vzmax);
+        widen(x, pass.vxmin, pass.vxmax);
+        widen(y, pass.vymin, pass.vymax);
+        widen(z, pass.vzmin, pass.vzmax);
         v[0] = float(x);
         v[1] = float(y);
         v[2] = float(z);
         depth += z;
     }
-    faceno++;
+    pass.faceno++;
     faceverts.resize(size_t(nbefore > 0 ? nbefore : 0));
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     for (int16_t i = 0; i < nbefore; i++)
@@ -237,8 +237,8 @@ int16_t in_a_line(const float *c) {
 }
 
 static void resetext() {
-    vxmin = vymin = vzmin = 1e300;
-    vxmax = vymax = vzmax = -1e300;
+    pass.vxmin = pass.vymin = pass.vzmin = 1e300;
+    pass.vxmax = pass.vymax = pass.vzmax = -1e300;
 }
 
 // Projects the corners of t from its view-space copy into proj, widening the pass extents.
@@ -249,9 +249,9 @@ static void projtri(TriItem *t) {
         t->proj[k][0] = float(x);
         t->proj[k][1] = float(y);
         t->proj[k][2] = float(z);
-        widen(x, vxmin, vxmax);
-        widen(y, vymin, vymax);
-        widen(z, vzmin, vzmax);
+        widen(x, pass.vxmin, pass.vxmax);
+        widen(y, pass.vymin, pass.vymax);
+        widen(z, pass.vzmin, pass.vzmax);
     }
 }
 
@@ -260,13 +260,13 @@ void apply_projection() {
     std::snprintf(text, sizeof text, "Projecting the triangles (%s view)...",
                   perspective_on ? "perspective" : "parallel");
     noteprompt(text);
-    double s3 = std::fmax(vxmax - vxmin, std::fmax(vymax - vymin, vzmax - vzmin));
+    double s3 = std::fmax(pass.vxmax - pass.vxmin, std::fmax(pass.vymax - pass.vymin, pass.vzmax - pass.vzmin));
     vsize_tol = s3 * passcamera().proj_tolerance;
     vsize_fac = s3 * passcamera().proj_factor;
     resetext();
     int32_t n = tricount();
     for (int32_t i = 0; i < n; i++) {
-        if (ioerror || (i % 16 == 0 && passbrk())) {
+        if (pass.ioerror || (i % 16 == 0 && passbrk())) {
             noteunprompt();
             return;
         }
@@ -276,19 +276,19 @@ void apply_projection() {
             for (int a = 0; a < 3; a++) t->viewpts[k][a] = t->proj[k][a];
         t->triflags |= TRI_VIEWCOPY;
         projtri(t);
-        if (stereomode != 0 && i == firstcount - 1) {
-            const double e[6] = {vxmin, vymin, vxmax, vymax, vzmin, vzmax};
-            std::memcpy(firstext, e, sizeof e);
+        if (pass.stereomode != 0 && i == pass.firstcount - 1) {
+            const double e[6] = {pass.vxmin, pass.vymin, pass.vxmax, pass.vymax, pass.vzmin, pass.vzmax};
+            std::memcpy(pass.firstext, e, sizeof e);
             resetext();
         }
         compute_plane_normal(t);
     }
     // With one image of a pair chosen, the picture is fitted to that image alone.
-    if (stereomode == 1) {
-        const double *e = firstext;
-        vxmin = e[0], vymin = e[1], vxmax = e[2], vymax = e[3], vzmin = e[4], vzmax = e[5];
+    if (pass.stereomode == 1) {
+        const double *e = pass.firstext;
+        pass.vxmin = e[0], pass.vymin = e[1], pass.vxmax = e[2], pass.vymax = e[3], pass.vzmin = e[4], pass.vzmax = e[5];
     }
-    double s2 = std::fmax(vxmax - vxmin, vymax - vymin);
+    double s2 = std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin);
     psize_tol = s2 * passcamera().proj_tolerance;
     psize_fac = s2 * passcamera().proj_factor;
     noteunprompt();
@@ -304,7 +304,7 @@ static inline int16_t boxval(double v, double lo, double hi) {
 
 void triextents(TriItem *t) {
     if (!t) return;
-    const double lo[3] = {vxmin, vymin, vzmin}, hi[3] = {vxmax, vymax, vzmax};
+    const double lo[3] = {pass.vxmin, pass.vymin, pass.vzmin}, hi[3] = {pass.vxmax, pass.vymax, pass.vzmax};
     int16_t l[3], h[3];
     for (int a = 0; a < 3; a++) {
         float mn = t->proj[0][a], mx = mn;
@@ -322,7 +322,7 @@ void triextents(TriItem *t) {
 
 // Projection of triout's corners without touching the pass extents.
 static void projcorners(TriItem *t, double shift) {
-    int sidebyside = stereomode == 3 && curdev && !(uint16_t(curdev->cmapsize) & 0x8000);
+    int sidebyside = pass.stereomode == 3 && curdev && !(uint16_t(curdev->cmapsize) & 0x8000);
     for (int k = 0; k < 3; k++) {
         double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
         projpoint(&x, &y, z);
@@ -350,7 +350,7 @@ uint32_t triout(int32_t h, int16_t replace, int16_t flags, const double *c0, con
         t = getatritem();
         if (!t) return 0;
         std::memcpy(t, &src, sizeof src);
-        result = uint32_t(ntris);
+        result = uint32_t(pass.ntris);
     }
     t->triflags |= uint8_t(flags) | TRI_VIEWCOPY;
     if (edges >= 0) trisetedges(t, uint8_t(edges));

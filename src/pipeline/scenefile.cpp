@@ -11,8 +11,7 @@
 namespace facet {
 
 const char scenesig[] = "facet scene work file 1";
-int32_t facecount = 0;
-int32_t faceoffset = 0;
+SceneWork scenework;
 
 static_assert(kFaceHeadSize + 12 * FACE_MAXVERTS <= kMaxEntry, "the largest face fits one work-file entry");
 

@@ -61,8 +61,13 @@ struct ShotRecord {
 constexpr int kMaxViews = (int)allocmax / kViewRecordSize;     // 840
 constexpr int kMaxLights = (int)allocmax / kLightRecordSize;   // 885
 
-extern int32_t facecount;         // faces in the work file, set by its writer (the loader)
-extern int32_t faceoffset;        // offset of its face section, set by its writer (the loader)
+// The work file's faces, set by its writer (the loader), read by the pass: one global, since
+// the loader and the pass are far apart and neither calls the other.
+struct SceneWork {
+    int32_t facecount = 0;        // faces in the work file
+    int32_t faceoffset = 0;       // offset of its face section
+};
+extern SceneWork scenework;
 
 // Largest magnitude of a coordinate a drawing may hold (faces, cameras, lights). The faces are
 // kept in single precision; the hidden-surface stages multiply coordinates in pairs (areas,

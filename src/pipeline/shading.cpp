@@ -27,9 +27,6 @@ ShadingParameters current_shading = {
     .atten_square = 0.0, .atten_linear = 0.0, .atten_const = 1.0,
     .depth_cue = 0, .normalise = 0, .shade_option = 0, .background = 0,
     .grey_luminance = 0, .red_on = 1, .green_on = 1, .blue_on = 1, .grey_average = 0};
-ColourSlot **colour_slots = nullptr;
-const char *const distant_kind_a = "DISTANT";
-const char *const distant_kind_b = "DIRECT";
 
 static constexpr double highlight_min = 1.0e-6;  // |N.H| below this gives no highlight
 static constexpr double range_tol = 1.0e-9;       // a normalised range narrower than this is empty
@@ -144,13 +141,13 @@ double shadeface(FaceBlock *face) {
 // ---- Colour-map fitting ------------------------------------------------------------------
 
 void slotsempty() {
-    if (!colour_slots) return;
+    if (!pass.colour_slots) return;
     for (int16_t s = 0; s < colour_slot_count; s++) {
-        ColourSlot *slot = colour_slots[s];
+        ColourSlot *slot = pass.colour_slots[s];
         if (!slot) continue;
         memfree(slot->levels);
         memfree(slot);
-        colour_slots[s] = nullptr;
+        pass.colour_slots[s] = nullptr;
     }
 }
 
@@ -202,12 +199,12 @@ static int32_t assignpass(int16_t levels, double min, double max, double amb) {
     int32_t n = tricount();
     int stretch = shade_stretched();
     for (int32_t i = 0; i < n; i++) {
-        if (ioerror) return -1;
+        if (pass.ioerror) return -1;
         TriItem *t = gettaddr(i, 1);
         if (!t) continue;
         ColourSpec cs;
         hsvtorgb(t->colour, &cs);
-        ColourSlot *&slot = colour_slots[cs.slot];
+        ColourSlot *&slot = pass.colour_slots[cs.slot];
         if (!slot) slot = slotmake(cs);
         double s = t->shade, s1;
         if (stretch)

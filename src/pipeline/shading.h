@@ -47,11 +47,11 @@ struct ColourSlot {
 constexpr int16_t colour_slot_count = 50;
 
 extern ShadingParameters current_shading;   // the settings in force
-// colour_slots, the slots of the pass in progress, is shared with the pass: pipeline/pass_int.h.
+// pass.colour_slots (pipeline/project.h) holds the slots of the pass in progress.
 
 // The two kind names that make a light distant (compared upper-cased).
-extern const char *const distant_kind_a;    // "DISTANT"
-extern const char *const distant_kind_b;    // "DIRECT"
+constexpr const char *distant_kind_a = "DISTANT";
+constexpr const char *distant_kind_b = "DIRECT";
 
 // Luminance weights used for grey pictures, here and by the pass's direct-colour output.
 constexpr double lum_red = 0.299, lum_green = 0.587, lum_blue = 0.114;

@@ -13,15 +13,15 @@ namespace facet {
 
 double stereoturn(int16_t image)
 {
-    double half = stereosep / 2 * std::numbers::pi / 180;
-    bool left = (image == 0) != (stereoopt != 0);
+    double half = stereoset.stereosep / 2 * std::numbers::pi / 180;
+    bool left = (image == 0) != (stereoset.stereoopt != 0);
     return left ? half : -half;
 }
 
 void stereoview(ViewParameters &v, int16_t image)
 {
     if (!view_setup(&v, v.twist, stereoturn(image)))
-        ioerror = 1;
+        pass.ioerror = 1;
 }
 
 }  // namespace facet

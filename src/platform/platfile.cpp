@@ -109,25 +109,80 @@ static void staletemps(const std::string &path)
     ::closedir(dp);
 }
 
+// Opens a FIFO or character device (or the standard output, fd >= 0) to be written as a stream.
+// A FIFO that no program reads is refused instead of waited on.
+static int openstream(PlatOut &o, int fd)
+{
+    o.stream = true;
+    if (fd < 0) fd = ::open(o.path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    else fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) {
+        o.err = errno;
+        return 0;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    o.fp = ::fdopen(fd, "wb");
+    if (!o.fp) {
+        o.err = errno;
+        ::close(fd);
+        return 0;
+    }
+    platnew(o.fp);
+    return 1;
+}
+
+int platisstream(const char *path)
+{
+    struct stat st;
+    if (std::strcmp(path, "-") == 0) return 1;
+    return ::stat(path, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode)) ? 1 : 0;
+}
+
 int platoutopen(PlatOut &o, const char *path)
 {
     platabandon(o);
     o = PlatOut{};
     o.path = path;
-    o.temp = o.path + "." + platowner() + ".new";
-    staletemps(o.path);
-    struct stat st;
+    if (o.path == "-") return openstream(o, 1);
+    struct stat st, to;
     o.had = ::lstat(path, &st) == 0;
     if (o.had && S_ISDIR(st.st_mode)) {
         o.err = EISDIR;
         return 0;
     }
+    // What is not a regular file is never replaced: a FIFO or a character device (or a link to
+    // one) takes the bytes as they come, anything else but a link is refused.
+    bool link = o.had && S_ISLNK(st.st_mode);
+    if (link && ::stat(path, &to) == 0) st = to;
+    if (o.had && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) return openstream(o, -1);
+    if (o.had && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        o.special = true;
+        return 0;
+    }
+    if (o.had && S_ISREG(st.st_mode) && !link) {
+        o.keep = true;
+        o.mode = st.st_mode & 07777;
+        o.uid = st.st_uid;
+        o.gid = st.st_gid;
+    }
+    o.temp = o.path + "." + platowner() + ".new";
+    staletemps(o.path);
     o.fp = platcreateown(o.temp.c_str(), "wb");
     if (!o.fp) {
         o.err = errno;
         return 0;
     }
     return 1;
+}
+
+// The replaced file's mode, and its owner and group where this process may give them.
+static void keepmode(const PlatOut &o)
+{
+    int fd = ::fileno(o.fp);
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && (st.st_uid != o.uid || st.st_gid != o.gid))
+        (void)!::fchown(fd, o.uid, o.gid);
+    ::fchmod(fd, o.mode);
 }
 
 int platcommit(PlatOut &o)
@@ -138,8 +193,13 @@ int platcommit(PlatOut &o)
     }
     int e = platerror(o.fp);
     if (platflush(o.fp) != 0 && !e) e = errno;
+    if (!e && o.keep) keepmode(o);
     if (platclose(o.fp) != 0 && !e) e = errno ? errno : EIO;
     o.fp = nullptr;
+    if (o.stream) {
+        o.err = e;
+        return e ? 0 : 1;
+    }
     if (!e && std::rename(o.temp.c_str(), o.path.c_str()) != 0) e = errno;
     if (e) {
         ::unlink(o.temp.c_str());
@@ -157,19 +217,21 @@ void platabandon(PlatOut &o)
     platclose(o.fp);
     diskerr = was;
     o.fp = nullptr;
-    ::unlink(o.temp.c_str());
+    if (!o.stream) ::unlink(o.temp.c_str());
 }
 
 std::string platreason(const PlatOut &o)
 {
     if (o.err == EINTR) return "the run was stopped";
+    if (o.special) return "it is not a regular file, a FIFO or a character device (it is left as it is)";
+    if (o.stream && o.err == ENXIO) return "it is a FIFO that no program reads";
     return o.err ? std::strerror(o.err) : "it was not finished";
 }
 
 std::string platnotwritten(const PlatOut &o, const char *kind)
 {
     std::string s = std::string("The ") + kind + " file " + o.path + " was not written: " + platreason(o) + ".";
-    if (o.had) s += " The older file of that name is kept.";
+    if (o.had && !o.stream) s += " The older file of that name is kept.";
     return s;
 }
 

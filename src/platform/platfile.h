@@ -8,7 +8,11 @@
 // Output files: platoutopen creates a temporary file beside the final name (NAME.TAG-PID.new,
 // made new and exclusive, no link followed; stale ones of that name are removed first); the writer writes it through platwrite; platcommit
 // renames it over the final name only when every write, the flush and the close went well;
-// platabandon throws it away. An older file of the final name is untouched by any failure.
+// platabandon throws it away. An older file of the final name is untouched by any failure, and
+// a file it replaces keeps its mode (and, where the process may, its owner and group). A final
+// name that is not a regular file is never replaced: a FIFO or a character device (also behind
+// a link) is written as a stream, with no temporary file; anything else is refused. The name
+// "-" is the standard output, written as a stream.
 // Work files: platworkname gives the per-process name (facet-TAG-1234.scn), by default in the
 // temporary folder; platcreate makes one new and exclusive, platworkclean removes those left by
 // processes of this machine that no longer exist.
@@ -26,10 +30,16 @@ struct PlatOut {
     std::string temp;     // the temporary name beside it
     int err = 0;          // errno of the first failure, 0 while none
     bool had = false;     // a file of the final name existed when writing began
+    bool stream = false;  // written straight to a FIFO, character device or the standard output
+    bool special = false; // refused: the final name is something else that is not a regular file
+    bool keep = false;    // a regular file is replaced: the new one takes its mode and owner
+    unsigned mode = 0;    // that file's permission bits
+    unsigned uid = 0, gid = 0;  // and its owner and group
 };
 
 // Output files
 int platoutopen(PlatOut &o, const char *path);   // creates o.temp; 1 ok, 0 (o.err set)
+int platisstream(const char *path);  // 1 when platoutopen would write path as a stream
 int platcommit(PlatOut &o);      // closes and renames into place; 1 ok, 0 removed (o.err set)
 void platabandon(PlatOut &o);    // closes and removes the temporary file (o.err: a failed write
                                  // on it); no-op when not open

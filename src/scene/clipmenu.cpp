@@ -38,7 +38,7 @@ int clipmenu()
             break;
     }
     current_view = viewcopy;
-    picstale = 1;
+    pass.picstale = 1;
     return 1;
 }
 

@@ -535,8 +535,8 @@ int16_t drwload(const char *path, const char *workpath)
         }
         return 0;
     }
-    facecount = scenefaces(s);
-    faceoffset = offset;
+    scenework.facecount = scenefaces(s);
+    scenework.faceoffset = offset;
     float lo[3] = {}, hi[3] = {};
     int16_t havebox = scenebox(s, lo, hi);
     if (havebox) framedefault(lo, hi);

@@ -62,7 +62,7 @@ int expert()
         derive(&viewcopy);
     } while (!test_view_parameters(&viewcopy));
     current_view = viewcopy;
-    picstale = 1;
+    pass.picstale = 1;
     return 1;
 }
 

@@ -322,7 +322,7 @@ static int16_t byform();
 int16_t setshot()
 {
     shot::filepurge();
-    picstale = 1;
+    pass.picstale = 1;
     SceneState old = setaside();
     if (!setload()) {
         putback(old);

@@ -35,7 +35,7 @@ static int swapped(FormState *state)
 int stereomenu()
 {
     // With stereo off no image is made: the form shows both off.
-    stereorec = {(int16_t)(stereoon && stereofirst), (int16_t)(stereoon && stereosecond), stereoopt, stereosep};
+    stereorec = {(int16_t)(stereoset.stereoon && stereoset.stereofirst), (int16_t)(stereoset.stereoon && stereoset.stereosecond), stereoset.stereoopt, stereoset.stereosep};
     FormItem items[] = {
         fonoff(2, 1, "First image:", 24, &stereorec.first),
         fonoff(2, 2, "Second image:", 24, &stereorec.second),
@@ -50,15 +50,15 @@ int stereomenu()
     Form f = fform("Stereo", items, (int16_t)(sizeof items / sizeof items[0]));
     if (!formrun(&f))
         return 0;
-    stereoon = (stereorec.first || stereorec.second) ? 1 : 0;
-    if (stereoon) {
-        stereofirst = stereorec.first;
-        stereosecond = stereorec.second;
+    stereoset.stereoon = (stereorec.first || stereorec.second) ? 1 : 0;
+    if (stereoset.stereoon) {
+        stereoset.stereofirst = stereorec.first;
+        stereoset.stereosecond = stereorec.second;
     }
-    stereoopt = stereorec.option;
-    stereosep = std::fabs(stereorec.separation);
-    if (stereosep == 0)
-        stereoon = stereosecond = stereofirst = 0;
+    stereoset.stereoopt = stereorec.option;
+    stereoset.stereosep = std::fabs(stereorec.separation);
+    if (stereoset.stereosep == 0)
+        stereoset.stereoon = stereoset.stereosecond = stereoset.stereofirst = 0;
     return 1;
 }
 

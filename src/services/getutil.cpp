@@ -252,7 +252,7 @@ void drawbackground(int16_t force)
     shownhour = hour;
     shownmin = minute;
     char field[32];
-    if (pagingon)
+    if (pass.pagingon)
         std::snprintf(field, sizeof field, timefmt, hour, minute);
     else
         std::snprintf(field, sizeof field, memtimefmt, (int)share, hour, minute);

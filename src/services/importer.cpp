@@ -319,6 +319,21 @@ int16_t meshknown(const char *path)
 
 namespace {
 
+// Some readers deliver points and lines in a mesh whose primitive types do not say so, which the
+// library's validation refuses whole; the walk leaves them out face by face, so the types are
+// made to tell what the faces are before the scene is validated.
+void notepoints(const aiScene *ai)
+{
+    for (unsigned m = 0; m < ai->mNumMeshes; m++) {
+        aiMesh *mesh = ai->mMeshes[m];
+        for (unsigned f = 0; f < mesh->mNumFaces; f++) {
+            unsigned n = mesh->mFaces[f].mNumIndices;
+            if (n == 1) mesh->mPrimitiveTypes |= aiPrimitiveType_POINT;
+            if (n == 2) mesh->mPrimitiveTypes |= aiPrimitiveType_LINE;
+        }
+    }
+}
+
 // Reads the model file into add, naming its cameras and lights apart from those of s. Runs in
 // the child process.
 int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
@@ -326,7 +341,11 @@ int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &
     Assimp::Importer importer;
     // Each mesh of the file stays one (its triangles and polygons together, so that they may
     // join); its points and lines are left out face by face.
-    const aiScene *ai = importer.ReadFile(path, aiProcess_ValidateDataStructure);
+    const aiScene *ai = importer.ReadFile(path, 0);
+    if (ai && ai->mRootNode) {
+        notepoints(ai);
+        ai = importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
+    }
     if (!ai || !ai->mRootNode) {
         const char *why = importer.GetErrorString();
         err = why && *why ? why : "not a model file this program can read";

@@ -287,9 +287,10 @@ static bool plan(std::vector<SrPicture> &pics)
     const std::string &o = cmdopts.out;
     const char *ext = cmdopts.wire ? ".svg" : ".png";
     if (pics.size() == 1 && !isdir(o)) {
-        pics[0].out = lowerext(o).empty() ? o + ext : o;
+        bool stream = platisstream(o.c_str());    // a FIFO, a device or "-" keeps its name
+        pics[0].out = lowerext(o).empty() && !stream ? o + ext : o;
         std::string parent = std::filesystem::path(o).parent_path().string();
-        return folderok(parent);
+        return stream || folderok(parent);
     }
     if (!isdir(o)) {
         std::fprintf(stderr, "facet: -o %s names one file, but there are %zu pictures: name a "

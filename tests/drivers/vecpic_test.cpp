@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "../../tools/exactcheck_ref.h"
 #include "drivers/pngout.h"
@@ -128,13 +129,17 @@ double length(const std::vector<std::vector<VecPt>> &lines) {
     return l;
 }
 
-// The flagged edges of the polygons, and their whole length.
+// The flagged edges of the polygons, and their whole length; a side two polygons share once.
 double edgelength(const std::vector<VecPoly> &polys) {
     double l = 0;
+    std::set<std::pair<std::pair<double, double>, std::pair<double, double>>> seen;
     for (const VecPoly &q : polys)
-        for (size_t k = 0; k < q.p.size(); k++)
-            if (q.edge.empty() || q.edge[k])
-                l += std::hypot(q.p[(k + 1) % q.p.size()].x - q.p[k].x, q.p[(k + 1) % q.p.size()].y - q.p[k].y);
+        for (size_t k = 0; k < q.p.size(); k++) {
+            VecPt a = q.p[k], b = q.p[(k + 1) % q.p.size()];
+            std::pair<double, double> u{a.x, a.y}, v{b.x, b.y};
+            if ((q.edge.empty() || q.edge[k]) && seen.insert({std::min(u, v), std::max(u, v)}).second)
+                l += std::hypot(b.x - a.x, b.y - a.y);
+        }
     return l;
 }
 
@@ -320,6 +325,77 @@ TEST(VecLines, SceneTable) {
     }
 }
 
+// A whole cube from a corner: the three back faces first (their sides from the centre hidden,
+// each given by two faces in opposite directions), then the three front ones. Each piece of an
+// edge comes once; the rim is outline, the front sides from the centre creases.
+TEST(VecLines, ACubeFromACornerGivesEachEdgeOnce) {
+    const VecPt c{50.3, 50.2};
+    const double r = 30, a = r * 0.8660254;
+    VecPt rim[6] = {{c.x, c.y - r}, {c.x + a, c.y - r / 2}, {c.x + a, c.y + r / 2},
+                    {c.x, c.y + r}, {c.x - a, c.y + r / 2}, {c.x - a, c.y - r / 2}};
+    std::vector<VecPoly> polys;
+    for (int f = 0; f < 3; f++)   // back faces about rim 0, 2, 4; their rim is the front's
+        polys.push_back(quad(c, rim[2 * f], rim[2 * f + 1], rim[(2 * f + 2) % 6], 0x808080, f, {1, 0, 0, 1}));
+    for (int f = 0; f < 3; f++)   // front faces about rim 1, 3, 5
+        polys.push_back(quad(c, rim[2 * f + 1], rim[(2 * f + 2) % 6], rim[(2 * f + 3) % 6], 0xc0c0c0, 3 + f));
+    VecPicture pic;
+    pic.w = pic.h = 100;
+    vecbuild(pic, polys, false, true, true);
+    EXPECT_NEAR(length(pic.lines.hidden), 3 * r, 0.1);
+    ASSERT_LE(pic.lines.outlines, pic.lines.shown.size());
+    std::vector<std::vector<VecPt>> outline(pic.lines.shown.begin(), pic.lines.shown.begin() + long(pic.lines.outlines));
+    std::vector<std::vector<VecPt>> crease(pic.lines.shown.begin() + long(pic.lines.outlines), pic.lines.shown.end());
+    EXPECT_NEAR(length(outline), 6 * r, 0.1);
+    EXPECT_NEAR(length(crease), 3 * r, 0.1);
+    EXPECT_EQ(outline.size(), 1u) << "the rim in one polyline";
+    // No piece twice: every sample of a line lies on that line alone.
+    for (const auto *set : {&pic.lines.hidden, &pic.lines.shown})
+        for (size_t i = 0; i < set->size(); i++)
+            eachsample({(*set)[i]}, [&](VecPt p) {
+                int on = 0;
+                for (const auto *other : {&pic.lines.hidden, &pic.lines.shown})
+                    for (const auto &l : *other)
+                        for (size_t k = 0; k + 1 < l.size(); k++) on += segdist(p, l[k], l[k + 1]) < 0.01;
+                ASSERT_EQ(on, 1) << p.x << "," << p.y;
+            });
+}
+
+// Hidden lines of every length against the dash: the files' dashes (on and off alike from
+// each polyline's start) leave a gap inside each one, and ink where it starts.
+TEST(VecLines, HiddenLinesOfEveryLengthShowAGap) {
+    const double dash = 4;
+    for (int k = 1; k <= 64; k++) {
+        double len = k * dash / 8;
+        SCOPED_TRACE(len);
+        std::vector<VecPt> l{{10, 10}, {10 + len * 0.6, 10 + len * 0.8 * 0.5}};
+        double first = std::hypot(l[1].x - l[0].x, l[1].y - l[0].y);
+        l.push_back({l[1].x, l[1].y + (len - first)});   // a corner on the way
+        std::vector<std::vector<VecPt>> dashed = vecdashed({l}, dash);
+        ASSERT_FALSE(dashed.empty());
+        // Ink along the line, by the dash pattern of each piece from its start.
+        std::vector<bool> ink(size_t(len * 64) + 1, false);
+        for (const auto &piece : dashed)
+            eachsample({piece}, [&](VecPt p) {
+                // where p lies along l, and along its piece
+                auto along = [&](const std::vector<VecPt> &pl) {
+                    double at = 0, best = 1e9, where = 0;
+                    for (size_t j = 0; j + 1 < pl.size(); j++) {
+                        double side = std::hypot(pl[j + 1].x - pl[j].x, pl[j + 1].y - pl[j].y);
+                        double d = segdist(p, pl[j], pl[j + 1]);
+                        if (d < best) best = d, where = at + std::hypot(p.x - pl[j].x, p.y - pl[j].y);
+                        at += side;
+                    }
+                    return where;
+                };
+                if (std::fmod(along(piece), 2 * dash) < dash) ink[size_t(along(l) * 64)] = true;
+            });
+        size_t gap = 0, run = 0;
+        for (size_t i = 0; i < ink.size(); i++) run = ink[i] ? 0 : run + 1, gap = std::max(gap, ink[i] ? gap : run);
+        EXPECT_LT(std::find(ink.begin(), ink.end(), true) - ink.begin(), long(ink.size() / 10) + 1);
+        EXPECT_GE(double(gap) / 64, std::min(dash, len / 3) * 0.8) << "no gap";
+    }
+}
+
 // The SVG and the PDF of the first scenes, rasterised by rsvg-convert and pdftoppm, give the
 // painter's picture away from the regions' outlines: no seam inside a face.
 TEST(VecFiles, ReadBackByStandardTools) {
@@ -468,6 +544,7 @@ TEST(VecFiles, PiecesTooShortForTheirDigitsLeaveThePathWhole) {
     VecPicture pic;
     pic.w = pic.h = 100;
     pic.lines.shown = {{{10, 10}, {10.001, 10.002}}, {{10, 50}, {90, 50}}};
+    pic.lines.outlines = 2;
     pic.regions.push_back({0xff0000, 0, {{{20, 20}, {20.001, 20}, {20, 20.002}}, {{20, 70}, {80, 70}, {80, 90}, {20, 90}}}});
     for (bool lines : {true, false}) {
         SCOPED_TRACE(lines);

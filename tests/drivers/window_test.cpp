@@ -67,6 +67,16 @@ struct Window : xtest::WindowTest {
         }
         return last;
     }
+    // A click at wx, wy of the window arrives once, near sx, sy of the screen.
+    void clicklands(int wx, int wy, int sx, int sy)
+    {
+        xdotool("mousemove --window %1 " + std::to_string(wx) + " " + std::to_string(wy) + " click 1");
+        int presses = 0;
+        PtrEvent last = firstpress(presses);
+        EXPECT_EQ(presses, 1);
+        EXPECT_NEAR(last.x, sx, 2);
+        EXPECT_NEAR(last.y, sy, 2);
+    }
     // Polls like the event wait for up to 5 s until n keys arrived.
     std::vector<int16_t> keys(std::size_t n)
     {
@@ -172,12 +182,7 @@ TEST_F(Window, ASmallerWindowShowsTheScreenShrunkButNoSmallerThanReadable)
     ASSERT_EQ(g.w, 480);
     ASSERT_EQ(g.h, 360);
     EXPECT_EQ(g.at(240, 180), 255) << "the window shows nothing";
-    xdotool("mousemove --window %1 240 180 click 1");
-    int presses = 0;
-    PtrEvent last = firstpress(presses);
-    EXPECT_EQ(presses, 1);
-    EXPECT_NEAR(last.x, 320, 2);
-    EXPECT_NEAR(last.y, 240, 2);
+    clicklands(240, 180, 320, 240);
 }
 
 TEST_F(Window, AWiderWindowKeepsThePicturesAspect)
@@ -193,10 +198,24 @@ TEST_F(Window, AWiderWindowKeepsThePicturesAspect)
     EXPECT_EQ(g.at(180 + 2, 240), 255) << "the picture does not fill the height";
     EXPECT_EQ(g.at(180 - 3, 240), 0) << "no bar on the left";
     EXPECT_EQ(g.at(820 + 2, 240), 0) << "no bar on the right";
-    xdotool("mousemove --window %1 500 120 click 1");
-    int presses = 0;
-    PtrEvent last = firstpress(presses);
-    EXPECT_EQ(presses, 1);
-    EXPECT_NEAR(last.x, 320, 2);
-    EXPECT_NEAR(last.y, 120, 2);
+    clicklands(500, 120, 320, 120);
+}
+
+TEST_F(Window, ALargerWindowShowsTheScreenScaledWithCrispPixels)
+{
+    // A window one and a half times the screen is filled by it (the aspect is the same), not
+    // shown at the whole scale below with bars; an edge between pixels blends over at most one
+    // pixel of the window, so text stays sharp; a click lands where it points.
+    dispgbox(0, 0, 320, 480, 7);    // the left half white
+    xdotool("windowsize --sync %1 960 720");
+    Grab g = grabwhen(960, 470, 710);
+    ASSERT_EQ(g.w, 960);
+    ASSERT_EQ(g.h, 720);
+    EXPECT_EQ(g.at(470, 710), 255) << "the picture does not fill the window";
+    EXPECT_EQ(g.at(5, 5), 255) << "the picture does not start at the window's corner";
+    EXPECT_EQ(g.at(490, 710), 0);
+    int blended = 0;
+    for (int x = 0; x < g.w; x++) blended += g.at(x, 360) != 0 && g.at(x, 360) != 255;
+    EXPECT_LE(blended, 1) << "the edge is smeared";
+    clicklands(720, 360, 480, 240);
 }

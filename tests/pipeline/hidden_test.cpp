@@ -193,7 +193,7 @@ struct StoreTest : ::testing::Test {
     {
         dir = testkit::testdir("hidden");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
-        ioerror = 0;
+        pass.ioerror = 0;
         pager_init();
     }
     void TearDown() override
@@ -212,7 +212,7 @@ int render(const Scene &scene, bool option, const char *name)
         depthorder();
     }
     zfinal();
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     zref::Frame fr = zref::frame(160);
     std::vector<zref::Flat> order = zref::painted(), all = order;
     for (const RefTri &r : scene)
@@ -580,7 +580,7 @@ TEST_F(StoreTest, HugeCoordinatesEndTheStages)
         zoption();
         depthorder();
         zfinal();
-        EXPECT_EQ(ioerror, 0);
+        EXPECT_EQ(pass.ioerror, 0);
         EXPECT_GE(tricount(), int32_t(scene.size()));
         pager_term();
         pager_init();
@@ -606,7 +606,7 @@ TEST_F(StoreTest, AFullStoreIsToldOnce)
     zfinal();
     pager_setlimit(0);
     unsetenv("FACET_LOG");
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     EXPECT_GE(tricount(), limit - 3);
     EXPECT_LE(tricount(), limit);
     std::set<uint32_t> words;

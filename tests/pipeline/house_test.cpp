@@ -29,7 +29,7 @@ struct House : ::testing::Test {
         if (access(house_file, R_OK) != 0)
             GTEST_SKIP() << house_file << " is not installed (scripts/deps.sh installs it)";
         dir = usedir();
-        stereoon = 0;
+        stereoset.stereoon = 0;
         sceneinit(whole);
         std::string err;
         MeshOptions opt;

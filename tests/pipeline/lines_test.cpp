@@ -46,7 +46,7 @@ std::vector<Tri> fans(const std::vector<std::vector<float>> &faces, const std::v
 struct Lines : ::testing::Test {
     void SetUp() override {
         usedir();
-        stereoon = 0;
+        stereoset.stereoon = 0;
     }
 };
 

@@ -102,7 +102,7 @@ int runs(const std::vector<bool> &used) {
 
 TEST(Look, HouseLitFromTheLeft) {
     std::string dir = usedir();
-    stereoon = 0;
+    stereoset.stereoon = 0;
     renderhouse(dir, "house.png");
     std::vector<bool> used = usedcolumns(dir + "house.png");
     ASSERT_FALSE(used.empty());
@@ -112,14 +112,14 @@ TEST(Look, HouseLitFromTheLeft) {
 // Both images side by side with an empty gap between them; one image when only one is chosen.
 TEST(Look, HouseInStereoSideBySide) {
     std::string dir = usedir();
-    stereoon = stereofirst = stereosecond = 1;
-    stereosep = 6;
+    stereoset.stereoon = stereoset.stereofirst = stereoset.stereosecond = 1;
+    stereoset.stereosep = 6;
     renderhouse(dir, "stereo.png");
     std::vector<bool> both = usedcolumns(dir + "stereo.png");
-    stereosecond = 0;
+    stereoset.stereosecond = 0;
     renderhouse(dir, "left.png");
     std::vector<bool> one = usedcolumns(dir + "left.png");
-    stereoon = 0;
+    stereoset.stereoon = 0;
     ASSERT_FALSE(both.empty());
     size_t w = both.size();
     EXPECT_FALSE(both[w / 2]) << "a gap in the middle";

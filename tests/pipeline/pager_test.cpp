@@ -30,9 +30,9 @@ struct PagerTest : ::testing::Test {
     {
         dir = testkit::testdir("pager");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
-        ioerror = 0;
+        pass.ioerror = 0;
         diskerr = 0;
-        ntris = 0;
+        pass.ntris = 0;
         pager_init();
     }
     void TearDown() override
@@ -85,21 +85,21 @@ TEST_F(PagerTest, PagesAndHandleBlocksFillInOrder)
 {
     int32_t base = memused;
     ASSERT_EQ(makeitems(127), 127);
-    EXPECT_EQ(lru.next, &lru);                      // page 0 still filling
+    EXPECT_EQ(pass.lru.next, &pass.lru);                      // page 0 still filling
     ASSERT_EQ(makeitems(1), 1);
-    EXPECT_EQ(fillpage, nullptr);                   // the 128th item closes page 0
-    EXPECT_EQ(lru.next, &static_cast<Page *>(pages[0])->head.link);
+    EXPECT_EQ(pass.fillpage, nullptr);                   // the 128th item closes page 0
+    EXPECT_EQ(pass.lru.next, &static_cast<Page *>(pass.pages[0])->head.link);
     TriItem *t = getatritem();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(npages, 2);
-    EXPECT_EQ(fillpage->head.pageno, 1);
-    EXPECT_EQ(reinterpret_cast<uint8_t *>(t), fillpage->items);
-    EXPECT_EQ(nblocks, 1);
-    ntris = 0;                                      // refill from scratch to check handles
+    EXPECT_EQ(pass.npages, 2);
+    EXPECT_EQ(pass.fillpage->head.pageno, 1);
+    EXPECT_EQ(reinterpret_cast<uint8_t *>(t), pass.fillpage->items);
+    EXPECT_EQ(pass.nblocks, 1);
+    pass.ntris = 0;                                      // refill from scratch to check handles
     pager_term();
     pager_init();
     ASSERT_EQ(makeitems(1025), 1025);
-    EXPECT_EQ(nblocks, 2);                          // item 1,024 needs the second block
+    EXPECT_EQ(pass.nblocks, 2);                          // item 1,024 needs the second block
     for (int32_t h : {0, 127, 128, 1023, 1024}) {
         EXPECT_EQ(gethandle(h), uint32_t(h + 1));
         EXPECT_TRUE(same(gettaddr(h, 0), h)) << h;
@@ -130,7 +130,7 @@ TEST_F(PagerTest, ChopHandsOutTheCutItemsAgain)
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(tricount(), 201);
     EXPECT_EQ(gethandle(200), 201);
-    EXPECT_EQ(chopping, 0);
+    EXPECT_EQ(pass.chopping, 0);
 }
 
 TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
@@ -138,9 +138,9 @@ TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
     memsetbudget(300 * 1024);
     const int32_t n = 30000;                        // about 3 MB of items
     ASSERT_EQ(makeitems(n), n);
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     EXPECT_TRUE(pagefile());
-    EXPECT_EQ(pagingon, 1);
+    EXPECT_EQ(pass.pagingon, 1);
     EXPECT_LE(memused, 300 * 1024);
     for (int32_t h = 0; h < n; h++)                 // forward walk, changing every item
         ASSERT_TRUE(same(gettaddr(h, 1), h)) << h;
@@ -152,7 +152,7 @@ TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
     platfailafter(1);
     for (int32_t h = 0; h < n; h++)
         ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     platfailafter(0);
     TriItem *t = gettaddr(5, 1);                    // a change survives a round trip
     t->colour = 999;
@@ -162,7 +162,7 @@ TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
     EXPECT_EQ(colour, 999);
     pager_term();
     EXPECT_FALSE(pagefile());
-    EXPECT_EQ(pagingon, 0);
+    EXPECT_EQ(pass.pagingon, 0);
     pager_init();
 }
 
@@ -174,7 +174,7 @@ TEST_F(PagerTest, FailedPageWriteStopsCleanly)
     int32_t made = makeitems(20000);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_LT(made, 20000);
-    EXPECT_EQ(ioerror, 1);
+    EXPECT_EQ(pass.ioerror, 1);
     EXPECT_NE(said.find("page file"), std::string::npos) << said;
     pager_term();
     EXPECT_FALSE(pagefile());
@@ -187,7 +187,7 @@ TEST_F(PagerTest, NoPageFitsFailsWithAMessage)
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(getatritem(), nullptr);
     std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ioerror, 1);
+    EXPECT_EQ(pass.ioerror, 1);
     EXPECT_FALSE(said.empty());
     EXPECT_FALSE(pagefile());
 }
@@ -208,7 +208,7 @@ TEST_F(PagerTest, FullBudgetBeforeTheFirstPageStillPages)
     int32_t made = makeitems(n);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(made, n) << said;
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     EXPECT_TRUE(pagefile());
     for (int32_t h = 0; h < n; h++)
         ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
@@ -227,9 +227,9 @@ TEST_F(PagerTest, HandlesPastSixteenBits)
         memsetbudget(budget);
         const int32_t n = 70000;
         ASSERT_EQ(makeitems(n), n);
-        EXPECT_EQ(ioerror, 0);
-        EXPECT_EQ(npages, (n + PAGE_ITEMS - 1) / PAGE_ITEMS);
-        EXPECT_EQ(nblocks, (n + HANDLE_BLOCKWORDS - 1) / HANDLE_BLOCKWORDS);
+        EXPECT_EQ(pass.ioerror, 0);
+        EXPECT_EQ(pass.npages, (n + PAGE_ITEMS - 1) / PAGE_ITEMS);
+        EXPECT_EQ(pass.nblocks, (n + HANDLE_BLOCKWORDS - 1) / HANDLE_BLOCKWORDS);
         EXPECT_EQ(pagefile(), budget != 0);
         EXPECT_EQ(tricount(), n);
         for (int32_t h : {0, 32767, 32768, 65534, 65535, 65536, 65537, n - 1}) {
@@ -240,14 +240,14 @@ TEST_F(PagerTest, HandlesPastSixteenBits)
         }
         // Item 65,535 ends page 511 and item 65,536 starts page 512 and handle block 64.
         TriItem *last = gettaddr(65535, 0);
-        EXPECT_EQ(last, reinterpret_cast<TriItem *>(static_cast<Page *>(pages[511])->items + 127 * TRI_SIZE));
+        EXPECT_EQ(last, reinterpret_cast<TriItem *>(static_cast<Page *>(pass.pages[511])->items + 127 * TRI_SIZE));
         TriItem *next = gettaddr(65536, 0);
-        EXPECT_EQ(next, reinterpret_cast<TriItem *>(static_cast<Page *>(pages[512])->items));
+        EXPECT_EQ(next, reinterpret_cast<TriItem *>(static_cast<Page *>(pass.pages[512])->items));
         puthandle(1, 65537);                        // a word past 16 bits names its item
         puthandle(65536, 2);                        // and a handle past 16 bits an early one
         EXPECT_TRUE(same(gettaddr(1, 0), 65536));
         EXPECT_TRUE(same(gettaddr(65536, 0), 1));
-        puthandle(65536, uint32_t(npages) * PAGE_ITEMS + 1);   // a word past the pages names none
+        puthandle(65536, uint32_t(pass.npages) * PAGE_ITEMS + 1);   // a word past the pages names none
         EXPECT_EQ(gettaddr(65536, 0), nullptr);
         EXPECT_EQ(gettaddr(-1, 0), nullptr);
         EXPECT_EQ(gettaddr(n + 5000, 0), nullptr);
@@ -255,11 +255,11 @@ TEST_F(PagerTest, HandlesPastSixteenBits)
         TriItem *t = getatritem();
         EXPECT_EQ(tricount(), 65536);
         EXPECT_TRUE(same(t, 65535));
-        EXPECT_EQ(ioerror, 0);
+        EXPECT_EQ(pass.ioerror, 0);
         pager_term();
         EXPECT_FALSE(pagefile());
         pager_init();
-        ntris = 0;
+        pass.ntris = 0;
     }
 }
 
@@ -270,14 +270,14 @@ TEST_F(PagerTest, StoreHoldsAtMostItsLimit)
     EXPECT_EQ(trilimit(), MAX_TRIS);
     pager_setlimit(1500);
     ASSERT_EQ(makeitems(1500), 1500);
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(getatritem(), nullptr);
     EXPECT_EQ(getatritem(), nullptr);
     std::string said = ::testing::internal::GetCapturedStderr();
     pager_setlimit(0);
     EXPECT_EQ(trilimit(), MAX_TRIS);
-    EXPECT_EQ(ioerror, 1);
+    EXPECT_EQ(pass.ioerror, 1);
     EXPECT_EQ(tricount(), 1500);                    // the count does not wrap
     size_t first = said.find("1,500");
     ASSERT_NE(first, std::string::npos) << said;

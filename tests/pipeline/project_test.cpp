@@ -37,7 +37,7 @@ struct Pass : ::testing::Test {
         dir = usedir();
         setenv("FACET_LOG", (dir + "log").c_str(), 1);
         usedevice(160, 120, 0);
-        stereoon = 0;
+        stereoset.stereoon = 0;
     }
     std::string log() { return testkit::readfile(dir + "log"); }
 };
@@ -170,8 +170,8 @@ TEST_F(Pass, QuickRenderDrawsEveryTriangleOnce) {
             EXPECT_GE(p.y[k], 0);
             EXPECT_LT(p.y[k], capdev.yres);
         }
-    EXPECT_EQ(picstale, 0);
-    EXPECT_EQ(colour_slots, nullptr);
+    EXPECT_EQ(pass.picstale, 0);
+    EXPECT_EQ(pass.colour_slots, nullptr);
 }
 
 TEST_F(Pass, ColourMapDeviceGetsBackgroundAndIndexesInRange) {
@@ -192,7 +192,7 @@ TEST_F(Pass, ColourMapDeviceGetsBackgroundAndIndexesInRange) {
         EXPECT_EQ(p.colour, p.colour2);
         EXPECT_EQ(p.flags, 0);
     }
-    EXPECT_EQ(colour_slots, nullptr);   // released at the end of the pass
+    EXPECT_EQ(pass.colour_slots, nullptr);   // released at the end of the pass
 }
 
 TEST_F(Pass, CancelledOutputNameDrawsNothing) {
@@ -223,10 +223,10 @@ TEST_F(Pass, StereoImagesPlacedAsTheDeviceWants) {
         writetris(scenepath, tris);
         const double eye[3] = {3, -12, 6};
         usecamera(origin, eye, 1);
-        stereoon = 1;
-        stereofirst = c.first;
-        stereosecond = c.second;
-        stereosep = 6;
+        stereoset.stereoon = 1;
+        stereoset.stereofirst = c.first;
+        stereoset.stereosecond = c.second;
+        stereoset.stereosep = 6;
         test_view_parameters(&current_view);
         ViewParameters before = current_view;
         ASSERT_EQ(project(c.mode), 1);
@@ -258,8 +258,8 @@ TEST_F(Pass, SideBySideImagesHaveAGap) {
     writetris(scenepath, square);
     const double eye[3] = {0, -12, 0};
     usecamera(origin, eye, 1);
-    stereoon = stereofirst = stereosecond = 1;
-    stereosep = 4;
+    stereoset.stereoon = stereoset.stereofirst = stereoset.stereosecond = 1;
+    stereoset.stereosep = 4;
     ASSERT_EQ(project(mode_quick), 1);
     ASSERT_EQ(cap.cpolys.size(), 4u);
     int hi1 = -1, lo2 = 1 << 20;
@@ -281,10 +281,10 @@ TEST_F(Pass, OneChosenStereoImageIsFittedAlone) {
         writetris(scenepath, square);
         const double eye[3] = {0, -12, 0};
         usecamera(origin, eye, 1);
-        stereoon = 1;
-        stereofirst = first;
-        stereosecond = !first;
-        stereosep = 20;
+        stereoset.stereoon = 1;
+        stereoset.stereofirst = first;
+        stereoset.stereosecond = !first;
+        stereoset.stereosep = 20;
         ASSERT_EQ(project(mode_quick), 1);
         ASSERT_EQ(cap.cpolys.size(), 2u) << first;
         int lo[2] = {1 << 20, 1 << 20}, hi[2] = {-1, -1};
@@ -297,8 +297,8 @@ TEST_F(Pass, OneChosenStereoImageIsFittedAlone) {
         EXPECT_NEAR(lo[1] + hi[1], 300, 3) << first;
         EXPECT_NEAR(std::max((hi[0] - lo[0]) / 400.0, (hi[1] - lo[1]) / 300.0), 0.9, 0.02) << first;
     }
-    stereoon = 0;
-    stereofirst = stereosecond = 1;
+    stereoset.stereoon = 0;
+    stereoset.stereofirst = stereoset.stereosecond = 1;
 }
 
 TEST_F(Pass, LargeFacesRenderWhole) {
@@ -378,7 +378,7 @@ TEST_F(Pass, MoreTrianglesThanSixteenBitsMatchTheDepthReference) {
     ASSERT_GT(tris.size(), 65536u);
     EXPECT_EQ(mismatch(tris, mode_full, 1, 0), 0);
     EXPECT_GT(tricount(), int32_t(tris.size()));   // pieces of the cuts after them
-    EXPECT_GT(hscount_b, 0);
+    EXPECT_GT(pass.hscount_b, 0);
 }
 
 TEST_F(Pass, PagingGivesTheSamePicture) {
@@ -412,15 +412,15 @@ TEST_F(Pass, FailingPageWriteStopsThePass) {
     memsetbudget(0);
     EXPECT_EQ(cap.starts, 0);
     EXPECT_FALSE(exists(pagepath));
-    EXPECT_EQ(ioerror, 0);           // cleared when the pass released everything
+    EXPECT_EQ(pass.ioerror, 0);           // cleared when the pass released everything
     EXPECT_NE(log().find("page"), std::string::npos) << log();
 }
 
 // The page file loses its pages once the first polygon is out: the store fails while the
 // picture is drawn, and the render file of that picture must not be kept.
 void cutpagefile(const ColourPolyRecord *p) {
-    if (pagefp) {
-        EXPECT_EQ(ftruncate(fileno(pagefp), 0), 0);
+    if (pass.pagefp) {
+        EXPECT_EQ(ftruncate(fileno(pass.pagefp), 0), 0);
     }
     rendcpoly(p);
 }
@@ -442,7 +442,7 @@ TEST_F(Pass, AStoreFailureWhileDrawingKeepsNoRenderFile) {
     EXPECT_EQ(rendfp, nullptr);
     EXPECT_EQ(testkit::readfile(name + ".frn"), "older");
     EXPECT_NE(log().find("was not written"), std::string::npos) << log();
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
 }
 
 int polls;
@@ -463,8 +463,8 @@ TEST_F(Pass, BreakWhileReadingEndsThePassAndReleasesAll) {
     keydrv = nullptr;
     EXPECT_EQ(cap.starts, 0);
     EXPECT_EQ(breakflag, 0);
-    EXPECT_EQ(faceq.next, &faceq);
-    EXPECT_EQ(colour_slots, nullptr);
+    EXPECT_EQ(pass.faceq.next, &pass.faceq);
+    EXPECT_EQ(pass.colour_slots, nullptr);
     EXPECT_FALSE(exists(pagepath));
 }
 
@@ -536,14 +536,14 @@ TEST(FilmNotice, NotForLessThanAPixel) {
     };
     for (int side = 0; side < 4; side++)
         for (const Case &c : cases) {
-            picxmin = v.window_left - (side == 0 ? c.grow : 0);
-            picxmax = v.window_right + (side == 1 ? c.grow : 0);
-            picymin = v.window_bottom - (side == 2 ? c.grow : 0);
-            picymax = v.window_top + (side == 3 ? c.grow : 0);
+            pass.picxmin = v.window_left - (side == 0 ? c.grow : 0);
+            pass.picxmax = v.window_right + (side == 1 ? c.grow : 0);
+            pass.picymin = v.window_bottom - (side == 2 ? c.grow : 0);
+            pass.picymax = v.window_top + (side == 3 ? c.grow : 0);
             EXPECT_EQ(filmnoticewanted(v, c.xres), c.wanted) << side << " " << c.grow << " " << c.xres;
         }
     v.proj_limit = 0.9;   // fitted to the scene: never
-    picxmin = -100;
+    pass.picxmin = -100;
     EXPECT_EQ(filmnoticewanted(v, 1000), 0);
 }
 

@@ -26,9 +26,9 @@ FaceBlock *face(std::initializer_list<float> xyz) {
 TEST(Projface, SquareFansIntoTwoTrianglesAndRepeatsAreDropped) {
     current_view.proj_mode_a = 0;
     pager_init();
-    ntris = 0;
+    pass.ntris = 0;
     split_into_triangles(face({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), 5);
-    ASSERT_EQ(ntris, 2);
+    ASSERT_EQ(pass.ntris, 2);
     TriItem *t = gettaddr(1, 0);
     EXPECT_EQ(+t->proj[1][0], 1.0f);   // (P0, P2, P3)
     EXPECT_EQ(+t->proj[1][1], 1.0f);
@@ -37,7 +37,7 @@ TEST(Projface, SquareFansIntoTwoTrianglesAndRepeatsAreDropped) {
     EXPECT_EQ(+t->colour, 3);
     // P2 repeats P1: the triangle with the repeat as second and third corner goes.
     split_into_triangles(face({0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0}), 6);
-    EXPECT_EQ(ntris, 3);
+    EXPECT_EQ(pass.ntris, 3);
     pager_term();
 }
 
@@ -65,9 +65,9 @@ TEST(Projface, InALine) {
 
 TEST(Projface, BoxesSpanTheExtentsAndTrioutCopies) {
     pager_init();
-    ntris = 0;
-    vxmin = vymin = vzmin = 0;
-    vxmax = vymax = vzmax = 10;
+    pass.ntris = 0;
+    pass.vxmin = pass.vymin = pass.vzmin = 0;
+    pass.vxmax = pass.vymax = pass.vzmax = 10;
     perspective_on = 0;
     TriItem *t = getatritem();
     const float corners[3][3] = {{0, 0, 0}, {10, 0, 5}, {0, 10, 10}};

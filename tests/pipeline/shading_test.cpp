@@ -117,10 +117,10 @@ TEST_F(Shade, LevelsAreReducedUntilTheColoursFit) {
     current_shading.ambient = 0;
     current_shading.normalise = 0;
     current_shading.depth_cue = 0;
-    colour_slots = static_cast<ColourSlot **>(alloc(50 * sizeof(ColourSlot *)));
-    for (int i = 0; i < 50; i++) colour_slots[i] = nullptr;
+    pass.colour_slots = static_cast<ColourSlot **>(alloc(50 * sizeof(ColourSlot *)));
+    for (int i = 0; i < 50; i++) pass.colour_slots[i] = nullptr;
     pager_init();
-    ntris = 0;
+    pass.ntris = 0;
     for (int c = 0; c < 12; c++)           // 12 hues, each at 3 distinct shades
         for (float s : {0.2f, 0.6f, 1.0f}) {
             TriItem *t = getatritem();
@@ -131,11 +131,11 @@ TEST_F(Shade, LevelsAreReducedUntilTheColoursFit) {
     EXPECT_EQ(lev, 1);                     // 15 * 3 / 36 = 1
     int pairs = 0;
     for (int i = 0; i < 50; i++)
-        if (colour_slots[i]) pairs += colour_slots[i]->level_count;
+        if (pass.colour_slots[i]) pairs += pass.colour_slots[i]->level_count;
     EXPECT_EQ(pairs, 24);   // levels 0 and 1 per hue even at one level: the surplus shares the last entry
     slotsempty();
-    memfree(colour_slots);
-    colour_slots = nullptr;
+    memfree(pass.colour_slots);
+    pass.colour_slots = nullptr;
     pager_term();
 }
 

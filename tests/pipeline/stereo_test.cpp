@@ -17,15 +17,15 @@ using namespace facet;
 
 TEST(Stereo, TurnsAndSwap)
 {
-    stereosep = 6;
+    stereoset.stereosep = 6;
     const double half = 3 * std::numbers::pi / 180;
     struct { int16_t opt, image; double turn; } cases[] = {
         {0, 0, half}, {0, 1, -half}, {1, 0, -half}, {1, 1, half}};
     for (auto c : cases) {
-        stereoopt = c.opt;
+        stereoset.stereoopt = c.opt;
         EXPECT_DOUBLE_EQ(stereoturn(c.image), c.turn) << c.opt << " " << c.image;
     }
-    stereoopt = 0;
+    stereoset.stereoopt = 0;
 }
 
 TEST(Stereo, ViewSetUpTurnsAboutTheVerticalAxis)
@@ -37,9 +37,9 @@ TEST(Stereo, ViewSetUpTurnsAboutTheVerticalAxis)
     compute_rotation_angles(&v);
     compute_view_distance(&v);
     ASSERT_EQ(test_view_parameters(&v), 1);
-    stereosep = 10;
-    stereoopt = 0;
-    ioerror = 0;
+    stereoset.stereosep = 10;
+    stereoset.stereoopt = 0;
+    pass.ioerror = 0;
     // A point on the line of sight, nearer than the view plane (view z > 0).
     auto viewx = [] {
         double x = 0, y = -19, z = 0;
@@ -50,7 +50,7 @@ TEST(Stereo, ViewSetUpTurnsAboutTheVerticalAxis)
     double left = viewx();
     stereoview(current_view, 1);
     double right = viewx();
-    EXPECT_EQ(ioerror, 0);
+    EXPECT_EQ(pass.ioerror, 0);
     EXPECT_GT(left, 0);
     EXPECT_LT(right, 0);
     EXPECT_NEAR(left, -right, 1e-9);
@@ -75,14 +75,14 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
     compute_rotation_angles(&v);
     compute_view_distance(&v);
     compute_window(&v);
-    stereoopt = 0;
-    ioerror = 0;
+    stereoset.stereoopt = 0;
+    pass.ioerror = 0;
     int kept = 0;
     for (double sep : {4.0, 8.0, 16.0, 30.0, 60.0}) {
-        stereosep = sep;
+        stereoset.stereosep = sep;
         for (int16_t image : {0, 1}) {
             stereoview(current_view, image);
-            ASSERT_EQ(ioerror, 0);
+            ASSERT_EQ(pass.ioerror, 0);
             // The eye stays on the image's axis, where the projection looks from.
             EXPECT_NEAR(cop_view[0], 0, 1e-9) << sep << " " << image;
             EXPECT_NEAR(cop_view[1], 0, 1e-9) << sep << " " << image;
@@ -111,5 +111,5 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
         }
     }
     EXPECT_GT(kept, 0);
-    stereosep = 0;
+    stereoset.stereosep = 0;
 }

@@ -44,15 +44,15 @@ inline void setview(bool persp, double zc)
     perspective_on = persp ? 1 : 0;
     cop_view[0] = cop_view[1] = 0;
     cop_view[2] = persp ? zc : 0;
-    stereomode = 0;
+    pass.stereomode = 0;
 }
 
 // Fills the (initialised, empty) store with the triangles, projected and boxed.
 inline bool store(const std::vector<RefTri> &tris)
 {
-    ntris = 0;
-    vxmin = vymin = vzmin = 1e300;
-    vxmax = vymax = vzmax = -1e300;
+    pass.ntris = 0;
+    pass.vxmin = pass.vymin = pass.vzmin = 1e300;
+    pass.vxmax = pass.vymax = pass.vzmax = -1e300;
     for (const RefTri &r : tris) {
         TriItem *t = getatritem();
         if (!t)
@@ -66,9 +66,9 @@ inline bool store(const std::vector<RefTri> &tris)
             t->proj[k][2] = float(r.v[k][2]);
             for (int a = 0; a < 3; a++)
                 t->viewpts[k][a] = float(r.v[k][a]);
-            vxmin = std::min(vxmin, x), vxmax = std::max(vxmax, x);
-            vymin = std::min(vymin, y), vymax = std::max(vymax, y);
-            vzmin = std::min(vzmin, r.v[k][2]), vzmax = std::max(vzmax, r.v[k][2]);
+            pass.vxmin = std::min(pass.vxmin, x), pass.vxmax = std::max(pass.vxmax, x);
+            pass.vymin = std::min(pass.vymin, y), pass.vymax = std::max(pass.vymax, y);
+            pass.vzmin = std::min(pass.vzmin, r.v[k][2]), pass.vzmax = std::max(pass.vzmax, r.v[k][2]);
         }
         t->colcode = r.id;
         t->colour = r.id;
@@ -77,8 +77,8 @@ inline bool store(const std::vector<RefTri> &tris)
     }
     for (int32_t h = 0; h < tricount(); h++)
         triextents(gettaddr(h, 1));
-    zsizetol = std::max(vxmax - vxmin, vymax - vymin) / 4096;   // as the pass sets it
-    return ioerror == 0;
+    zsizetol = std::max(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / 4096;   // as the pass sets it
+    return pass.ioerror == 0;
 }
 
 // What the pass hands the cutting stages for the view of setview and the store of store().
@@ -127,8 +127,8 @@ struct Frame {
 
 inline Frame frame(int size)
 {
-    double s = std::max(vxmax - vxmin, vymax - vymin);
-    return {size, size, vxmin, vymin, size / s};
+    double s = std::max(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin);
+    return {size, size, pass.vxmin, pass.vymin, size / s};
 }
 
 inline double edgefn(double ax, double ay, double bx, double by, double px, double py)

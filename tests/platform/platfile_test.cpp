@@ -9,7 +9,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "platform/platfile.h"
@@ -310,4 +314,118 @@ TEST(WorkFiles, GoToTheTemporaryFolderUnlessNamed)
             << testkit::readfile(dir + "err.txt");
     }
     ::chmod(ro.c_str(), 0755);
+}
+
+// What is not a regular file is never replaced: a FIFO that a program reads, a character device
+// (also behind a link) and the standard output take the bytes as a stream; a FIFO nobody reads,
+// a socket and a link to a directory are refused with the reason; each stays what it was.
+TEST(OutSpecial, WhatIsNotARegularFileIsWrittenAsAStreamOrRefused)
+{
+    std::string dir = testkit::testdir("special") + "/";
+    std::string fifo = dir + "f.svg", lonely = dir + "lonely.png", sock = dir + "s.png";
+    std::string devlink = dir + "nd.png", dirlink = dir + "d.png", devnode = dir + "null.png";
+    // A device of its own (the null device, where this process may make one): a fault here must
+    // not cost the machine its /dev/null.
+    bool havenode = ::mknod(devnode.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(lonely.c_str(), 0600), 0);
+    // A device behind a link: the own one, else /dev/null while it is still a device.
+    struct stat dn;
+    std::string target = havenode ? devnode : "/dev/null";
+    bool havelink = ::stat(target.c_str(), &dn) == 0 && S_ISCHR(dn.st_mode) && ::symlink(target.c_str(), devlink.c_str()) == 0;
+    ASSERT_EQ(::symlink(dir.c_str(), dirlink.c_str()), 0);
+    int sfd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sock.c_str());
+    bool havesock = sfd >= 0 && ::bind(sfd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    // A program reading the FIFO: what it reads lands in got.txt.
+    pid_t reader = fork();
+    if (reader == 0) {
+        int out = ::open((dir + "got.txt").c_str(), O_WRONLY | O_CREAT, 0644), in = ::open(fifo.c_str(), O_RDONLY);
+        char b[64];
+        for (ssize_t n; (n = ::read(in, b, sizeof b)) > 0;) (void)!::write(out, b, size_t(n));
+        _exit(0);
+    }
+    struct Case {
+        std::string path;
+        bool written;        // written as a stream; else refused
+        const char *why;     // the reason given when refused
+        mode_t type;         // what the name stays (S_IFLNK: a link)
+    } cases[] = {
+        {fifo, true, nullptr, S_IFIFO},
+        {lonely, false, "no program reads", S_IFIFO},
+        {devnode, true, nullptr, S_IFCHR},
+        {devlink, true, nullptr, S_IFLNK},
+        {dirlink, false, "not a regular file", S_IFLNK},
+        {sock, false, "not a regular file", S_IFSOCK},
+    };
+    for (const Case &c : cases) {
+        if ((c.type == S_IFSOCK && !havesock) || (c.path == devnode && !havenode) || (c.path == devlink && !havelink))
+            continue;
+        PlatOut o;
+        int opened = platoutopen(o, c.path.c_str());
+        for (int i = 0; c.path == fifo && !opened && i < 500; i++) {    // until the reader is there
+            ::usleep(10000);
+            opened = platoutopen(o, c.path.c_str());
+        }
+        EXPECT_EQ(opened, c.written ? 1 : 0) << c.path << ": " << platreason(o);
+        if (opened) {
+            platwrite(o.fp, "bytes", 5);
+            EXPECT_EQ(platcommit(o), 1) << c.path << ": " << platreason(o);
+        } else if (c.why) {
+            EXPECT_NE(platnotcreated(o, "picture").find(c.why), std::string::npos) << platnotcreated(o, "picture");
+        }
+        struct stat st;
+        ASSERT_EQ(::lstat(c.path.c_str(), &st), 0) << c.path << " is gone";
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << c.path << " was replaced";
+        EXPECT_FALSE(exists(c.path + "." + platowner() + ".new")) << c.path;
+    }
+    int st = 0;
+    waitpid(reader, &st, 0);
+    EXPECT_EQ(testkit::readfile(dir + "got.txt"), "bytes") << "the FIFO's reader got nothing";
+    if (sfd >= 0) ::close(sfd);
+    // "-": the standard output.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::fflush(stdout);
+    int saved = ::dup(1);
+    ::dup2(fds[1], 1);
+    PlatOut o;
+    int opened = platoutopen(o, "-");
+    if (opened) platwrite(o.fp, "to stdout", 9);
+    int committed = opened ? platcommit(o) : 0;
+    ::dup2(saved, 1);
+    ::close(saved);
+    ::close(fds[1]);
+    char b[32] = {};
+    ssize_t n = ::read(fds[0], b, sizeof b - 1);
+    ::close(fds[0]);
+    EXPECT_EQ(committed, 1);
+    EXPECT_EQ(std::string(b, n > 0 ? size_t(n) : 0), "to stdout");
+}
+
+// A file written again keeps its mode, and (where this process may give them) its owner.
+TEST(OutSpecial, AReplacedFileKeepsItsModeAndOwner)
+{
+    std::string dir = testkit::testdir("mode") + "/";
+    for (mode_t mode : {0600, 0640, 0755, 0444}) {
+        std::string path = dir + "pic" + std::to_string(mode) + ".png";
+        testkit::writefile(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        bool root = ::geteuid() == 0;
+        if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        PlatOut o;
+        ASSERT_EQ(platoutopen(o, path.c_str()), 1);
+        platwrite(o.fp, "new", 3);
+        ASSERT_EQ(platcommit(o), 1);
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u);
+            EXPECT_EQ(st.st_gid, 65534u);
+        }
+        EXPECT_EQ(testkit::readfile(path), "new");
+    }
 }

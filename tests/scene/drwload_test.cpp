@@ -168,7 +168,7 @@ TEST(DrawingLoad, FailedLoadKeepsTheWorkFile)
     setenv("FACET_LOG", log.c_str(), 1);
     testkit::writefile(good, "face 3 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 5 5 5\n");
     ASSERT_EQ(drwload(good.c_str(), work.c_str()), 1);
-    EXPECT_EQ(facecount, 1);
+    EXPECT_EQ(scenework.facecount, 1);
     std::vector<uint8_t> before = testkit::readbytes(work);
     ASSERT_GT(before.size(), 42u);
 
@@ -179,7 +179,7 @@ TEST(DrawingLoad, FailedLoadKeepsTheWorkFile)
         std::remove(log.c_str());
         EXPECT_EQ(drwload(bad.c_str(), work.c_str()), 0) << text;
         EXPECT_EQ(testkit::readbytes(work), before) << text;
-        EXPECT_EQ(facecount, 1);
+        EXPECT_EQ(scenework.facecount, 1);
         std::string said = testkit::readfile(log);
         EXPECT_NE(said.find(bad + " line 2:"), std::string::npos) << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;   // one message

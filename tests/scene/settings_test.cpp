@@ -68,12 +68,12 @@ TEST(Expert, LensOnlyChangesTheLens)
     shotcamera();
     ViewParameters before = current_view;
     std::string d = start(tabs(6) + "text 35\nscreen " + "/dev/null\nkey Enter\n");
-    picstale = 0;
+    pass.picstale = 0;
     EXPECT_EQ(expert(), 1);
     EXPECT_EQ(current_view.lens, 35);
     EXPECT_EQ(current_view.window_left, before.window_left);
     EXPECT_EQ(current_view.azimuth, before.azimuth);
-    EXPECT_EQ(picstale, 1);
+    EXPECT_EQ(pass.picstale, 1);
     drvstop();
 }
 
@@ -184,24 +184,24 @@ TEST(Stereo, SeparationDecidesAndIsStoredPositive)
     struct Case { const char *sep; int16_t on, first; double stored; };
     const Case cases[] = {{"-2", 1, 1, 2}, {"0", 0, 0, 0}, {"4.5", 1, 1, 4.5}};
     for (const Case &c : cases) {
-        stereoon = stereofirst = stereosecond = stereoopt = 0;
-        stereosep = 3;
+        stereoset.stereoon = stereoset.stereofirst = stereoset.stereosecond = stereoset.stereoopt = 0;
+        stereoset.stereosep = 3;
         start(std::string("key Space\nkey Tab\nkey Tab\nkey Tab\ntext ") + c.sep + "\nkey Enter\n");
         EXPECT_EQ(stereomenu(), 1);
-        EXPECT_EQ(stereoon, c.on) << c.sep;
-        EXPECT_EQ(stereofirst, c.first) << c.sep;
-        EXPECT_EQ(stereosep, c.stored) << c.sep;
+        EXPECT_EQ(stereoset.stereoon, c.on) << c.sep;
+        EXPECT_EQ(stereoset.stereofirst, c.first) << c.sep;
+        EXPECT_EQ(stereoset.stereosep, c.stored) << c.sep;
         drvstop();
     }
 }
 
 TEST(Stereo, CancelAndOutOfRangeChangeNothing)
 {
-    stereoon = 0, stereofirst = 0, stereosecond = 0, stereosep = 3;
+    stereoset.stereoon = 0, stereoset.stereofirst = 0, stereoset.stereosecond = 0, stereoset.stereosep = 3;
     std::string d = start("key Space\nkey Tab\nkey Tab\nkey Tab\ntext 500\nkey Enter\nkey Esc\n");
     EXPECT_EQ(stereomenu(), 0);
-    EXPECT_EQ(stereofirst, 0);
-    EXPECT_EQ(stereosep, 3);
+    EXPECT_EQ(stereoset.stereofirst, 0);
+    EXPECT_EQ(stereoset.stereosep, 3);
     EXPECT_NE(testkit::readfile(d + "log.txt").find("out of range"), std::string::npos);
     drvstop();
 }

@@ -376,6 +376,41 @@ TEST(Menu, ARunningScriptShowsItsCommandOnThePromptLine)
     EXPECT_EQ(litcount(done, 0, row, 12 * 8, done.h), 0);          // gone when the script ended
 }
 
+// Run from the menu screen, a script's picture stays on the screen through the wait after it;
+// the next command gives the command screen back.
+TEST(Menu, APictureStaysUpThroughTheWaitAfterIt)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "shot day\nquick\nwait 2\nrem after\nwait 2\n");
+    std::string input = "click " + cell(2, 0) + "\nclick " + cell(5, 3) + "\ntext " + dir + "job\n"
+                        "key Enter\nwait 1200\nscreen " + dir + "during.png\nwait 2000\nscreen " + dir + "after.png\n";
+    ProgRun r = runfacet(dir, town, input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Shot during = loadshot(dir + "during.png"), after = loadshot(dir + "after.png");
+    ASSERT_FALSE(during.rgb.empty() || after.rgb.empty());
+    int area = during.w * (during.h - 64);
+    EXPECT_GT(litcount(during, 0, 32, during.w, during.h - 32), area / 2) << "the picture is gone during the wait";
+    EXPECT_LT(litcount(after, 0, 32, after.w, after.h - 32), area / 10) << "the command screen did not come back";
+}
+
+// In the menu screen an empty shot asks for the name, as View > Shot does (batch mode takes
+// the default view: AnEmptyShotTakesTheDefaultView).
+TEST(Menu, AnEmptyShotAsksForTheName)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "job.fsc", "shot\n");
+    std::string input = "click " + cell(2, 0) + "\nclick " + cell(5, 3) + "\ntext " + dir + "job\n"
+                        "key Enter\nwait 500\nscreen " + dir + "asked.png\nkey Esc\n";
+    ProgRun r = runfacet(dir, town, input);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Shot asked = loadshot(dir + "asked.png");
+    ASSERT_FALSE(asked.rgb.empty());
+    bool listed = false;
+    for (int row = 1; row < asked.h / 16 - 1 && !listed; row++)
+        listed = celltext(asked, row, 0, asked.w / 8).find("DUSK") != std::string::npos;
+    EXPECT_TRUE(listed) << "no shot form listing the shots";
+}
+
 TEST(Menu, AWaitSaysHowToStopItAndEscBlankCtrlCStopIt)
 {
     // A long wait shows its length and its keys on the prompt line; each stop key ends it at

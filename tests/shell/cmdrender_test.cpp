@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "shellrun.h"
@@ -260,4 +261,34 @@ TEST(CmdRender, ReadmeGnuParallelCommandGivesTheSamePictures)
     ASSERT_EQ(names(dir + "cluster"), want);
     for (const std::string &n : want)
         EXPECT_TRUE(testkit::readbytes(dir + "cluster/" + n) == testkit::readbytes(dir + "one/" + n)) << n;
+}
+
+// A picture onto what is not a regular file: a FIFO that a program reads gets the PNG and stays
+// a FIFO, and "-" is the standard output.
+TEST(CmdRender, PicturesOntoWhatIsNotARegularFile)
+{
+    std::string dir = testkit::testdir("cmdspecial") + "/";
+    std::string fifo = dir + "f.png";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char *what;
+        std::string run;        // the shell command, in dir
+        std::string got;        // the file that must hold a PNG
+    } cases[] = {
+        {"a FIFO that a program reads", "(cat f.png > got1.png &); " + std::string(FACET_BIN) + " --render " + TOWN +
+         " --shot day --quick --size 80x60 -o f.png", "got1.png"},
+        {"the standard output", std::string(FACET_BIN) + " --render " + TOWN + " --shot day --quick --size 80x60 --quiet -o - > got2.png",
+         "got2.png"},
+    };
+    for (const Case &c : cases) {
+        std::string cmd = "cd " + dir + " && env FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " sh -c '" + c.run + "' 2> err.txt";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << c.what << ": " << testkit::readfile(dir + "err.txt");
+        std::string png;
+        for (int i = 0; i < 200 && (png = testkit::readfile(dir + c.got)).size() < 8; i++) usleep(10000);
+        EXPECT_EQ(png.substr(0, 4), "\x89PNG") << c.what;
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
+    EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir)[0];
 }

@@ -232,3 +232,25 @@ TEST(Menus, QuitKeyAsksWithADrawing)
     ASSERT_FALSE(s.rgb.empty());
     EXPECT_GT(litcount(s, 0, 752, 400, 768), 100) << "no question on the prompt line";
 }
+
+// A drawing opened with the picker from the current directory names its output files as the
+// command line does: the render file's name field offers "box", not the whole path.
+TEST(Menus, AnOpenedDrawingOffersTheNamesTheCommandLineDoes)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "box.drw", "face 2  -1 -1 0  1 -1 0  1 1 0  -1 1 0\n");
+    std::string in = "key Alt-F\nkey Enter\ntext " + dir + "box\nkey Enter\nwait 300\n"
+                     "click " + cell(16, 0) + "\nclick " + cell(16, 11) + "\nkey Esc\nkey F3\nwait 300\n"
+                     "screen " + dir + "asks.png\nkey Esc\n";
+    ProgRun r = runfacet(dir, "", in);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Shot s = loadshot(dir + "asks.png");
+    ASSERT_FALSE(s.rgb.empty());
+    std::string field;
+    for (int row = 1; row + 1 < s.h / 16 && field.empty(); row++)
+        if (celltext(s, row, 0, s.w / 8).find("Render file name") != std::string::npos)
+            field = celltext(s, row + 1, 0, s.w / 8);
+    ASSERT_FALSE(field.empty()) << "no render file question";
+    EXPECT_NE(field.find("?box?"), std::string::npos) << field;     // the field's edge, the name, the cursor
+    EXPECT_EQ(field.find('/'), std::string::npos) << field;
+}

@@ -98,7 +98,8 @@ inline bool samerows(const Shot &a, const Shot &b, int y0, int y1)
 }
 
 // The text in cells col0..col1-1 of a text row of a saved screen, read back through the screen
-// font (plain text: lit pixels are the glyph's); '?' for a cell that is no printable character.
+// font (lit pixels are the glyph's, or in inverse text its background); '?' for a cell that is
+// no printable character.
 inline std::string celltext(const Shot &s, int row, int col0, int col1)
 {
     std::string text;
@@ -114,8 +115,11 @@ inline std::string celltext(const Shot &s, int row, int col0, int col1)
             }
         }
         char found = '?';
+        unsigned char inverse[16];
+        for (int y = 0; y < 16; y++) inverse[y] = uint8_t(~bits[y]);
         for (int c = 0x20; c < 0x7F && found == '?'; c++)
-            if (std::equal(bits, bits + 16, facet::fontdata[c])) found = char(c);
+            if (std::equal(bits, bits + 16, facet::fontdata[c]) || std::equal(inverse, inverse + 16, facet::fontdata[c]))
+                found = char(c);
         text += found;
     }
     return text;
