@@ -24,15 +24,22 @@ static std::string fuzzdir()
 static FuzzBytes recorded(const FakeConfig &cfg, void (*send)())
 {
     std::string base = fuzzdir() + "/seed";
+    rendreset();                   // frees the device description of the seed before
     fakestart(cfg);
     tofile = 1;
+    rendask = outrendask;          // the script's name answers the name question, as at start-up
     scriptarg = base.c_str();
     rendfname();
     rendstart();
     send();
     rendend(0);
     scriptarg = nullptr;
-    return testkit::readbytes(base + ".frn");
+    FuzzBytes b = testkit::readbytes(base + ".frn");
+    if (b.size() <= 128) {         // a header alone: nothing was recorded, the seed is no seed
+        std::fprintf(stderr, "fuzz_replay: recording a seed gave %zu bytes\n", b.size());
+        std::abort();
+    }
+    return b;
 }
 
 std::vector<FuzzBytes> fuzzseeds()

@@ -59,7 +59,9 @@ static int fuzzwriteseeds(const char *dir)
     for (size_t i = 0; i < seeds.size(); i++) {
         std::string path = std::string(dir) + "/seed-" + std::to_string(i);
         FILE *fp = std::fopen(path.c_str(), "wb");
-        if (!fp || std::fwrite(seeds[i].data(), 1, seeds[i].size(), fp) != seeds[i].size()) return 1;
+        // (an empty seed's data() may be null, which fwrite must not be given)
+        if (!fp || (!seeds[i].empty() && std::fwrite(seeds[i].data(), 1, seeds[i].size(), fp) != seeds[i].size()))
+            return 1;
         std::fclose(fp);
     }
     return 0;

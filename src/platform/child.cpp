@@ -2,6 +2,7 @@
 #include "platform/child.h"
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <poll.h>
 #include <sys/prctl.h>
@@ -36,6 +37,19 @@ constexpr int poll_ms = 20;   // how often the parent looks at the clock and the
     ::_exit(status);
 }
 
+// The resident size of process pid in bytes; 0 when it cannot be read.
+int64_t resident(pid_t pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/statm", int(pid));
+    FILE *fp = std::fopen(path, "r");
+    if (!fp) return 0;
+    long long pages = 0, rss = 0;
+    int got = std::fscanf(fp, "%lld %lld", &pages, &rss);
+    std::fclose(fp);
+    return got == 2 ? int64_t(rss) * ::sysconf(_SC_PAGESIZE) : 0;
+}
+
 // Kills the child and collects it.
 void childkill(pid_t pid)
 {
@@ -46,7 +60,8 @@ void childkill(pid_t pid)
 }  // namespace
 
 ChildEnd platchild(const std::function<std::vector<uint8_t>()> &job, double seconds,
-                   const std::function<bool()> &cancelled, std::vector<uint8_t> &out)
+                   const std::function<bool()> &cancelled, std::vector<uint8_t> &out,
+                   int64_t maxbytes)
 {
     out.clear();
     int fds[2];
@@ -63,6 +78,8 @@ ChildEnd platchild(const std::function<std::vector<uint8_t>()> &job, double seco
         childrun(job, fds[1]);
     }
     ::close(fds[1]);
+    // The child starts with this process's pages: what it may add is counted from there.
+    int64_t allowed = maxbytes > 0 ? resident(::getpid()) + maxbytes : 0;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     ChildEnd end = CHILD_DONE;
     uint8_t chunk[65536];
@@ -73,6 +90,10 @@ ChildEnd platchild(const std::function<std::vector<uint8_t>()> &job, double seco
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             end = CHILD_TIMEOUT;
+            break;
+        }
+        if (allowed > 0 && resident(pid) > allowed) {
+            end = CHILD_MEMORY;
             break;
         }
         pollfd p = {fds[0], POLLIN, 0};

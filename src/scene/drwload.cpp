@@ -64,6 +64,8 @@ int16_t tokenize(Parser &p, std::string_view text)
 {
     p.tok.clear();
     p.at = 0;
+    // A NUL byte would end a number or name early where the C library reads it.
+    if (text.find('\0') != std::string_view::npos) return fail(p, "the line holds a NUL byte (a drawing is text)");
     size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -118,7 +120,7 @@ int16_t number(Parser &p, const char *what, double *v)
     char *end = nullptr;
     errno = 0;
     double d = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != 0 || errno == ERANGE || !std::isfinite(d))
+    if (end == t.c_str() || end != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(d))
         return fail(p, std::string("expected a number (") + what + "), found '" + t + "'");
     p.at++;
     *v = d;

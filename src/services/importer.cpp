@@ -23,6 +23,8 @@
 #include "pipeline/colour.h"
 #include "platform/breaks.h"
 #include "platform/child.h"
+#include "base/strutil.h"
+#include "services/modelchk.h"
 #include "services/outname.h"
 #include "services/polysplit.h"
 #include "geometry/faceblock.h"
@@ -338,11 +340,16 @@ void notepoints(const aiScene *ai)
 // the child process.
 int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &add, std::string &err)
 {
+    std::string ext = lowerext(path);
+    err = mcplycheck(path);
+    std::unique_ptr<aiScene> off;
+    if (err.empty() && ext == ".off") off = mcoffread(path, err);
+    if (!err.empty()) return 0;
     Assimp::Importer importer;
     // Each mesh of the file stays one (its triangles and polygons together, so that they may
     // join); its points and lines are left out face by face.
-    const aiScene *ai = importer.ReadFile(path, 0);
-    if (ai && ai->mRootNode) {
+    const aiScene *ai = off ? off.get() : importer.ReadFile(path, 0);
+    if (ai && ai->mRootNode && !off) {
         notepoints(ai);
         ai = importer.ApplyPostProcessing(aiProcess_ValidateDataStructure);
     }
@@ -351,7 +358,6 @@ int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &
         err = why && *why ? why : "not a model file this program can read";
         return 0;
     }
-    std::string ext = lowerext(path);
     if (!ext.empty()) ext.erase(0, 1);   // without its dot
     Walk w{ai, &opt, opt.up ? opt.up == 'y' : !zupformat(ext), ext == "gltf" || ext == "glb", {}, &add};
     for (unsigned i = 0; i < ai->mNumMaterials; i++) w.colours.push_back(materialcolour(ai->mMaterials[i]));
@@ -439,14 +445,21 @@ int16_t getanswer(const std::vector<uint8_t> &bytes, Scene &add, std::string &er
     return c.ok && c.p == c.end ? 1 : -1;
 }
 
-// The time limit of one import in seconds: FACET_IMPORT_SECONDS, else the default.
-double importseconds()
+// A limit from the environment: the default when unset; -1 when set to anything but a number
+// above 0 and at most most (whole when whole).
+double envlimit(const char *name, double fallback, double most, bool whole)
 {
-    const char *s = std::getenv("FACET_IMPORT_SECONDS");
+    const char *s = std::getenv(name);
+    if (!s) return fallback;
     char *end = nullptr;
-    double v = s ? std::strtod(s, &end) : 0;
-    return s && end != s && *end == 0 && std::isfinite(v) && v > 0 ? v : kImportSeconds;
+    double v = std::strtod(s, &end);
+    bool ok = end != s && *end == 0 && std::isfinite(v) && v > 0 && v <= most && (!whole || v == std::floor(v));
+    return ok ? v : -1;
 }
+
+double importseconds() { return envlimit("FACET_IMPORT_SECONDS", kImportSeconds, kImportSecondsMax, false); }
+
+int64_t importbytes() { return int64_t(envlimit("FACET_IMPORT_MEMORY", kImportMiB, kImportMiBMax, true)) << 20; }
 
 // Test hook, only for the child path's tests: FACET_IMPORT_TEST=crash or hang makes the child
 // die or never end before it reads the file.
@@ -461,6 +474,22 @@ void testhook()
 
 }  // namespace
 
+// What a limit setting is, for the message that refuses its value.
+static std::string badlimit(const char *name, const char *what, double most)
+{
+    return std::string(name) + " is the " + what + " limit of reading one model file" +
+           (most == kImportSecondsMax ? ", in seconds: a number above 0 and at most " : ", in MiB: a whole number from 1 to ") +
+           grouped((long long)most) + "; '" + std::getenv(name) + "' is not one";
+}
+
+int16_t meshlimitsok(std::string &err)
+{
+    if (importseconds() < 0) err = badlimit("FACET_IMPORT_SECONDS", "time", kImportSecondsMax);
+    else if (importbytes() < 0) err = badlimit("FACET_IMPORT_MEMORY", "memory", kImportMiBMax);
+    else return 1;
+    return 0;
+}
+
 int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err)
 {
     std::error_code ec;
@@ -472,7 +501,9 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
         err = "it is not a regular file";
         return 0;
     }
+    if (!meshlimitsok(err)) return 0;
     double seconds = importseconds();
+    int64_t bytes = importbytes();
     auto job = [&] {
         testhook();
         Scene add;
@@ -486,13 +517,13 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
         }
         return putanswer(ok, add, why);
     };
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> answer;
     // A break or a stop signal cancels (usrbrk would end the program on a stop signal while
     // the child still runs, so the flags are looked at first).
     clrbreak();
-    ChildEnd end = platchild(job, seconds, [] { return breakflag || platstopsig || usrbrk(); }, bytes);
+    ChildEnd end = platchild(job, seconds, [] { return breakflag || platstopsig || usrbrk(); }, answer, bytes);
     Scene add;
-    int16_t got = end == CHILD_DONE ? getanswer(bytes, add, err) : -1;
+    int16_t got = end == CHILD_DONE ? getanswer(answer, add, err) : -1;
     if (got == 1) {
         append(s, add);
         return 1;
@@ -504,6 +535,9 @@ int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::stri
     case CHILD_TIMEOUT: err = std::string("the model reader took longer than ") + limit + " s (FACET_IMPORT_SECONDS)"; break;
     case CHILD_CANCELLED: err = "the import was cancelled"; break;
     case CHILD_NOSTART: err = "no process could be started to read it"; break;
+    case CHILD_MEMORY:
+        err = "the model reader needed more than " + grouped(bytes >> 20) + " MiB (FACET_IMPORT_MEMORY)";
+        break;
     default: err = "the model reader crashed on it"; break;
     }
     return 0;

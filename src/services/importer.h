@@ -11,6 +11,9 @@
 namespace facet {
 
 constexpr double kImportSeconds = 60;   // time limit of one model file (FACET_IMPORT_SECONDS)
+constexpr double kImportSecondsMax = 1e6;
+constexpr double kImportMiB = 4096;     // memory limit of its reader in MiB (FACET_IMPORT_MEMORY)
+constexpr double kImportMiBMax = 1 << 24;
 
 // Options of one mesh statement.
 struct MeshOptions {
@@ -23,6 +26,10 @@ struct MeshOptions {
 // reason in err (the scene is then left as it was): not a regular file, not readable, the
 // reader crashed or took longer than the time limit, or Ctrl-C cancelled it.
 int16_t meshimport(const char *path, const MeshOptions &opt, Scene &s, std::string &err);
+
+// 1 when FACET_IMPORT_SECONDS and FACET_IMPORT_MEMORY, where set, are limits this reader takes;
+// 0 with the message in err (the start-up checks them, as every import does).
+int16_t meshlimitsok(std::string &err);
 
 // 1 when the file's extension is one of the model formats the reader knows (the file itself
 // is not looked at).

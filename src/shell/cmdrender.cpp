@@ -397,6 +397,8 @@ static int parallel(const std::vector<SrPicture> &pics, int jobs)
                 // a child would take the name for a folder to put the picture in
                 cpfail(failline(pics[next]) + " (a directory has that name)");
                 failed++;
+            } else if (pid < 0 && !running.empty()) {
+                break;    // at the process limit: this picture waits for a running one to end
             } else if (pid < 0) {
                 cpfail(failline(pics[next]) + " (no process could be started)");
                 failed++;

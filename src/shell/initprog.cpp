@@ -8,6 +8,7 @@
 #include "scene/drwload.h"
 #include "script/script.h"
 #include "services/drawdb.h"
+#include "services/importer.h"
 #include "services/outname.h"
 #include "shell/cmdrender.h"
 #include "shell/usage.h"
@@ -145,6 +146,11 @@ void initprog(int argc, char **argv, int16_t *nofile)
     *nofile = 1;
     const char *first = nullptr;     // the file argument, once given
     membudget();    // a bad FACET_MEMORY or FACET_THREADS stops the start here, before anything is made
+    std::string badlimit;
+    if (!meshlimitsok(badlimit)) {   // and so does a bad limit of the model reader
+        std::fprintf(stderr, "facet: %s\n", badlimit.c_str());
+        std::exit(1);
+    }
     platthreads();
     for (int i = 1; i < argc; i++) {
         const char *a = argv[i];

@@ -62,6 +62,8 @@ const UsageRow usagerows[] = {
      "take each other's)"},
     {USE_OPT, "FACET_MEMORY", "memory budget in KiB (default 262144)"},
     {USE_OPT, "FACET_THREADS", "threads one picture uses (default: the processors it may run on)"},
+    {USE_OPT, "FACET_IMPORT_SECONDS", "time limit of reading one model file in seconds (default 60)"},
+    {USE_OPT, "FACET_IMPORT_MEMORY", "memory limit of reading one model file in MiB (default 4096)"},
     {USE_OPT, "FACET_HEADLESS", "1: no window, the screen lives in memory"},
     {USE_OPT, "FACET_LOG", "every message is also appended to this file"},
     {USE_HEAD, "Exit status", nullptr},

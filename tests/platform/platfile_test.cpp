@@ -414,7 +414,9 @@ TEST(OutSpecial, AReplacedFileKeepsItsModeAndOwner)
         testkit::writefile(path, "old");
         ASSERT_EQ(::chmod(path.c_str(), mode), 0);
         bool root = ::geteuid() == 0;
-        if (root) ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        if (root) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
         PlatOut o;
         ASSERT_EQ(platoutopen(o, path.c_str()), 1);
         platwrite(o.fp, "new", 3);

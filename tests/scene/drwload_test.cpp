@@ -75,6 +75,7 @@ TEST(DrawingParser, BadDrawingsNameFileLineAndWhat)
         {"\n\nface 3 0 0 0 1 0 0 0 1", "t.drw line 3", "threes"},
         {"face 3 0 0 0 1 0 0", "t.drw line 1", "at least three vertices, found 2"},
         {"face 3 0 0 0 1 0 0 0 x 0", "t.drw line 1", "found 'x'"},
+        {cam + std::string("face 1 0\0garbage 0 0 1 0 0 0 1 0", 32), "t.drw line 2", "NUL byte"},   // not read as 0
         {"face", "t.drw line 1", "expected a number (colour number"},
         {"face 256 0 0 0 1 0 0 0 1 0", "t.drw line 1", "0 to 255"},
         {"face 2.5 0 0 0 1 0 0 0 1 0", "t.drw line 1", "0 to 255"},

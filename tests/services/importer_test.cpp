@@ -560,12 +560,12 @@ TEST(Importer, BrokenModelFilesEndAsReasons)
         std::string text;
         const char *why;
     } cases[] = {
-        {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n", "longer than 1.5 s"},
+        {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n", "header is cut short"},
         {"counts.ply",
          "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\nproperty float x\n"
          "property float y\nproperty float z\nelement face 1000000000\n"
          "property list uchar int vertex_indices\nend_header\n\x01\x02",
-         "longer than 1.5 s"},
+         "claims 1,000,000,000 vertices"},
         {"deep.gltf", deepgltf(100000), "crashed"},
     };
     for (const Case &c : cases) {
@@ -642,5 +642,83 @@ TEST(Importer, DrawingNamesTheBrokenModel)
     std::string err;
     EXPECT_EQ(drwparse("face 1 0 0 0 1 0 0 0 1 0\nmesh bad.ply\n", "t.drw", dir.c_str(), s, err), 0);
     EXPECT_EQ(err.rfind("t.drw line 2: cannot import the model file 'bad.ply'", 0), 0u) << err;
-    EXPECT_NE(err.find("longer than 1 s"), std::string::npos) << err;
+    EXPECT_NE(err.find("header is cut short"), std::string::npos) << err;
+}
+
+// Model files the library alone gets wrong, one fixture each: points and lines among the faces,
+// OFF polygons of ten corners and more, a PLY that claims more than it holds, one cut short
+// in its header. Each imports whole or says in words what is wrong, at once.
+TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
+{
+    EnvSet limit("FACET_IMPORT_SECONDS", "20");
+    const std::string dir = std::string(FACET_SOURCE_DIR) + "/tests/services/models/";
+    struct Case {
+        const char *file;
+        int faces;          // faces that arrive; -1: refused
+        std::vector<int> corners;   // corners of each face, in order (when given)
+        const char *why;    // the reason when refused
+    } cases[] = {
+        {"two-index-face.obj", 6, {4, 4, 4, 4, 4, 4}, nullptr},
+        {"two.off", 2, {4, 10}, nullptr},
+        {"huge-count.ply", -1, {}, "claims 2,147,483,647 vertices but holds only 300 bytes"},
+        {"hang-truncated.ply", -1, {}, "header is cut short"},
+    };
+    for (const Case &c : cases) {
+        Scene s;
+        sceneinit(s);
+        std::string err;
+        auto t0 = std::chrono::steady_clock::now();
+        int16_t ok = meshimport((dir + c.file).c_str(), MeshOptions{}, s, err);
+        double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_LT(took, 10.0) << c.file;
+        if (c.faces < 0) {
+            EXPECT_EQ(ok, 0) << c.file;
+            EXPECT_NE(err.find(c.why), std::string::npos) << c.file << ": " << err;
+            continue;
+        }
+        ASSERT_EQ(ok, 1) << c.file << ": " << err;
+        ASSERT_EQ((int)s.colours.size(), c.faces) << c.file;
+        std::vector<int> got;
+        for (size_t f = 0; f < s.colours.size(); f++) got.push_back(s.starts[f + 1] - s.starts[f]);
+        EXPECT_EQ(got, c.corners) << c.file;
+    }
+}
+
+// The limits of the reader are checked: a time or memory limit that is not a number above 0 is
+// refused with a message, not taken for the default; the memory limit ends a reader that
+// grows past it and says so.
+TEST(Importer, LimitsAreCheckedAndTheMemoryLimitHolds)
+{
+    std::string err;
+    for (const char *bad : {"abc", "0", "-1", "5s", "", "nan", "inf"}) {
+        EnvSet limit("FACET_IMPORT_SECONDS", bad);
+        EXPECT_EQ(meshlimitsok(err), 0) << bad;
+        EXPECT_NE(err.find("FACET_IMPORT_SECONDS"), std::string::npos) << err;
+    }
+    for (const char *bad : {"abc", "0", "-5", "1.5", "64M"}) {
+        EnvSet limit("FACET_IMPORT_MEMORY", bad);
+        EXPECT_EQ(meshlimitsok(err), 0) << bad;
+        EXPECT_NE(err.find("FACET_IMPORT_MEMORY"), std::string::npos) << err;
+    }
+    {
+        EnvSet limit("FACET_IMPORT_SECONDS", "2.5");
+        EXPECT_EQ(meshlimitsok(err), 1) << err;
+    }
+    // A grid of 300 x 300 quads: far more than 1 MiB to read.
+    std::string dir = testkit::testdir("importer"), text;
+    const int n = 300;
+    for (int i = 0; i <= n; i++)
+        for (int j = 0; j <= n; j++) text += "v " + std::to_string(i) + " " + std::to_string(j) + " 0\n";
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            int a = i * (n + 1) + j + 1;
+            text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + n + 2) + " " +
+                    std::to_string(a + n + 1) + "\n";
+        }
+    testkit::writefile(dir + "/grid.obj", text);
+    EnvSet limit("FACET_IMPORT_MEMORY", "1");
+    Scene s;
+    sceneinit(s);
+    EXPECT_EQ(meshimport((dir + "/grid.obj").c_str(), MeshOptions{}, s, err), 0);
+    EXPECT_NE(err.find("more than 1 MiB (FACET_IMPORT_MEMORY)"), std::string::npos) << err;
 }

@@ -292,3 +292,23 @@ TEST(CmdRender, PicturesOntoWhatIsNotARegularFile)
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the FIFO was replaced";
     EXPECT_TRUE(leftovers(dir).empty()) << leftovers(dir)[0];
 }
+
+// At the process limit --jobs waits for a running picture to end and goes on: every picture
+// is made.
+TEST(CmdRender, AtTheProcessLimitTheJobsWaitAndGoOn)
+{
+    std::string dir = testkit::testdir("nproc") + "/";
+    chmod(dir.c_str(), 0777);
+    std::string run = "cd " + dir + " && ulimit -u 6 && FACET_PAGE=" + dir + " FACET_SCENE=" + dir +
+                      " FACET_THREADS=1 ASAN_OPTIONS=detect_leaks=0 " + FACET_BIN + " --render " + TOWN +
+                      " --shot day --turntable 12 --jobs 10 --quick --size 60x40 -o out/ 2> err.txt";
+    // Another user's own processes would count against a limit this small: the run is made as
+    // nobody, which only root may do.
+    if (geteuid() != 0 || std::system("id nobody > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the process limit is tried as root, running as nobody";
+    std::string cmd = "su nobody -s /bin/bash -c '" + run + "'";
+    int st = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 0) << testkit::readfile(dir + "err.txt");
+    EXPECT_EQ(names(dir + "out").size(), 12u) << testkit::readfile(dir + "err.txt");
+    EXPECT_EQ(testkit::readfile(dir + "err.txt").find("no process could be started"), std::string::npos);
+}

@@ -1,0 +1,196 @@
+// modelchk.cpp -- MODELCHK: the PLY header's counts against the file's size, and a reader of
+// ASCII OFF files (the plain, coloured, normal and texture variants) into an assimp scene.
+#include "services/modelchk.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+#include <assimp/scene.h>
+#include "base/strutil.h"
+
+namespace facet {
+
+// ---- PLY ----------------------------------------------------------------------------------
+
+// Bytes one value of a PLY type takes in a binary file; 0 for an unknown type.
+static int plysize(const std::string &t)
+{
+    static const struct { const char *name; int size; } types[] = {
+        {"char", 1}, {"uchar", 1}, {"int8", 1}, {"uint8", 1}, {"short", 2}, {"ushort", 2},
+        {"int16", 2}, {"uint16", 2}, {"int", 4}, {"uint", 4}, {"int32", 4}, {"uint32", 4},
+        {"float", 4}, {"float32", 4}, {"double", 8}, {"float64", 8}};
+    for (const auto &e : types)
+        if (t == e.name) return e.size;
+    return 0;
+}
+
+static std::string plural(const std::string &element)
+{
+    if (element == "vertex") return "vertices";
+    if (element == "face") return "faces";
+    return "'" + element + "' elements";
+}
+
+std::string mcplycheck(const char *path)
+{
+    FILE *fp = std::fopen(path, "rb");
+    if (!fp) return "";
+    char line[1024];
+    bool ply = std::fgets(line, sizeof line, fp) && std::strncmp(line, "ply", 3) == 0 &&
+               (line[3] == '\n' || line[3] == '\r');
+    bool ascii = false, ended = false;
+    struct Element { std::string name; unsigned long long count, least; };
+    std::vector<Element> elements;
+    while (ply && !ended && std::fgets(line, sizeof line, fp)) {
+        std::istringstream in(line);
+        std::string word, a, b;
+        in >> word;
+        if (word == "end_header") ended = true;
+        else if (word == "format") ascii = (in >> a, a == "ascii");
+        else if (word == "element") {
+            unsigned long long n = 0;
+            in >> a >> n;
+            elements.push_back({a, n, 0});
+        } else if (word == "property" && !elements.empty()) {
+            in >> a;
+            // The least an instance's property can take: a digit and a blank in text; its
+            // size in binary (a list: its count alone).
+            int size = a == "list" ? (in >> b, plysize(b)) : plysize(a);
+            elements.back().least += ascii ? 2 : (size ? size : 1);
+        }
+    }
+    long header = ply ? std::ftell(fp) : 0;
+    std::fclose(fp);
+    if (!ply) return "";
+    if (!ended) return "its PLY header is cut short (it has no end_header line): the file is truncated or damaged";
+    std::error_code ec;
+    unsigned long long size = std::filesystem::file_size(path, ec), left = size - (unsigned long long)header;
+    if (ec) return "";
+    for (const Element &e : elements) {
+        unsigned long long least = e.least ? e.least : 1;
+        if (e.count > left / least)
+            return "the PLY file claims " + grouped((long long)std::min(e.count, 1ull << 62)) + " " + plural(e.name) +
+                   " but holds only " + grouped((long long)size) + " bytes: it is truncated or damaged";
+        left -= e.count * least;
+    }
+    return "";
+}
+
+// ---- OFF ----------------------------------------------------------------------------------
+
+namespace {
+
+// The lines of a text file without comments (from '#') and blank lines, with their numbers.
+struct Lines {
+    FILE *fp;
+    long no = 0;
+    std::string text;
+    bool next()
+    {
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, fp)) {
+            no++;
+            std::string s = buf;
+            while (!s.empty() && s.back() != '\n' && std::fgets(buf, sizeof buf, fp)) s += buf;
+            if (size_t hash = s.find('#'); hash != std::string::npos) s.resize(hash);
+            if (s.find_first_not_of(" \t\r\n") == std::string::npos) continue;
+            text = s;
+            return true;
+        }
+        return false;
+    }
+};
+
+std::string at(long no) { return "line " + std::to_string(no) + ": "; }
+
+}  // namespace
+
+std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err)
+{
+    err.clear();
+    auto fail = [&](std::string why) {
+        err = std::move(why);
+        return std::unique_ptr<aiScene>();
+    };
+    FILE *fp = std::fopen(path, "rb");
+    if (!fp) return nullptr;
+    std::unique_ptr<FILE, int (*)(FILE *)> own(fp, std::fclose);
+    Lines l{fp, 0, {}};
+    if (!l.next()) return nullptr;
+    std::istringstream head(l.text);
+    std::string key;
+    head >> key;
+    // [ST][C][N]OFF; 4OFF, nOFF and binary files are left to the library.
+    size_t k = 0;
+    if (key.compare(k, 2, "ST") == 0) k += 2;
+    if (key.compare(k, 1, "C") == 0) k++;
+    if (key.compare(k, 1, "N") == 0) k++;
+    if (key.substr(k) != "OFF") return nullptr;
+    std::string rest;
+    if (head >> rest && rest == "BINARY") return nullptr;
+    std::istringstream counts(rest.empty() ? "" : l.text.substr(l.text.find(rest)));
+    long nv = -1, nf = -1;
+    if (!(counts >> nv >> nf)) {
+        if (!l.next()) return fail("the OFF file ends before its counts");
+        std::istringstream c(l.text);
+        if (!(c >> nv >> nf)) return fail(at(l.no) + "the OFF file's vertex and face counts are not numbers");
+    }
+    if (nv < 0 || nf < 0) return fail("the OFF file's counts are negative");
+    std::error_code ec;
+    unsigned long long size = std::filesystem::file_size(path, ec);
+    if ((unsigned long long)nv > size / 6 || (unsigned long long)nf > size / 2)
+        return fail("the OFF file claims " + grouped(nv) + " vertices and " + grouped(nf) + " faces but holds only " +
+                     grouped((long long)size) + " bytes: it is truncated or damaged");
+    std::vector<aiVector3D> verts;
+    verts.reserve((size_t)nv);
+    for (long i = 0; i < nv; i++) {
+        if (!l.next()) return fail("the OFF file ends after " + grouped(i) + " of its " + grouped(nv) + " vertices");
+        std::istringstream v(l.text);
+        double x, y, z;
+        if (!(v >> x >> y >> z)) return fail(at(l.no) + "a vertex needs three numbers");
+        verts.emplace_back((float)x, (float)y, (float)z);
+    }
+    std::vector<std::vector<unsigned>> faces;
+    faces.reserve((size_t)nf);
+    for (long i = 0; i < nf; i++) {
+        if (!l.next()) return fail("the OFF file ends after " + grouped(i) + " of its " + grouped(nf) + " faces");
+        std::istringstream f(l.text);
+        long n = 0;
+        if (!(f >> n) || n < 0 || n > 1000000) return fail(at(l.no) + "a face starts with the number of its corners");
+        std::vector<unsigned> c((size_t)n);
+        for (unsigned &v : c) {
+            long idx = -1;
+            if (!(f >> idx) || idx < 0 || idx >= nv)
+                return fail(at(l.no) + "a corner is not one of the " + grouped(nv) + " vertices");
+            v = (unsigned)idx;
+        }
+        faces.push_back(std::move(c));
+    }
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode();
+    scene->mRootNode->mNumMeshes = 1;
+    scene->mRootNode->mMeshes = new unsigned[1]{0};
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial *[1]{new aiMaterial()};
+    aiMesh *mesh = new aiMesh();
+    scene->mNumMeshes = 1;
+    scene->mMeshes = new aiMesh *[1]{mesh};
+    mesh->mNumVertices = (unsigned)verts.size();
+    mesh->mVertices = new aiVector3D[verts.size() ? verts.size() : 1];
+    std::copy(verts.begin(), verts.end(), mesh->mVertices);
+    mesh->mNumFaces = (unsigned)faces.size();
+    mesh->mFaces = new aiFace[faces.size() ? faces.size() : 1];
+    for (size_t i = 0; i < faces.size(); i++) {
+        aiFace &f = mesh->mFaces[i];
+        f.mNumIndices = (unsigned)faces[i].size();
+        f.mIndices = new unsigned[faces[i].size() ? faces[i].size() : 1];
+        std::copy(faces[i].begin(), faces[i].end(), f.mIndices);
+    }
+    return scene;
+}
+
+}
