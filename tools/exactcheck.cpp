@@ -12,7 +12,9 @@
 //   -grid G        vertices in 1/G pixel steps, as a device with a finer grid gets them (default 1)
 //   -lines         also the line drawing: the share of drawn line pixels more than two pixels
 //                  from every boundary of two faces in the reference (an edge seen through a
-//                  face), and of boundary pixels that far from every line (an edge left out);
+//                  face), and of boundary pixels that far from every line (an edge left out),
+//                  boundaries between flat neighbours of one colour (within the crease
+//                  angle) being no edges;
 //                  with -dump, VIEW-lines.png of the worst (both counted): red a line seen
 //                  through a face, blue an edge left out
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
@@ -32,6 +34,8 @@
 #include <vector>
 
 #include "exactcheck_ref.h"
+#include "drivers/rhard.h"
+#include "pipeline/edgesides.h"
 #include "pipeline/project.h"
 #include "scene/drwload.h"
 #include "pipeline/scenefile.h"
@@ -75,6 +79,7 @@ bool parse(int argc, char **argv, Options &o)
                 return false;
         } else if (a == "-lines") {
             o.lines = true;
+            rhardlines = RHARD_LINES;   // the pass decides the edges for a line drawing
         } else if (a == "-grid" && more) {
             o.grid = std::atoi(argv[++i]);
             if (o.grid < 1 || o.grid > 16) return false;
@@ -142,7 +147,7 @@ int main(int argc, char **argv)
         return 2;
     }
     std::vector<Tri> tris = scenetris(s);
-    std::vector<int> faceids = scenefaceids(s);
+    std::vector<int> faceids = sceneedgeids(s, EDGECREASE_DEFAULT);
     std::vector<View> views = o.ring || s.shots.empty() ? ringviews(s) : shots(s);
     stereoset.stereoon = 0;
     std::printf("%s: %zu triangles%s\n", o.drawing, tris.size(), o.digits ? ", coordinates rounded" : "");

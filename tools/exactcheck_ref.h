@@ -4,6 +4,7 @@
 // and the comparison of the two, edge pixels aside.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -522,6 +523,59 @@ inline std::vector<int> scenefaceids(const Scene &s) {
     std::vector<int> ids;
     for (size_t f = 0; f + 1 < s.starts.size(); f++)
         for (int k = 1; k + 1 < s.starts[f + 1] - s.starts[f]; k++) ids.push_back(int(f));
+    return ids;
+}
+
+// The same, with the faces a line drawing does not part taken as one: two faces sharing a
+// side are one where their colours agree and their planes meet at no more than crease degrees
+// off flat (the side is no edge but where one turns away from the viewer: a silhouette, left
+// to the check's slack).
+inline std::vector<int> sceneedgeids(const Scene &s, double crease) {
+    size_t nf = s.starts.size() > 0 ? s.starts.size() - 1 : 0;
+    std::vector<int> up(nf);
+    for (size_t f = 0; f < nf; f++) up[f] = int(f);
+    auto root = [&](int f) {
+        while (up[f] != f) f = up[f] = up[up[f]];
+        return f;
+    };
+    using Corner = std::array<float, 3>;
+    auto corner = [&](int v) { return Corner{s.verts[3 * v], s.verts[3 * v + 1], s.verts[3 * v + 2]}; };
+    std::vector<std::array<double, 3>> normal(nf);
+    struct Side { Corner lo, hi; int face; bool forward; };
+    std::vector<Side> sides;
+    for (size_t f = 0; f < nf; f++) {
+        int a = s.starts[f], n = s.starts[f + 1] - a;
+        std::array<double, 3> nn{0, 0, 0};
+        for (int k = 0; k < n; k++) {
+            Corner p = corner(a + k), q = corner(a + (k + 1) % n);
+            nn[0] += (double(p[1]) - q[1]) * (double(p[2]) + q[2]);
+            nn[1] += (double(p[2]) - q[2]) * (double(p[0]) + q[0]);
+            nn[2] += (double(p[0]) - q[0]) * (double(p[1]) + q[1]);
+            if (p != q) sides.push_back({std::min(p, q), std::max(p, q), int(f), p < q});
+        }
+        double l = std::sqrt(nn[0] * nn[0] + nn[1] * nn[1] + nn[2] * nn[2]);
+        for (double &c : nn) c = l > 0 ? c / l : 0;
+        normal[f] = nn;
+    }
+    std::sort(sides.begin(), sides.end(), [](const Side &a, const Side &b) {
+        return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
+    });
+    double cosmax = std::cos(crease * M_PI / 180);
+    for (size_t i = 0; i < sides.size();) {
+        size_t j = i + 1;
+        while (j < sides.size() && sides[j].lo == sides[i].lo && sides[j].hi == sides[i].hi) j++;
+        if (j - i == 2) {
+            const Side &a = sides[i], &b = sides[i + 1];
+            const auto &na = normal[size_t(a.face)], &nb = normal[size_t(b.face)];
+            double c = na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2];
+            if (a.forward == b.forward) c = -c;
+            if (s.colours[size_t(a.face)] == s.colours[size_t(b.face)] && c >= cosmax) up[size_t(root(a.face))] = root(b.face);
+        }
+        i = j;
+    }
+    std::vector<int> ids;
+    for (size_t f = 0; f < nf; f++)
+        for (int k = 1; k + 1 < s.starts[f + 1] - s.starts[f]; k++) ids.push_back(root(int(f)));
     return ids;
 }
 

@@ -175,6 +175,8 @@ struct DeviceInfo {
 enum : int {
     STARTOFF_REDISPLAY = 0,                 // 2002: 1 when the last picture is shown again
     ENDOFF_ANSWER = 0,                      // 2003: the device's answer (END_FAILED)
+    ENDOFF_ABANDON = 2,                     // 2003, in: 1 when the sender could not complete the
+                                            // picture (the device keeps none of it)
     CMAPOFF_INDEX = 0, CMAPOFF_RED = 2, CMAPOFF_GREEN = 4, CMAPOFF_BLUE = 6,   // 2008
     // 2011, the name negotiation: flags both ways (FN_*), the base name offered, the refusal's
     // text and the device's prompt (pointer fields)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -28,9 +29,9 @@ static const char HARDPROMPT[] = "Picture file name (.png, .svg or .pdf; .png wh
 
 RhardPicture rhardpic;
 int16_t rhardlines = RHARD_FILLED;
-RhardWeights rhardweights;
+RhardLook rhardlook;
 
-bool rhardweightsof(const char *text, RhardWeights &w)
+bool rhardweightsof(const char *text, RhardLook &look)
 {
     double v[2];
     int n = 0;
@@ -45,9 +46,19 @@ bool rhardweightsof(const char *text, RhardWeights &w)
     }
     while (*p == ' ') p++;
     if (*p) return false;
-    w.outline = v[0];
-    w.crease = n == 2 ? v[1] : v[0];
+    look.outline = v[0];
+    look.crease = n == 2 ? v[1] : v[0];
     return true;
+}
+
+int16_t rhardpaperof(const char *text)
+{
+    static const char *const names[] = {"a4", "a3", "letter"};
+    std::string t = text;
+    for (char &c : t) c = char(std::tolower((unsigned char)c));
+    for (int16_t k = 0; k < 3; k++)
+        if (t == names[k]) return int16_t(RHARD_PAPER_A4 + k);
+    return -1;
 }
 
 const char *rhardlast() { return rhardpic.last.c_str(); }
@@ -277,7 +288,15 @@ void rhardentry(DeviceRequest *r)
         break;
     case REQ_CRANGE: setrange(r); break;
     case REQ_CPOLY: addpoly(r); break;
-    case REQ_END: reqput16(r, ENDOFF_ANSWER, finish() ? 0 : END_FAILED); break;
+    case REQ_END:
+        if (reqget16(r, ENDOFF_ABANDON)) {    // an unfinished picture is no picture
+            rhardpic.started = false;
+            rhardpic.name.clear();
+            reqput16(r, ENDOFF_ANSWER, END_FAILED);
+            break;
+        }
+        reqput16(r, ENDOFF_ANSWER, finish() ? 0 : END_FAILED);
+        break;
     case REQ_TERM:
         newpicture();
         rhardpic.shapes.shrink_to_fit();

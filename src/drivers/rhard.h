@@ -28,15 +28,23 @@ const char *rhardlast();                 // name of the last file written ("" wh
 enum : int16_t { RHARD_FILLED, RHARD_LINES, RHARD_HIDDEN };
 extern int16_t rhardlines;
 
-// Line weights of the line drawings in pixels (owned here): outlines and silhouettes, and the
-// edges two faces share (creases, changes of colour) and the hidden parts.
-struct RhardWeights {
+// How the pictures are drawn beyond their shapes (owned here): the line drawings' weights in
+// pixels (outlines and silhouettes; the edges two faces share and the hidden parts), and the
+// PDF page: dpi pixels an inch, or the picture fitted inside the margins of a sheet.
+enum : int16_t { RHARD_PAPER_NONE, RHARD_PAPER_A4, RHARD_PAPER_A3, RHARD_PAPER_LETTER };
+struct RhardLook {
     double outline = 1.5, crease = 1;
+    double dpi = 96;
+    int16_t paper = RHARD_PAPER_NONE;
+    bool operator==(const RhardLook &) const = default;
 };
-extern RhardWeights rhardweights;
+extern RhardLook rhardlook;
 constexpr double RHARD_MAXWEIGHT = 64;
+constexpr double RHARD_MINDPI = 1, RHARD_MAXDPI = 10000;
 // "OUTLINE[,CREASE]" (pixels, each above 0 and at most RHARD_MAXWEIGHT; one number: both) into
-// w; false when it is not such a text.
-bool rhardweightsof(const char *text, RhardWeights &w);
+// look; false when it is not such a text.
+bool rhardweightsof(const char *text, RhardLook &look);
+// "a4", "a3" or "letter" (any case): the paper; -1 when none of them.
+int16_t rhardpaperof(const char *text);
 
 }

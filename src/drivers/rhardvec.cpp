@@ -73,8 +73,12 @@ VecStyle rhardstyle()
     VecStyle st;
     st.lines = rhardlines != RHARD_FILLED;
     st.hidden = rhardlines == RHARD_HIDDEN;
-    st.width = rhardweights.outline;
-    st.crease = rhardweights.crease;
+    st.width = rhardlook.outline;
+    st.crease = rhardlook.crease;
+    st.unit = 72 / rhardlook.dpi;
+    static const double sheets[][2] = {{0, 0}, {595.28, 841.89}, {841.89, 1190.55}, {612, 792}};
+    st.sheetw = sheets[rhardlook.paper][0];
+    st.sheeth = sheets[rhardlook.paper][1];
     return st;
 }
 

@@ -66,6 +66,16 @@ std::vector<std::vector<VecPt>> vecdashed(const std::vector<std::vector<VecPt>> 
     return out;
 }
 
+VecPage vecpage(const VecPicture &pic, const VecStyle &st) {
+    double w = std::max(pic.w, 1), h = std::max(pic.h, 1);
+    if (!(st.sheetw > 0 && st.sheeth > 0)) return {w * st.unit, h * st.unit, st.unit, 0, 0};
+    double sw = st.sheetw, sh = st.sheeth;
+    if ((w > h) != (sw > sh)) std::swap(sw, sh);
+    const double margin = 72 * 10 / 25.4;
+    double s = std::min((sw - 2 * margin) / w, (sh - 2 * margin) / h);
+    return {sw, sh, s, (sw - w * s) / 2, (sh - h * s) / 2};
+}
+
 int vecsave(const char *path, const std::string &bytes, std::string *why) {
     PlatOut o;
     if (!platoutopen(o, path)) {

@@ -2,7 +2,8 @@
 // memory, then saved so that no partial file is left under the final name.
 //
 // Both state attributes once per colour and give coordinates in hundredths of a device unit.
-// The PDF page is the picture at 96 device units per inch: 0.75 pt per unit.
+// The PDF page is the picture at 96 device units per inch (0.75 pt a unit) unless the style
+// says another scale or a sheet.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -24,7 +25,16 @@ struct VecStyle {
     double width = 1;
     double crease = 1;
     uint32_t ink = 0x000000;
+    double unit = 0.75;                  // PDF: points a device unit (72 / dots an inch)
+    double sheetw = 0, sheeth = 0;       // PDF: a sheet in points the picture is fitted on (0: none)
 };
+
+// Where a PDF puts the picture: page size and the picture's scale and lower left corner, in
+// points. On a sheet, turned to the picture's aspect, inside margins of 10 mm, centred.
+struct VecPage {
+    double w, h, scale, x, y;
+};
+VecPage vecpage(const VecPicture &pic, const VecStyle &st);
 
 std::string vecsvg(const VecPicture &pic, const VecStyle &st);
 std::string vecpdf(const VecPicture &pic, const VecStyle &st);

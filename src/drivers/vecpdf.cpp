@@ -1,6 +1,6 @@
 // vecpdf.cpp -- a VecPicture as a one-page PDF: catalog, page tree, page, and one content
-// stream compressed with zlib; the page is the picture at 0.75 pt per device unit, y turned
-// down by the page's matrix so that the paths keep the picture's coordinates.
+// stream compressed with zlib; the page is the picture at the style's scale (or on its sheet),
+// y turned down by the page's matrix so that the paths keep the picture's coordinates.
 #include <algorithm>
 #include <cstdio>
 #include <zlib.h>
@@ -29,7 +29,8 @@ static void pdfpath(std::string &s, const std::vector<VecPt> &pts, bool ring) {
 static std::string content(const VecPicture &pic, const VecStyle &st) {
     std::string s;
     char buf[128];
-    std::snprintf(buf, sizeof buf, "0.75 0 0 -0.75 0 %g cm\n", pic.h * 0.75);
+    VecPage pg = vecpage(pic, st);
+    std::snprintf(buf, sizeof buf, "%.6g 0 0 %.6g %.6g %.6g cm\n", pg.scale, -pg.scale, pg.x, pg.y + pic.h * pg.scale);
     s += buf;
     rgbop(s, pic.background, "rg");
     std::snprintf(buf, sizeof buf, "0 0 %d %d re f\n", pic.w, pic.h);
@@ -111,7 +112,7 @@ std::string vecpdf(const VecPicture &pic, const VecStyle &st) {
     std::snprintf(buf, sizeof buf,
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 %g %g] /Contents 4 0 R "
                   "/Resources << >> >>",
-                  pic.w * 0.75, pic.h * 0.75);
+                  vecpage(pic, st).w, vecpage(pic, st).h);
     object(buf);
     std::snprintf(buf, sizeof buf, "<< /Length %zu /Filter /FlateDecode >>\nstream\n", z.size());
     object(buf + z + "\nendstream");

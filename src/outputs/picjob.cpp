@@ -51,6 +51,8 @@ PicJob picjobnow(int16_t mode, const char *out)
         j.grid = d->grid;
         j.lines = rhardlines;
     }
+    j.look = rhardlook;
+    j.crease = edgecrease;
     j.out = out ? out : "";
     j.format = picformat(j.out);
     return j;
@@ -106,6 +108,8 @@ static int16_t usehard(const PicJob &job)
         rendshard();
     }
     rhardlines = job.mode == mode_wire ? int16_t(RHARD_FILLED) : job.lines;
+    rhardlook = job.look;
+    edgecrease = job.crease;
     return 1;
 }
 

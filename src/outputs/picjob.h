@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "drivers/rhard.h"
 #include "geometry/trans3d.h"
+#include "pipeline/edgesides.h"
 
 namespace facet {
 
@@ -25,6 +27,8 @@ struct PicJob {
     int16_t xres = 0, yres = 0;       // hard copy: picture size in pixels
     int16_t grid = 0;                 // hard copy: device units per pixel
     int16_t lines = 0;                // hard copy: RHARD_FILLED, RHARD_LINES or RHARD_HIDDEN
+    RhardLook look;                   // hard copy: line weights, the PDF's page
+    double crease = EDGECREASE_DEFAULT;   // degrees off flat past which a shared side is drawn
     std::string out;                  // output name; empty: asked for (menus) or the next free one
     int16_t format = PICFMT_PNG;      // hard copy: as the output name's extension says
 

@@ -23,6 +23,7 @@
 #include "base/notify.h"
 #include "pipeline/hidden.h"
 #include "pipeline/hidden_int.h"
+#include "platform/threads.h"
 
 namespace facet {
 
@@ -361,19 +362,31 @@ struct Relations {
     std::vector<std::pair<int32_t, int32_t>> meeting;
 };
 
-static void relate(Set &s, Relations &rel, int32_t x, int32_t y)
+// The relations of the pairs (x, y) in order: their orders worked out side by side, then noted
+// one after another.
+static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
 {
-    const Tri &a = s.tris[x], &b = s.tris[y];
-    if (!hsoverlap(s, a, b))
-        return;
-    s.tested += hstested(a, b);
-    int r = pairorder(s, a, b);
-    if (r == -1)
-        rel.edges.push_back({x, y});
-    else if (r == 1)
-        rel.edges.push_back({y, x});
-    else if (r == 2)
-        rel.meeting.push_back({x, y});
+    constexpr int8_t apart = 3;   // the screen interiors do not overlap
+    std::vector<int8_t> order(pairs.size());
+    constexpr size_t block = 256;
+    platparallel((pairs.size() + block - 1) / block, [&](size_t b, int) {
+        for (size_t k = b * block; k < std::min(pairs.size(), (b + 1) * block); k++) {
+            const Tri &a = s.tris[pairs[k].from], &o = s.tris[pairs[k].to];
+            order[k] = int8_t(hsoverlap(s, a, o) ? pairorder(s, a, o) : apart);
+        }
+    });
+    for (size_t k = 0; k < pairs.size(); k++) {
+        int32_t x = pairs[k].from, y = pairs[k].to;
+        if (order[k] == apart)
+            continue;
+        s.tested += hstested(s.tris[x], s.tris[y]);
+        if (order[k] == -1)
+            rel.edges.push_back({x, y});
+        else if (order[k] == 1)
+            rel.edges.push_back({y, x});
+        else if (order[k] == 2)
+            rel.meeting.push_back({x, y});
+    }
 }
 
 // Marks by triangle that the rounds share, so that a small part costs no work on the size of
@@ -426,6 +439,7 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     std::erase_if(rel.edges, [&](const Edge &e) { return stale(e.from, e.to); });
     std::erase_if(rel.meeting, [&](const std::pair<int32_t, int32_t> &m) { return stale(m.first, m.second); });
     bool ok = true;
+    std::vector<Edge> pairs;   // to relate, in order
     for (size_t k = 0; k < cut.size() && ok; k++) {
         ok = !hsbreak();
         for (int32_t d : family[k]) {
@@ -435,7 +449,7 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
                 seen[c] = d;
                 const Tri &t = s.tris[d], &o = s.tris[c];
                 if (o.xlo < t.xhi && t.xlo < o.xhi)
-                    relate(s, rel, d, c);
+                    pairs.push_back({d, c});
             };
             for (int32_t c : family[k])
                 with(c);
@@ -449,6 +463,8 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
             }
         }
     }
+    if (ok)
+        relate(s, rel, pairs);
     for (size_t k = 0; k < cut.size(); k++) {
         for (int32_t d : family[k]) {
             dirty[d] = 0;

@@ -188,7 +188,7 @@ void hsdropdoubles(Set &s)
         float shade;
     };
     auto look = [&s](int32_t i, Look &l) {
-        const TriItem *it = gettaddr(int16_t(s.tris[i].handle), 0);
+        const TriItem *it = gettaddr(s.tris[i].handle, 0);
         if (!it)
             return false;
         l = {it->colcode, it->colour, it->shade};
@@ -217,7 +217,7 @@ void hsdropdoubles(Set &s)
                             if (sameside(tx, kx, ty, ky))
                                 edges |= uint8_t(1 << kx);
                 if (edges != tx.edges) {
-                    TriItem *it = gettaddr(int16_t(tx.handle), 1);
+                    TriItem *it = gettaddr(tx.handle, 1);
                     if (!it)
                         return;
                     trisetedges(it, edges);

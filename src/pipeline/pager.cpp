@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "pipeline/project.h"
@@ -25,15 +26,19 @@ namespace facet {
 static std::vector<uint32_t *> handleblocks;
 static int32_t chopnext = 0, chopend = 0;
 static int32_t limit = MAX_TRIS;
+static int64_t fileend;     // bytes of the page file written so far
 
 static int16_t fulltold;    // the store-full message was given in this pass
 
 static const char fmt_full[] =
     "The picture has too many triangles: the face store holds at most %s. "
     "Narrow the view or simplify the scene.";
-static const char msg_nopage[] =
-    "Not enough memory for the triangles of this picture: no page is left to move to the page file.";
-static const char msg_noswap[] = "Not enough memory to page the triangles of this picture.";
+static const char fmt_nomem[] =
+    "Not enough memory for the triangles of this picture: the face store was full after %s "
+    "triangles, with the memory budget of %s used up and %s in the page file. "
+    "The picture is stopped; a larger FACET_MEMORY lets it hold more.";
+static const char fmt_figures[] =
+    " The face store was full after %s triangles, with its memory budget of %s and %s in the page file.";
 // The page file's name and the system's reason, in the messages of a failed open or write.
 static std::string pagefailtext(const char *what, int err)
 {
@@ -67,6 +72,33 @@ static void fail(const char *msg)
     pass.ioerror = 1;
 }
 
+// A size for a message: KiB below a MiB, else MiB.
+static std::string sizetext(int64_t bytes)
+{
+    char text[40];
+    if (bytes < 1024 * 1024)
+        std::snprintf(text, sizeof text, "%s KiB", grouped((bytes + 1023) / 1024).c_str());
+    else
+        std::snprintf(text, sizeof text, "%s MiB", grouped((bytes + 512 * 1024) / (1024 * 1024)).c_str());
+    return text;
+}
+
+// The store has no room left: says so once a pass.
+static void failfull(const char *text)
+{
+    fail(fulltold ? nullptr : text);
+    fulltold = 1;
+}
+
+// No room left in memory and the page file: the message (after `lead`) with the figures.
+static void full(const char *format, const std::string &lead = "")
+{
+    char text[400];
+    std::snprintf(text, sizeof text, format, grouped(pass.ntris).c_str(), sizetext(membudget()).c_str(),
+                  sizetext(fileend).c_str());
+    failfull((lead + text).c_str());
+}
+
 static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
 
 // The least recently used page in memory, or null when every page in lru is on disk.
@@ -98,7 +130,11 @@ static int16_t writeimage(const Page *pg, int64_t off)
         return 0;
     if (platwrite(pass.pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
         return 0;
-    return platflush(pass.pagefp) == 0 && !diskerr;
+    if (platflush(pass.pagefp) != 0 || diskerr)
+        return 0;
+    if (off + PAGE_IMAGESIZE > fileend)
+        fileend = off + PAGE_IMAGESIZE;
+    return 1;
 }
 
 static int16_t readimage(Page *pg, int64_t off, int32_t pageno)
@@ -150,6 +186,7 @@ void pager_init()
     pass.pagingon = 0;
     pass.chopping = 0;
     fulltold = 0;
+    fileend = 0;
     notestatus(1);
 }
 
@@ -182,14 +219,14 @@ Page *stealatdata()
 {
     Page *v = victim();
     if (!v) {
-        fail(msg_nopage);
+        full(fmt_nomem);
         return nullptr;
     }
     if (!openpagefile())
         return nullptr;
     auto *s = static_cast<SwappedPage *>(softalloc(sizeof(SwappedPage)));
     if (!s) {
-        fail(msg_noswap);
+        full(fmt_nomem);
         return nullptr;
     }
     // s takes the victim's place in lru and in pages.
@@ -201,7 +238,7 @@ Page *stealatdata()
     pass.pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
         if (!writeimage(v, s->fileoff)) {
-            fail(pagefailtext("write to", platerror(pass.pagefp)).c_str());
+            full(fmt_figures, pagefailtext("write to", platerror(pass.pagefp)));
             memfree(v);
             return nullptr;
         }
@@ -287,8 +324,7 @@ TriItem *getatritem()
     if (n >= limit) {
         char text[200];
         std::snprintf(text, sizeof text, fmt_full, grouped(limit).c_str());
-        fail(fulltold ? nullptr : text);
-        fulltold = 1;
+        failfull(text);
         return nullptr;
     }
     if (!pass.fillpage && !newpage())

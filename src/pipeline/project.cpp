@@ -11,6 +11,7 @@
 #include "geometry/faceblock.h"
 #include "geometry/trans3d.h"
 #include "pipeline/colour.h"
+#include "pipeline/edgesides.h"
 #include "pipeline/pager.h"
 #include "pipeline/pass_int.h"
 #include "pipeline/projerr.h"
@@ -463,6 +464,8 @@ static void addcounts(const HsCounts &c) {
 static int16_t render(int16_t mode) {
     apply_projection();
     if (pass.ioerror || breakflag || !something_visible()) return 0;
+    if (passargs->pic->edges && passargs->pic->edges()) edgesides();
+    if (pass.ioerror) return 0;
     double shift = 0;
     if (pass.stereomode == 3) shift = stereoplace();
     noteprompt("Measuring the triangles...");

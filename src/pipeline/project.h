@@ -106,6 +106,8 @@ struct PicSink {
     void (*abandon)();            // end of a pass: a picture that never ended is thrown away
     int16_t (*tofile)();          // 1 while a render file is open for the picture
     int16_t (*hard)();            // 1 while the hard-copy device is selected
+    int16_t (*edges)();           // 1 when the picture draws the model's edges (the sides'
+                                  // edge flags decided among neighbours first); null: not
 };
 struct ShotLights;
 struct PassArgs {

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 #include "geometry/faceblock.h"
 #include "platform/platfile.h"
 
@@ -248,6 +251,76 @@ int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *
         return 0;
     }
     if (offset) *offset = off;
+    return 1;
+}
+
+// ---- The reader ---------------------------------------------------------------------------
+
+// The file at path, or its first `most` bytes and a little more.
+static int16_t readall(const char *path, std::vector<uint8_t> &bytes, size_t most)
+{
+    FILE *fp = platopenread(path, "rb");
+    if (!fp) return 0;
+    uint8_t buf[65536];
+    size_t n;
+    while (bytes.size() < most && (n = std::fread(buf, 1, sizeof buf, fp)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    bool bad = std::ferror(fp) != 0;
+    std::fclose(fp);
+    return !bad;
+}
+
+// The header, when it is a work file's.
+static int16_t signedhead(Bincursor &c, SceneHeader &h)
+{
+    return scenegethead(c, &h) && std::strncmp(h.signature, scenesig, sizeof h.signature) == 0;
+}
+
+int16_t scenefile(const char *path)
+{
+    std::vector<uint8_t> bytes;
+    SceneHeader h{};
+    if (!readall(path, bytes, kSceneHeaderSize)) return 0;
+    Bincursor c = binstart(bytes.data(), bytes.size());
+    return signedhead(c, h);
+}
+
+int16_t sceneread(const char *path, Scene &s, std::string &err)
+{
+    std::vector<uint8_t> bytes;
+    SceneHeader h{};
+    sceneinit(s);
+    err = std::string("Cannot read the scene work file ") + path;
+    if (!readall(path, bytes, SIZE_MAX)) return 0;
+    Bincursor c = binstart(bytes.data(), bytes.size());
+    if (!signedhead(c, h)) return 0;
+    s.views.resize(size_t(std::max<int16_t>(h.viewcount, 0)));
+    for (ViewRecord &v : s.views) scenegetview(c, &v);
+    s.lights.resize(size_t(std::max<int16_t>(h.lightcount, 0)));
+    for (LightRecord &l : s.lights) scenegetlight(c, &l);
+    for (int16_t k = 0; k < h.shotcount && c.ok; k++) {
+        int16_t len;
+        ShotRecord head{};
+        binget16(c, &len);
+        scenegetshot(c, &head);
+        SceneShot sh{};
+        std::memcpy(sh.name, head.name, sizeof sh.name);
+        sh.view = head.view;
+        sh.lights.resize(size_t(std::max<int16_t>(head.nlights, 0)));
+        for (int16_t &i : sh.lights) binget16(c, &i);
+        s.shots.push_back(sh);
+    }
+    std::vector<float> xyz;
+    while (c.ok && c.p < c.end) {
+        int16_t len, colour, n;
+        binget16(c, &len);
+        binget16(c, &colour);
+        binget16(c, &n);
+        xyz.resize(3 * size_t(std::max<int16_t>(n, 0)));
+        for (float &v : xyz) bingetf(c, &v);
+        if (c.ok) sceneaddface(s, colour, xyz.data(), n);
+    }
+    if (!c.ok) return 0;
+    err.clear();
     return 1;
 }
 

@@ -110,6 +110,10 @@ void scenename(char *out, const char *name, const char *taken, size_t stride, si
 // err; a file already at path is kept).
 // *offset, when given, receives the face section's offset.
 int16_t scenewrite(const char *path, const Scene &s, std::string &err, int32_t *offset = nullptr);
+// Reads a work file scenewrite wrote back into s (the processes of a run share the scene so,
+// the model imported once). 1 ok; 0 with the reason in err.
+int16_t sceneread(const char *path, Scene &s, std::string &err);
+int16_t scenefile(const char *path);        // 1 when the file at path begins as a work file
 
 // Record codecs. The put* add one record to a buffer; the get* take one from a cursor and
 // return 0 when the bytes run out.

@@ -18,6 +18,7 @@ DeviceRequest rendreq;
 int16_t redisplay;
 FILE *rendfp;
 int16_t rendfailed;
+static int16_t sendfailed;      // rendfail was called in this picture: the device keeps nothing
 PlatOut rendout;
 void (*rendredraw)() = nullptr;
 
@@ -130,7 +131,7 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 
 void rendstart()
 {
-    rendfailed = 0;
+    rendfailed = sendfailed = 0;
     reqput16(&rendreq, STARTOFF_REDISPLAY, redisplay ? 1 : 0);
     rendsend(REQ_START);
     if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
@@ -273,12 +274,14 @@ static void closefile()
 
 void rendabandon() { renddrop(true); }
 
-void rendfail() { rendfailed = 1; }
+void rendfail() { rendfailed = sendfailed = 1; }
 
 int16_t rendend(int16_t wait)
 {
     if (rendconsole && hardcopy == 0 && waitok && wait) rendwaituser();
     reqput16(&rendreq, ENDOFF_ANSWER, 0);
+    reqput16(&rendreq, ENDOFF_ABANDON, sendfailed);
+    sendfailed = 0;
     rendsend(REQ_END);
     int16_t ok = (reqget16(&rendreq, ENDOFF_ANSWER) & END_FAILED) == 0;
     if (rendrestore && hardcopy == 0 && rendredraw) {
@@ -309,7 +312,7 @@ void rendstreamreset()
     rendreq = {};
     redisplay = 0;
     rendfp = nullptr;
-    rendfailed = 0;
+    rendfailed = sendfailed = 0;
     recfill = 0;
     rendbegun = false;
     waitok = 1;

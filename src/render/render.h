@@ -66,7 +66,8 @@ void rendcrange(double ambient, double shademin, double shademax, int16_t normal
                 double bgred, double bggreen, double bgblue);
 void rendpoly(const PolyRecord *p);
 void rendcpoly(const ColourPolyRecord *p);
-void rendfail();                         // the sender cannot complete the picture (rendend keeps no file)
+void rendfail();                         // the sender cannot complete the picture (rendend keeps no
+                                         // file, and tells the device to keep none of it)
 int16_t rendend(int16_t wait);           // end of a picture: console wait, screen restore, file closed;
                                          // 1 when the device and the render file took it all
                                          // (rendfailed clear)

@@ -27,6 +27,7 @@ void (*replayreport)(const char *text) = nullptr;
 
 // A read of the file being played failed or met a corrupt field.
 static bool readfailed;
+static bool anyrecord;     // a record was met after the header
 
 static void say(const char *fmt, const char *a, const char *b = nullptr)
 {
@@ -282,6 +283,7 @@ static bool playrecords(FILE *fp, int revision, const Scale &s, Convert *conv)
     for (;;) {
         int tag = std::fgetc(fp);
         if (tag == EOF) return !std::ferror(fp) || (readfailed = true, false);
+        anyrecord = true;
         bool ok = true;
         if (conv && tag >= rectag(REQ_CMAPB) && tag <= rectag(REQ_POLY)) {
             if (!convrecord(fp, tag, *conv, s)) return false;
@@ -340,7 +342,7 @@ static int16_t play_new_rnd(FILE *fp, const uint8_t *block, const char *name)
 
 int16_t replay(const char *name)
 {
-    readfailed = false;
+    readfailed = anyrecord = false;
     std::string full = withext(name, RENDEXT);
     std::string why;
     FILE *fp = platopenread(full.c_str(), "rb", &why);
@@ -370,6 +372,12 @@ int16_t replay(const char *name)
         rendfail();
         rendend(0);
         sayreaderr(name);
+        return 0;
+    }
+    if (r && !anyrecord) {
+        rendfail();
+        rendend(0);
+        say("The render file %s holds no picture: it is empty.", name);
         return 0;
     }
     return r;

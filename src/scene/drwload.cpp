@@ -501,6 +501,7 @@ std::string drwpath(const char *name)
 
 int16_t drwread(const char *path, Scene &s, std::string &err)
 {
+    if (scenefile(path)) return sceneread(path, s, err);   // a run's processes share the scene
     if (!hasext(path, std::string(DRAWSEP) + DRAWEXT) && meshknown(path)) return drwmodel(path, s, err);
     std::string why;
     FILE *fp = platopenread(path, "rb", &why);

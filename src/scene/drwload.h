@@ -34,7 +34,7 @@ int16_t drwparse(std::string_view text, const char *name, const char *dir, Scene
                  std::string &err);
 
 // Reads the drawing file at path into s; a file of a model format (not .drw) is read as the
-// drawing of one mesh line. A drawing of mesh lines alone whose models bring no camera gets the
+// drawing of one mesh line, a scene work file as the scene it holds. A drawing of mesh lines alone whose models bring no camera gets the
 // shot DEFAULT (framing the models when taken). 1 ok; 0 with the message in err.
 int16_t drwread(const char *path, Scene &s, std::string &err);
 

@@ -17,6 +17,7 @@
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/picjob.h"
+#include "pipeline/edgesides.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "outputs/attract.h"
@@ -64,14 +65,14 @@ static const char *const cmdwords[] = {
     "open", "tofile", "shot", "quick", "full", "quit", "rem", "wait",
     "play", "loop", "hardcopy", "intersect", "slide", "dxb", "camera", "target",
     "twist", "perspective", "lens", "distance", "fit", "normalise", "mandel",
-    "every", "turntable", "lines",
+    "every", "turntable", "lines", "crease", "linewidth", "dpi", "paper",
 };
 constexpr int NCMDS = sizeof cmdwords / sizeof cmdwords[0];
 enum {
     CMD_OPEN, CMD_TOFILE, CMD_SHOT, CMD_QUICK, CMD_FULL, CMD_QUIT, CMD_REM, CMD_WAIT,
     CMD_PLAY, CMD_LOOP, CMD_HARDCOPY, CMD_INTERSECT, CMD_SLIDE, CMD_DXB, CMD_CAMERA, CMD_TARGET,
     CMD_TWIST, CMD_PERSPECTIVE, CMD_LENS, CMD_DISTANCE, CMD_FIT, CMD_NORMALISE, CMD_MANDEL,
-    CMD_EVERY, CMD_TURNTABLE, CMD_LINES,
+    CMD_EVERY, CMD_TURNTABLE, CMD_LINES, CMD_CREASE, CMD_LINEWIDTH, CMD_DPI, CMD_PAPER,
 };
 
 constexpr double DISTMIN = 0.0;   // the distance command keeps the camera behind the target
@@ -309,6 +310,58 @@ static int16_t cmdlines(const char *arg)
     return 1;
 }
 
+// crease DEG: the angle off flat beyond which the side two faces share is drawn.
+static int16_t cmdcrease(const char *arg)
+{
+    double d;
+    if (!scanreal(arg, &d)) return 0;
+    if (!(d >= 0 && d <= 180)) {
+        scriptmsg("The crease angle is from 0 to 180 degrees: %s", savedline);
+        return 0;
+    }
+    edgecrease = d;
+    return 1;
+}
+
+// linewidth OUTLINE[,CREASE]: the line drawings' weights in pixels.
+static int16_t cmdlinewidth(const char *arg)
+{
+    std::string text;
+    for (const char *p = arg; *p && *p != ' '; p++) text += *p;
+    if (!rhardweightsof(text.c_str(), rhardlook)) {
+        scriptmsg("Line widths OUTLINE[,CREASE] in pixels are expected (above 0, at most 64): %s", savedline);
+        return 0;
+    }
+    return 1;
+}
+
+// dpi N: the PDF page at N pixels an inch.
+static int16_t cmddpi(const char *arg)
+{
+    double d;
+    if (!scanreal(arg, &d)) return 0;
+    if (!(d >= RHARD_MINDPI && d <= RHARD_MAXDPI)) {
+        scriptmsg("Dots an inch from 1 to 10000 are expected: %s", savedline);
+        return 0;
+    }
+    rhardlook.dpi = d;
+    return 1;
+}
+
+// paper a4 | a3 | letter | off: the PDF picture fitted on a sheet, or the page its own size.
+static int16_t cmdpaper(const char *arg)
+{
+    std::string word;
+    for (const char *p = arg; *p && *p != ' '; p++) word += char(std::tolower((unsigned char)*p));
+    int16_t k = word == "off" ? int16_t(RHARD_PAPER_NONE) : rhardpaperof(word.c_str());
+    if (k < 0) {
+        scriptmsg("The word a4, a3, letter or off is expected: %s", savedline);
+        return 0;
+    }
+    rhardlook.paper = k;
+    return 1;
+}
+
 static int16_t cmddistance(const char *arg)
 {
     double r;
@@ -419,6 +472,10 @@ static int16_t runcommand(int cmd, const char *arg)
     case CMD_EVERY: screennote(); return srevery(arg);
     case CMD_TURNTABLE: screennote(); return srturntable(arg);
     case CMD_LINES: return cmdlines(arg);
+    case CMD_CREASE: return cmdcrease(arg);
+    case CMD_LINEWIDTH: return cmdlinewidth(arg);
+    case CMD_DPI: return cmddpi(arg);
+    case CMD_PAPER: return cmdpaper(arg);
     }
     return 0;
 }

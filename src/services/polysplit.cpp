@@ -229,7 +229,45 @@ struct Ears {
     std::vector<uint8_t> gone;          // taken off the loop
     std::vector<int32_t> todo;          // corners to look at again (clip)
     int32_t left;                       // corners still in the loop
+    // A grid over the corners' box, so that an ear's test looks only at the corners near it.
+    double gx, gy, cell;                // the grid's lower corner and cell size
+    int32_t gw, gh;                     // cells across and up
+    std::vector<int32_t> cellstart;     // first entry of each cell in cellitems, and one past
+    std::vector<int32_t> cellitems;     // the corners of each cell
 };
+
+// The grid's cell of a coordinate, clamped to the grid.
+int32_t cellof(double v, double lo, double size, int32_t cells)
+{
+    double c = std::floor((v - lo) / size);
+    return c < 0 ? 0 : c >= cells ? cells - 1 : (int32_t)c;
+}
+
+// About one corner a cell, each corner in the cell of its place (a counting sort).
+void makegrid(Ears &e)
+{
+    int32_t m = (int32_t)e.q.size();
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (const Flat &p : e.q)
+        for (int a = 0; a < 2; a++) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+    double w = std::max(hi[0] - lo[0], 1e-300), h = std::max(hi[1] - lo[1], 1e-300);
+    e.cell = std::max(std::sqrt(w * h / std::max(m, 1)), std::max(w, h) / 4096);
+    e.gx = lo[0], e.gy = lo[1];
+    e.gw = std::clamp((int32_t)(w / e.cell) + 1, 1, 4096), e.gh = std::clamp((int32_t)(h / e.cell) + 1, 1, 4096);
+    int64_t most = 4 * (int64_t)m + 16;     // cells: a few a corner, however flat the box
+    if ((int64_t)e.gw * e.gh > most) e.gh = (int32_t)std::max<int64_t>(1, most / e.gw);
+    if ((int64_t)e.gw * e.gh > most) e.gw = (int32_t)std::max<int64_t>(1, most / e.gh);
+    e.cellstart.assign((size_t)e.gw * e.gh + 1, 0);
+    std::vector<int32_t> at((size_t)m);
+    for (int32_t k = 0; k < m; k++) {
+        at[k] = cellof(e.q[k][1], e.gy, e.cell, e.gh) * e.gw + cellof(e.q[k][0], e.gx, e.cell, e.gw);
+        e.cellstart[(size_t)at[k] + 1]++;
+    }
+    for (size_t c = 0; c + 1 < e.cellstart.size(); c++) e.cellstart[c + 1] += e.cellstart[c];
+    std::vector<int32_t> fill(e.cellstart.begin(), e.cellstart.end() - 1);
+    e.cellitems.resize((size_t)m);
+    for (int32_t k = 0; k < m; k++) e.cellitems[(size_t)fill[(size_t)at[k]]++] = k;
+}
 
 double turnat(const Ears &e, int32_t k) { return turn2(e.q[e.prev[k]], e.q[k], e.q[e.next[k]]); }
 
@@ -276,11 +314,20 @@ bool isear(const Ears &e, int32_t k)
     const Flat &a = e.q[c3[0]], &b = e.q[k], &c = e.q[c3[2]];
     double lo[2], hi[2];
     for (int i = 0; i < 2; i++) lo[i] = std::min({a[i], b[i], c[i]}), hi[i] = std::max({a[i], b[i], c[i]});
-    for (int32_t r = e.next[c3[2]]; r != c3[0]; r = e.next[r]) {
-        const Flat &p = e.q[r];
-        if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1]) continue;
-        if (p != a && p != b && p != c && within(a, b, c, p)) return false;
-    }
+    // Every other corner still in the loop whose place lies in the triangle's box.
+    int32_t x0 = cellof(lo[0], e.gx, e.cell, e.gw), x1 = cellof(hi[0], e.gx, e.cell, e.gw);
+    int32_t y0 = cellof(lo[1], e.gy, e.cell, e.gh), y1 = cellof(hi[1], e.gy, e.cell, e.gh);
+    for (int32_t cy = y0; cy <= y1; cy++)
+        for (int32_t cx = x0; cx <= x1; cx++) {
+            size_t cellno = (size_t)cy * e.gw + cx;
+            for (int32_t i = e.cellstart[cellno]; i < e.cellstart[cellno + 1]; i++) {
+                int32_t r = e.cellitems[(size_t)i];
+                if (e.gone[r] || r == c3[0] || r == k || r == c3[2]) continue;
+                const Flat &p = e.q[r];
+                if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1]) continue;
+                if (p != a && p != b && p != c && within(a, b, c, p)) return false;
+            }
+        }
     if (!touched(e, c3[0]) && !touched(e, k) && !touched(e, c3[2])) return true;
     Flat mid = {(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3};
     return wedgeclear(e, c3[0], towards(a, b), towards(a, c), c3) &&
@@ -344,6 +391,7 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
         e.q[k] = {w.p[loop[k]][a1], w.p[loop[k]][a2]};
         e.next[k] = (k + 1) % m, e.prev[k] = (k + m - 1) % m;
     }
+    makegrid(e);
     std::vector<int32_t> order((size_t)m);
     for (int32_t k = 0; k < m; k++) order[k] = k;
     std::sort(order.begin(), order.end(), [&](int32_t x, int32_t y) { return e.q[x] < e.q[y]; });

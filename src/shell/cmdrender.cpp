@@ -2,6 +2,7 @@
 // file names, and the render loop, in this process or in parallel processes of this program.
 #include "shell/cmdrender.h"
 
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +112,7 @@ static int colour(const char *opt, const std::string &v)
 
 // The options, with whether each takes a value.
 enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
-           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK };
+           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK, O_CREASE, O_WEIGHT, O_DPI, O_PAPER };
 // value: 0 none, 1 the next argument or after '=', 2 only after '=' (optional)
 struct OptName { const char *name; Opt opt; int value; };
 static const OptName optnames[] = {
@@ -120,8 +121,19 @@ static const OptName optnames[] = {
     {"--output", O_OUT, true},     {"--size", O_SIZE, true},      {"--turntable", O_TURN, true},
     {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
     {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},       {"--fit", O_FIT, true},
-    {"--background", O_BACK, true},
+    {"--background", O_BACK, true}, {"--crease", O_CREASE, true}, {"--line-width", O_WEIGHT, true},
+    {"--dpi", O_DPI, true},        {"--paper", O_PAPER, true},
 };
+
+// A real number from lo to hi, or the run ends with a message naming the option.
+static double real(const char *opt, const std::string &v, double lo, double hi, const char *what)
+{
+    double d = 0;
+    auto [end, err] = std::from_chars(v.data(), v.data() + v.size(), d);
+    if (v.empty() || err != std::errc() || end != v.data() + v.size() || !(d >= lo && d <= hi))
+        bad(std::string(opt) + " needs " + what + ", not \"" + v + "\"");
+    return d;
+}
 
 static void noprompt(const char *) {}
 
@@ -147,6 +159,18 @@ static void apply(Opt o, const char *name, const std::string &v)
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
     case O_FIT: c.fit = share(name, v); break;
     case O_BACK: c.background = colour(name, v); break;
+    case O_CREASE: c.crease = real(name, v, 0, 180, "an angle from 0 to 180 degrees"); break;
+    case O_WEIGHT:
+        if (!rhardweightsof(v.c_str(), c.look))
+            bad(std::string(name) + " needs OUTLINE[,CREASE] in pixels, above 0 and at most 64, not \"" + v + "\"");
+        break;
+    case O_DPI: c.look.dpi = real(name, v, RHARD_MINDPI, RHARD_MAXDPI, "dots an inch from 1 to 10000"); break;
+    case O_PAPER: {
+        int16_t k = rhardpaperof(v.c_str());
+        if (k < 0) bad(std::string(name) + " needs a4, a3 or letter, not \"" + v + "\"");
+        c.look.paper = k;
+        break;
+    }
     case O_LINES:
         if (!v.empty() && v != "hidden") bad(std::string(name) + " takes no value but hidden");
         c.lines = v.empty() ? RHARD_LINES : RHARD_HIDDEN;
@@ -321,6 +345,8 @@ bool cmdjob(const SrPicture &p, PicJob &job)
     job.yres = int16_t(cmdopts.yres);
     job.grid = rhardgridfor(job.xres, job.yres);
     job.lines = cmdopts.wire ? int16_t(RHARD_FILLED) : cmdopts.lines;
+    job.look = cmdopts.look;
+    job.crease = cmdopts.crease;
     if (cmdopts.fit > 0) job.view.proj_limit = cmdopts.fit;
     return true;
 }
@@ -335,7 +361,8 @@ static bool makeone(const SrPicture &p)
 // The arguments that make picture p alone in another process of this program.
 static std::vector<std::string> childargs(const SrPicture &p)
 {
-    std::vector<std::string> a = {argfile, "--render", "--quiet", "--jobs", "1", "-o", p.out};
+    // The scene as this process read it: the model is imported once.
+    std::vector<std::string> a = {scenepath, "--render", "--quiet", "--jobs", "1", "-o", p.out};
     a.push_back(cmdopts.wire ? "--wire" : cmdopts.full ? "--full" : "--quick");
     if (cmdopts.lines) a.push_back(cmdopts.lines == RHARD_HIDDEN ? "--lines=hidden" : "--lines");
     if (cmdopts.sized) a.insert(a.end(), {"--size", std::to_string(cmdopts.xres) + "x" + std::to_string(cmdopts.yres)});
@@ -343,6 +370,21 @@ static std::vector<std::string> childargs(const SrPicture &p)
     std::snprintf(fit, sizeof fit, "%.17g", cmdopts.fit);
     if (cmdopts.fit > 0) a.insert(a.end(), {"--fit", fit});
     if (cmdopts.background >= 0) a.insert(a.end(), {"--background", std::to_string(cmdopts.background)});
+    auto put = [&](const char *opt, double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.17g", v);
+        a.insert(a.end(), {opt, text});
+    };
+    const RhardLook &look = cmdopts.look, plain;
+    if (cmdopts.crease != EDGECREASE_DEFAULT) put("--crease", cmdopts.crease);
+    if (look.dpi != plain.dpi) put("--dpi", look.dpi);
+    if (look.outline != plain.outline || look.crease != plain.crease) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.17g,%.17g", look.outline, look.crease);
+        a.insert(a.end(), {"--line-width", text});
+    }
+    static const char *const papers[] = {"", "a4", "a3", "letter"};
+    if (look.paper != RHARD_PAPER_NONE) a.insert(a.end(), {"--paper", papers[look.paper]});
     if (!p.shot.empty()) a.insert(a.end(), {"--shot", p.shot});
     if (p.frame) a.insert(a.end(), {"--turntable", std::to_string(p.frames), "--frame", std::to_string(p.frame)});
     return a;

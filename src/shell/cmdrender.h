@@ -1,6 +1,6 @@
 // cmdrender.h -- CMDRENDER: rendering from the command line. The long options (--render,
 // --shot, --quick, --full, --wire, -o, --size, --turntable, --frame, --list-shots, --quiet,
-// --jobs, --lines, --fit, --background) are read here beside the one-letter switches; after the
+// --jobs, --lines, --crease, --line-width, --dpi, --paper, --fit, --background) are read here beside the one-letter switches; after the
 // drawing is loaded the render loop makes each picture's job record (outputs/picjob, through
 // SCRIPTREND, so that each equals what the script words give) and hands it to picmake, shows
 // the progress on the standard error stream, and runs pictures in parallel processes of this
@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "drivers/rhard.h"
+#include "pipeline/edgesides.h"
 
 namespace facet {
 
@@ -33,6 +36,8 @@ struct CmdOptions {
     int jobs = 0;                         // --jobs N: pictures at once (0: one a core)
     double fit = 0;                       // --fit F: every shot fills this share (0: as it is)
     int background = -1;                  // --background: colour number (-1: the setting's)
+    RhardLook look;                       // --line-width, --dpi, --paper
+    double crease = EDGECREASE_DEFAULT;   // --crease DEG
 };
 
 extern CmdOptions cmdopts;                // owned here; filled while the command line is read

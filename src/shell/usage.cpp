@@ -41,6 +41,13 @@ const UsageRow usagerows[] = {
     {USE_OPT, "--full, --quick", "exact (the default) or quick shaded pictures"},
     {USE_OPT, "--wire", "the wire frame as lines (SVG; PNG or PDF when -o names one)"},
     {USE_OPT, "--lines[=hidden]", "the visible edges of the faces as lines (hidden ones dashed)"},
+    {USE_OPT, "--crease DEG", "line drawings: a side two faces share is drawn where they meet more "
+                              "than DEG degrees off flat (default 40)"},
+    {USE_OPT, "--line-width W[,C]", "line drawings: outlines W pixels wide, creases and hidden "
+                                    "lines C (default 1.5,1; one number: both)"},
+    {USE_OPT, "--dpi N", "PDF pictures: N pixels an inch (default 96)"},
+    {USE_OPT, "--paper a4|a3|letter", "PDF pictures fitted on the sheet inside margins of 10 mm, "
+                                      "upright or across as the picture is"},
     {USE_OPT, "-o PATH", "a file for one picture (.png, .svg or .pdf), or a directory for many "
                          "(named DRAWING-SHOT.png), made when missing; default: the current "
                          "directory"},

@@ -666,3 +666,26 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
     EXPECT_NE(text.find("The full render needs "), std::string::npos) << text;
     EXPECT_NE(text.find("KiB more than the memory budget (FACET_MEMORY, "), std::string::npos) << text;
 }
+
+// A face's triangle stored twice over is drawn once also past 32,767 handles, and triangles
+// of faces whose numbers differ past 16 bits are not taken for one face.
+TEST_F(StoreTest, DoublesPastSixteenBitsAreDrawnOnce)
+{
+    zref::setview(true, 12);
+    const int32_t filler = 40000;
+    RefTri dot{{{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}, 1};
+    RefTri t{{{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}}, 2}, u{{{-1, -1, 1}, {1, -1, 1}, {0, 1, 1}}, 3};
+    Scene scene(size_t(filler), dot);
+    scene.insert(scene.end(), {t, t, u, u});
+    ASSERT_TRUE(zref::store(scene));
+    const int32_t faces[4] = {70000, 70000, 70000, 70000 + 65536};
+    for (int k = 0; k < 4; k++)
+        gettaddr(filler + k, 1)->colcode = faces[k];
+    depthorder();
+    zfinal();
+    EXPECT_EQ(pass.ioerror, 0);
+    int32_t named = 0;
+    for (int32_t h = 0; h < tricount(); h++)
+        named += gethandle(h) != 0;
+    EXPECT_EQ(named, filler + 3) << "one of t's two copies left out, both of u's kept";
+}

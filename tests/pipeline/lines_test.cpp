@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#include "drivers/rhard.h"
 #include "drivers/vecpic.h"
+#include "pipeline/edgesides.h"
 #include "passkit.h"
 #include "scene/drwload.h"
 
@@ -47,7 +49,9 @@ struct Lines : ::testing::Test {
     void SetUp() override {
         usedir();
         stereoset.stereoon = 0;
+        rhardlines = RHARD_LINES;   // the pass decides the edges for a line drawing
     }
+    void TearDown() override { rhardlines = RHARD_FILLED; }
 };
 
 // A cube in front of a cube, from several sides: the drawn lines lie on the reference's face
@@ -85,7 +89,8 @@ TEST_F(Lines, ACubeInFrontOfACubeShowsOnlyVisibleEdges) {
 
 // The town from the ring of views, its corners on the picture files' grid: every pixel of the
 // line drawing lies on a boundary between faces of the depth-tested reference (no edge shows
-// through a face, no speck is left of a hidden one), and every boundary has its line.
+// through a face, no speck is left of a hidden one), and every boundary has its line (but
+// those between flat neighbours of one colour, which are no edges of the model).
 TEST_F(Lines, TheTownFromAllSidesShowsExactlyItsVisibleEdges) {
     Scene town;
     sceneinit(town);
@@ -93,7 +98,7 @@ TEST_F(Lines, TheTownFromAllSidesShowsExactlyItsVisibleEdges) {
     ASSERT_TRUE(drwread((std::string(FACET_SOURCE_DIR) + "/samples/town.drw").c_str(), town, err)) << err;
     ASSERT_EQ(scenewrite(scenepath, town, err), 1) << err;
     std::vector<Tri> tris = scenetris(town);
-    std::vector<int> faces = scenefaceids(town);
+    std::vector<int> faces = sceneedgeids(town, EDGECREASE_DEFAULT);
     for (const View &v : ringviews(town)) {
         SCOPED_TRACE(v.name);
         Check c = checkview(tris, v.target, v.eye, 400, 300, 16, &faces);

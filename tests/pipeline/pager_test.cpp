@@ -17,6 +17,7 @@
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "shell/globals.h"
+#include "base/strutil.h"
 #include "base/switcher.h"
 #include "testkit.h"
 
@@ -175,7 +176,13 @@ TEST_F(PagerTest, FailedPageWriteStopsCleanly)
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_LT(made, 20000);
     EXPECT_EQ(pass.ioerror, 1);
-    EXPECT_NE(said.find("page file"), std::string::npos) << said;
+    EXPECT_NE(said.find("Cannot write to the page file"), std::string::npos) << said;
+    // The figures: the triangles made, the budget, what the page file held.
+    EXPECT_NE(said.find("after " + grouped(tricount()) + " triangles"), std::string::npos) << said;
+    EXPECT_NE(said.find("budget of 200 KiB"), std::string::npos) << said;
+    const int64_t written = PAGE_FILEBASE + 2 * PAGE_IMAGESIZE;   // the two writes before the failing one
+    EXPECT_NE(said.find(std::to_string((written + 1023) / 1024) + " KiB in the page file"), std::string::npos)
+        << said;
     pager_term();
     EXPECT_FALSE(pagefile());
     pager_init();
@@ -188,7 +195,8 @@ TEST_F(PagerTest, NoPageFitsFailsWithAMessage)
     EXPECT_EQ(getatritem(), nullptr);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(pass.ioerror, 1);
-    EXPECT_FALSE(said.empty());
+    EXPECT_NE(said.find("after 0 triangles, with the memory budget of 8 KiB used up and 0 KiB in the page file"),
+              std::string::npos) << said;
     EXPECT_FALSE(pagefile());
 }
 

@@ -413,7 +413,20 @@ TEST_F(Pass, FailingPageWriteStopsThePass) {
     EXPECT_EQ(cap.starts, 0);
     EXPECT_FALSE(exists(pagepath));
     EXPECT_EQ(pass.ioerror, 0);           // cleared when the pass released everything
-    EXPECT_NE(log().find("page"), std::string::npos) << log();
+    EXPECT_NE(log().find(std::string("Cannot write to the page file ") + pagepath), std::string::npos) << log();
+    EXPECT_NE(log().find("budget of 300 KiB"), std::string::npos) << log();
+    // The disk has room again: the next pass pages and draws what a pass in memory draws.
+    usedevice(160, 120, 0);
+    ASSERT_EQ(project(mode_quick), 1);
+    size_t drawn = cap.cpolys.size();
+    usedevice(160, 120, 0);
+    memsetbudget(300 * 1024);
+    EXPECT_EQ(project(mode_quick), 1);
+    memsetbudget(0);
+    EXPECT_EQ(cap.starts, 1);
+    EXPECT_EQ(cap.cpolys.size(), drawn);
+    EXPECT_GT(drawn, 4000u);
+    EXPECT_FALSE(exists(pagepath));
 }
 
 // The page file loses its pages once the first polygon is out: the store fails while the

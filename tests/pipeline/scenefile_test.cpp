@@ -245,3 +245,38 @@ TEST(SceneFile, NamesAreUpperCutAndUnique)
         EXPECT_STREQ(out, c.stored) << c.name;
     }
 }
+
+// What the reader gives back is what was written; a file cut short or of another kind is refused.
+TEST(SceneFile, ReadsBackWhatItWrote)
+{
+    std::string dir = tempdir(), path = dir + "/back.scn", cut = dir + "/cut.scn", other = dir + "/other.drw";
+    Scene s = sample(), r;
+    std::string err;
+    ASSERT_EQ(scenewrite(path.c_str(), s, err), 1) << err;
+    EXPECT_EQ(scenefile(path.c_str()), 1);
+    ASSERT_EQ(sceneread(path.c_str(), r, err), 1) << err;
+    ASSERT_EQ(r.views.size(), s.views.size());
+    for (size_t k = 0; k < s.views.size(); k++) {
+        EXPECT_STREQ(r.views[k].name, s.views[k].name);
+        EXPECT_EQ(std::memcmp(r.views[k].camera, s.views[k].camera, sizeof s.views[k].camera), 0);
+    }
+    ASSERT_EQ(r.lights.size(), s.lights.size());
+    EXPECT_STREQ(r.lights[1].kind, "POINT");
+    EXPECT_EQ(r.lights[1].intensity, 1.5);
+    ASSERT_EQ(r.shots.size(), s.shots.size());
+    for (size_t k = 0; k < s.shots.size(); k++) {
+        EXPECT_STREQ(r.shots[k].name, s.shots[k].name);
+        EXPECT_EQ(r.shots[k].view, s.shots[k].view);
+        EXPECT_EQ(r.shots[k].lights, s.shots[k].lights);
+    }
+    EXPECT_EQ(r.colours, s.colours);
+    EXPECT_EQ(r.starts, s.starts);
+    EXPECT_EQ(r.verts, s.verts);
+    std::vector<uint8_t> b = readbytes(path);
+    testkit::writefile(cut, std::string(b.begin(), b.end() - 5));
+    EXPECT_EQ(sceneread(cut.c_str(), r, err), 0);
+    EXPECT_NE(err.find("Cannot read the scene work file"), std::string::npos) << err;
+    testkit::writefile(other, std::string("face 3 0 0 0 1 0 0 0 1 0\n"));
+    EXPECT_EQ(scenefile(other.c_str()), 0);
+    EXPECT_EQ(sceneread(other.c_str(), r, err), 0);
+}

@@ -182,13 +182,15 @@ TEST_F(Replay, OlderLayoutRevisionThreeColourRangeAndStrayTags)
     EXPECT_EQ(got, want);
 }
 
-TEST_F(Replay, AHeaderOnlyFileIsAnEmptyPicture)
+// A file of its header alone holds no picture: the replay says so and fails, the picture ended.
+TEST_F(Replay, AHeaderOnlyFileSaysItIsEmpty)
 {
     record(FakeConfig{}, [] {});
     Log got;
     std::string msg;
-    EXPECT_EQ(play(FakeConfig{}, base, &got, &msg), 1);
-    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(play(FakeConfig{}, base, &got, &msg), 0);
+    EXPECT_EQ(got, Log{"end"});
+    EXPECT_NE(msg.find("holds no picture: it is empty"), std::string::npos) << msg;
 }
 
 // Each broken file: its message, result 0, the picture ended once, nothing beyond what was read.
@@ -207,13 +209,13 @@ TEST_F(Replay, EveryPrefixOfAValidFile)
         int r = play(FakeConfig{}, cut, &got, &msg);
         size_t done = 0;
         while (done < ends.size() && ends[done] <= len) done++;
-        bool complete = len >= 128 && ends[done - 1] == len;
+        bool complete = len > 128 && ends[done - 1] == len;   // the header alone is empty
         SCOPED_TRACE("length " + std::to_string(len));
         EXPECT_EQ(r, complete ? 1 : 0);
         Log want(sent.begin(), sent.begin() + long(done ? done - 1 : 0));
         if (!complete) want.push_back("end");
         EXPECT_EQ(got, want);
-        EXPECT_EQ(msg.find("Cannot read") != std::string::npos, !complete) << msg;
+        EXPECT_EQ(msg.find(len == 128 ? "is empty" : "Cannot read") != std::string::npos, !complete) << msg;
     }
 }
 

@@ -126,6 +126,24 @@ TEST(Batch, LinesDrawTheVisibleEdges)
     EXPECT_LT(apart, lines / 100) << "the PNG draws the lines the SVG draws";
 }
 
+// The words beside lines: the weights reach the file, a crease past the cubes' right angles
+// leaves only their outlines, the PDF's page follows dpi and paper.
+TEST(Batch, LineWeightsCreaseAndPage)
+{
+    std::string dir = testkit::testdir() + "/";
+    std::string drawing = cubesdrawing(dir);
+    ProgRun r = runscript(dir, "hardcopy on\nshot c\nlines on\nlinewidth 3,0.5\nfull " + dir + "w.svg\ncrease 100\nfull " +
+                          dir + "o.svg\ndpi 192\nfull " + dir + "d.pdf\npaper A4\nfull " + dir + "a.pdf\n", "", "", drawing);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string w = testkit::readfile(dir + "w.svg"), o = testkit::readfile(dir + "o.svg");
+    EXPECT_NE(w.find("stroke-width=\"3\""), std::string::npos) << w;
+    EXPECT_NE(w.find("stroke-width=\"0.5\""), std::string::npos) << w;
+    EXPECT_EQ(o.find("stroke-width=\"0.5\""), std::string::npos) << "no crease past 100 degrees: " << o;
+    EXPECT_LT(o.size(), w.size());
+    EXPECT_NE(testkit::readfile(dir + "d.pdf").find("/MediaBox [0 0 600 450]"), std::string::npos);
+    EXPECT_NE(testkit::readfile(dir + "a.pdf").find("/MediaBox [0 0 841.89 595.28]"), std::string::npos);
+}
+
 TEST(Batch, AFailingLineStopsTheScript)
 {
     struct { const char *line; const char *said; } cases[] = {
@@ -137,6 +155,12 @@ TEST(Batch, AFailingLineStopsTheScript)
         {"normalise maybe", "on or off"},
         {"hardcopy", "on or off"},
         {"lines maybe", "on, off or hidden"},
+        {"crease 200", "from 0 to 180 degrees"},
+        {"crease steep", "A number is expected"},
+        {"linewidth 0", "Line widths OUTLINE[,CREASE]"},
+        {"linewidth 1,x", "Line widths OUTLINE[,CREASE]"},
+        {"dpi 0", "Dots an inch"},
+        {"paper b5", "a4, a3, letter or off"},
     };
     for (auto &c : cases) {
         std::string dir = testkit::testdir() + "/";

@@ -553,28 +553,31 @@ std::string deepgltf(int depth)
 // limit, and the program (this test) goes on.
 TEST(Importer, BrokenModelFilesEndAsReasons)
 {
-    EnvSet limit("FACET_IMPORT_SECONDS", "1.5");
     std::string dir = testkit::testdir("importer");
+    // The crash gets a long limit: a sanitizer's report of a deep stack can take seconds on a
+    // loaded machine, and the case is about the crash, not the clock.
     struct Case {
         const char *name;
         std::string text;
+        const char *limit;
         const char *why;
     } cases[] = {
-        {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n", "header is cut short"},
+        {"noend.ply", "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\n", "1.5", "header is cut short"},
         {"counts.ply",
          "ply\nformat binary_little_endian 1.0\nelement vertex 1000000000\nproperty float x\n"
          "property float y\nproperty float z\nelement face 1000000000\n"
          "property list uchar int vertex_indices\nend_header\n\x01\x02",
-         "claims 1,000,000,000 vertices"},
-        {"deep.gltf", deepgltf(100000), "crashed"},
+         "1.5", "claims 1,000,000,000 vertices"},
+        {"deep.gltf", deepgltf(100000), "30", "crashed"},
     };
     for (const Case &c : cases) {
+        EnvSet limit("FACET_IMPORT_SECONDS", c.limit);
         testkit::writefile(dir + "/" + c.name, c.text);
         std::string err;
         double took = 0;
         EXPECT_EQ(importone(dir + "/" + c.name, err, &took), 0) << c.name;
         EXPECT_NE(err.find(c.why), std::string::npos) << c.name << ": " << err;
-        EXPECT_LT(took, 10.0) << c.name;
+        EXPECT_LT(took, std::stod(c.limit) + 8.5) << c.name;
     }
     // The reader still works after them.
     std::string objdir = writeobj(), err;

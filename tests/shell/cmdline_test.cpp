@@ -66,6 +66,14 @@ TEST(CommandLine, TableOfCommandLines)
          0, "", "g.png written"},
         {"no fit of 0", "--render cube.obj --fit 0", 1, "", "--fit needs the share"},
         {"no colour of that name", "--render cube.obj --background pink", 1, "", "--background needs a colour"},
+        {"a line drawing's crease, weights and page", "--render cube.obj --lines --crease 20 --line-width 2,0.5 "
+         "--dpi 300 --paper a4 --size 80x60 -o w.pdf", 0, "", "w.pdf written"},
+        {"no crease past 180", "--render cube.obj --crease 181", 1, "", "--crease needs an angle"},
+        {"no crease of words", "--render cube.obj --crease flat", 1, "", "--crease needs an angle"},
+        {"no line of no width", "--render cube.obj --line-width 0", 1, "", "--line-width needs OUTLINE[,CREASE]"},
+        {"no third line width", "--render cube.obj --line-width 1,2,3", 1, "", "--line-width needs OUTLINE[,CREASE]"},
+        {"no dpi of 0", "--render cube.obj --dpi 0", 1, "", "--dpi needs dots an inch"},
+        {"no paper of that name", "--render cube.obj --paper b5", 1, "", "--paper needs a4, a3 or letter"},
     };
     for (const LineCase &c : cases) {
         std::string dir = testkit::testdir() + "/";
