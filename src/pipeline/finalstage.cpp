@@ -60,35 +60,38 @@ struct Graph {
 // Edges in blocks of a fixed size: the list grows without a copy of it all, and is sifted
 // in place.
 struct Edges {
-    static constexpr size_t block = 1 << 16;
     std::vector<std::vector<Edge>> blocks;
     size_t size = 0;
-    void push(Edge e)
-    {
-        if (size % block == 0) {
-            blocks.emplace_back();
-            blocks.back().reserve(block);
-        }
-        blocks.back().push_back(e);
-        size++;
-    }
-    Edge &at(size_t k) { return blocks[k / block][k % block]; }
-    // Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
-    template <typename Keep>
-    void keep(Keep keep)
-    {
-        size_t k = 0, out = 0;
-        for (std::vector<Edge> &b : blocks)
-            for (const Edge &e : b) {
-                if (keep(e, k++))
-                    at(out++) = e;   // out <= k: only places already read are written
-            }
-        blocks.resize((out + block - 1) / block);
-        if (!blocks.empty())
-            blocks.back().resize(out - (blocks.size() - 1) * block);
-        size = out;
-    }
 };
+constexpr size_t edge_block = 1 << 16;
+
+static void edgepush(Edges &l, Edge e)
+{
+    if (l.size % edge_block == 0) {
+        l.blocks.emplace_back();
+        l.blocks.back().reserve(edge_block);
+    }
+    l.blocks.back().push_back(e);
+    l.size++;
+}
+
+static Edge &edgeat(Edges &l, size_t k) { return l.blocks[k / edge_block][k % edge_block]; }
+
+// Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
+template <typename Keep>
+static void edgekeep(Edges &l, Keep keep)
+{
+    size_t k = 0, out = 0;
+    for (std::vector<Edge> &b : l.blocks)
+        for (const Edge &e : b) {
+            if (keep(e, k++))
+                edgeat(l, out++) = e;   // out <= k: only places already read are written
+        }
+    l.blocks.resize((out + edge_block - 1) / edge_block);
+    if (!l.blocks.empty())
+        l.blocks.back().resize(out - (l.blocks.size() - 1) * edge_block);
+    l.size = out;
+}
 
 template <typename Fn>
 static void eachedge(const std::vector<Edge> &edges, Fn fn)
@@ -176,15 +179,15 @@ static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector
         return c;
     }
     if (r == -1)
-        w.found.push({x, y});
+        edgepush(w.found, {x, y});
     else if (r == 1)
-        w.found.push({y, x});
+        edgepush(w.found, {y, x});
     return 0;
 }
 
 static void apartpair(void *ctx, int32_t behind, int32_t front)
 {
-    static_cast<Work *>(ctx)->found.push({behind, front});
+    edgepush(static_cast<Work *>(ctx)->found, {behind, front});
 }
 
 // Strongly connected parts with more than one member (iterative Tarjan).
@@ -530,71 +533,76 @@ static void reversegraph(Graph &rg, const Graph &g)
 // The edges of a graph of n nodes taken one by one as far as they close no cycle with those
 // taken before (an order of the nodes kept up to date as each edge comes: only the nodes
 // between the ends of an edge against it are looked at and moved). Nodes start in number
-// order. take(e) for an edge e that closes no cycle; false when it closes one.
+// order.
 struct Acyclic {
     std::vector<int32_t> at, node;                 // place of a node in the order, node at a place
     std::vector<std::vector<int32_t>> out, in;     // edges taken
     std::vector<char> mark;
     std::vector<int32_t> fwd, back, places;
-    explicit Acyclic(int32_t n) : at(n), node(n), out(n), in(n), mark(n, 0)
-    {
-        for (int32_t i = 0; i < n; i++)
-            at[i] = node[i] = i;
-    }
-    bool take(const Edge &e)
-    {
-        int32_t x = e.from, y = e.to, lo = at[y], hi = at[x];
-        if (x == y)
-            return true;
-        if (lo > hi) {
-            out[x].push_back(y), in[y].push_back(x);
-            return true;
-        }
-        // What y reaches up to x's place, and what reaches x down to y's place.
-        fwd.assign(1, y), back.assign(1, x);
-        mark[y] = 1;
-        bool cycle = false;
-        for (size_t q = 0; q < fwd.size() && !cycle; q++)
-            for (int32_t w : out[fwd[q]]) {
-                if (w == x) {
-                    cycle = true;
-                    break;
-                }
-                if (!mark[w] && at[w] < hi)
-                    mark[w] = 1, fwd.push_back(w);
-            }
-        if (!cycle) {
-            mark[x] = 2;
-            for (size_t q = 0; q < back.size(); q++)
-                for (int32_t w : in[back[q]])
-                    if (!mark[w] && at[w] > lo)
-                        mark[w] = 2, back.push_back(w);
-        }
-        for (int32_t w : fwd)
-            mark[w] = 0;
-        for (int32_t w : back)
-            mark[w] = 0;
-        if (cycle)
-            return false;
-        // The places of both sets, the ones behind x first, each in its old order.
-        auto byplace = [this](int32_t a, int32_t b) { return at[a] < at[b]; };
-        std::sort(fwd.begin(), fwd.end(), byplace);
-        std::sort(back.begin(), back.end(), byplace);
-        places.clear();
-        for (int32_t w : back)
-            places.push_back(at[w]);
-        for (int32_t w : fwd)
-            places.push_back(at[w]);
-        std::sort(places.begin(), places.end());
-        size_t k = 0;
-        for (int32_t w : back)
-            at[w] = places[k], node[places[k++]] = w;
-        for (int32_t w : fwd)
-            at[w] = places[k], node[places[k++]] = w;
-        out[x].push_back(y), in[y].push_back(x);
+};
+
+static void acyclicinit(Acyclic &o, int32_t n)
+{
+    o.at.resize(size_t(n)), o.node.resize(size_t(n)), o.out.assign(size_t(n), {}), o.in.assign(size_t(n), {});
+    o.mark.assign(size_t(n), 0);
+    for (int32_t i = 0; i < n; i++)
+        o.at[i] = o.node[i] = i;
+}
+
+// Takes edge e unless it closes a cycle with those taken (then false).
+static bool acyclictake(Acyclic &o, const Edge &e)
+{
+    int32_t x = e.from, y = e.to, lo = o.at[y], hi = o.at[x];
+    if (x == y)
+        return true;
+    if (lo > hi) {
+        o.out[x].push_back(y), o.in[y].push_back(x);
         return true;
     }
-};
+    // What y reaches up to x's place, and what reaches x down to y's place.
+    o.fwd.assign(1, y), o.back.assign(1, x);
+    o.mark[y] = 1;
+    bool cycle = false;
+    for (size_t q = 0; q < o.fwd.size() && !cycle; q++)
+        for (int32_t w : o.out[o.fwd[q]]) {
+            if (w == x) {
+                cycle = true;
+                break;
+            }
+            if (!o.mark[w] && o.at[w] < hi)
+                o.mark[w] = 1, o.fwd.push_back(w);
+        }
+    if (!cycle) {
+        o.mark[x] = 2;
+        for (size_t q = 0; q < o.back.size(); q++)
+            for (int32_t w : o.in[o.back[q]])
+                if (!o.mark[w] && o.at[w] > lo)
+                    o.mark[w] = 2, o.back.push_back(w);
+    }
+    for (int32_t w : o.fwd)
+        o.mark[w] = 0;
+    for (int32_t w : o.back)
+        o.mark[w] = 0;
+    if (cycle)
+        return false;
+    // The places of both sets, the ones behind x first, each in its old order.
+    auto byplace = [&o](int32_t a, int32_t b) { return o.at[a] < o.at[b]; };
+    std::sort(o.fwd.begin(), o.fwd.end(), byplace);
+    std::sort(o.back.begin(), o.back.end(), byplace);
+    o.places.clear();
+    for (int32_t w : o.back)
+        o.places.push_back(o.at[w]);
+    for (int32_t w : o.fwd)
+        o.places.push_back(o.at[w]);
+    std::sort(o.places.begin(), o.places.end());
+    size_t k = 0;
+    for (int32_t w : o.back)
+        o.at[w] = o.places[k], o.node[o.places[k++]] = w;
+    for (int32_t w : o.fwd)
+        o.at[w] = o.places[k], o.node[o.places[k++]] = w;
+    o.out[x].push_back(y), o.in[y].push_back(x);
+    return true;
+}
 
 // Cycles that no cut breaks (orders read a hair over the tolerance that contradict each
 // other). In each cyclic part the edges are taken most certain first (the largest depth
@@ -638,9 +646,10 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
     for (size_t p = 0; p < parts.size(); p++) {
         std::vector<Weighed> &w = inside[p];
         std::stable_sort(w.begin(), w.end(), [](const Weighed &a, const Weighed &b) { return a.gap > b.gap; });
-        Acyclic order(int32_t(parts[p].size()));
+        Acyclic order;
+        acyclicinit(order, int32_t(parts[p].size()));
         for (const Weighed &x : w)
-            if (!order.take(x.e))
+            if (!acyclictake(order, x.e))
                 drop.push_back({members[parts[p][x.e.from]], members[parts[p][x.e.to]]});
     }
     std::sort(drop.begin(), drop.end());
@@ -840,7 +849,7 @@ HsCounts finalstage(const HsInput &in)
     Edges edges = std::move(w.found);
     if (ok) {
         w.since.resize(s.tris.size(), 0);
-        edges.keep([&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; });
+        edgekeep(edges, [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; });
     }
     w = {};
     if (ok) {
@@ -869,7 +878,7 @@ HsCounts finalstage(const HsInput &in)
             if (inside(e))
                 within[size_t(partof[e.from])].push_back(e);
         });
-        edges.keep([&inside](const Edge &e, size_t) { return !inside(e); });
+        edgekeep(edges, [&inside](const Edge &e, size_t) { return !inside(e); });
         size_t outer = edges.size;
         Marks mk;
         // One thread: a part's cuts append pieces to the one table that every part reads.
@@ -877,7 +886,7 @@ HsCounts finalstage(const HsInput &in)
             s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
             ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
             for (const Edge &e : within[p])
-                edges.push(e);
+                edgepush(edges, e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
@@ -888,14 +897,14 @@ HsCounts finalstage(const HsInput &in)
                 family[origin[i]].push_back(i);
             size_t more = 0;
             for (size_t k = 0; k < outer; k++)
-                more += (family[edges.at(k).from].size() + 1) * (family[edges.at(k).to].size() + 1) - 1;
+                more += (family[edgeat(edges, k).from].size() + 1) * (family[edgeat(edges, k).to].size() + 1) - 1;
             s.held = (edges.size + more) * sizeof(Edge);
             ok = hsroom(s);
             for (size_t k = 0; k < outer && ok; k++) {
-                const Edge e = edges.at(k);
+                const Edge e = edgeat(edges, k);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edges.push({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
