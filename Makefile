@@ -27,7 +27,7 @@ test:
 bench:
 	@bash scripts/deps.sh test
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DFACET_TESTS=OFF > /dev/null
-	@cmake --build $(BUILD) --target benches
+	@cmake --build $(BUILD) --target benches facet
 	@bash scripts/bench.sh $(BUILD)
 
 exact: build

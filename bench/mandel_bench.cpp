@@ -32,10 +32,10 @@ static void nulldevice(DeviceRequest *req)
 // argument (no forms; for the hard-copy device the picture's file name).
 static double timemandel(const char *arg)
 {
-    const MandelParams start = mandparams;
+    const MandelParams start = mandstate.mandparams;
     double best = 1e9;
     for (int run = 0; run < 3; run++) {
-        mandparams = start;
+        mandstate.mandparams = start;
         polys = 0;
         scriptarg = arg;
         auto t0 = std::chrono::steady_clock::now();
@@ -43,7 +43,7 @@ static double timemandel(const char *arg)
         auto t1 = std::chrono::steady_clock::now();
         best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
     }
-    mandparams = start;
+    mandstate.mandparams = start;
     return best;
 }
 
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
 
     double best = timemandel("");
     std::printf("mandel: default picture 1600 x 1200, %ld pixels, %d iterations: %.3f s "
-                "(%.1f Mpixel/s)\n", polys, mandwork.maxiter, best, polys / best / 1e6);
+                "(%.1f Mpixel/s)\n", polys, mandstate.mandwork.maxiter, best, polys / best / 1e6);
 
     // The same picture on the hard-copy device, written as a PNG.
     char dir[] = "/tmp/mandelbenchXXXXXX";
@@ -70,8 +70,8 @@ int main(int argc, char **argv)
     // A file named on the command line keeps the picture for a look.
     std::string png = argc > 1 ? argv[1] : std::string(dir) + "/mandel.png";
     rendinit(rhardentry, nullptr);
-    hardentry = curentry;
-    harddev = curdev;
+    rendin.hardentry = curentry;
+    rendin.harddev = curdev;
     hardok = 1;
     rendshard();
     best = timemandel(png.c_str());

@@ -224,11 +224,11 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
     std::vector<double> near(npix, 1e300);
     std::vector<std::vector<double>> second(idsets.size(), std::vector<double>(npix, 1e300));
     std::vector<std::vector<int>> secondid(idsets.size(), std::vector<int>(npix, -1));
-    double zc = cop_view[2];
+    double zc = viewing.cop_view[2];
     // The ray through a pixel centre in view space: origin o, direction r.
     auto ray = [&](int x, int y, double o[3], double r[3]) {
         double u = (x + 0.5 - f.offx) / f.sx + pass.picxmin, v = (y + 0.5 - f.offy) / f.sy + pass.picymin;
-        if (perspective_on) {
+        if (viewing.perspective_on) {
             o[0] = 0, o[1] = 0, o[2] = zc;
             r[0] = u, r[1] = v, r[2] = -zc;
         } else {
@@ -243,7 +243,7 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
         bool whole = false;
         for (const auto &c : P) {
             double g = 1;
-            if (perspective_on) {
+            if (viewing.perspective_on) {
                 if (!(zc - c[2] > 0)) whole = true;
                 else g = zc / (zc - c[2]);
             }
@@ -301,7 +301,7 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
             for (int k = 0; k < 3; k++) p[k] = o[k] + near[at] * r[k];
             double scale = std::fmax(std::fabs(p[0]), std::fmax(std::fabs(p[1]), std::fabs(p[2])));
             double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
-            if (perspective_on) scale = std::fmax(scale, near[at] * len);
+            if (viewing.perspective_on) scale = std::fmax(scale, near[at] * len);
             band[at] = tieband(scale) / len;   // along the ray, in its parameter
         }
     for (size_t set = 0; set < ims.size(); set++) {

@@ -9,13 +9,8 @@
 
 namespace facet {
 
-int32_t memused = 0;
-int32_t mempeak = 0;
-int16_t memchanged = 0;
-int32_t memreserve = 16 * 1024;     // room kept for the fatal-stop path's own needs
-int16_t allocsoft = 0;
-int16_t mempercent = 0;
-int16_t memshown = 0;
+MemState memstate;
+
 
 // ---- Queues
 
@@ -98,10 +93,10 @@ void *alloc(std::size_t n)
     uint32_t gross = 0;
     if (n <= allocmax) {
         gross = uint32_t((n + 1) & ~std::size_t(1)) + 8;
-        if (memused + int64_t(gross) <= membudget()) block = std::malloc(sizeof(BlockHead) + gross);
+        if (memstate.memused + int64_t(gross) <= membudget()) block = std::malloc(sizeof(BlockHead) + gross);
     }
     if (!block) {
-        if (allocsoft) return nullptr;
+        if (memstate.allocsoft) return nullptr;
         switchstop();
         std::fprintf(stderr, "facet: out of memory (a block of %zu bytes was asked for)\n", n);
         if (std::getenv("FACET_MEMORY"))
@@ -112,9 +107,9 @@ void *alloc(std::size_t n)
     BlockHead *h = static_cast<BlockHead *>(block);
     h->gross = gross;
     h->magic = blockmagic;
-    memused += int32_t(gross);
-    memchanged = 1;
-    if (memused > mempeak) mempeak = memused;
+    memstate.memused += int32_t(gross);
+    memstate.memchanged = 1;
+    if (memstate.memused > memstate.mempeak) memstate.mempeak = memstate.memused;
     return h + 1;
 }
 
@@ -124,8 +119,8 @@ void memfree(void *p)
     BlockHead *h = headof(p);
     if (h->magic != blockmagic) kaboom("memfree of a block not from alloc");
     h->magic = 0;
-    memused -= int32_t(h->gross);
-    memchanged = 1;
+    memstate.memused -= int32_t(h->gross);
+    memstate.memchanged = 1;
     std::free(h);
 }
 
@@ -133,14 +128,14 @@ int16_t memok()
 {
     // With a fixed budget the least free memory is the budget less the peak, so the sum with
     // the peak is the budget itself. 64-bit: memused * 100 overflows 32 bits above 21 MB.
-    int64_t avail = membudget() - memreserve;
+    int64_t avail = membudget() - memstate.memreserve;
     if (avail <= 0) avail = 1;
-    mempercent = int16_t(int64_t(memused) * 100 / avail);
-    if (mempercent != memshown) {
-        memshown = mempercent;
+    memstate.mempercent = int16_t(int64_t(memstate.memused) * 100 / avail);
+    if (memstate.mempercent != memstate.memshown) {
+        memstate.memshown = memstate.mempercent;
         notestatus(0);
     }
-    return mempercent < 100 ? 1 : 0;
+    return memstate.mempercent < 100 ? 1 : 0;
 }
 
 void movmem(const void *src, void *dst, std::size_t n)

@@ -19,13 +19,16 @@ struct Queue {
 };
 
 // Memory accounts
-extern int32_t memused;         // bytes held in blocks from alloc (gross sizes)
-extern int32_t mempeak;         // the largest memused so far
-extern int16_t memchanged;      // set by alloc and memfree; cleared by the status field
-extern int32_t memreserve;      // bytes kept back from the budget (fixed at build time)
-extern int16_t allocsoft;       // nonzero: a failed alloc returns null instead of stopping
-extern int16_t mempercent;      // share of the budget in use, as last computed by memok
-extern int16_t memshown;        // percentage last sent to the status field
+struct MemState {
+    int32_t memused = 0;        // bytes held in blocks from alloc (gross sizes)
+    int32_t mempeak = 0;        // the largest memused so far
+    int16_t memchanged = 0;     // set by alloc and memfree; cleared by the status field
+    int32_t memreserve = 16 * 1024;  // bytes kept back from the budget for the fatal-stop path
+    int16_t allocsoft = 0;      // nonzero: a failed alloc returns null instead of stopping
+    int16_t mempercent = 0;     // share of the budget in use, as last computed by memok
+    int16_t memshown = 0;       // percentage last sent to the status field
+};
+extern MemState memstate;
 
 constexpr std::size_t allocmax = 65526;   // largest request alloc grants
 

@@ -6,12 +6,11 @@
 
 namespace facet {
 
+DispState dispstate;
+
 Screen *screen = nullptr;
 char *blankline = nullptr;
-char *dashline = nullptr;
 static DispDriver dispdrv = nullptr;
-int16_t dispon = 0;
-int16_t curson = 0;
 
 static DispReq dispreq;
 
@@ -43,7 +42,7 @@ static char *filledline(int16_t cols, char c)
 int16_t dispinit(DispDriver driver, void *param)
 {
     dispdrv = driver;
-    curson = 0;
+    dispstate.curson = 0;
     dispreq = DispReq{};
     dispreq.param = param;
     dispsend(1);
@@ -61,21 +60,21 @@ int16_t dispinit(DispDriver driver, void *param)
     screen->colwidth = roundup(a.p1, a.p3);
     screen->rowheight = roundup(a.p2, a.p4);
     memfree(blankline);
-    memfree(dashline);
+    memfree(dispstate.dashline);
     blankline = filledline(screen->cols, ' ');
-    dashline = filledline(screen->cols, '-');
-    dispon = 1;
+    dispstate.dashline = filledline(screen->cols, '-');
+    dispstate.dispon = 1;
     return 1;
 }
 
 void dispterm()
 {
-    if (!dispon) return;
-    dispon = 0;
+    if (!dispstate.dispon) return;
+    dispstate.dispon = 0;
     dispsend(2);
     memfree(blankline);
-    memfree(dashline);
-    blankline = dashline = nullptr;
+    memfree(dispstate.dashline);
+    blankline = dispstate.dashline = nullptr;
 }
 
 void dispclear() { dispsend(3); }
@@ -102,13 +101,13 @@ void disptext(int16_t col, int16_t row, int16_t attr, int16_t width, const char 
 void dispcurs(int16_t x, int16_t y, const CursorShape *shape)
 {
     dispsend(9, x, y, 0, 0, 0, 0, shape);
-    curson = 1;
+    dispstate.curson = 1;
 }
 
 void dispcurc()
 {
     dispsend(10);
-    curson = 0;
+    dispstate.curson = 0;
 }
 
 void dispgbox(int16_t x, int16_t y, int16_t width, int16_t height, int16_t colour)

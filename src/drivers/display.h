@@ -7,9 +7,13 @@
 namespace facet {
 
 extern Screen *screen;                  // from alloc; null before dispinit
-extern char *dashline;                  // cols hyphens
-extern int16_t dispon;                  // nonzero between dispinit and dispterm
-extern int16_t curson;                  // the pointer cursor is drawn (dispcurs sets, dispcurc clears)
+// The display's state (owned by display.cpp).
+struct DispState {
+    char *dashline = nullptr;        // cols hyphens
+    int16_t dispon = 0;              // nonzero between dispinit and dispterm
+    int16_t curson = 0;              // the pointer cursor is drawn (dispcurs sets, dispcurc clears)
+};
+extern DispState dispstate;
 
 // Set-up and end
 int16_t dispinit(DispDriver driver, void *param);   // function 1; fills screen; returns 1

@@ -10,9 +10,9 @@
 
 namespace facet {
 
-KeyDriver keydrv = nullptr;
+KeyState keystate;
+
 static int16_t keyon = 0;
-int16_t (*keyfilter)(int16_t key) = nullptr;
 
 static KeyReq keyreq;
 
@@ -31,12 +31,12 @@ static void keysend(int16_t function)
     if (function == 3) keystopcheck();
     keyreq.function = function;
     keyreq.avail = 0;
-    if (keydrv) keydrv(&keyreq);
+    if (keystate.keydrv) keystate.keydrv(&keyreq);
 }
 
 int16_t keyinit(KeyDriver driver)
 {
-    keydrv = driver;
+    keystate.keydrv = driver;
     keysend(1);
     keyon = 1;
     return 1;
@@ -50,12 +50,12 @@ void keyterm()
 
 int16_t keyprobe(int16_t *key)
 {
-    int16_t saved = inputidle;
-    inputidle = inputbusy ? 0 : 1;      // the event wait may idle here; break polls never do
+    int16_t saved = inputstate.inputidle;
+    inputstate.inputidle = inputstate.inputbusy ? 0 : 1;      // the event wait may idle here; break polls never do
     keysend(3);
-    inputidle = saved;
+    inputstate.inputidle = saved;
     if (!keyreq.avail) return 0;
-    if (keyfilter && keyfilter(keyreq.key)) return 0;
+    if (keystate.keyfilter && keystate.keyfilter(keyreq.key)) return 0;
     *key = keyreq.key;
     return 1;
 }
@@ -66,9 +66,9 @@ static int16_t pollbreak(bool blankstops)
 {
     keystopcheck();
     if (breakflag) return 1;
-    inputbusy++;
+    inputstate.inputbusy++;
     keysend(3);
-    inputbusy--;
+    inputstate.inputbusy--;
     if (keyreq.avail && (keyreq.key == KEY_CTRLC || (blankstops && keyreq.key == ' '))) breakflag = 1;
     return int16_t(breakflag);
 }
@@ -79,13 +79,13 @@ int16_t passbrk() { return pollbreak(true); }
 
 int16_t userbreak()
 {
-    inputbusy++;
+    inputstate.inputbusy++;
     int16_t key, stop = 0;
     while (!stop && keyprobe(&key))
         if (key == ' ' || key == KEY_CTRLC) stop = 1;
     PtrEvent ev;
     if (!stop && ptrprobe(&ev) && ev.buttons != 0) stop = 1;
-    inputbusy--;
+    inputstate.inputbusy--;
     if (stop) breakflag = 1;
     return stop ? 1 : int16_t(breakflag);
 }

@@ -5,7 +5,11 @@
 
 namespace facet {
 
-extern KeyDriver keydrv;        // the driver given to keyinit
-extern int16_t (*keyfilter)(int16_t key);   // null unless set; nonzero answer consumes the key
+struct KeyState {
+    KeyDriver keydrv = nullptr;           // the driver given to keyinit
+    int16_t (*keyfilter)(int16_t key) = nullptr;   // null unless set; nonzero answer consumes the key
+};
+extern KeyState keystate;
+
 
 }

@@ -5,7 +5,11 @@
 
 namespace facet {
 
-extern int16_t altmflag;        // set when Alt-M was typed
-extern int16_t abortpos;        // keys of it matched so far
+struct IbmKeys {
+    int16_t altmflag = 0;        // set when Alt-M was typed
+    int16_t abortpos = 0;        // keys of the abort sequence matched so far
+};
+extern IbmKeys ibmkeys;
+
 
 }

@@ -7,10 +7,10 @@
 
 namespace facet {
 
+PtrFlags ptrstate;
+
 static PtrDriver ptrdrv = nullptr;
 static void *ptrparam = nullptr;
-int16_t ptron = 0;
-int16_t ptrrange = 0;
 
 static PtrReq ptrreq;
 static int16_t ptrpresent = 0;
@@ -29,25 +29,25 @@ int16_t ptrinit(PtrDriver driver, void *param)
     ptrreq = PtrReq{};
     ptrsend(1);
     ptrpresent = ptrreq.present;
-    if (ptrpresent) ptrrange = std::min(ptrreq.x, ptrreq.y);
-    ptron = 1;
+    if (ptrpresent) ptrstate.ptrrange = std::min(ptrreq.x, ptrreq.y);
+    ptrstate.ptron = 1;
     return ptrpresent;
 }
 
 void ptrterm()
 {
-    if (ptron) ptrsend(2);
-    ptron = 0;
+    if (ptrstate.ptron) ptrsend(2);
+    ptrstate.ptron = 0;
 }
 
 int16_t ptrprobe(PtrEvent *ev)
 {
-    if (!ptron || !ptrpresent) return 0;
-    int16_t saved = inputidle;
-    inputidle = inputbusy ? 0 : 1;
+    if (!ptrstate.ptron || !ptrpresent) return 0;
+    int16_t saved = inputstate.inputidle;
+    inputstate.inputidle = inputstate.inputbusy ? 0 : 1;
     ptrreq.buttons = -1;
     ptrsend(3);
-    inputidle = saved;
+    inputstate.inputidle = saved;
     if (ptrreq.buttons < 0) return 0;
     int16_t xmax = screen ? int16_t(screen->xdots - 1) : INT16_MAX;
     int16_t ymax = screen ? int16_t(screen->ydots - 1) : INT16_MAX;
@@ -60,7 +60,7 @@ int16_t ptrprobe(PtrEvent *ev)
 int16_t pcoord(int16_t max, int16_t raw)
 {
     int32_t v = raw;
-    if (ptrrange != 0) v = int32_t(raw) * max / ptrrange;
+    if (ptrstate.ptrrange != 0) v = int32_t(raw) * max / ptrstate.ptrrange;
     return int16_t(std::min<int32_t>(v, max));
 }
 

@@ -5,7 +5,11 @@
 
 namespace facet {
 
-extern int16_t ptron;           // set by ptrinit
-extern int16_t ptrrange;        // side of the device's square area; 0 when it speaks pixels
+struct PtrFlags {
+    int16_t ptron = 0;           // set by ptrinit
+    int16_t ptrrange = 0;        // side of the device's square area; 0 when it speaks pixels
+};
+extern PtrFlags ptrstate;
+
 
 }

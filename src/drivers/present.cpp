@@ -51,7 +51,7 @@ int presstart(int kind)
     int ok = kind == preswindow ? winstart() : kind == presheadless ? hlstart() : 0;
     if (!ok) return 0;
     active = kind;
-    inputpump = kind == preswindow ? pumpwindow : pumpheadless;
+    inputstate.inputpump = kind == preswindow ? pumpwindow : pumpheadless;
     return 1;
 }
 
@@ -60,7 +60,7 @@ void presstop()
     if (active == preswindow) winstop();
     if (active == presheadless) hlstop();
     active = 0;
-    inputpump = nullptr;
+    inputstate.inputpump = nullptr;
 }
 
 int preskind() { return active; }

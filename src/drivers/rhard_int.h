@@ -53,6 +53,9 @@ int writevec(const std::string &path, bool pdf, std::string *why);   // SVG or P
 struct VecLines;
 struct VecStyle;
 void rhardlinesof(VecLines &lines, int w, int h, bool hidden);   // the faces' edges, rhardlines on
-VecStyle rhardstyle();   // how the settings draw the picture: lines or faces, line weights
+// What the picture shows: rhardlines, but filled (with a note) when it has no faces whose edges
+// a line drawing could show (a replayed render file, the Mandelbrot set).
+int16_t rhardshows();
+VecStyle rhardstyle(int16_t shows);   // how the picture is drawn: lines or faces, line weights
 
 }

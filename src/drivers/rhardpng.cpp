@@ -205,7 +205,7 @@ static void linequads(std::vector<Quad> &qs, const std::vector<VecPt> &l, double
 static int writelines(const std::string &path, PlatOut &out)
 {
     VecLines lines;
-    VecStyle st = rhardstyle();
+    VecStyle st = rhardstyle(rhardlines);
     rhardlinesof(lines, rhardpic.xres, rhardpic.yres, st.hidden);
     std::vector<Quad> qs;
     for (size_t i = 0; i < lines.shown.size(); i++)
@@ -228,7 +228,7 @@ static int writelines(const std::string &path, PlatOut &out)
 
 int writepng(const std::string &path, PlatOut &out)
 {
-    if (rhardlines != RHARD_FILLED) return writelines(path, out);
+    if (rhardshows() != RHARD_FILLED) return writelines(path, out);
     uint8_t bg[3];
     rhardbackground(bg);
     auto rows = [](size_t i, int *top, int *bottom) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "base/notify.h"
 #include "drivers/vecout.h"
 #include "drivers/vecpic.h"
 #include "platform/breaks.h"
@@ -68,11 +69,22 @@ void rhardlinesof(VecLines &lines, int w, int h, bool hidden)
     lines = std::move(pic.lines);
 }
 
-VecStyle rhardstyle()
+int16_t rhardshows()
+{
+    if (rhardlines == RHARD_FILLED) return RHARD_FILLED;
+    for (const Shape &s : rhardpic.shapes)
+        if (s.face >= 0) return rhardlines;
+    if (!rhardpic.shapes.empty())
+        notewarn("The picture has no faces to draw the edges of (a replay or the Mandelbrot set): "
+                 "it is drawn filled.");
+    return RHARD_FILLED;
+}
+
+VecStyle rhardstyle(int16_t shows)
 {
     VecStyle st;
-    st.lines = rhardlines != RHARD_FILLED;
-    st.hidden = rhardlines == RHARD_HIDDEN;
+    st.lines = shows != RHARD_FILLED;
+    st.hidden = shows == RHARD_HIDDEN;
     st.width = rhardlook.outline;
     st.crease = rhardlook.crease;
     st.unit = 72 / rhardlook.dpi;
@@ -84,7 +96,8 @@ VecStyle rhardstyle()
 
 int writevec(const std::string &path, bool pdf, std::string *why)
 {
-    bool lines = rhardlines != RHARD_FILLED, cells;
+    int16_t shows = rhardshows();
+    bool lines = shows != RHARD_FILLED, cells;
     VecPicture pic;
     pic.w = rhardpic.xres;
     pic.h = rhardpic.yres;
@@ -92,9 +105,9 @@ int writevec(const std::string &path, bool pdf, std::string *why)
     rhardbackground(bg);
     // A line drawing is black ink on white paper.
     pic.background = lines ? 0xffffff : rhardpack(bg);
-    vecbuild(pic, vecshapes(lines, &cells), !lines, lines, rhardlines == RHARD_HIDDEN);
+    vecbuild(pic, vecshapes(lines, &cells), !lines, lines, shows == RHARD_HIDDEN);
     // Whole pixel cells meet on the pixel grid with no seam; a seal would blur their colours.
-    VecStyle st = rhardstyle();
+    VecStyle st = rhardstyle(shows);
     if (cells) st.seal = 0;
     if (platstopped()) return 0;   // a break: no file, and the command says why
     std::string bytes = pdf ? vecpdf(pic, st) : vecsvg(pic, st);

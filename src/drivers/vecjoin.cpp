@@ -14,7 +14,7 @@ namespace facet {
 namespace {
 
 constexpr double NEAR = 0.1;           // a copy strays from the line it repeats by no more
-constexpr double SPECK = 1.0 / 16;     // what is left of a piece shorter than this is dropped
+constexpr double SPECK = 1.0 / 16;     // what a copy leaves of a piece, shorter than this, is dropped
 constexpr double CELL = 8;             // side of the cells that find neighbouring pieces
 constexpr double SNAP = 64;            // ends this close (1/SNAP) are one corner of a chain
 
@@ -61,6 +61,7 @@ struct Kept {
     // What of s no kept piece already draws; a kept piece s mostly repeats is shared.
     void take(Seg s) {
         std::vector<std::pair<double, double>> left{{0, s.len}};
+        bool cut = false;
         now++;
         double ux = (s.b.x - s.a.x) / s.len, uy = (s.b.y - s.a.y) / s.len;
         auto against = [&](uint32_t id) {
@@ -78,6 +79,7 @@ struct Kept {
             if (over <= 0) return;
             if (s.kind == t.kind && over >= t.len / 2) t.shared = true;
             std::vector<std::pair<double, double>> rest;
+            cut = true;
             for (auto [u, v] : left) {
                 if (ta > u) rest.push_back({u, std::min(v, ta)});
                 if (tb < v) rest.push_back({std::max(u, tb), v});
@@ -92,6 +94,10 @@ struct Kept {
                     for (uint32_t id : it->second) against(id);
                 }
         });
+        if (!cut) {
+            add(s);
+            return;
+        }
         for (auto [u, v] : left) {
             if (v - u < SPECK) continue;
             Seg p = s;

@@ -39,13 +39,13 @@ struct SideStage {
     double prevedge;         // the plane's a at the previous vertex's z
 };
 
-DepthStage back_stage = {&clip_back_on, &back_z, 1.0, clip_front, {}};
-DepthStage front_stage = {&clip_front_on, &front_z, -1.0, save_clipped_point, {}};
-SideStage left_stage = {&side_on[0], &win_umin, &slope_left, 0, 1.0, clip_right, {}, 0};
-SideStage right_stage = {&side_on[1], &win_umax, &slope_right, 0, -1.0,
+DepthStage back_stage = {&clip_back_on, &clipplanes.back_z, 1.0, clip_front, {}};
+DepthStage front_stage = {&clip_front_on, &clipplanes.front_z, -1.0, save_clipped_point, {}};
+SideStage left_stage = {&side_on[0], &viewing.win_umin, &clipplanes.slope_left, 0, 1.0, clip_right, {}, 0};
+SideStage right_stage = {&side_on[1], &viewing.win_umax, &clipplanes.slope_right, 0, -1.0,
                          save_clipped_point, {}, 0};
-SideStage bottom_stage = {&side_on[2], &win_vmin, &slope_bottom, 1, 1.0, clip_top, {}, 0};
-SideStage top_stage = {&side_on[3], &win_vmax, &slope_top, 1, -1.0,
+SideStage bottom_stage = {&side_on[2], &viewing.win_vmin, &clipplanes.slope_bottom, 1, 1.0, clip_top, {}, 0};
+SideStage top_stage = {&side_on[3], &viewing.win_vmax, &clipplanes.slope_top, 1, -1.0,
                        save_clipped_point, {}, 0};
 
 inline void set3(double *d, double x, double y, double z)
@@ -144,8 +144,7 @@ void run_pass(Stage &first, Stage &second, StageFn feed, void (*start)(Stage &, 
 } // namespace
 
 static double clip_front_distance, clip_back_distance;   // as handed to set_view_depth
-double front_z, back_z;
-double slope_left, slope_right, slope_bottom, slope_top;
+ClipPlanes clipplanes;
 
 // ---- Set-up ------------------------------------------------------------------------------
 
@@ -174,24 +173,24 @@ void set_view_depth(double front, double back)
 
 void make_clipping_constants()
 {
-    front_z = view_distance - clip_front_distance;
-    back_z = view_distance - clip_back_distance;
-    slope_left = slope_right = slope_bottom = slope_top = 0.0;
-    if (perspective_on) {
+    clipplanes.front_z = viewing.view_distance - clip_front_distance;
+    clipplanes.back_z = viewing.view_distance - clip_back_distance;
+    clipplanes.slope_left = clipplanes.slope_right = clipplanes.slope_bottom = clipplanes.slope_top = 0.0;
+    if (viewing.perspective_on) {
         // A centre of projection on the view plane gives no side planes; test_view_parameters
         // refuses such a view, and the slopes stay 0 so nothing here divides by zero.
-        double zc = cop_view[2];
+        double zc = viewing.cop_view[2];
         if (std::fabs(zc) < PROJ_TOLERANCE)
             return;
-        slope_left = (cop_view[0] - win_umin) / zc;
-        slope_right = (cop_view[0] - win_umax) / zc;
-        slope_bottom = (cop_view[1] - win_vmin) / zc;
-        slope_top = (cop_view[1] - win_vmax) / zc;
+        clipplanes.slope_left = (viewing.cop_view[0] - viewing.win_umin) / zc;
+        clipplanes.slope_right = (viewing.cop_view[0] - viewing.win_umax) / zc;
+        clipplanes.slope_bottom = (viewing.cop_view[1] - viewing.win_vmin) / zc;
+        clipplanes.slope_top = (viewing.cop_view[1] - viewing.win_vmax) / zc;
     } else {
-        if (std::fabs(dop_view[2]) < PROJ_TOLERANCE)
+        if (std::fabs(viewing.dop_view[2]) < PROJ_TOLERANCE)
             return;
-        slope_left = slope_right = dop_view[0] / dop_view[2];
-        slope_bottom = slope_top = dop_view[1] / dop_view[2];
+        clipplanes.slope_left = clipplanes.slope_right = viewing.dop_view[0] / viewing.dop_view[2];
+        clipplanes.slope_bottom = clipplanes.slope_top = viewing.dop_view[1] / viewing.dop_view[2];
     }
 }
 

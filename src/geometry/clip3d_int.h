@@ -4,7 +4,11 @@
 
 namespace facet {
 
-extern double front_z, back_z;                // view z of the two depth planes
-extern double slope_left, slope_right, slope_bottom, slope_top;  // side planes: e0 + s z
+struct ClipPlanes {
+    double front_z = 0, back_z = 0;   // view z of the two depth planes
+    double slope_left = 0, slope_right = 0, slope_bottom = 0, slope_top = 0;  // side planes: e0 + s z
+};
+extern ClipPlanes clipplanes;
+
 
 }  // namespace facet

@@ -86,14 +86,10 @@ void reset_view() { current_view = init_view(); }
 static double view_matrix[4][4];   // rows 1..4 of the text are [0..3]; columns 0..2 used
 static double vrp[3];              // view reference point
 static double vpn[3] = {0.0, 0.0, -1.0};   // unit view-plane normal
-double view_distance;
-double win_umin, win_umax, win_vmin, win_vmax;
-int16_t perspective_on;
+Viewing viewing;
 static double cop_world[3];        // centre of projection, world (perspective)
 static double dop[3];              // direction of projection, world (parallel)
-double cop_view[3];
-double dop_view[3];
-const char *proj_error;
+static const char *proj_error;     // first error of the test in progress, or null
 
 // ---- Validation --------------------------------------------------------------------------
 
@@ -154,7 +150,7 @@ void view_plane_transform(double *x, double *y, double *z)
 
 void perspective_transform(double *x, double *y, const double *z)
 {
-    double zc = cop_view[2];
+    double zc = viewing.cop_view[2];
     double d = zc - *z;
     if (std::fabs(d) < PROJ_TOLERANCE) {
         *x *= PROJ_LARGE;
@@ -250,20 +246,20 @@ void set_view_plane_normal(double x, double y, double z)
 
 void set_view_distance(double d)
 {
-    view_distance = d;
+    viewing.view_distance = d;
 }
 
 void set_window(double umin, double umax, double vmin, double vmax)
 {
-    win_umin = umin;
-    win_umax = umax;
-    win_vmin = vmin;
-    win_vmax = vmax;
+    viewing.win_umin = umin;
+    viewing.win_umax = umax;
+    viewing.win_vmin = vmin;
+    viewing.win_vmax = vmax;
 }
 
 void set_perspective(double x, double y, double z)
 {
-    perspective_on = 1;
+    viewing.perspective_on = 1;
     cop_world[0] = x;
     cop_world[1] = y;
     cop_world[2] = z;
@@ -275,7 +271,7 @@ void set_parallel(double dx, double dy, double dz)
         projerr(msg_direction);
         return;
     }
-    perspective_on = 0;
+    viewing.perspective_on = 0;
     dop[0] = dx;
     dop[1] = dy;
     dop[2] = dz;
@@ -286,8 +282,8 @@ void set_parallel(double dx, double dy, double dz)
 void make_view_plane_transformation(double twist, double turn)
 {
     new_transformation_3();
-    translate_3(-(vrp[0] + view_distance * vpn[0]), -(vrp[1] + view_distance * vpn[1]),
-                -(vrp[2] + view_distance * vpn[2]));
+    translate_3(-(vrp[0] + viewing.view_distance * vpn[0]), -(vrp[1] + viewing.view_distance * vpn[1]),
+                -(vrp[2] + viewing.view_distance * vpn[2]));
     double r = std::sqrt(vpn[0] * vpn[0] + vpn[1] * vpn[1]);
     if (r > PROJ_TOLERANCE)
         rotate_z_3(vpn[0] / r, vpn[1] / r);
@@ -296,7 +292,7 @@ void make_view_plane_transformation(double twist, double turn)
         double a = twist * pi / HALF_TURN;
         rotate_z_3(std::sin(a), std::cos(a));
     }
-    if (perspective_on)
+    if (viewing.perspective_on)
         make_perspective_transformation();
     else
         make_parallel_transformation();
@@ -308,13 +304,13 @@ void make_view_plane_transformation(double twist, double turn)
 
 void make_perspective_transformation()
 {
-    copy3(cop_view, cop_world);
-    view_plane_transform(&cop_view[0], &cop_view[1], &cop_view[2]);
+    copy3(viewing.cop_view, cop_world);
+    view_plane_transform(&viewing.cop_view[0], &viewing.cop_view[1], &viewing.cop_view[2]);
     // A centre of projection on the view plane would squash the picture to a point and
     // leave the side planes of the clipper undefined: it is refused like one behind it.
-    if (cop_view[2] < 0.0)
+    if (viewing.cop_view[2] < 0.0)
         projerr(msg_behind);
-    else if (cop_view[2] < PROJ_TOLERANCE)
+    else if (viewing.cop_view[2] < PROJ_TOLERANCE)
         projerr(msg_inplane);
 }
 
@@ -322,12 +318,12 @@ void make_parallel_transformation()
 {
     const double (*m)[4] = view_matrix;
     for (int j = 0; j < 3; j++)
-        dop_view[j] = m[0][j] * dop[0] + m[1][j] * dop[1] + m[2][j] * dop[2];
-    if (std::fabs(dop_view[2]) < PROJ_TOLERANCE) {
+        viewing.dop_view[j] = m[0][j] * dop[0] + m[1][j] * dop[1] + m[2][j] * dop[2];
+    if (std::fabs(viewing.dop_view[2]) < PROJ_TOLERANCE) {
         projerr(msg_parallel);
         return;
     }
-    cop_view[0] = cop_view[1] = cop_view[2] = 0.0;
+    viewing.cop_view[0] = viewing.cop_view[1] = viewing.cop_view[2] = 0.0;
 }
 
 void new_transformation_3()

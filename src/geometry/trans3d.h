@@ -69,12 +69,14 @@ extern ViewParameters current_view;  // the camera in force; starts as a default
 void reset_view();                   // tests: current_view back to the default camera
 
 // ---- Viewing state (rebuilt by every test_view_parameters; read-only otherwise) ---------
-extern double view_distance;       // view plane at vrp + view_distance * vpn
-extern double win_umin, win_umax, win_vmin, win_vmax;  // window in view-plane units
-extern int16_t perspective_on;     // 1 perspective, 0 parallel
-extern double cop_view[3];         // centre of projection, view; (0,0,0) for parallel
-extern double dop_view[3];         // direction of projection, view (parallel)
-extern const char *proj_error;     // first error of the test in progress, or null
+struct Viewing {
+    double view_distance = 0;       // view plane at vrp + view_distance * vpn
+    double win_umin = 0, win_umax = 0, win_vmin = 0, win_vmax = 0;  // window in view-plane units
+    int16_t perspective_on = 0;     // 1 perspective, 0 parallel
+    double cop_view[3] = {};        // centre of projection, view; (0,0,0) for parallel
+    double dop_view[3] = {};        // direction of projection, view (parallel)
+};
+extern Viewing viewing;
 
 // ---- Validation and set-up --------------------------------------------------------------
 int test_view_parameters(ViewParameters *v);  // 1 ok; else reports the first error, returns 0

@@ -20,11 +20,11 @@
 
 namespace facet {
 
+MandelState mandstate;
+
 // The default window shows the whole set; the other values give a full-size picture with
 // 256 iterations, so the first picture is quick and detailed.
-MandelParams mandparams = {-2.25, 0.75, -1.25, 1.25, 256, 100, 100};
-MandelWork mandwork = {};
-int16_t stop_requested = 0;
+static int16_t stop_requested = 0;   // set by a user break during the picture
 
 const double mandpresets[mandnpresets][4] = {
     {-2.25, 0.75, -1.25, 1.25},          // the whole set
@@ -97,14 +97,14 @@ static double fields[7];
 
 static void fields_from_params()
 {
-    const MandelParams &m = mandparams;
+    const MandelParams &m = mandstate.mandparams;
     double v[7] = {m.re_min, m.re_max, m.im_min, m.im_max, m.colours, m.size, m.depth};
     std::memcpy(fields, v, sizeof fields);
 }
 
 void mandvalid()
 {
-    MandelParams &m = mandparams;
+    MandelParams &m = mandstate.mandparams;
     fields_from_params();
     // A limit that is not a finite number would make every step meaningless: show the set.
     for (int i = 0; i < 4; i++)
@@ -117,7 +117,7 @@ void mandvalid()
     m.size = clampd(std::fabs(fields[5]), mandlow, mandsizemax);
     m.depth = clampd(std::fabs(fields[6]), mandlow, manddepthmax);
 
-    MandelWork &w = mandwork;
+    MandelWork &w = mandstate.mandwork;
     w.device_colours = (int16_t)(curdev->cmapsize & 0x7FFF);
     w.ncolours = (int16_t)m.colours;
     // A colour-map device has only its own entries to offer.
@@ -131,8 +131,8 @@ void mandvalid()
 
 void mandaspect()
 {
-    MandelParams &m = mandparams;
-    const MandelWork &w = mandwork;
+    MandelParams &m = mandstate.mandparams;
+    const MandelWork &w = mandstate.mandwork;
     if (w.pic_w <= 0 || w.pic_h <= 0 || curdev->xres <= 0) return;
     double r_pic = (double)w.pic_h / w.pic_w;
     double r_dev = ((double)curdev->yres / curdev->xres) * curdev->aspect;
@@ -165,7 +165,7 @@ static bool surely_inside(double re, double im)
 void mandcol(uint8_t *out, double im_start, double im_step, double re, double bailout,
              int16_t rows, int16_t modulus)
 {
-    const int maxiter = mandwork.maxiter;
+    const int maxiter = mandstate.mandwork.maxiter;
     double im = im_start;
     for (int r = 0; r < rows; r++) {
         im += im_step;
@@ -192,7 +192,7 @@ void mandcol(uint8_t *out, double im_start, double im_step, double re, double ba
 
 void dispcol(int16_t column_index)
 {
-    const MandelWork &w = mandwork;
+    const MandelWork &w = mandstate.mandwork;
     const int16_t x = (int16_t)(w.pic_x + column_index);
     const int nc = w.ncolours;
     const int16_t grid = devgrid(curdev);
@@ -237,7 +237,7 @@ static void progress(int pct, int *shown)
 
 void mandelbrot(int16_t width, int16_t height, int16_t modulus)
 {
-    const MandelParams &m = mandparams;
+    const MandelParams &m = mandstate.mandparams;
     double cstep = width > 1 ? (m.re_max - m.re_min) / (width - 1) : 0.0;
     double rstep = height > 1 ? (m.im_max - m.im_min) / (height - 1) : 0.0;
     int shown = -1;
@@ -267,8 +267,8 @@ static void colour_of(int i, int n, double *r, double *g, double *b)
 
 static void send_colours()
 {
-    const int n = mandwork.ncolours;
-    if (mandwork.device_colours > 0) {
+    const int n = mandstate.mandwork.ncolours;
+    if (mandstate.mandwork.device_colours > 0) {
         const double mx = curdev->maxint;
         rendcmapb();
         for (int i = 0; i < n; i++) {
@@ -465,14 +465,14 @@ int16_t mandelset()
 {
     if (!scriptarg) {
         if (!dialogue()) return 0;
-        MandelParams &m = mandparams;
+        MandelParams &m = mandstate.mandparams;
         m.re_min = fields[0]; m.re_max = fields[1];
         m.im_min = fields[2]; m.im_max = fields[3];
         m.colours = fields[4]; m.size = fields[5]; m.depth = fields[6];
     }
     mandvalid();
     mandaspect();
-    const MandelWork &w = mandwork;
+    const MandelWork &w = mandstate.mandwork;
     // A break left over from earlier work must not stop this picture, nor this one's the next.
     stop_requested = 0;
     clrbreak();

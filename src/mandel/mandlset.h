@@ -40,11 +40,14 @@ constexpr double mandkv = 7.0;           // value cycle length (colours)
 constexpr double mandkm = 0.5;           // value scale: v runs from km to 2 km
 constexpr int mandnpresets = 8;
 
-extern MandelParams mandparams;           // current parameters (the script command sets them)
-extern MandelWork mandwork;               // working values of the picture being drawn
+struct MandelState {
+    MandelParams mandparams = {-2.25, 0.75, -1.25, 1.25, 256, 100, 100};  // current parameters
+                                          // (the script command sets them)
+    MandelWork mandwork = {};             // working values of the picture being drawn
+};
+extern MandelState mandstate;
 extern const double mandpresets[mandnpresets][4]; // re_min, re_max, im_min, im_max each
 extern const char *const mandpresetnames[mandnpresets];
-extern int16_t stop_requested;            // set by a user break during the picture
 
 // The command: dialogue (unless scriptarg is set), validation, colours, picture. 1 when the
 // whole picture was drawn and written; 0 when cancelled, refused, stopped or not written.

@@ -97,7 +97,7 @@ static int16_t showbreak()
 namespace attract {
 
 std::string showdir;
-double showdelay = 3.0;
+static double showdelay = 3.0;           // the pause between pictures in seconds
 
 // One file of the show: the queue link, then the name without the render-file extension and,
 // after its NUL, the file's whole name with the extension as the folder spells it.

@@ -20,7 +20,6 @@ void filepurge();                        // frees the file list
 int16_t filecount();                     // entries in the file list
 const char *fileat(int16_t i);           // entry i (from 0) of the sorted list, no extension
 extern std::string showdir;              // the folder shown (kept from one use to the next)
-extern double showdelay;                 // the pause between pictures in seconds
 }
 
 }

@@ -161,11 +161,11 @@ void mkslide()
     if (slide_error) return;
 
     slidereset();
-    vecmode = 2;
-    vecsink = wrslide;
+    vecstate.vecmode = 2;
+    vecstate.vecsink = wrslide;
     project(mode_wire);
-    vecmode = 0;
-    vecsink = nullptr;
+    vecstate.vecmode = 0;
+    vecstate.vecsink = nullptr;
     slo(0xFC00);
 }
 

@@ -197,7 +197,7 @@ static void label_at(const char *name, double x, double y, double z)
     char text[kNameSize + 1];
     std::memcpy(text, name, kNameSize);
     text[kNameSize] = 0;
-    if (perspective_on) perspective_transform(&x, &y, &z);
+    if (viewing.perspective_on) perspective_transform(&x, &y, &z);
     else parallel_transform(&x, &y, &z);
     double pt[2] = {x, y};
     int16_t cell[2];

@@ -699,6 +699,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
         Graph rg;   // edges reversed, made when a large part needs it
         bool reversed = false;
         for (std::vector<int32_t> &part : parts) {
+            if (hsbreak())
+                return -1;
             if (part.size() <= loops_from) {
                 for (int32_t &m : part)
                     m = members[m];

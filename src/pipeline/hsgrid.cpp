@@ -221,6 +221,8 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
         std::vector<int32_t> &stamp = seen[size_t(worker)];
         stamp.resize(s.tris.size(), -1);
         for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
+            if (breakflag)
+                return;   // a break: the round is not used, the stage's next poll ends it
             int32_t x = items[k];
             if (s.tris[x].flat)
                 continue;
@@ -383,7 +385,7 @@ static bool progon;
 
 void hsprogstart(const Set &s, const char *title)
 {
-    progon = s.tris.size() >= size_t(progress_from) && screen && dispon && !batch;
+    progon = s.tris.size() >= size_t(progress_from) && screen && dispstate.dispon && !batch;
     if (progwatch)
         progwatch(title, 0);
     if (progon)

@@ -171,10 +171,10 @@ static int16_t openpagefile()
 // A heap block under allocsoft; the caller's allocsoft setting is kept.
 static void *softalloc(size_t n)
 {
-    int16_t was = allocsoft;
-    allocsoft = 1;
+    int16_t was = memstate.allocsoft;
+    memstate.allocsoft = 1;
     void *p = alloc(n);
-    allocsoft = was;
+    memstate.allocsoft = was;
     return p;
 }
 
@@ -271,8 +271,8 @@ static Page *backbuffer()
 
 static int16_t newpage()
 {
-    allocsoft = 1;
-    if (memok() == 1 && mempercent <= 85)
+    memstate.allocsoft = 1;
+    if (memok() == 1 && memstate.mempercent <= 85)
         pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     // With no page in memory yet there is nothing to push out: take the page from the
     // budget's rest while it lasts, however full the budget already is.
@@ -280,7 +280,7 @@ static int16_t newpage()
         pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     if (!pass.fillpage)
         pass.fillpage = stealatdata();
-    allocsoft = 0;
+    memstate.allocsoft = 0;
     if (!pass.fillpage) {
         pass.ioerror = 1;
         return 0;
@@ -302,7 +302,7 @@ static int16_t newblock()
             handleblocks.push_back(b);
             pass.nblocks++;
             // Keep headroom for later pages; nothing to push out is not an error here.
-            if (mempercent > 90 && victim())
+            if (memstate.mempercent > 90 && victim())
                 return pushone();
             return 1;
         }

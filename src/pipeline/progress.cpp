@@ -86,7 +86,7 @@ void progshow(int16_t n) {
             marker.screenmask[r] = uint16_t(~marker.cursormask[r]);
         }
         phase = int16_t((phase + 1) % count);
-        if (curson) dispcurc();
+        if (dispstate.curson) dispcurc();
         dispcurs(x, bary, &marker);
     }
     int16_t p = int16_t((n + 50) / 100);
@@ -99,7 +99,7 @@ void progshow(int16_t n) {
 }
 
 void progend() {
-    if (curson)
+    if (dispstate.curson)
         dispcurc();
     dispop();
 }

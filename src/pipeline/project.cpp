@@ -88,7 +88,7 @@ static int16_t readfaces(int16_t mode) {
     for (;;) {
         if (tricount() % 16 == 0 && passbrk()) return 0;
         int justopened = 0;
-        if (wire && !pass.pagefp && (!memok() || mempercent > 89)) {
+        if (wire && !pass.pagefp && (!memok() || memstate.mempercent > 89)) {
             if (!openpagefile()) return 0;
             justopened = 1;
         }
@@ -197,7 +197,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
 static int16_t wireframe() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
-                  perspective_on ? "perspective" : "parallel");
+                  viewing.perspective_on ? "perspective" : "parallel");
     noteprompt(text);
     pass.vxmin = pass.vymin = pass.vzmin = farvalue;
     pass.vxmax = pass.vymax = pass.vzmax = -farvalue;
@@ -228,15 +228,31 @@ static int16_t wireframe() {
         pass.pagingon = 0;
         notestatus(1);
     }
-    ok = wirewalk(0, [&sink](FaceBlock *b) {
+    // A face of more corners than a face may hold was read (or clipped) as pieces sharing its
+    // first corner, each but the last of half FACE_MAXVERTS corners or more, the next starting
+    // at its last corner: the chord between two pieces is no side of the face. Each face's
+    // closing side waits until the next face shows whether it is one.
+    struct Side { int16_t colour; float x0, y0, x1, y1; };
+    Side closing{};
+    bool waiting = false, full = false;
+    float first[2] = {0, 0};
+    ok = wirewalk(0, [&](FaceBlock *b) {
         int16_t n = b->nverts;
-        for (int16_t i = 0; i < n; i++) {
-            int16_t j = int16_t((i + 1) % n);
-            sink.line(b->colour, b->verts[i][0], b->verts[i][1], b->verts[j][0], b->verts[j][1]);
+        bool piece = waiting && full && n >= 3 && b->colour == closing.colour && b->verts[0][0] == first[0] &&
+                     b->verts[0][1] == first[1] && b->verts[1][0] == closing.x0 && b->verts[1][1] == closing.y0;
+        if (waiting && !piece) sink.line(closing.colour, closing.x0, closing.y0, closing.x1, closing.y1);
+        for (int16_t i = piece ? 1 : 0; i + 1 < n; i++)
+            sink.line(b->colour, b->verts[i][0], b->verts[i][1], b->verts[i + 1][0], b->verts[i + 1][1]);
+        waiting = n > 0;
+        if (waiting) {
+            closing = {b->colour, b->verts[n - 1][0], b->verts[n - 1][1], b->verts[0][0], b->verts[0][1]};
+            first[0] = b->verts[0][0], first[1] = b->verts[0][1];
+            full = n >= FACE_MAXVERTS / 2;
         }
         return 1;
     });
     if (!ok) return 0;
+    if (waiting) sink.line(closing.colour, closing.x0, closing.y0, closing.x1, closing.y1);
     if (passargs->afterdraw) passargs->afterdraw();
     verify_film_size();
     pass.picstale = 0;
@@ -480,7 +496,7 @@ static int16_t render(int16_t mode) {
     noteunprompt();
     if (stopped()) return 0;
     stereokeep();
-    const HsInput in = {perspective_on, cop_view[2],
+    const HsInput in = {viewing.perspective_on, viewing.cop_view[2],
                         std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / hsdivisor, shift};
     if (mode == mode_full && passview->option_flag) {
         depthorder();

@@ -25,11 +25,11 @@ static void whynot(char *buf, size_t n) {
     // facecount comes from the work file's writer; faceno also covers files of faces only.
     // With every face clipped away the extents are those of the faces read, in view space,
     // where the camera's eye stands at cop_view and looks down z.
-    const bool gone = tricount() == 0 && perspective_on;
+    const bool gone = tricount() == 0 && viewing.perspective_on;
     const double cx = (pass.wxmin + pass.wxmax) / 2, cy = (pass.wymin + pass.wymax) / 2, cz = (pass.wzmin + pass.wzmax) / 2;
     if (scenework.facecount < 1 && pass.faceno < 1) {
         std::snprintf(buf, n, "The scene has no faces: load a drawing with faces first.");
-    } else if (gone && pass.vzmin >= cop_view[2]) {
+    } else if (gone && pass.vzmin >= viewing.cop_view[2]) {
         std::snprintf(buf, n, "The scene is behind the camera: turn the camera round, or aim it "
                               "at the centre of the scene, (%g, %g, %g).", cx, cy, cz);
     } else if (gone) {
@@ -43,19 +43,19 @@ static void whynot(char *buf, size_t n) {
                                   "aim it at the centre of the scene, (%g, %g, %g), or take a "
                                   "shorter lens.", cx, cy, cz);
     } else if (dx == 0 || dy == 0 || dz == 0) {
-        if (std::fabs(view_distance) <= distance_min)
+        if (std::fabs(viewing.view_distance) <= distance_min)
             std::snprintf(buf, n, "The camera stands on the view plane: move the camera "
                                   "away from the target.");
         else
             std::snprintf(buf, n, "The scene is flat as seen from this camera: turn the "
                                   "camera so that it looks at the scene from an angle.");
-    } else if (perspective_on && std::fabs(pass.vzmin) > std::fabs(view_distance) &&
-               std::fabs(pass.vzmax) > std::fabs(view_distance)) {
+    } else if (viewing.perspective_on && std::fabs(pass.vzmin) > std::fabs(viewing.view_distance) &&
+               std::fabs(pass.vzmax) > std::fabs(viewing.view_distance)) {
         double far = std::fmax(std::fabs(pass.vzmin), std::fabs(pass.vzmax));
         std::snprintf(buf, n, "The whole scene lies up to %g units from the view plane, "
                               "behind the camera or outside its field: move the camera or "
                               "the target.", far);
-    } else if (perspective_on) {
+    } else if (viewing.perspective_on) {
         const double *t = v.target;
         if (t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
             t[2] >= pass.wzmin && t[2] <= pass.wzmax)

@@ -74,7 +74,7 @@ int16_t facewr(FILE *fp, const FaceBlock *block, int16_t withlength) {
 // ---- One face ------------------------------------------------------------------------------
 
 void projpoint(double *x, double *y, double z) {
-    if (perspective_on) perspective_transform(x, y, &z);
+    if (viewing.perspective_on) perspective_transform(x, y, &z);
 }
 
 static inline void widen(double v, double &lo, double &hi) {
@@ -258,7 +258,7 @@ static void projtri(TriItem *t) {
 void apply_projection() {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the triangles (%s view)...",
-                  perspective_on ? "perspective" : "parallel");
+                  viewing.perspective_on ? "perspective" : "parallel");
     noteprompt(text);
     double s3 = std::fmax(pass.vxmax - pass.vxmin, std::fmax(pass.vymax - pass.vymin, pass.vzmax - pass.vzmin));
     vsize_tol = s3 * passcamera().proj_tolerance;

@@ -89,8 +89,8 @@ static double lightface(const double *N, const double *Q, const double *E, int e
 // a perspective view; in a parallel view the eye is infinitely far along the view direction
 // (view z), the same for every face, wherever the view-plane centre lies.
 static void eyeward(double *E, const double *Q) {
-    if (perspective_on) {
-        unisub(E, cop_view, Q, 3);
+    if (viewing.perspective_on) {
+        unisub(E, viewing.cop_view, Q, 3);
         return;
     }
     E[0] = E[1] = 0.0;
@@ -118,7 +118,7 @@ double shadeface(FaceBlock *face) {
     if (!lights) {
         // The default light is at the eye; in a parallel view that is a distant light along
         // the view direction.
-        if (perspective_on) return lightface(N, Q, E, eye_side, cop_view, nullptr, 0);
+        if (viewing.perspective_on) return lightface(N, Q, E, eye_side, viewing.cop_view, nullptr, 0);
         double L[3];
         addvec(L, Q, E, 3);
         return lightface(N, Q, E, eye_side, L, Q, 1);

@@ -14,8 +14,8 @@ void back_transform(TriItem *t)
 {
     if (t->triflags & TRI_VIEWCOPY)
         return;
-    double zc = cop_view[2];
-    bool undo = perspective_on && std::fabs(zc) >= PROJ_TOLERANCE;
+    double zc = viewing.cop_view[2];
+    bool undo = viewing.perspective_on && std::fabs(zc) >= PROJ_TOLERANCE;
     for (int k = 0; k < 3; k++) {
         double x = t->proj[k][0], y = t->proj[k][1], z = t->proj[k][2];
         if (undo) {
@@ -47,9 +47,9 @@ void compute_plane_normal(TriItem *t)
     for (int i = 0; i < 3; i++)
         t->normal[i] = static_cast<float>(n[i]);
     double facing;
-    if (perspective_on) {
+    if (viewing.perspective_on) {
         double e[3];
-        subvec(e, cop_view, p[2], 3);
+        subvec(e, viewing.cop_view, p[2], 3);
         facing = dotp(e, n, 3);
     } else {
         facing = n[2];

@@ -4,9 +4,8 @@
 
 namespace facet {
 
-void (*inputpump)(int waitms) = nullptr;
-int16_t inputidle = 0;
-int16_t inputbusy = 0;
+InputState inputstate;
+
 
 static std::deque<int16_t> keys;
 struct Queued {
@@ -40,8 +39,8 @@ int16_t inputpending() { return int16_t(!keys.empty() || !moves.empty()); }
 
 void inputpoll()
 {
-    if (!inputpump) return;
-    inputpump(inputidle && !inputpending() ? inputidlems : 0);
+    if (!inputstate.inputpump) return;
+    inputstate.inputpump(inputstate.inputidle && !inputpending() ? inputidlems : 0);
 }
 
 int16_t inputtakekey()
@@ -73,8 +72,8 @@ void inputreset()
 {
     inputflush();
     lastbuttons = takenbuttons = 0;
-    inputidle = inputbusy = 0;
-    inputpump = nullptr;
+    inputstate.inputidle = inputstate.inputbusy = 0;
+    inputstate.inputpump = nullptr;
 }
 
 }

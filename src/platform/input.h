@@ -16,9 +16,13 @@ struct PtrState {
 
 constexpr int inputidlems = 15;     // longest idle wait of one poll
 
-extern void (*inputpump)(int waitms);   // set by the active presenter; null: no source
-extern int16_t inputidle;       // nonzero while polls come from an idle wait (they may then wait)
-extern int16_t inputbusy;       // nonzero inside usrbrk/userbreak: their polls never wait
+// Input pumping (owned by input.cpp).
+struct InputState {
+    void (*inputpump)(int waitms) = nullptr;   // set by the active presenter; null: no source
+    int16_t inputidle = 0;      // nonzero while polls come from an idle wait (they may then wait)
+    int16_t inputbusy = 0;      // nonzero inside usrbrk/userbreak: their polls never wait
+};
+extern InputState inputstate;
 
 void inputkey(int16_t code);    // queue a key
 void inputptr(int16_t x, int16_t y, int16_t buttons);   // queue a pointer event

@@ -14,12 +14,11 @@
 
 namespace facet {
 
-DeviceRequest rendreq;
-int16_t redisplay;
+RendInside rendin;
+
 FILE *rendfp;
 int16_t rendfailed;
 static int16_t sendfailed;      // rendfail was called in this picture: the device keeps nothing
-PlatOut rendout;
 void (*rendredraw)() = nullptr;
 
 // The fixed identification block that opens every render file: 27 characters of signature,
@@ -72,8 +71,8 @@ static void rendwaituser()
 
 void rendsend(int16_t code)
 {
-    rendreq.code = code;
-    if (curentry) curentry(&rendreq);
+    rendin.rendreq.code = code;
+    if (curentry) curentry(&rendin.rendreq);
 }
 
 // A render file is being written for the selected device.
@@ -132,7 +131,7 @@ static int16_t clampn(int16_t n) { return n < 0 ? 0 : n > MAXVERT ? MAXVERT : n;
 void rendstart()
 {
     rendfailed = sendfailed = 0;
-    reqput16(&rendreq, STARTOFF_REDISPLAY, redisplay ? 1 : 0);
+    reqput16(&rendin.rendreq, STARTOFF_REDISPLAY, rendin.redisplay ? 1 : 0);
     rendsend(REQ_START);
     if (!rendfp || (hardcopy == 1 && curdev->ownout)) return;
     rendbegun = true;
@@ -170,10 +169,10 @@ void rendcmape()
 
 void rendcmap(int16_t index, int16_t red, int16_t green, int16_t blue)
 {
-    reqput16(&rendreq, CMAPOFF_INDEX, index);
-    reqput16(&rendreq, CMAPOFF_RED, red);
-    reqput16(&rendreq, CMAPOFF_GREEN, green);
-    reqput16(&rendreq, CMAPOFF_BLUE, blue);
+    reqput16(&rendin.rendreq, CMAPOFF_INDEX, index);
+    reqput16(&rendin.rendreq, CMAPOFF_RED, red);
+    reqput16(&rendin.rendreq, CMAPOFF_GREEN, green);
+    reqput16(&rendin.rendreq, CMAPOFF_BLUE, blue);
     rendsend(REQ_CMAP);
     Rec r;
     r.u8(uint8_t(rectag(REQ_CMAP)));
@@ -187,13 +186,13 @@ void rendcmap(int16_t index, int16_t red, int16_t green, int16_t blue)
 void rendcrange(double ambient, double shademin, double shademax, int16_t normalise,
                 double bgred, double bggreen, double bgblue)
 {
-    reqputd(&rendreq, CRANGEOFF_MIN, shademin);
-    reqputd(&rendreq, CRANGEOFF_MAX, shademax);
-    reqput16(&rendreq, CRANGEOFF_NORMALISE, normalise);
-    reqputd(&rendreq, CRANGEOFF_BG, bgred);
-    reqputd(&rendreq, CRANGEOFF_BG + 8, bggreen);
-    reqputd(&rendreq, CRANGEOFF_BG + 16, bgblue);
-    reqputd(&rendreq, CRANGEOFF_AMBIENT, ambient);
+    reqputd(&rendin.rendreq, CRANGEOFF_MIN, shademin);
+    reqputd(&rendin.rendreq, CRANGEOFF_MAX, shademax);
+    reqput16(&rendin.rendreq, CRANGEOFF_NORMALISE, normalise);
+    reqputd(&rendin.rendreq, CRANGEOFF_BG, bgred);
+    reqputd(&rendin.rendreq, CRANGEOFF_BG + 8, bggreen);
+    reqputd(&rendin.rendreq, CRANGEOFF_BG + 16, bgblue);
+    reqputd(&rendin.rendreq, CRANGEOFF_AMBIENT, ambient);
     rendsend(REQ_CRANGE);
     Rec r;
     r.u8(uint8_t(rectag(REQ_CRANGE)));
@@ -218,7 +217,7 @@ static void putxy(Rec &r, const int16_t *x, const int16_t *y, int n)
 
 void rendpoly(const PolyRecord *p)
 {
-    polyput(&rendreq, p);
+    polyput(&rendin.rendreq, p);
     rendsend(REQ_POLY);
     Rec r;
     r.u8(uint8_t(rectag(REQ_POLY)));
@@ -232,7 +231,7 @@ void rendpoly(const PolyRecord *p)
 
 void rendcpoly(const ColourPolyRecord *p)
 {
-    cpolyput(&rendreq, p);
+    cpolyput(&rendin.rendreq, p);
     rendsend(REQ_CPOLY);
     Rec r;
     r.u8(uint8_t(rectag(REQ_CPOLY)));
@@ -250,11 +249,11 @@ void rendcpoly(const ColourPolyRecord *p)
 void renddrop(bool say)
 {
     if (!rendfp) return;
-    platabandon(rendout);
+    platabandon(rendin.rendout);
     rendfp = nullptr;
     recfill = 0;
     rendbegun = false;
-    if (say) notemsg(platnotwritten(rendout, "render").c_str());
+    if (say) notemsg(platnotwritten(rendin.rendout, "render").c_str());
 }
 
 // Puts the finished render file in place, or, when a write failed, keeps the older one.
@@ -264,12 +263,12 @@ static void closefile()
     rendfp = nullptr;
     recfill = 0;
     rendbegun = false;
-    if (!platcommit(rendout)) {
+    if (!platcommit(rendin.rendout)) {
         rendfailed = 1;
-        notemsg(platnotwritten(rendout, "render").c_str());
+        notemsg(platnotwritten(rendin.rendout, "render").c_str());
         return;
     }
-    notenotice(("Render file written to " + rendout.path).c_str(), NOTE_RENDFILE);
+    notenotice(("Render file written to " + rendin.rendout.path).c_str(), NOTE_RENDFILE);
 }
 
 void rendabandon() { renddrop(true); }
@@ -279,11 +278,11 @@ void rendfail() { rendfailed = sendfailed = 1; }
 int16_t rendend(int16_t wait)
 {
     if (rendconsole && hardcopy == 0 && waitok && wait) rendwaituser();
-    reqput16(&rendreq, ENDOFF_ANSWER, 0);
-    reqput16(&rendreq, ENDOFF_ABANDON, sendfailed);
+    reqput16(&rendin.rendreq, ENDOFF_ANSWER, 0);
+    reqput16(&rendin.rendreq, ENDOFF_ABANDON, sendfailed);
     sendfailed = 0;
     rendsend(REQ_END);
-    int16_t ok = (reqget16(&rendreq, ENDOFF_ANSWER) & END_FAILED) == 0;
+    int16_t ok = (reqget16(&rendin.rendreq, ENDOFF_ANSWER) & END_FAILED) == 0;
     if (rendrestore && hardcopy == 0 && rendredraw) {
         if (waitok) rendredraw();
         else rendleft = 1;
@@ -309,8 +308,8 @@ void rendback()
 void rendstreamreset()
 {
     if (rendfp) platclose(rendfp);
-    rendreq = {};
-    redisplay = 0;
+    rendin.rendreq = {};
+    rendin.redisplay = 0;
     rendfp = nullptr;
     rendfailed = sendfailed = 0;
     recfill = 0;
@@ -322,9 +321,9 @@ void rendstreamreset()
 void rendview()
 {
     if (!rendconsole || hardcopy != 0) return;
-    redisplay = 1;
+    rendin.redisplay = 1;
     rendstart();
-    redisplay = 0;
+    rendin.redisplay = 0;
     rendend(1);
 }
 

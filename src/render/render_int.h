@@ -7,13 +7,17 @@
 
 namespace facet {
 
-extern DeviceRequest rendreq;            // the one request block
-extern RendEntry dispentry;              // display device
-extern DeviceInfo *dispdev;
-extern RendEntry hardentry;              // hard-copy device (null when none)
-extern DeviceInfo *harddev;
-extern int16_t redisplay;                // set only while rendview sends its start request
-extern PlatOut rendout;                  // the render file: a temporary name until its picture ends
+// What the stream, the device selection and the name negotiation share (owned by render.cpp).
+struct RendInside {
+    DeviceRequest rendreq{};            // the one request block
+    RendEntry dispentry = nullptr;      // display device
+    DeviceInfo *dispdev = nullptr;
+    RendEntry hardentry = nullptr;      // hard-copy device (null when none)
+    DeviceInfo *harddev = nullptr;
+    int16_t redisplay = 0;              // set only while rendview sends its start request
+    PlatOut rendout;                    // the render file: a temporary name until its picture ends
+};
+extern RendInside rendin;
 
 // The render file: the identification block (rendsig: RENDSIGLEN characters of signature,
 // the layout letter, fixed bytes), in layout W the device name (DEVNAMELEN bytes), then this

@@ -49,13 +49,13 @@ static int16_t choosefile()
             return 0;
         }
         renddrop(false);
-        if (platoutopen(rendout, outname)) {
-            rendfp = rendout.fp;
-            reqput16(&rendreq, FNOFF_FLAGS, FN_FILE);
+        if (platoutopen(rendin.rendout, outname)) {
+            rendfp = rendin.rendout.fp;
+            reqput16(&rendin.rendreq, FNOFF_FLAGS, FN_FILE);
             drop();
             return 1;
         }
-        notemsg(platnotcreated(rendout, "render").c_str());
+        notemsg(platnotcreated(rendin.rendout, "render").c_str());
         if (fromscript) {
             drop();
             return 0;
@@ -76,7 +76,7 @@ int16_t rendfname()
 {
     rendbase[0] = 0;
     if (rendask.base) rendask.base(rendbase, RENDBASELEN);
-    reqput16(&rendreq, FNOFF_FLAGS, 0);
+    reqput16(&rendin.rendreq, FNOFF_FLAGS, 0);
     if (!choosefile()) return 0;
     return askdevice() ? 1 : abandon();
 }
@@ -84,14 +84,14 @@ int16_t rendfname()
 // Phase 2: the device's own name question. 0 when the device refused.
 static int16_t askdevice()
 {
-    reqputptr(&rendreq, FNOFF_BASE, rendbase);
-    reqputptr(&rendreq, FNOFF_PROMPT, const_cast<char *>(DEVPROMPT));
-    reqput16(&rendreq, FNOFF_FLAGS, int16_t(reqget16(&rendreq, FNOFF_FLAGS) | FN_FIRST));
+    reqputptr(&rendin.rendreq, FNOFF_BASE, rendbase);
+    reqputptr(&rendin.rendreq, FNOFF_PROMPT, const_cast<char *>(DEVPROMPT));
+    reqput16(&rendin.rendreq, FNOFF_FLAGS, int16_t(reqget16(&rendin.rendreq, FNOFF_FLAGS) | FN_FIRST));
     rendsend(REQ_FNAME);
-    while (reqget16(&rendreq, FNOFF_FLAGS) & FN_ASK) {
-        if (!(reqget16(&rendreq, FNOFF_FLAGS) & FN_FIRST)) reqputptr(&rendreq, FNOFF_PROMPT, const_cast<char *>(DEVPROMPT));
+    while (reqget16(&rendin.rendreq, FNOFF_FLAGS) & FN_ASK) {
+        if (!(reqget16(&rendin.rendreq, FNOFF_FLAGS) & FN_FIRST)) reqputptr(&rendin.rendreq, FNOFF_PROMPT, const_cast<char *>(DEVPROMPT));
         int16_t f = rendfp ? FN_FILE : 0;
-        const char *prompt = static_cast<const char *>(reqgetptr(&rendreq, FNOFF_PROMPT));
+        const char *prompt = static_cast<const char *>(reqgetptr(&rendin.rendreq, FNOFF_PROMPT));
         if (!prompt) prompt = DEVPROMPT;
         size_t len = std::strlen(prompt);
         if (len > 70) {
@@ -105,16 +105,16 @@ static int16_t askdevice()
         } else if (!ask(prompt, int16_t(len + 2))) {
             f |= FN_CANCEL;
         }
-        reqput16(&rendreq, FNOFF_FLAGS, f);
+        reqput16(&rendin.rendreq, FNOFF_FLAGS, f);
         rendsend(REQ_FNAME);
         drop();
-        if (reqget16(&rendreq, FNOFF_FLAGS) & FN_REFUSE) {
-            const char *why = static_cast<const char *>(reqgetptr(&rendreq, FNOFF_REFUSAL));
+        if (reqget16(&rendin.rendreq, FNOFF_FLAGS) & FN_REFUSE) {
+            const char *why = static_cast<const char *>(reqgetptr(&rendin.rendreq, FNOFF_REFUSAL));
             notemsg(why ? why : "The output device refused the name.");
             break;
         }
     }
-    return (reqget16(&rendreq, FNOFF_FLAGS) & FN_REFUSE) ? 0 : 1;
+    return (reqget16(&rendin.rendreq, FNOFF_FLAGS) & FN_REFUSE) ? 0 : 1;
 }
 
 void rendnamereset() { outname[0] = rendbase[0] = 0; }

@@ -13,10 +13,6 @@
 
 namespace facet {
 
-RendEntry dispentry;
-DeviceInfo *dispdev;
-RendEntry hardentry;
-DeviceInfo *harddev;
 int16_t hardcopy;
 int16_t hardok;
 int16_t tofile;
@@ -46,35 +42,35 @@ static DeviceInfo *rendnewinfo()
 int16_t rendinit(RendEntry entry, void *param)
 {
     devselect(entry, curdev);
-    reqputptr(&rendreq, INITOFF_PARAM, param);
-    int16_t f = reqget16(&rendreq, INITOFF_FLAGS);
+    reqputptr(&rendin.rendreq, INITOFF_PARAM, param);
+    int16_t f = reqget16(&rendin.rendreq, INITOFF_FLAGS);
     if (rendconsole) f |= INIT_CONSOLE;
     if (rendrestore) f |= INIT_RESTORE;
     if (hardcopy == 1) f |= INIT_HARD;
-    reqput16(&rendreq, INITOFF_FLAGS, f);
-    reqput16(&rendreq, INITOFF_GRID, 0);
+    reqput16(&rendin.rendreq, INITOFF_FLAGS, f);
+    reqput16(&rendin.rendreq, INITOFF_GRID, 0);
     rendsend(REQ_INIT);
-    int16_t a = reqget16(&rendreq, INITOFF_FLAGS);
+    int16_t a = reqget16(&rendin.rendreq, INITOFF_FLAGS);
     if (a & INIT_FAILED) rendfatal("A render device could not be started.", nullptr);
     if (((a & INIT_HARD) ? 1 : 0) != (hardcopy == 1 ? 1 : 0))
         rendfatal("The render device is not a %s device.", hardcopy == 1 ? "hard-copy" : "display");
 
     DeviceInfo *d = rendnewinfo();
     d->flags = a;
-    d->xres = reqget16(&rendreq, INITOFF_XRES);
-    d->yres = reqget16(&rendreq, INITOFF_YRES);
-    d->aspnum = reqgetu16(&rendreq, INITOFF_ASPNUM);
-    d->aspden = reqgetu16(&rendreq, INITOFF_ASPDEN);
-    d->cmapsize = reqget16(&rendreq, INITOFF_CMAPSIZE);
-    d->maxint = reqget16(&rendreq, INITOFF_MAXINT);
-    d->shades = reqget16(&rendreq, INITOFF_SHADES);
+    d->xres = reqget16(&rendin.rendreq, INITOFF_XRES);
+    d->yres = reqget16(&rendin.rendreq, INITOFF_YRES);
+    d->aspnum = reqgetu16(&rendin.rendreq, INITOFF_ASPNUM);
+    d->aspden = reqgetu16(&rendin.rendreq, INITOFF_ASPDEN);
+    d->cmapsize = reqget16(&rendin.rendreq, INITOFF_CMAPSIZE);
+    d->maxint = reqget16(&rendin.rendreq, INITOFF_MAXINT);
+    d->shades = reqget16(&rendin.rendreq, INITOFF_SHADES);
     d->aspect = (double(d->aspnum) / double(d->aspden)) * (double(d->xres) / double(d->yres));
     d->ownout = (a & INIT_OWNOUT) ? 1 : 0;
     // Render files hold whole pixels: a device that records them gets whole pixels.
-    int16_t grid = reqget16(&rendreq, INITOFF_GRID);
+    int16_t grid = reqget16(&rendin.rendreq, INITOFF_GRID);
     d->grid = d->ownout && grid > 1 ? grid : 1;
     std::memset(d->devname, 0, DEVNAMELEN);
-    const char *name = static_cast<const char *>(reqgetptr(&rendreq, INITOFF_NAME));
+    const char *name = static_cast<const char *>(reqgetptr(&rendin.rendreq, INITOFF_NAME));
     if ((a & INIT_NAME) && name) std::strncpy(d->devname, name, 64);
     std::strcat(d->devname, DEVSUFFIX);
     devselect(entry, d);
@@ -85,8 +81,8 @@ void rendstarthard(void *param)
 {
     hardcopy = 1;
     rendinit(rhardentry, param);
-    hardentry = curentry;
-    harddev = curdev;
+    rendin.hardentry = curentry;
+    rendin.harddev = curdev;
     hardok = 1;
 }
 
@@ -97,25 +93,25 @@ void rendsetup(const RhardConfig *hard)
     rendstarthard(const_cast<RhardConfig *>(hard));
     hardcopy = 0;
     rendinit(rdispentry, nullptr);
-    dispentry = curentry;
-    dispdev = curdev;
+    rendin.dispentry = curentry;
+    rendin.dispdev = curdev;
     rendsdisp();
 }
 
-const DeviceInfo *rendharddev() { return harddev; }
+const DeviceInfo *rendharddev() { return rendin.harddev; }
 
 void rendsdisp()
 {
     hardcopy = 0;
-    devselect(dispentry, dispdev);
+    devselect(rendin.dispentry, rendin.dispdev);
     tofile = 0;
 }
 
 void rendshard()
 {
     hardcopy = 1;
-    devselect(hardentry, harddev);
-    tofile = (harddev && harddev->ownout == 0) ? 1 : 0;
+    devselect(rendin.hardentry, rendin.harddev);
+    tofile = (rendin.harddev && rendin.harddev->ownout == 0) ? 1 : 0;
 }
 
 void rendterm()
@@ -129,8 +125,8 @@ void rendreset()
     rendstreamreset();
     for (DeviceInfo *d : infos) memfree(d);
     infos.clear();
-    dispentry = hardentry = nullptr;
-    dispdev = harddev = nullptr;
+    rendin.dispentry = rendin.hardentry = nullptr;
+    rendin.dispdev = rendin.harddev = nullptr;
     devselect(nullptr, nullptr);
     hardcopy = hardok = tofile = rendconsole = rendrestore = 0;
     rendnamereset();

@@ -19,14 +19,8 @@
 
 namespace facet {
 
-char dirpath[DIRPATHSIZE];
 static char dirsep[2] = "/";      // the path separator
-char dirshow[DIRSHOWSIZE];
-Queue fileq = {&fileq, &fileq};
-int16_t filenum = 0;
-Queue *filetop = &fileq;
-const char *fileext = "";
-char dirname[66] = {};
+DirState dirstate{.fileq = {&dirstate.fileq, &dirstate.fileq}, .filetop = &dirstate.fileq};
 
 namespace {
 
@@ -67,9 +61,9 @@ int drawlist(FormState *)
 
 void setupform(const char *title)
 {
-    std::snprintf(dirfield, sizeof dirfield, "%s", dirshow);
+    std::snprintf(dirfield, sizeof dirfield, "%s", dirstate.dirshow);
     FormItem *it = pickitems;
-    *it++ = ftext(1, 1, "File name:", 12, 24, dirname, (int16_t)sizeof dirname);
+    *it++ = ftext(1, 1, "File name:", 12, 24, dirstate.dirname, (int16_t)sizeof dirstate.dirname);
     *it = ftext(1, 3, "Directory:", 12, 24, dirfield, (int16_t)sizeof dirfield);
     it->ends = END_STAY;       // Enter here enters the directory typed
     it++->parse = dirparser;
@@ -126,7 +120,7 @@ void rescan(const char *previous)
         return;
     message(nosearch);
     if (previous) {
-        std::snprintf(dirpath, sizeof dirpath, "%s", previous);
+        std::snprintf(dirstate.dirpath, sizeof dirstate.dirpath, "%s", previous);
         stdname();
         directry::dirscan();
     }
@@ -143,20 +137,20 @@ void redrawform()
 
 void stdname()
 {
-    size_t n = std::strlen(dirpath);
+    size_t n = std::strlen(dirstate.dirpath);
     if (n < DIRSHOWSIZE) {
-        std::memcpy(dirshow, dirpath, n + 1);
+        std::memcpy(dirstate.dirshow, dirstate.dirpath, n + 1);
         return;
     }
-    dirshow[0] = shortmark;
-    std::memcpy(dirshow + 1, dirpath + n - (DIRSHOWSIZE - 2), DIRSHOWSIZE - 1);
+    dirstate.dirshow[0] = shortmark;
+    std::memcpy(dirstate.dirshow + 1, dirstate.dirpath + n - (DIRSHOWSIZE - 2), DIRSHOWSIZE - 1);
 }
 
 void sortinsert(FileEntry *entry)
 {
-    int16_t lo = 1, hi = filenum, mid = (int16_t)((filenum + 1) / 2);
+    int16_t lo = 1, hi = dirstate.filenum, mid = (int16_t)((dirstate.filenum + 1) / 2);
     int16_t pos = 0;
-    Queue *cur = &fileq;
+    Queue *cur = &dirstate.fileq;
     auto walk = [&](int16_t to) {
         for (; pos < to; pos++) cur = cur->next;
         for (; pos > to; pos--) cur = cur->prev;
@@ -215,19 +209,19 @@ std::string dirmove(std::string_view from, std::string_view typed)
 
 void filepurge()
 {
-    for (; filenum > 0; filenum--)
-        if (void *e = qremove(&fileq))
+    for (; dirstate.filenum > 0; dirstate.filenum--)
+        if (void *e = qremove(&dirstate.fileq))
             memfree(e);
-    qinit(&fileq);
-    filetop = &fileq;
+    qinit(&dirstate.fileq);
+    dirstate.filetop = &dirstate.fileq;
 }
 
 int16_t dirscan()
 {
-    std::string suffix = std::string(".") + fileext;
+    std::string suffix = std::string(".") + dirstate.fileext;
     filepurge();
     std::vector<DirEntry> found;
-    int16_t ok = dirsearch(dirpath, "*", 1, found);
+    int16_t ok = dirsearch(dirstate.dirpath, "*", 1, found);
     for (const DirEntry &d : found) {
         std::string text;
         if (d.isdir) {
@@ -245,9 +239,9 @@ int16_t dirscan()
         auto *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry)));
         std::memcpy(e->text, text.c_str(), text.size() + 1);
         sortinsert(e);
-        filenum++;
+        dirstate.filenum++;
     }
-    filetop = fileq.next;
+    dirstate.filetop = dirstate.fileq.next;
     return ok ? 1 : 0;
 }
 
@@ -255,11 +249,11 @@ void dispscr()
 {
     if (curwin == nullptr)
         return;
-    Queue *q = filetop;
+    Queue *q = dirstate.filetop;
     for (int16_t i = 0; i < DIRROWS; i++) {
         char text[DIRCOLS + 1];
         std::snprintf(text, sizeof text, "%s", emptyrow);
-        if (q != &fileq) {
+        if (q != &dirstate.fileq) {
             const char *t = entryof(q)->text;
             std::snprintf(text, sizeof text, "%.*s", int(DIRCOLS), t);
             if (std::strlen(t) > DIRCOLS)        // cut: the end shows it goes on
@@ -272,33 +266,33 @@ void dispscr()
 
 int filepick(FormState *state)
 {
-    Queue *q = filetop;
-    for (int16_t r = 1; r < state->code && q != &fileq; r++)
+    Queue *q = dirstate.filetop;
+    for (int16_t r = 1; r < state->code && q != &dirstate.fileq; r++)
         q = q->next;
-    if (q == &fileq || state->code < 1)
+    if (q == &dirstate.fileq || state->code < 1)
         return 1;
     const char *text = entryof(q)->text;
     if (text[0] == '<') {
         char previous[DIRPATHSIZE];
-        std::memcpy(previous, dirpath, sizeof previous);
+        std::memcpy(previous, dirstate.dirpath, sizeof previous);
         // the parent entry's name ".." leads up like any other name
-        std::string moved = dirmove(dirpath, std::string_view(text + 1, std::strlen(text) - 2));
+        std::string moved = dirmove(dirstate.dirpath, std::string_view(text + 1, std::strlen(text) - 2));
         if (moved.size() > DIRPATHMAX) {
             message(toolong);
             return 1;
         }
-        std::memcpy(dirpath, moved.c_str(), moved.size() + 1);
+        std::memcpy(dirstate.dirpath, moved.c_str(), moved.size() + 1);
         stdname();
         rescan(previous);
         dispscr();
         if (openform == &pickform)
-            showfield(&pickitems[DIRITEM], dirshow);
+            showfield(&pickitems[DIRITEM], dirstate.dirshow);
         redrawform();
         return LIST_STAY;      // Enter on a directory enters it: the form stays open
     } else {
-        std::snprintf(dirname, sizeof dirname, "%s", text);
+        std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", text);
         if (openform == &pickform)
-            showfield(&pickitems[NAMEITEM], dirname);
+            showfield(&pickitems[NAMEITEM], dirstate.dirname);
     }
     redrawform();
     return 1;
@@ -306,23 +300,23 @@ int filepick(FormState *state)
 
 int scrollpick(FormState *state)
 {
-    Queue *top = filetop;
-    if (filenum == 0)
+    Queue *top = dirstate.filetop;
+    if (dirstate.filenum == 0)
         return 1;
     switch (state->code) {
     case 1:
-        if (top != fileq.next) top = top->prev;
+        if (top != dirstate.fileq.next) top = top->prev;
         break;
     case 2:
-        if (top != fileq.prev) top = top->next;
+        if (top != dirstate.fileq.prev) top = top->next;
         break;
     case 3:
-        for (int k = 0; k < DIRROWS && top != fileq.next; k++) top = top->prev;
+        for (int k = 0; k < DIRROWS && top != dirstate.fileq.next; k++) top = top->prev;
         break;
     case 4: {
         Queue *q = top;
         int k = 0;
-        while (k < DIRROWS && q->next != &fileq) {
+        while (k < DIRROWS && q->next != &dirstate.fileq) {
             q = q->next;
             k++;
         }
@@ -331,8 +325,8 @@ int scrollpick(FormState *state)
     }
     default: break;
     }
-    if (top != filetop) {
-        filetop = top;
+    if (top != dirstate.filetop) {
+        dirstate.filetop = top;
         dispscr();
     }
     return 1;
@@ -344,31 +338,31 @@ int dirparser(FormItem *field, const char *text)
 {
     if (!textparse(field, text))
         return 0;
-    if (std::strcmp(text, dirshow) == 0)
+    if (std::strcmp(text, dirstate.dirshow) == 0)
         return 1;              // not edited
     if (text[0] == 0) {
         message(nosearch);
         return 0;
     }
-    std::string moved = directry::dirmove(dirpath, text);
+    std::string moved = directry::dirmove(dirstate.dirpath, text);
     if (moved.size() > DIRPATHMAX) {
         message(toolong);
         return 0;
     }
     char previous[DIRPATHSIZE];
-    std::memcpy(previous, dirpath, sizeof previous);
-    std::memcpy(dirpath, moved.c_str(), moved.size() + 1);
+    std::memcpy(previous, dirstate.dirpath, sizeof previous);
+    std::memcpy(dirstate.dirpath, moved.c_str(), moved.size() + 1);
     stdname();
     if (!directry::dirscan()) {
         message(nosearch);
-        std::memcpy(dirpath, previous, sizeof previous);
+        std::memcpy(dirstate.dirpath, previous, sizeof previous);
         stdname();
         directry::dirscan();
         directry::dispscr();
         return 0;
     }
     directry::dispscr();
-    showfield(field, dirshow);
+    showfield(field, dirstate.dirshow);
     return 1;
 }
 
@@ -406,8 +400,8 @@ static int16_t batchname(char *result, const char *ext)
 void dirsetname(const char *name)
 {
     lastnames.clear();
-    std::snprintf(dirname, sizeof dirname, "%s", name);
-    lastname(DRAWEXT) = dirname;
+    std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", name);
+    lastname(DRAWEXT) = dirstate.dirname;
 }
 
 void dirsuggest(const char *ext, const char *name)
@@ -415,7 +409,7 @@ void dirsuggest(const char *ext, const char *name)
     if (ext[0] == '.')
         ext++;
     std::string &last = lastname(ext);
-    if (last.empty() && std::strlen(name) < sizeof dirname)   // a cut name would be another file
+    if (last.empty() && std::strlen(name) < sizeof dirstate.dirname)   // a cut name would be another file
         last = name;
 }
 
@@ -427,11 +421,11 @@ int16_t dirfile(char *result, const char *ext, const char *title)
         return batchname(result, ext);
     directry::filepurge();
     std::snprintf(extbuf, sizeof extbuf, "%s", ext);
-    fileext = extbuf;
-    std::snprintf(dirname, sizeof dirname, "%s", lastname(fileext).c_str());
+    dirstate.fileext = extbuf;
+    std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", lastname(dirstate.fileext).c_str());
     dirsep[0] = switchchar() == '/' ? '\\' : '/';
     dirsep[1] = 0;
-    if (dirpath[0] == 0 && !curdir(curdrive(), dirpath, DIRPATHMAX + 1))
+    if (dirstate.dirpath[0] == 0 && !curdir(curdrive(), dirstate.dirpath, DIRPATHMAX + 1))
         message(toolong);      // the current directory is too long to list; names can be typed
     stdname();
     int accepted;
@@ -444,20 +438,20 @@ int16_t dirfile(char *result, const char *ext, const char *title)
             message(nosearch);
         setupform(title);
         accepted = formrun(&pickform);
-        typed = dirname;
+        typed = dirstate.dirname;
     }
     directry::filepurge();
-    dropext(typed, fileext);
+    dropext(typed, dirstate.fileext);
     if (!scriptarg)
-        std::snprintf(dirname, sizeof dirname, "%s", typed.c_str());
+        std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", typed.c_str());
     if (!accepted || typed.empty())
-        dirname[0] = 0;
-    lastname(fileext) = dirname;
+        dirstate.dirname[0] = 0;
+    lastname(dirstate.fileext) = dirstate.dirname;
     if (!accepted || typed.empty())
         return 0;
     int fits = typed.find(dirsep[0]) != std::string::npos
                    ? joinpath(result, DIRRESULT, "", typed.c_str())
-                   : joinpath(result, DIRRESULT, dirpath, typed.c_str());
+                   : joinpath(result, DIRRESULT, dirstate.dirpath, typed.c_str());
     if (!fits) {
         message(resulttoolong);
         result[0] = 0;

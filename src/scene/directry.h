@@ -27,10 +27,19 @@ struct FileEntry {
     char text[FILETEXT];
 };
 
-extern Queue fileq;                // FileEntry blocks in ascending byte order
-extern int16_t filenum;            // entries in fileq
-extern char dirname[66];           // the name field: the last name of the kind asked for (a
+// The picker's state (owned here; the tests read it).
+struct DirState {
+    Queue fileq;                   // FileEntry blocks in ascending byte order
+    int16_t filenum = 0;           // entries in fileq
+    char dirname[66] = {};         // the name field: the last name of the kind asked for (a
                                    // drawing's as typed on the command line), then the pick
+    char dirpath[DIRPATHSIZE] = {};  // the directory listed; empty until the first dirfile
+    char dirshow[DIRSHOWSIZE] = {};  // dirpath as the form shows it (shortened from the left)
+    const char *fileext = "";      // extension being listed, without the dot
+    Queue *filetop = nullptr;      // entry on the first list row (&fileq when empty)
+};
+extern DirState dirstate;
+
 
 // Asks for a file: 1 with the path (no extension) in result (DIRRESULT bytes), 0 when
 // cancelled or no name was chosen. ext may be given with or without its dot.

@@ -26,9 +26,6 @@ extern LightRecord *light_table;  // lightcount records; null when none
 extern int16_t viewcount;         // records in view_table (0 when null)
 extern int16_t lightcount;        // records in light_table (0 when null)
 extern ShotRecord *curshot;       // private copy of the current shot; null: default view
-extern double deftarget[3];       // default target (the three are set by setdefcamera)
-extern double defcamera[3];       // default camera
-extern double defeyedist;         // default eye distance; 0: derived from the two points
 
 // The shot command: takes a shot (or the default view) by script argument or form.
 int16_t setshot();                  // 1 taken, 0 failed or cancelled (previous state kept)

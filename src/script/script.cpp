@@ -389,9 +389,9 @@ int16_t mandargs(const char *arg, char *name, size_t size)
         scriptmsg("Up to seven numbers are expected after the comma: %s", savedline);
         return 0;
     }
-    double *fields[7] = {&mandparams.re_min, &mandparams.re_max, &mandparams.im_min,
-                         &mandparams.im_max, &mandparams.size, &mandparams.colours,
-                         &mandparams.depth};
+    double *fields[7] = {&mandstate.mandparams.re_min, &mandstate.mandparams.re_max, &mandstate.mandparams.im_min,
+                         &mandstate.mandparams.im_max, &mandstate.mandparams.size, &mandstate.mandparams.colours,
+                         &mandstate.mandparams.depth};
     for (int i = 0; i < n; i++) *fields[i] = v[i];
     return 1;
 }

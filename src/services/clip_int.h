@@ -4,7 +4,11 @@
 
 namespace facet {
 
-extern int16_t novectors;             // while set, drawvec and clip1 draw nothing
-extern int16_t clipped;               // set to 1 whenever a line was clipped or rejected
+struct ClipState {
+    int16_t novectors = 0;       // while set, drawvec and clip1 draw nothing
+    int16_t clipped = 0;         // set to 1 whenever a line was clipped or rejected
+};
+extern ClipState clipstate;
+
 
 }

@@ -10,8 +10,8 @@
 
 namespace facet {
 
-int16_t vecmode;
-VecSink vecsink;
+VecState vecstate;
+
 
 void newvec(double x1, double y1, double x2, double y2)
 {
@@ -26,9 +26,9 @@ void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2)
     const Window *w = curwin;
     auto X1 = static_cast<int16_t>(px1 + w->wleft), Y1 = static_cast<int16_t>(w->wbottom - py1);
     auto X2 = static_cast<int16_t>(px2 + w->wleft), Y2 = static_cast<int16_t>(w->wbottom - py2);
-    if (vecmode == 2) {
-        if (vecsink)
-            vecsink(X1, Y1, X2, Y2);
+    if (vecstate.vecmode == 2) {
+        if (vecstate.vecsink)
+            vecstate.vecsink(X1, Y1, X2, Y2);
         return;
     }
     int16_t pen = colourpen(w->wcolour);

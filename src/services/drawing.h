@@ -10,8 +10,11 @@ struct LineSink;
 
 using VecSink = void (*)(int16_t x1, int16_t y1, int16_t x2, int16_t y2);  // screen pixels
 
-extern int16_t vecmode;               // 2: finished lines go to vecsink instead of the display
-extern VecSink vecsink;               // installed by the slide writer around its pass
+struct VecState {
+    int16_t vecmode = 0;              // 2: finished lines go to vecsink instead of the display
+    VecSink vecsink = nullptr;        // installed by the slide writer around its pass
+};
+extern VecState vecstate;
 
 void newvec(double x1, double y1, double x2, double y2);          // drawing units -> pixels
 void drawwind(int16_t px1, int16_t py1, int16_t px2, int16_t py2); // window pixels -> screen

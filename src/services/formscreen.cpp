@@ -536,7 +536,7 @@ static int screenrun(Form *f)
     run = &r;
     openform = f;
     curwin = r.win;
-    int16_t cur = curson;
+    int16_t cur = dispstate.curson;
     if (cur)
         clrcurs();
     dispush((int16_t)(r.col - 1), (int16_t)(r.row - 1), (int16_t)(r.w + 2), (int16_t)(r.h + 2));

@@ -15,15 +15,14 @@
 
 namespace facet {
 
-void (*promptwatch)(const char *text);
-void (*statuswhat)(char *buf, size_t n);
+PromptState promptstate;
+
 
 static Queue promptq = {nullptr, nullptr};      // prompt stack, first element shown
 static Queue contextq = {nullptr, nullptr};     // context texts shown before the prompt (text at byte 12)
 static int16_t shownhour = -1, shownmin = -1;   // time last shown in the status field
 static char shownwhat[40];                      // the shot and destination last shown
 static constexpr int16_t barend = 24;           // the menu bar's titles lie left of this column
-int16_t promptend = 0;
 
 static const char *const defname = "untitled";      // shown when the drawing has no file name
 static const char *const promptfmt = "%s\n";        // batch-mode prompts on the standard output
@@ -51,8 +50,8 @@ static int16_t len16(const char *s) { return (int16_t)std::strlen(s); }
 
 void sprompt(const char *text)
 {
-    if (batch && promptwatch) {
-        promptwatch(text);
+    if (batch && promptstate.promptwatch) {
+        promptstate.promptwatch(text);
         return;
     }
     if (batch) {
@@ -87,7 +86,7 @@ static void ctxadd(const char *text, int32_t owner)
     c->owner = owner;
     std::memcpy(c->text, text, n + 1);
     qinsert(&contextq, c);
-    if (!batch && dispon)
+    if (!batch && dispstate.dispon)
         upcmdl();
 }
 
@@ -102,7 +101,7 @@ void ctxpop()
     last->prev->next = &contextq;
     contextq.prev = last->prev;
     memfree(last);
-    if (!batch && dispon)
+    if (!batch && dispstate.dispon)
         upcmdl();
 }
 
@@ -143,7 +142,7 @@ void ctxclear()
             ctxunlink(&old->link);
             gone = 1;
         }
-    if (gone && !batch && dispon)
+    if (gone && !batch && dispstate.dispon)
         upcmdl();
 }
 
@@ -172,7 +171,7 @@ static const char *basepart(const char *path)
 
 void upcmdl()
 {
-    if (batch || screen == nullptr || !dispon)
+    if (batch || screen == nullptr || !dispstate.dispon)
         return;
     qready(&contextq);
     qready(&promptq);
@@ -183,7 +182,7 @@ void upcmdl()
         x = promptput(x, ((ContextItem *)q)->text);
     if (promptq.next != &promptq)
         x = promptput(x, ((PromptItem *)promptq.next)->text);
-    promptend = x;
+    promptstate.promptend = x;
     const char *name = defname;
     int16_t width = 10;
     const char *file = curdwg ? curdwg->name : nullptr;
@@ -203,8 +202,8 @@ void upcmdl()
 static void drawwhat(int16_t force)
 {
     char what[sizeof shownwhat] = "";
-    if (statuswhat)
-        statuswhat(what, sizeof what);
+    if (promptstate.statuswhat)
+        promptstate.statuswhat(what, sizeof what);
     if (!force && std::strcmp(what, shownwhat) == 0)
         return;
     int16_t room = (int16_t)(sizeof shownwhat - 1);
@@ -226,27 +225,27 @@ static void nowhm(int16_t *hour, int16_t *minute)
 
 int16_t statusstale()
 {
-    if (batch || screen == nullptr || !dispon)
+    if (batch || screen == nullptr || !dispstate.dispon)
         return 0;
     char what[sizeof shownwhat] = "";
-    if (statuswhat)
-        statuswhat(what, sizeof what);
+    if (promptstate.statuswhat)
+        promptstate.statuswhat(what, sizeof what);
     int16_t hour, minute;
     nowhm(&hour, &minute);
-    return std::strcmp(what, shownwhat) != 0 || hour != shownhour || minute != shownmin || memchanged;
+    return std::strcmp(what, shownwhat) != 0 || hour != shownhour || minute != shownmin || memstate.memchanged;
 }
 
 void drawbackground(int16_t force)
 {
-    if (batch || screen == nullptr || !dispon)
+    if (batch || screen == nullptr || !dispstate.dispon)
         return;
     drawwhat(force);
     int16_t hour, minute;
     nowhm(&hour, &minute);
-    if (!force && hour == shownhour && minute == shownmin && !memchanged)
+    if (!force && hour == shownhour && minute == shownmin && !memstate.memchanged)
         return;
-    int64_t room = membudget() + mempeak - memreserve;
-    int64_t share = room > 0 ? (int64_t)memused * 100 / room : 0;
+    int64_t room = membudget() + memstate.mempeak - memstate.memreserve;
+    int64_t share = room > 0 ? (int64_t)memstate.memused * 100 / room : 0;
     if (share < 0)
         share = 0;
     shownhour = hour;
@@ -257,7 +256,7 @@ void drawbackground(int16_t force)
     else
         std::snprintf(field, sizeof field, memtimefmt, (int)share, hour, minute);
     disptext((int16_t)(screen->cols - 12), 0, 0, 12, field);
-    memchanged = 0;
+    memstate.memchanged = 0;
 }
 
 }

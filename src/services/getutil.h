@@ -7,11 +7,15 @@
 
 namespace facet {
 
-extern void (*promptwatch)(const char *text);  // batch: takes the prompts instead of the
+// The prompt line's hooks and state (owned by getutil.cpp).
+struct PromptState {
+    void (*promptwatch)(const char *text) = nullptr;  // batch: takes the prompts instead of the
                                      // standard output (set by the command line's render loop)
-
-extern void (*statuswhat)(char *buf, size_t n);  // the shot and where pictures go, for the
-                                     // status field (set by the shell; null: nothing)
+    void (*statuswhat)(char *buf, size_t n) = nullptr;  // the shot and where pictures go, for
+                                     // the status field (set by the shell; null: nothing)
+    int16_t promptend = 0;           // column just after the last text written by upcmdl
+};
+extern PromptState promptstate;
 
 void sprompt(const char *text);      // pushes and shows a prompt (batch: one line on stdout)
 void eprompt();                      // pops the current prompt

@@ -4,6 +4,6 @@
 
 namespace facet {
 
-extern int16_t promptend;            // column just after the last text written by upcmdl
+// The prompt line's state is promptstate (getutil.h).
 
 }

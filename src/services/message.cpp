@@ -16,7 +16,7 @@ namespace facet {
 
 // ---- the message box
 
-int formonscreen() { return !batch && dispon && screen != nullptr; }
+int formonscreen() { return !batch && dispstate.dispon && screen != nullptr; }
 
 // Splits a text into lines of at most w columns, breaking at blanks where it can.
 static std::vector<std::string> wrap(const char *text, size_t w)
@@ -96,7 +96,7 @@ int messagebox(const char *text)
     if (h > rows - 2)
         h = (int16_t)(rows - 2);
     int16_t col = (int16_t)((cols - w) / 2), row = (int16_t)((rows - h) / 2);
-    int16_t cur = curson;
+    int16_t cur = dispstate.curson;
     if (cur)
         clrcurs();
     dispush(col, row, w, h);

@@ -120,8 +120,8 @@ void cpstart(int total, bool quiet, bool term, int columns)
     prog.term = term;
     prog.columns = columns;
     prog.t0 = platmillis();
-    oldprompt = promptwatch;
-    promptwatch = onprompt;     // the pass's prompts never reach the standard output here
+    oldprompt = promptstate.promptwatch;
+    promptstate.promptwatch = onprompt;     // the pass's prompts never reach the standard output here
     progwatch = onprogress;
     notify.beforestderr = clearline;
     notify.warning = nowarning;
@@ -180,7 +180,7 @@ void cpend()
         std::fputs("\n", stderr);
         prog.shown = false;
     }
-    promptwatch = oldprompt;
+    promptstate.promptwatch = oldprompt;
     progwatch = nullptr;
     notify.beforestderr = nullptr;
     notify.warning = nullptr;

@@ -179,7 +179,7 @@ static void apply(Opt o, const char *name, const std::string &v)
     }
     if (c.render || c.list) {
         batch = 1;                       // no window: the pictures go to files
-        promptwatch = noprompt;          // and the standard output stays for --list-shots
+        promptstate.promptwatch = noprompt;          // and the standard output stays for --list-shots
     }
 }
 

@@ -85,12 +85,12 @@ static MenuItem renditems[] = {
     {0, MI_REPLAY, "Replay file..."},
     {0, MI_SHOW, "Slide show..."},
     {ITEM_SEP, 0, nullptr},
-    {0, MI_HARD, hardtext},
-    {0, MI_TOFILE, filetext},
+    {0, MI_HARD, rendmstate.hardtext},
+    {0, MI_TOFILE, rendmstate.filetext},
     {ITEM_SEP, 0, nullptr},
     {0, MI_SLIDE, "Slide file..."},
     {0, MI_DXB, "DXB file..."},
-    {0, MI_LINES, linestext},
+    {0, MI_LINES, rendmstate.linestext},
 };
 
 template <int N> static constexpr int16_t count(MenuItem (&)[N]) { return (int16_t)N; }

@@ -18,14 +18,18 @@
 namespace facet {
 
 void *curobj = nullptr;
-PtrEvent ptrevent = {0, 0, -1};
-int16_t ptrpending = 0, lastkey = 0, textkeys = 0, dragshown = 0, infeedback = 0;
-DragDraw dragdraw = nullptr;
-DragErase dragerase = nullptr;
+static PtrEvent ptrevent = {0, 0, -1};   // latest pointer event (ptrprobe fills it)
+static int16_t ptrpending = 0;           // ptrevent already holds an event
+static int16_t lastkey = 0;              // printable key delivered to a text-entry object, else 0
+static int16_t textkeys = 0;             // printable keys may go to a text-entry object
+static int16_t dragshown = 0;            // the drag feedback is shown
+static int16_t infeedback = 0;           // 1 while a feedback procedure runs
+static DragDraw dragdraw = nullptr;      // drag feedback, null when none
+static DragErase dragerase = nullptr;
 
 static void curoff()
 {
-    if (curson)
+    if (dispstate.curson)
         clrcurs();
 }
 
@@ -85,7 +89,7 @@ static void restatus()
 {
     if (!statusstale())
         return;
-    int was = curson;
+    int was = dispstate.curson;
     curoff();
     drawbackground(0);
     if (was)
@@ -143,7 +147,7 @@ int16_t event(Event *ev)
 {
     int first = 1;
     int16_t pending = 0;
-    curson = 0;
+    dispstate.curson = 0;
     for (;;) {
         if (quitflag)
             return leave(ev, 0, 0, 0, 0);
@@ -217,7 +221,7 @@ int16_t event(Event *ev)
                 dragon();
             }
             drawbackground(0);
-            if (!curson)
+            if (!dispstate.curson)
                 drawcurs(&curpos);
             continue;
         }

@@ -27,14 +27,6 @@ using DragDraw = void (*)(Point16 *pos);     // draws the drag feedback at pos
 using DragErase = void (*)(int16_t how);     // erases it
 
 extern void *curobj;                 // current screen object: &menubar, an object, or null
-extern PtrEvent ptrevent;            // latest pointer event (ptrprobe fills it)
-extern int16_t ptrpending;           // ptrevent already holds an event
-extern int16_t lastkey;              // printable key delivered to a text-entry object, else 0
-extern int16_t textkeys;             // printable keys may go to a text-entry object
-extern DragDraw dragdraw;            // drag feedback, null when none
-extern DragErase dragerase;
-extern int16_t dragshown;            // the feedback is shown
-extern int16_t infeedback;           // 1 while a feedback procedure runs
 
 // The wait
 int16_t event(Event *ev);            // waits for what ev->mask asks; fills ev->type and its fields

@@ -84,7 +84,7 @@ void mdline(int16_t i, int16_t lit)
     if (w <= 0)
         return;
     if (it.flags & ITEM_SEP) {
-        disptext(p->left, row, lit ? 1 : 0, w, dashline);
+        disptext(p->left, row, lit ? 1 : 0, w, dispstate.dashline);
         return;
     }
     int16_t a = (int16_t)((((it.flags & ITEM_OFF) || (m->flags & MENU_OFF)) ? 2 : 0) | (lit ? 1 : 0));

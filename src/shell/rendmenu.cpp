@@ -20,11 +20,9 @@
 
 namespace facet {
 
-int16_t rendlock = 0;
+RendMenuState rendmstate;
+
 static char offmark = ' ';      // shown in front of a toggle item that is off
-char hardtext[16] = "";
-char filetext[16] = "";
-char linestext[16] = "";
 
 // Toggle texts: the first character is replaced by the on mark (ITEM_ONMARK) or offmark.
 static const char *const hardon = "*Hard copy";
@@ -52,19 +50,19 @@ static void settoggle(char *buf, const char *on, const char *off, int shown, cha
 void rendm(Menu *menu)
 {
     if (firstopen) {
-        mchgtext(menu, MI_HARD, hardtext);
-        mchgtext(menu, MI_TOFILE, filetext);
-        mchgtext(menu, MI_LINES, linestext);
-        menable(menu, MI_PLAN, (int16_t)(rendlock == 0 && cmdready(MI_PLAN)));
-        menable(menu, MI_WIRE, (int16_t)(rendlock == 0 && cmdready(MI_WIRE)));
+        mchgtext(menu, MI_HARD, rendmstate.hardtext);
+        mchgtext(menu, MI_TOFILE, rendmstate.filetext);
+        mchgtext(menu, MI_LINES, rendmstate.linestext);
+        menable(menu, MI_PLAN, (int16_t)(rendmstate.rendlock == 0 && cmdready(MI_PLAN)));
+        menable(menu, MI_WIRE, (int16_t)(rendmstate.rendlock == 0 && cmdready(MI_WIRE)));
         firstopen = 0;
     }
     menable(menu, MI_HARD, (int16_t)(hardok != 0 && cmdready(MI_HARD)));
-    settoggle(hardtext, hardon, hardoff, hardcopy || offmark != ' ', hardcopy ? onmark : offmark);
+    settoggle(rendmstate.hardtext, hardon, hardoff, hardcopy || offmark != ' ', hardcopy ? onmark : offmark);
     menable(menu, MI_TOFILE, (int16_t)(hardcopy == 0 && cmdready(MI_TOFILE)));
-    settoggle(filetext, fileon, fileoff, hardcopy || tofile || offmark != ' ',
+    settoggle(rendmstate.filetext, fileon, fileoff, hardcopy || tofile || offmark != ' ',
               (hardcopy == 0 && tofile) ? onmark : offmark);
-    settoggle(linestext, rhardlines == RHARD_HIDDEN ? hiddenon : lineson, linesoff,
+    settoggle(rendmstate.linestext, rhardlines == RHARD_HIDDEN ? hiddenon : lineson, linesoff,
               rhardlines || offmark != ' ', rhardlines ? onmark : offmark);
 }
 

@@ -8,9 +8,14 @@ namespace facet {
 
 struct Menu;
 
-extern char hardtext[16];            // text buffer of item MI_HARD
-extern char filetext[16];            // text buffer of item MI_TOFILE
-extern char linestext[16];           // text buffer of item MI_LINES
+// The Render menu's toggle texts (owned by rendmenu.cpp; the menus point at them).
+struct RendMenuState {
+    char hardtext[16] = "";          // text buffer of item MI_HARD
+    char filetext[16] = "";          // text buffer of item MI_TOFILE
+    char linestext[16] = "";         // text buffer of item MI_LINES
+    int16_t rendlock = 0;            // nonzero: plan view and wire frame are not offered
+};
+extern RendMenuState rendmstate;
 
 int rendmenu(int16_t code);          // codes MI_PLAN..MI_DXB; others return 1
 void rendm(Menu *menu);              // on-open: toggle texts and availability

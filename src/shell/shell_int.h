@@ -10,7 +10,6 @@ struct Popup;
 
 extern Menu filem, rendm_menu;       // the File and Render menus (command.cpp)
 extern Popup *popups;                // top of the popup stack, null when no menu is open (menu.cpp)
-extern int16_t rendlock;             // nonzero: plan view and wire frame are not offered (rendmenu.cpp)
 extern int16_t started;              // nonzero once the start-up services have run (corvel.cpp)
 
 }

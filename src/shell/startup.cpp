@@ -55,7 +55,7 @@ static void shotwhere(char *buf, size_t n)
 
 void noteinstall()
 {
-    statuswhat = shotwhere;
+    promptstate.statuswhat = shotwhere;
     notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr, nullptr};
     rendask = outrendask;
     rendredraw = rendscreen;

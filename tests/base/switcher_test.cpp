@@ -65,29 +65,29 @@ TEST(Alloc, CountsGrossSizes)
         int32_t gross;
     } cases[] = {{0, 8}, {1, 10}, {2, 10}, {3, 12}, {100, 108}, {allocmax, 65534}};
     for (const Case &c : cases) {
-        int32_t before = memused;
-        memchanged = 0;
+        int32_t before = memstate.memused;
+        memstate.memchanged = 0;
         void *p = alloc(c.n);
         ASSERT_NE(p, nullptr);
         std::memset(p, 0xAB, c.n);
-        EXPECT_EQ(memused - before, c.gross) << c.n;
-        EXPECT_EQ(memchanged, 1);
-        EXPECT_GE(mempeak, memused);
-        memchanged = 0;
+        EXPECT_EQ(memstate.memused - before, c.gross) << c.n;
+        EXPECT_EQ(memstate.memchanged, 1);
+        EXPECT_GE(memstate.mempeak, memstate.memused);
+        memstate.memchanged = 0;
         memfree(p);
-        EXPECT_EQ(memused, before);
-        EXPECT_EQ(memchanged, 1);
+        EXPECT_EQ(memstate.memused, before);
+        EXPECT_EQ(memstate.memchanged, 1);
     }
 }
 
 TEST(Alloc, TooLargeIsNullWhenSoft)
 {
-    allocsoft = 1;
-    int32_t before = memused;
+    memstate.allocsoft = 1;
+    int32_t before = memstate.memused;
     EXPECT_EQ(alloc(65527), nullptr);
     EXPECT_EQ(alloc(70000), nullptr);
-    EXPECT_EQ(memused, before);
-    allocsoft = 0;
+    EXPECT_EQ(memstate.memused, before);
+    memstate.allocsoft = 0;
 }
 
 TEST(Alloc, TooLargeStopsNamingTheSize)
@@ -97,12 +97,12 @@ TEST(Alloc, TooLargeStopsNamingTheSize)
 
 TEST(Alloc, BudgetExhaustedIsNullWhenSoftElseStops)
 {
-    memsetbudget(memused + 1000);
-    allocsoft = 1;
+    memsetbudget(memstate.memused + 1000);
+    memstate.allocsoft = 1;
     void *a = alloc(500);
     EXPECT_NE(a, nullptr);
     EXPECT_EQ(alloc(600), nullptr);
-    allocsoft = 0;
+    memstate.allocsoft = 0;
     EXPECT_EXIT(alloc(600), testing::ExitedWithCode(255), "out of memory.*600");
     memfree(a);
     memsetbudget(0);
@@ -112,14 +112,14 @@ TEST(Memok, ExactlyFullIsNotOk)
 {
     // A budget that the blocks in use fill exactly; memshown is preset so that no redraw is asked for.
     void *p = alloc(1000);
-    memsetbudget(int64_t(memused) + memreserve);
-    memshown = 100;
+    memsetbudget(int64_t(memstate.memused) + memstate.memreserve);
+    memstate.memshown = 100;
     EXPECT_EQ(memok(), 0);
-    EXPECT_EQ(mempercent, 100);
-    memsetbudget(int64_t(memused) * 2 + memreserve);
-    memshown = 50;
+    EXPECT_EQ(memstate.mempercent, 100);
+    memsetbudget(int64_t(memstate.memused) * 2 + memstate.memreserve);
+    memstate.memshown = 50;
     EXPECT_EQ(memok(), 1);
-    EXPECT_EQ(mempercent, 50);
+    EXPECT_EQ(memstate.mempercent, 50);
     memfree(p);
     memsetbudget(0);
 }
@@ -127,13 +127,13 @@ TEST(Memok, ExactlyFullIsNotOk)
 TEST(Memok, LargeBudgetDoesNotOverflow)
 {
     // 100 MB in use of a 256 MB budget: the percentage needs more than 32 bits on the way.
-    memsetbudget(256LL * 1024 * 1024 + memreserve);
-    int32_t saved = memused;
-    memused = 100 * 1024 * 1024;
-    memshown = 39;
+    memsetbudget(256LL * 1024 * 1024 + memstate.memreserve);
+    int32_t saved = memstate.memused;
+    memstate.memused = 100 * 1024 * 1024;
+    memstate.memshown = 39;
     EXPECT_EQ(memok(), 1);
-    EXPECT_EQ(mempercent, 39);
-    memused = saved;
+    EXPECT_EQ(memstate.mempercent, 39);
+    memstate.memused = saved;
     memsetbudget(0);
 }
 

@@ -49,7 +49,7 @@ TEST(Dispinit, CellSizesRoundUp)
 TEST(Dispinit, KeepsTheAnswerAndMakesTheLines)
 {
     start(640, 350, 80, 25);
-    EXPECT_EQ(dispon, 1);
+    EXPECT_EQ(dispstate.dispon, 1);
     EXPECT_EQ(screen->xdots, 640);
     EXPECT_EQ(screen->rows, 25);
     EXPECT_EQ(screen->gwidth, 600);
@@ -60,12 +60,12 @@ TEST(Dispinit, KeepsTheAnswerAndMakesTheLines)
     ASSERT_NE(blankline, nullptr);
     EXPECT_EQ(std::strlen(blankline), 80u);
     EXPECT_EQ(std::strspn(blankline, " "), 80u);
-    EXPECT_EQ(std::strlen(dashline), 80u);
-    EXPECT_EQ(std::strspn(dashline, "-"), 80u);
+    EXPECT_EQ(std::strlen(dispstate.dashline), 80u);
+    EXPECT_EQ(std::strspn(dispstate.dashline, "-"), 80u);
     dispterm();
-    EXPECT_EQ(dispon, 0);
+    EXPECT_EQ(dispstate.dispon, 0);
     EXPECT_EQ(blankline, nullptr);
-    EXPECT_EQ(dashline, nullptr);
+    EXPECT_EQ(dispstate.dashline, nullptr);
 }
 
 TEST(Dispterm, OnlyWhenOn)

@@ -30,13 +30,13 @@ protected:
         rendconsole = rendrestore = 0;
         hardcopy = 0;
         rendinit(rdispentry, nullptr);
-        dispentry = curentry;
-        dispdev = curdev;
+        rendin.dispentry = curentry;
+        rendin.dispdev = curdev;
     }
     void TearDown() override
     {
         rendterm();
-        dispdev = curdev = nullptr;
+        rendin.dispdev = curdev = nullptr;
         drvstop();
     }
     // Starts a picture with the colour map dark grey, red, blue.
@@ -69,12 +69,12 @@ protected:
 
 TEST_F(DisplayDevice, DescribesTheScreen)
 {
-    EXPECT_EQ(dispdev->xres, 320);
-    EXPECT_EQ(dispdev->yres, 200);
-    EXPECT_EQ(dispdev->cmapsize, fbcolours - fbfirstfree);
-    EXPECT_EQ(dispdev->maxint, 255);
-    EXPECT_DOUBLE_EQ(dispdev->aspect, 1.6);
-    EXPECT_EQ(dispdev->ownout, 0);
+    EXPECT_EQ(rendin.dispdev->xres, 320);
+    EXPECT_EQ(rendin.dispdev->yres, 200);
+    EXPECT_EQ(rendin.dispdev->cmapsize, fbcolours - fbfirstfree);
+    EXPECT_EQ(rendin.dispdev->maxint, 255);
+    EXPECT_DOUBLE_EQ(rendin.dispdev->aspect, 1.6);
+    EXPECT_EQ(rendin.dispdev->ownout, 0);
 }
 
 TEST_F(DisplayDevice, FillsThePictureWithItsColourMap)
@@ -95,9 +95,9 @@ TEST_F(DisplayDevice, ShowsTheLastPictureAgain)
 {
     picture();
     fbrect(0, 0, 320, 200, 7);   // the command screen comes back
-    redisplay = 1;
+    rendin.redisplay = 1;
     rendstart();
-    redisplay = 0;
+    rendin.redisplay = 0;
     rendend(0);
     EXPECT_EQ(rgbat(80, 139), (std::vector<int>{255, 0, 0}));
 }
@@ -113,7 +113,7 @@ TEST_F(DisplayDevice, AReplayOnASmallerScreenShowsThePictureScaled)
     TearDown();
     ASSERT_EQ(drvstart_headless(160, 100), 1);
     rendinit(rdispentry, nullptr);
-    dispdev = curdev;
+    rendin.dispdev = curdev;
     rendstart();
     ASSERT_EQ(replay(base.c_str()), 1);
     rendend(0);

@@ -65,13 +65,13 @@ protected:
     void TearDown() override
     {
         rendterm();
-        harddev = curdev = nullptr;
+        rendin.harddev = curdev = nullptr;
         (void)!chdir(home.c_str());
     }
     // A polygon given in whole pixels, sent in the device's units.
     static void send(ColourPolyRecord p)
     {
-        devpixels(p.n, p.x, p.y, harddev->grid);
+        devpixels(p.n, p.x, p.y, rendin.harddev->grid);
         rendcpoly(&p);
     }
     // A red triangle at full shade in the lower left (device y runs up) and a green square at
@@ -92,10 +92,10 @@ protected:
 
 TEST_F(HardCopy, DescribesItselfAsADirectColourDeviceOfItsOwnOutput)
 {
-    EXPECT_EQ(harddev->cmapsize, 0);
-    EXPECT_EQ(harddev->ownout, 1);
-    EXPECT_EQ(harddev->xres, 160);
-    EXPECT_EQ(harddev->grid, RHARD_MAXGRID);
+    EXPECT_EQ(rendin.harddev->cmapsize, 0);
+    EXPECT_EQ(rendin.harddev->ownout, 1);
+    EXPECT_EQ(rendin.harddev->xres, 160);
+    EXPECT_EQ(rendin.harddev->grid, RHARD_MAXGRID);
     EXPECT_EQ(tofile, 0);
 }
 
@@ -126,7 +126,7 @@ TEST(HardGrid, TheFinestGridThatFitsSixteenBits)
 // covers three quarters of that pixel in the PNG, and the SVG gives it to the hundredth.
 TEST_F(HardCopy, VerticesKeepTheirSubpixelPlaces)
 {
-    const int16_t g = harddev->grid, quarter = int16_t(g / 4);
+    const int16_t g = rendin.harddev->grid, quarter = int16_t(g / 4);
     for (const char *name : {"sub.svg", "sub.png"}) {
         SCOPED_TRACE(name);
         scriptarg = name;

@@ -155,8 +155,8 @@ TEST_F(Clip3d, VertexOnThePlaneOccursTwice)
 TEST_F(Clip3d, FrontPlaneAloneCutsTheFace)
 {
     view_from_above(0, 0, 1, 0);
-    EXPECT_DOUBLE_EQ(front_z, 5.0);
-    EXPECT_DOUBLE_EQ(back_z, -5.0);    // known although the back plane is off
+    EXPECT_DOUBLE_EQ(clipplanes.front_z, 5.0);
+    EXPECT_DOUBLE_EQ(clipplanes.back_z, -5.0);    // known although the back plane is off
     // From z 0 up to z 8 and down to z -8: the front plane cuts the top, nothing cuts the bottom.
     FaceBlock *f = face({{0, 0, 8}, {1, 0, -8}, {0, 1, -8}});
     f = polyclip(f);
@@ -182,10 +182,10 @@ TEST_F(Clip3d, BackBehindFrontIsRefused)
 TEST_F(Clip3d, ParallelSidePlanesAreTheWindowEdges)
 {
     view_from_above(0, 1);
-    EXPECT_EQ(slope_left, 0.0);
-    EXPECT_EQ(slope_right, 0.0);
-    EXPECT_EQ(slope_bottom, 0.0);
-    EXPECT_EQ(slope_top, 0.0);
+    EXPECT_EQ(clipplanes.slope_left, 0.0);
+    EXPECT_EQ(clipplanes.slope_right, 0.0);
+    EXPECT_EQ(clipplanes.slope_bottom, 0.0);
+    EXPECT_EQ(clipplanes.slope_top, 0.0);
     // A square larger than the window on every side becomes the window itself, at any depth.
     FaceBlock *f = face({{-3, -3, 4}, {3, -3, 4}, {3, 3, 4}, {-3, 3, 4}});
     f = polyclip(f);

@@ -117,7 +117,7 @@ TEST_F(Trans3d, LongerLensMovesTheViewPlaneBeyondTheTarget)
     ASSERT_EQ(test_view_parameters(&current_view), 1);
     expect_near(view({0, 0, 0}), {0, 0, 10}, "target");
     expect_near(view({0, 10, 0}), {0, 0, 0}, "view-plane centre");
-    expect_near({cop_view[0], cop_view[1], cop_view[2]}, {0, 0, 20}, "cop_view = focal distance");
+    expect_near({viewing.cop_view[0], viewing.cop_view[1], viewing.cop_view[2]}, {0, 0, 20}, "cop_view = focal distance");
 }
 
 TEST_F(Trans3d, QuarterTwistPutsWorldUpAlongViewMinusX)
@@ -142,11 +142,11 @@ TEST_F(Trans3d, PerspectiveFromTheCamera)
 {
     camera({0, -10, 0}, {0, 0, 0}, 1);
     ASSERT_EQ(test_view_parameters(&current_view), 1);
-    EXPECT_EQ(perspective_on, 1);
+    EXPECT_EQ(viewing.perspective_on, 1);
     expect_near({current_view.centre_of_projection[0], current_view.centre_of_projection[1],
                  current_view.centre_of_projection[2]},
                 {0, -10, 0}, "centre is the camera");
-    expect_near({cop_view[0], cop_view[1], cop_view[2]}, {0, 0, current_view.focal_distance}, "cop");
+    expect_near({viewing.cop_view[0], viewing.cop_view[1], viewing.cop_view[2]}, {0, 0, current_view.focal_distance}, "cop");
 
     // On the view plane nothing moves; halfway to the camera x and y double.
     double x = 0.3, y = -0.7, z = 0.0;
@@ -270,8 +270,8 @@ TEST_F(Trans3d, AutomaticFrontPlaneJustInFrontOfTheCamera)
     EXPECT_EQ(current_view.clip_front_on, 1);
     EXPECT_NEAR(current_view.front_distance, -10.0 * (1.0 - AUTO_FRONT_FRACTION), 1e-12);
     // In view coordinates the front plane lies between the camera (z 10) and the target (z 0).
-    EXPECT_GT(front_z, 0.0);
-    EXPECT_LT(front_z, 10.0);
+    EXPECT_GT(clipplanes.front_z, 0.0);
+    EXPECT_LT(clipplanes.front_z, 10.0);
 }
 
 TEST_F(Trans3d, SilentCorrections)
@@ -302,7 +302,7 @@ TEST_F(Trans3d, StereoTurnKeepsTheEyeOnTheImagesAxis)
             int result = 0;
             EXPECT_EQ(messages_of_test(&result, turn), 0) << persp << " " << turn;
             EXPECT_EQ(result, 1) << persp << " " << turn;
-            const double *axis = persp ? cop_view : dop_view;
+            const double *axis = persp ? viewing.cop_view : viewing.dop_view;
             EXPECT_NEAR(axis[0], 0, 1e-9) << persp << " " << turn;
             EXPECT_NEAR(axis[1], 0, 1e-9) << persp << " " << turn;
             EXPECT_NE(axis[2], 0) << persp << " " << turn;
@@ -335,7 +335,7 @@ TEST_F(Trans3d, EachFailingTestSaysExactlyOneThing)
         EXPECT_EQ(messages_of_test(&result), 1) << c.what;
         EXPECT_EQ(result, 0) << c.what;
         // Whatever was refused, the clipper was left with finite planes.
-        for (double s : {slope_left, slope_right, slope_bottom, slope_top, front_z, back_z})
+        for (double s : {clipplanes.slope_left, clipplanes.slope_right, clipplanes.slope_bottom, clipplanes.slope_top, clipplanes.front_z, clipplanes.back_z})
             EXPECT_TRUE(std::isfinite(s)) << c.what;
     }
 }

@@ -107,7 +107,7 @@ protected:
     static void params(double a, double b, double c, double d, double colours, double size,
                        double depth)
     {
-        mandparams = {a, b, c, d, colours, size, depth};
+        mandstate.mandparams = {a, b, c, d, colours, size, depth};
     }
 };
 
@@ -169,7 +169,7 @@ TEST(MandelMath, ColumnBytes)
         {0.0, 3.0, 100, 256, 3},       // 3i, -9 + 3i, 72 - 51i: out after 3 steps
     };
     for (auto c : cases) {
-        mandwork.maxiter = (int16_t)c.maxiter;
+        mandstate.mandwork.maxiter = (int16_t)c.maxiter;
         uint8_t out[1] = {77};
         // The row lies one step above the start.
         mandcol(out, c.im - 0.5, 0.5, c.re, mandsizemax, 1, (int16_t)c.modulus);
@@ -182,17 +182,17 @@ TEST_F(Mandel, LimitsOrderedEntriesByAbsoluteValueAndClamped)
     use(640, 480, 0);
     params(1.0, -2.0, 1.5, -1.5, -2.7, -50, -100);
     mandvalid();
-    EXPECT_EQ(mandparams.re_min, -2.0);
-    EXPECT_EQ(mandparams.re_max, 1.0);
-    EXPECT_EQ(mandparams.im_min, -1.5);
-    EXPECT_EQ(mandparams.im_max, 1.5);
-    EXPECT_EQ(mandwork.ncolours, 2);
-    EXPECT_EQ(mandwork.maxiter, 256);
-    EXPECT_EQ(mandwork.pic_w, 320);
-    EXPECT_EQ(mandwork.pic_h, 240);
-    EXPECT_EQ(mandwork.pic_x, 160);
-    EXPECT_EQ(mandwork.pic_y, 120);
-    EXPECT_EQ(mandwork.device_colours, 0);
+    EXPECT_EQ(mandstate.mandparams.re_min, -2.0);
+    EXPECT_EQ(mandstate.mandparams.re_max, 1.0);
+    EXPECT_EQ(mandstate.mandparams.im_min, -1.5);
+    EXPECT_EQ(mandstate.mandparams.im_max, 1.5);
+    EXPECT_EQ(mandstate.mandwork.ncolours, 2);
+    EXPECT_EQ(mandstate.mandwork.maxiter, 256);
+    EXPECT_EQ(mandstate.mandwork.pic_w, 320);
+    EXPECT_EQ(mandstate.mandwork.pic_h, 240);
+    EXPECT_EQ(mandstate.mandwork.pic_x, 160);
+    EXPECT_EQ(mandstate.mandwork.pic_y, 120);
+    EXPECT_EQ(mandstate.mandwork.device_colours, 0);
 
     struct { double colours, size, depth; int nc, w, iter; } clamps[] = {
         {1000, 1000, 1e6, 256, 640, 2560},
@@ -202,9 +202,9 @@ TEST_F(Mandel, LimitsOrderedEntriesByAbsoluteValueAndClamped)
     for (auto c : clamps) {
         params(-2, 1, -1, 1, c.colours, c.size, c.depth);
         mandvalid();
-        EXPECT_EQ(mandwork.ncolours, c.nc);
-        EXPECT_EQ(mandwork.pic_w, c.w);
-        EXPECT_EQ(mandwork.maxiter, c.iter);
+        EXPECT_EQ(mandstate.mandwork.ncolours, c.nc);
+        EXPECT_EQ(mandstate.mandwork.pic_w, c.w);
+        EXPECT_EQ(mandstate.mandwork.maxiter, c.iter);
     }
 }
 
@@ -213,8 +213,8 @@ TEST_F(Mandel, ColourMapDeviceOffersOnlyItsEntries)
     use(640, 480, (int16_t)(0x8000 | 40));
     params(-2, 1, -1, 1, 200, 100, 100);
     mandvalid();
-    EXPECT_EQ(mandwork.device_colours, 40);
-    EXPECT_EQ(mandwork.ncolours, 40);
+    EXPECT_EQ(mandstate.mandwork.device_colours, 40);
+    EXPECT_EQ(mandstate.mandwork.ncolours, 40);
 }
 
 TEST_F(Mandel, WindowWidenedToThePictureShape)
@@ -229,10 +229,10 @@ TEST_F(Mandel, WindowWidenedToThePictureShape)
         params(c.a, c.b, c.c, c.d, 16, 100, 100);
         mandvalid();
         mandaspect();
-        EXPECT_DOUBLE_EQ(mandparams.re_min, c.ea);
-        EXPECT_DOUBLE_EQ(mandparams.re_max, c.eb);
-        EXPECT_DOUBLE_EQ(mandparams.im_min, c.ec);
-        EXPECT_DOUBLE_EQ(mandparams.im_max, c.ed);
+        EXPECT_DOUBLE_EQ(mandstate.mandparams.re_min, c.ea);
+        EXPECT_DOUBLE_EQ(mandstate.mandparams.re_max, c.eb);
+        EXPECT_DOUBLE_EQ(mandstate.mandparams.im_min, c.ec);
+        EXPECT_DOUBLE_EQ(mandstate.mandparams.im_max, c.ed);
     }
     // Pixels twice as wide as high: the picture is four times as wide as high.
     dev.aspnum = 2;
@@ -240,14 +240,14 @@ TEST_F(Mandel, WindowWidenedToThePictureShape)
     params(-1, 1, -1, 1, 16, 100, 100);
     mandvalid();
     mandaspect();
-    EXPECT_DOUBLE_EQ(mandparams.re_max - mandparams.re_min, 8.0);
-    EXPECT_DOUBLE_EQ(mandparams.im_max - mandparams.im_min, 2.0);
+    EXPECT_DOUBLE_EQ(mandstate.mandparams.re_max - mandstate.mandparams.re_min, 8.0);
+    EXPECT_DOUBLE_EQ(mandstate.mandparams.im_max - mandstate.mandparams.im_min, 2.0);
 }
 
 // Every pixel of the centred picture exactly once, in columns, rows top to bottom.
 static void expect_every_pixel_once()
 {
-    const MandelWork &w = mandwork;
+    const MandelWork &w = mandstate.mandwork;
     ASSERT_EQ((long)seen.pixels.size(), (long)w.pic_w * w.pic_h);
     for (size_t i = 0; i < seen.pixels.size(); i++) {
         EXPECT_EQ(seen.pixels[i].x, w.pic_x + (int)(i / w.pic_h));
@@ -330,7 +330,7 @@ TEST_F(Mandel, DirectColourRangeAndColouredOutside)
     }
     // 256 colours against the modulus 100: no escaping point is black.
     EXPECT_GT(coloured, black);
-    const Pixel centre = seen.pixels[(size_t)(mandwork.pic_w / 2) * mandwork.pic_h + mandwork.pic_h / 2];
+    const Pixel centre = seen.pixels[(size_t)(mandstate.mandwork.pic_w / 2) * mandstate.mandwork.pic_h + mandstate.mandwork.pic_h / 2];
     EXPECT_EQ(centre.r + centre.g + centre.b, 0.0);
 }
 
@@ -340,7 +340,7 @@ TEST_F(Mandel, BreakEndsThePictureAfterTheColumn)
     params(-2.25, 0.75, -1.25, 1.25, 16, 100, 100);
     seen.breakat = 5;
     mandelset();
-    EXPECT_EQ((long)seen.pixels.size(), (long)mandwork.pic_h);  // the first column only
+    EXPECT_EQ((long)seen.pixels.size(), (long)mandstate.mandwork.pic_h);  // the first column only
     EXPECT_EQ(seen.codes.back(), REQ_END);
     EXPECT_EQ(breakflag, 0);
     // The next picture is not stopped by the old break.
@@ -354,11 +354,11 @@ TEST_F(Mandel, ParametersKeptForTheNextPicture)
     use(400, 200, 0);
     params(1, -1, 2, -2, -8, -10, -100);
     mandelset();
-    EXPECT_DOUBLE_EQ(mandparams.re_min, -4);
-    EXPECT_DOUBLE_EQ(mandparams.re_max, 4);
-    EXPECT_DOUBLE_EQ(mandparams.im_min, -2);
-    EXPECT_EQ(mandparams.colours, 8);
-    EXPECT_EQ(mandparams.size, 10);
+    EXPECT_DOUBLE_EQ(mandstate.mandparams.re_min, -4);
+    EXPECT_DOUBLE_EQ(mandstate.mandparams.re_max, 4);
+    EXPECT_DOUBLE_EQ(mandstate.mandparams.im_min, -2);
+    EXPECT_EQ(mandstate.mandparams.colours, 8);
+    EXPECT_EQ(mandstate.mandparams.size, 10);
 }
 
 TEST_F(Mandel, ProgressAtEachOfTheFirstTenPercentThenEveryTen)

@@ -96,11 +96,11 @@ protected:
     void wireframe()
     {
         drawn.clear();
-        vecmode = 2;
-        vecsink = capture;
+        vecstate.vecmode = 2;
+        vecstate.vecsink = capture;
         project(mode_wire);
-        vecmode = 0;
-        vecsink = nullptr;
+        vecstate.vecmode = 0;
+        vecstate.vecsink = nullptr;
     }
     std::string out(const char *name) { return dir + "/" + name; }
     // The slide of the test scene's shot in the temporary folder; its base name.
@@ -327,11 +327,11 @@ TEST_F(Outputs, PlanViewIgnoresTheCamerasSideClipping)
     v.window_right = v.window_top = 0.01;
     auto plan = [this] {
         drawn.clear();
-        vecmode = 2;
-        vecsink = capture;
+        vecstate.vecmode = 2;
+        vecstate.vecsink = capture;
         planview();
-        vecmode = 0;
-        vecsink = nullptr;
+        vecstate.vecmode = 0;
+        vecstate.vecsink = nullptr;
         return drawn;
     };
     std::vector<Line> open = plan();

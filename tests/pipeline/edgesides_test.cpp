@@ -71,19 +71,19 @@ std::vector<Face> fold(double deg, int32_t face2, int16_t colour2) {
 
 struct EdgeSides : ::testing::Test {
     double crease = edgecrease;
-    int16_t persp = perspective_on;
+    int16_t persp = viewing.perspective_on;
     void SetUp() override {
         std::string dir = testkit::testdir("edgesides");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
         pass.ioerror = 0;
         pass.ntris = 0;
-        perspective_on = 0;   // parallel: a face looks at the viewer when its normal's z is positive
+        viewing.perspective_on = 0;   // parallel: a face looks at the viewer when its normal's z is positive
         pager_init();
     }
     void TearDown() override {
         pager_term();
         edgecrease = crease;
-        perspective_on = persp;
+        viewing.perspective_on = persp;
     }
 };
 

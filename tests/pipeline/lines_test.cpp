@@ -3,6 +3,7 @@
 // depth-tested reference; fan diagonals and hidden edges must not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "drivers/rhard.h"
@@ -107,6 +108,61 @@ TEST_F(Lines, TheTownFromAllSidesShowsExactlyItsVisibleEdges) {
         EXPECT_EQ(c.lines.off, 0);
         EXPECT_EQ(c.lines.missed, 0);
     }
+}
+
+// A face of 6,000 corners, read as pieces that share its first corner: its line drawing is
+// its outline alone, no chord between the pieces (every side's middle on the convex hull of
+// the drawing).
+TEST_F(Lines, AFaceReadInPiecesKeepsItsOwnOutline) {
+    Scene s;
+    sceneinit(s);
+    const int n = 6000;
+    std::vector<float> xyz;
+    for (int k = 0; k < n; k++) {
+        double a = 2 * M_PI * k / n;
+        xyz.insert(xyz.end(), {float(10 * std::cos(a)), float(10 * std::sin(a)), 0});
+    }
+    sceneaddfan(s, 3, xyz.data(), n);
+    ASSERT_GT(scenefaces(s), 1) << "read as pieces";
+    std::string err;
+    ASSERT_EQ(scenewrite(scenepath, s, err), 1) << err;
+    const double target[3] = {0, 0, 0}, eye[3] = {0, -30, 20};
+    cap = Capture{};
+    usedevice(400, 300, 0, 8, 16);
+    usecamera(target, eye, 1);
+    ASSERT_EQ(project(mode_full), 1);
+    VecLines lines = linesof(cap.cpolys, capdev.xres, capdev.yres, 16, false);
+    std::vector<VecPt> pts;
+    for (const auto &l : lines.shown) pts.insert(pts.end(), l.begin(), l.end());
+    ASSERT_GT(pts.size(), 100u);
+    // The hull, counter-clockwise (monotone chain).
+    std::sort(pts.begin(), pts.end(), [](VecPt a, VecPt b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    auto turn = [](VecPt o, VecPt a, VecPt b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::vector<VecPt> hull(2 * pts.size());
+    size_t h = 0;
+    for (size_t i = 0; i < pts.size(); i++) {
+        while (h >= 2 && turn(hull[h - 2], hull[h - 1], pts[i]) <= 0) h--;
+        hull[h++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, low = h + 1; i-- > 0;) {
+        while (h >= low && turn(hull[h - 2], hull[h - 1], pts[i]) <= 0) h--;
+        hull[h++] = pts[i];
+    }
+    hull.resize(h - 1);
+    auto tohull = [&](VecPt p) {
+        double d = 1e300;
+        for (size_t k = 0; k < hull.size(); k++) {
+            VecPt a = hull[k], b = hull[(k + 1) % hull.size()];
+            double dx = b.x - a.x, dy = b.y - a.y, l = dx * dx + dy * dy;
+            double t = l > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l, 0.0, 1.0) : 0;
+            d = std::fmin(d, std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy));
+        }
+        return d;
+    };
+    for (const auto &l : lines.shown)
+        for (size_t k = 0; k + 1 < l.size(); k++)
+            ASSERT_LT(tohull({(l[k].x + l[k + 1].x) / 2, (l[k].y + l[k + 1].y) / 2}), 0.5)
+                << "a line through the inside at " << l[k].x << "," << l[k].y;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ int32_t makeitems(int32_t n)
 
 TEST_F(PagerTest, PagesAndHandleBlocksFillInOrder)
 {
-    int32_t base = memused;
+    int32_t base = memstate.memused;
     ASSERT_EQ(makeitems(127), 127);
     EXPECT_EQ(pass.lru.next, &pass.lru);                      // page 0 still filling
     ASSERT_EQ(makeitems(1), 1);
@@ -111,7 +111,7 @@ TEST_F(PagerTest, PagesAndHandleBlocksFillInOrder)
     EXPECT_TRUE(same(gettaddr(7, 0), 1024));
     EXPECT_FALSE(pagefile());
     pager_term();
-    EXPECT_EQ(memused, base);
+    EXPECT_EQ(memstate.memused, base);
     pager_init();
 }
 
@@ -142,7 +142,7 @@ TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
     EXPECT_EQ(pass.ioerror, 0);
     EXPECT_TRUE(pagefile());
     EXPECT_EQ(pass.pagingon, 1);
-    EXPECT_LE(memused, 300 * 1024);
+    EXPECT_LE(memstate.memused, 300 * 1024);
     for (int32_t h = 0; h < n; h++)                 // forward walk, changing every item
         ASSERT_TRUE(same(gettaddr(h, 1), h)) << h;
     for (int32_t h = n - 1; h >= 0; h -= 37)        // backward, scattered
@@ -207,10 +207,10 @@ TEST_F(PagerTest, FullBudgetBeforeTheFirstPageStillPages)
     const int32_t budget = 400 * 1024;             // a tenth of it holds two pages
     memsetbudget(budget);
     std::vector<void *> ballast;
-    while (memused < budget * 9 / 10)
-        ballast.push_back(alloc(std::min<size_t>(60000, size_t(budget * 9 / 10 - memused))));
+    while (memstate.memused < budget * 9 / 10)
+        ballast.push_back(alloc(std::min<size_t>(60000, size_t(budget * 9 / 10 - memstate.memused))));
     ASSERT_EQ(memok(), 1);
-    ASSERT_GT(mempercent, 85);
+    ASSERT_GT(memstate.mempercent, 85);
     ::testing::internal::CaptureStderr();
     const int32_t n = 1000;
     int32_t made = makeitems(n);

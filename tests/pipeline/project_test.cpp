@@ -391,9 +391,9 @@ TEST_F(Pass, PagingGivesTheSamePicture) {
 
     usedevice(160, 120, 0);
     memsetbudget(300 * 1024);
-    mempeak = memused;
+    memstate.mempeak = memstate.memused;
     ASSERT_EQ(project(mode_quick), 1);
-    EXPECT_LT(mempeak, 300 * 1024) << "the store paged instead of growing";
+    EXPECT_LT(memstate.mempeak, 300 * 1024) << "the store paged instead of growing";
     ASSERT_EQ(cap.cpolys.size(), whole.size());
     for (size_t i = 0; i < whole.size(); i++)
         EXPECT_EQ(std::memcmp(cap.cpolys[i].x, whole[i].x, sizeof whole[i].x), 0) << i;
@@ -473,7 +473,7 @@ TEST_F(Pass, BreakWhileReadingEndsThePassAndReleasesAll) {
     polls = 0;
     keyinit(breakafter);
     EXPECT_EQ(project(mode_full), 0);
-    keydrv = nullptr;
+    keystate.keydrv = nullptr;
     EXPECT_EQ(cap.starts, 0);
     EXPECT_EQ(breakflag, 0);
     EXPECT_EQ(pass.faceq.next, &pass.faceq);
@@ -613,8 +613,8 @@ TEST_F(Pass, DepthCueShadesTheHardCopyWithNormaliseOff) {
     }
     current_shading = keep;
     rendterm();
-    harddev = curdev = nullptr;   // the description itself goes with the shared reset
-    hardentry = nullptr;
+    rendin.harddev = curdev = nullptr;   // the description itself goes with the shared reset
+    rendin.hardentry = nullptr;
 }
 
 }  // namespace

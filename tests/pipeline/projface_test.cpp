@@ -68,7 +68,7 @@ TEST(Projface, BoxesSpanTheExtentsAndTrioutCopies) {
     pass.ntris = 0;
     pass.vxmin = pass.vymin = pass.vzmin = 0;
     pass.vxmax = pass.vymax = pass.vzmax = 10;
-    perspective_on = 0;
+    viewing.perspective_on = 0;
     TriItem *t = getatritem();
     const float corners[3][3] = {{0, 0, 0}, {10, 0, 5}, {0, 10, 10}};
     std::memcpy(t->proj, corners, sizeof corners);

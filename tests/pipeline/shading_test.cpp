@@ -34,9 +34,9 @@ struct Shade : ::testing::Test {
     ShotLights shot = {lights, 2, idx, 0};   // the shot's lights (n set by each test)
     void SetUp() override {
         new_transformation_3();   // world = view for the lights
-        perspective_on = 1;
-        cop_view[0] = cop_view[1] = 0;
-        cop_view[2] = 10;
+        viewing.perspective_on = 1;
+        viewing.cop_view[0] = viewing.cop_view[1] = 0;
+        viewing.cop_view[2] = 10;
         current_shading.diffuse = 1;
         current_shading.specular = 0;
         current_shading.atten_linear = current_shading.atten_square = 0;
@@ -65,7 +65,7 @@ TEST_F(Shade, LightsOnEitherSide) {
     shadinglights(nullptr);                          // default light at the eye
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
     // Seen from behind with the light on the viewer's side: lit like its front.
-    cop_view[2] = -10;
+    viewing.cop_view[2] = -10;
     EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
     memfree(f);
 }
@@ -74,8 +74,8 @@ TEST_F(Shade, ParallelViewSeesAlongTheViewDirection) {
     // The view-plane centre (the origin) lies behind the face at z 5, which faces the viewer
     // (+z). A lamp between the face and the viewer lights it; one behind it does not; the
     // default light shines along the view direction, whatever the face's place.
-    perspective_on = 0;
-    cop_view[0] = cop_view[1] = cop_view[2] = 0;
+    viewing.perspective_on = 0;
+    viewing.cop_view[0] = viewing.cop_view[1] = viewing.cop_view[2] = 0;
     FaceBlock *f = square();
     for (int i = 0; i < 4; i++) f->verts[i][2] = 5;
     shot.n = 1;

@@ -84,9 +84,9 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
             stereoview(current_view, image);
             ASSERT_EQ(pass.ioerror, 0);
             // The eye stays on the image's axis, where the projection looks from.
-            EXPECT_NEAR(cop_view[0], 0, 1e-9) << sep << " " << image;
-            EXPECT_NEAR(cop_view[1], 0, 1e-9) << sep << " " << image;
-            EXPECT_NEAR(cop_view[2] - front_z, AUTO_FRONT_FRACTION * 20, 1e-9) << sep << " " << image;
+            EXPECT_NEAR(viewing.cop_view[0], 0, 1e-9) << sep << " " << image;
+            EXPECT_NEAR(viewing.cop_view[1], 0, 1e-9) << sep << " " << image;
+            EXPECT_NEAR(viewing.cop_view[2] - clipplanes.front_z, AUTO_FRONT_FRACTION * 20, 1e-9) << sep << " " << image;
             // A wall along the line of sight from 5 behind the camera to 5 in front of it.
             auto *f = static_cast<FaceBlock *>(alloc(faceblock_size(4)));
             f->colour = 1;
@@ -101,11 +101,11 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
             ASSERT_NE(f, nullptr);
             kept += f->nverts >= 3;
             for (int i = 0; i < f->nverts; i++) {
-                EXPECT_LT(f->verts[i][2], cop_view[2]) << sep;
+                EXPECT_LT(f->verts[i][2], viewing.cop_view[2]) << sep;
                 double x = f->verts[i][0], y = f->verts[i][1], z = f->verts[i][2];
                 perspective_transform(&x, &y, &z);
-                EXPECT_GE(x, win_umin - 1e-4) << sep << " " << image;
-                EXPECT_LE(x, win_umax + 1e-4) << sep << " " << image;
+                EXPECT_GE(x, viewing.win_umin - 1e-4) << sep << " " << image;
+                EXPECT_LE(x, viewing.win_umax + 1e-4) << sep << " " << image;
             }
             memfree(f);
         }

@@ -31,7 +31,7 @@ inline void project_corner(const double v[3], double &x, double &y)
     x = v[0];
     y = v[1];
     double z = v[2];
-    if (perspective_on)
+    if (viewing.perspective_on)
         perspective_transform(&x, &y, &z);
 }
 
@@ -41,9 +41,9 @@ inline HsCounts zcounts;  // figures of zoption and zfinal since the caller clea
 // The view state the stages read: perspective with the eye at (0, 0, zc), or parallel.
 inline void setview(bool persp, double zc)
 {
-    perspective_on = persp ? 1 : 0;
-    cop_view[0] = cop_view[1] = 0;
-    cop_view[2] = persp ? zc : 0;
+    viewing.perspective_on = persp ? 1 : 0;
+    viewing.cop_view[0] = viewing.cop_view[1] = 0;
+    viewing.cop_view[2] = persp ? zc : 0;
     pass.stereomode = 0;
 }
 
@@ -82,7 +82,7 @@ inline bool store(const std::vector<RefTri> &tris)
 }
 
 // What the pass hands the cutting stages for the view of setview and the store of store().
-inline HsInput zinput() { return {perspective_on, cop_view[2], zsizetol, 0}; }
+inline HsInput zinput() { return {viewing.perspective_on, viewing.cop_view[2], zsizetol, 0}; }
 
 // The cutting stages on that input, their figures added to zcounts.
 inline void zoption()
@@ -163,9 +163,9 @@ inline double depth(const RefTri &r, double px, double py)
     n[1] = e1[2] * e2[0] - e1[0] * e2[2];
     n[2] = e1[0] * e2[1] - e1[1] * e2[0];
     double d = n[0] * r.v[0][0] + n[1] * r.v[0][1] + n[2] * r.v[0][2];
-    if (!perspective_on)
+    if (!viewing.perspective_on)
         return (d - n[0] * px - n[1] * py) / n[2];
-    double zc = cop_view[2];   // ray from (0, 0, zc) through (px, py, 0)
+    double zc = viewing.cop_view[2];   // ray from (0, 0, zc) through (px, py, 0)
     double t = (d - n[2] * zc) / (n[0] * px + n[1] * py - n[2] * zc);
     return zc * (1 - t);
 }

@@ -140,12 +140,12 @@ inline void fakestart(const FakeConfig &cfg, bool hard = false)
     hardcopy = hard ? 1 : 0;
     rendinit(fakeentry, nullptr);
     if (hard) {
-        hardentry = curentry;
-        harddev = curdev;
+        rendin.hardentry = curentry;
+        rendin.harddev = curdev;
         hardok = 1;
     } else {
-        dispentry = curentry;
-        dispdev = curdev;
+        rendin.dispentry = curentry;
+        rendin.dispdev = curdev;
     }
 }
 

@@ -344,7 +344,7 @@ TEST_F(RenderFile, AnOwnOutputDeviceNeverGetsARenderFile)
     fakestart(c, true);
     rendshard();
     EXPECT_EQ(tofile, 0);
-    EXPECT_EQ(harddev->ownout, 1);
+    EXPECT_EQ(rendin.harddev->ownout, 1);
     EXPECT_EQ(rendfname(), 1);
     EXPECT_EQ(rendfp, nullptr);
 }
@@ -375,7 +375,7 @@ TEST(RenderDevice, InitialisationFlagsSent)
     rendconsole = 1;
     rendrestore = 0;
     hardcopy = 0;
-    reqput16(&rendreq, 0, 0);
+    reqput16(&rendin.rendreq, 0, 0);
     rendinit([](DeviceRequest *r) { seen = reqget16(r, 0); fakeentry(r); }, nullptr);
     EXPECT_EQ(seen, INIT_CONSOLE);
 }

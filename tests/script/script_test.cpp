@@ -113,17 +113,17 @@ TEST(Numbers, RealsAndVectorsAreChecked)
 TEST(Mandargs, NameThenUpToSevenNumbers)
 {
     char name[SCRIPTLINE + 1];
-    mandparams.re_min = -2;
-    mandparams.re_max = 1;
-    mandparams.im_min = -1.5;
+    mandstate.mandparams.re_min = -2;
+    mandstate.mandparams.re_max = 1;
+    mandstate.mandparams.im_min = -1.5;
     EXPECT_EQ(mandargs(", -1 0.5", name, sizeof name), 1);
     EXPECT_STREQ(name, "");
-    EXPECT_EQ(mandparams.re_min, -1.0);
-    EXPECT_EQ(mandparams.re_max, 0.5);
-    EXPECT_EQ(mandparams.im_min, -1.5);       // not given: kept
+    EXPECT_EQ(mandstate.mandparams.re_min, -1.0);
+    EXPECT_EQ(mandstate.mandparams.re_max, 0.5);
+    EXPECT_EQ(mandstate.mandparams.im_min, -1.5);       // not given: kept
     EXPECT_EQ(mandargs("pic", name, sizeof name), 1);
     EXPECT_STREQ(name, "pic");
-    EXPECT_EQ(mandparams.re_min, -1.0);       // no comma: nothing changes
+    EXPECT_EQ(mandstate.mandparams.re_min, -1.0);       // no comma: nothing changes
     EXPECT_EQ(mandargs("pic, 1 2 3 4 5 6 7 8", name, sizeof name), 0);
-    EXPECT_EQ(mandparams.re_min, -1.0);
+    EXPECT_EQ(mandstate.mandparams.re_min, -1.0);
 }

@@ -1,11 +1,15 @@
 // Scripts run by the program in batch mode, as a user would run them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
+#include "../outputs/vecread.h"
+#include "outputs/makedxb.h"
 #include "shell/shellrun.h"
 #include "testkit.h"
 
@@ -142,6 +146,51 @@ TEST(Batch, LineWeightsCreaseAndPage)
     EXPECT_LT(o.size(), w.size());
     EXPECT_NE(testkit::readfile(dir + "d.pdf").find("/MediaBox [0 0 600 450]"), std::string::npos);
     EXPECT_NE(testkit::readfile(dir + "a.pdf").find("/MediaBox [0 0 841.89 595.28]"), std::string::npos);
+}
+
+// A picture with no faces to draw the edges of (the Mandelbrot set, a replay) comes filled,
+// with a note, rather than as blank paper.
+TEST(Batch, LinesOfAPictureWithoutFacesFillIt)
+{
+    std::string dir = testkit::testdir() + "/";
+    ProgRun r = runscript(dir, "tofile on\nshot day\nfull " + dir + "rec\ntofile off\nhardcopy on\nlines hidden\nmandel " +
+                          dir + "m, -2 1 -1.2 1.2 25 16 10\nplay " + dir + "rec\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(occurrences(r.err, "no faces to draw the edges of"), 2u) << r.err;
+    for (const char *name : {"m.png", "facet-1.png"}) {
+        Shot s = loadshot(dir + name);
+        ASSERT_GT(s.w, 0) << name;
+        int inked = 0;
+        for (int y = 0; y < s.h; y += 8)
+            for (int x = 0; x < s.w; x += 8) inked += dark(s, x, y, 200);
+        EXPECT_GT(inked, s.w * s.h / 64 / 4) << name << ": filled, not blank paper";
+    }
+}
+
+// A face of 6,000 corners, read as pieces: its outline in the wire frame's files, no chord
+// between the pieces (the slide and the DXB hold 6,000 lines; the line drawing: lines_test).
+TEST(Batch, AFaceReadInPiecesKeepsItsOwnOutline)
+{
+    std::string dir = testkit::testdir() + "/";
+    std::string text = "camera cam target 0 0 0 eye 0 -60 45\nshot c cam\nface 3";
+    const int n = 6000;
+    for (int k = 0; k < n; k++) {
+        double a = 2 * M_PI * k / n;
+        text += " " + std::to_string(10 * std::cos(a)) + " " + std::to_string(10 * std::sin(a)) + " 0";
+    }
+    testkit::writefile(dir + "circle.drw", text + "\n");
+    ProgRun r = runscript(dir, "shot c\nslide " + dir + "c\ndxb " + dir + "c\n", "", "", dir + "circle");
+    ASSERT_EQ(r.code, 0) << r.err;
+    vecread::Slide s = vecread::readslide(testkit::readbytes(dir + "c.fsl"));
+    ASSERT_TRUE(s.ok);
+    vecread::Dxb d = vecread::readdxb(testkit::readbytes(dir + "c.dxb"), facet::dxbkcolour, facet::dxbkline, facet::dxbkcont);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.lines.size(), size_t(n));
+    EXPECT_EQ(s.lines.size(), size_t(n));
+    // No line through the inside: the longest DXB line is a side of the polygon.
+    double longest = 0;
+    for (const auto &l : d.lines) longest = std::max(longest, std::hypot(l.x2 - l.x1, l.y2 - l.y1));
+    EXPECT_LT(longest, 0.01);
 }
 
 TEST(Batch, AFailingLineStopsTheScript)

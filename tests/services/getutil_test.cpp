@@ -12,15 +12,15 @@ TEST(Prompt, StackShowsThePreviousPromptAgain)
 {
     ASSERT_EQ(drvstart_headless(1024, 768), 1);
     sprompt("A");
-    EXPECT_EQ(promptend, 3);
+    EXPECT_EQ(promptstate.promptend, 3);
     sprompt("BBBB");
-    EXPECT_EQ(promptend, 6);
+    EXPECT_EQ(promptstate.promptend, 6);
     eprompt();
-    EXPECT_EQ(promptend, 3);
+    EXPECT_EQ(promptstate.promptend, 3);
     eprompt();
-    EXPECT_EQ(promptend, 0);
+    EXPECT_EQ(promptstate.promptend, 0);
     eprompt();      // an empty stack does nothing
-    EXPECT_EQ(promptend, 0);
+    EXPECT_EQ(promptstate.promptend, 0);
     drvstop();
 }
 
@@ -29,13 +29,13 @@ TEST(Prompt, ContextTextReachingTheEndStartsAfresh)
     ASSERT_EQ(drvstart_headless(1024, 768), 1);   // 128 columns
     ctxpush(std::string(60, 'a').c_str());
     ctxpush(std::string(60, 'b').c_str());
-    EXPECT_EQ(promptend, 124);
+    EXPECT_EQ(promptstate.promptend, 124);
     sprompt("prompt");            // 124 + 8 reaches the last column: the line starts afresh
-    EXPECT_EQ(promptend, 8);
+    EXPECT_EQ(promptstate.promptend, 8);
     eprompt();
     ctxpop();
     ctxpop();
-    EXPECT_EQ(promptend, 0);
+    EXPECT_EQ(promptstate.promptend, 0);
     drvstop();
 }
 
@@ -71,11 +71,11 @@ TEST(Prompt, NoticesKeepTheLatestOfEachKindUntilCleared)
     for (const Step &s : steps) {
         if (s.kind) ctxnotice(s.text, s.kind);
         else ctxclear();
-        EXPECT_EQ(promptend, s.end) << (s.text ? s.text : "clear");
+        EXPECT_EQ(promptstate.promptend, s.end) << (s.text ? s.text : "clear");
     }
     ctxpush("context");        // a context text of its own is not a notice
     ctxclear();
-    EXPECT_EQ(promptend, 9);
+    EXPECT_EQ(promptstate.promptend, 9);
     ctxpop();
     drvstop();
 }

@@ -312,3 +312,23 @@ TEST(CmdRender, AtTheProcessLimitTheJobsWaitAndGoOn)
     EXPECT_EQ(names(dir + "out").size(), 12u) << testkit::readfile(dir + "err.txt");
     EXPECT_EQ(testkit::readfile(dir + "err.txt").find("no process could be started"), std::string::npos);
 }
+
+// With --jobs a picture that fails is said to have failed once, with its reason once.
+TEST(CmdRender, AFailureUnderJobsIsSaidOnce)
+{
+    std::string dir = testkit::testdir("jobfail") + "/";
+    testkit::writefile(dir + "two.drw", std::string(bare) + "camera a target 0 0 0 eye 30 20 25\n"
+                                        "camera b target 0 0 0 eye -30 20 25\nlight l point at 0 0 40\n"
+                                        "shot a a l\nshot b b l\n");
+    ASSERT_EQ(system(("mkdir -p " + dir + "out && mkfifo " + dir + "out/two-A.png").c_str()), 0);   // nobody reads it
+    ProgRun r = runfacet(dir, "--render two.drw --jobs 2 --quick --size 60x40 -o out/");
+    EXPECT_EQ(r.code, 1) << r.err;
+    auto count = [&](const std::string &what) {
+        size_t n = 0;
+        for (size_t at = r.err.find(what); at != std::string::npos; at = r.err.find(what, at + 1)) n++;
+        return n;
+    };
+    EXPECT_EQ(count("failed: A"), 1u) << r.err;
+    EXPECT_EQ(count("no program reads"), 1u) << r.err;
+    EXPECT_NE(r.err.find("two-B.png written"), std::string::npos) << r.err;
+}

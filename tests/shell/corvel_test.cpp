@@ -34,7 +34,7 @@ TEST(MainLoop, OutOfMemoryStopsWith255AndRemovesTheSceneFile)
         started = 1;
         std::snprintf(scenepath, sizeof scenepath, "%sfacet.scn", dir.c_str());
         testkit::writefile(scenepath, "scene");
-        memsetbudget(memused + 1000);
+        memsetbudget(memstate.memused + 1000);
         for (;;)
             alloc(600);
     };

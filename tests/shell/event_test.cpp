@@ -125,7 +125,7 @@ TEST(Event, GreyedItemKeyDoesNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         startwith(c.input);
-        rendlock = c.greyed;   // keeps plan view greyed when the Render menu brings itself up to date
+        rendmstate.rendlock = c.greyed;   // keeps plan view greyed when the Render menu brings itself up to date
         if (c.greyed) menable(c.menu, c.code, 0);
         Event ev = {};
         ev.mask = 0x5A;
@@ -134,7 +134,7 @@ TEST(Event, GreyedItemKeyDoesNothing)
         EXPECT_EQ(ev.type, c.greyed ? 1 : 4);
         EXPECT_EQ(quitflag, 0) << "the input ran out";
         nextcmd = nullptr;
-        rendlock = 0;
+        rendmstate.rendlock = 0;
         drvstop();
     }
 }
