@@ -298,7 +298,7 @@ HsCounts hscounts(const Set &s)
 bool hsroom(const Set &s)
 {
     int64_t need = int64_t(s.tris.capacity() * sizeof(Tri) + s.held + s.gridheld);
-    int64_t room = std::max<int64_t>(membudget() - memused, stage_floor);
+    int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);
     if (need <= room)
         return true;
     if (!pass.ioerror) {

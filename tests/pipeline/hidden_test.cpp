@@ -647,7 +647,7 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
         }
     ASSERT_TRUE(zref::store(big));
     depthorder();
-    memsetbudget(memused + 2 * 1024 * 1024);
+    memsetbudget(memstate.memused + 2 * 1024 * 1024);
     zfinal();
     memsetbudget(0);
     EXPECT_EQ(pass.ioerror, 1);
