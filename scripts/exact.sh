@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The exactness corpus: real objects among the assimp test models within the face store's
-# limit (the two-cylinder engine is not: 121,000 triangles), each from the ring of views
+# The exactness corpus: real objects among the assimp test models (the largest, the
+# two-cylinder engine, of 121,000 triangles), each from the ring of views
 # of build/exactcheck (eight around, above, below): as read with vertices on whole pixels, as
 # read on the hard-copy device's grid of 1/16 pixel, and with coordinates rounded to 6
 # significant digits on that grid. Prints a table (model, view, wrong %, wrong and interior
@@ -32,6 +32,8 @@ corpus=(
   "PLY/Wuson.ply"
   "STL/Spider_binary.stl"
   "B3D/WusonBlitz.b3d"
+  "BLEND/yxa_1.blend"
+  "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb"
 )
 [ -d "$models" ] || { echo "exact: $models is not installed (scripts/deps.sh installs it)" >&2; exit 2; }
 work=$(mktemp -d)

@@ -7,8 +7,14 @@
 namespace facet {
 
 Notify notify = {};
+int16_t promptstoerr = 0;
 
-static const char *const promptfmt = "%s\n";        // batch-mode prompts on the standard output
+void notebatchline(const char *text)
+{
+    FILE *to = promptstoerr ? stderr : stdout;
+    std::fprintf(to, "%s\n", text);
+    std::fflush(to);
+}
 
 void msglog(const char *text)
 {
@@ -44,8 +50,7 @@ void noteprompt(const char *text)
     if (notify.prompt) {
         notify.prompt(text);
     } else if (batch) {
-        std::printf(promptfmt, text);
-        std::fflush(stdout);
+        notebatchline(text);
     }
 }
 

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "base/strutil.h"
 #include "drivers/rhard.h"
 #include "pipeline/colour.h"
+#include "platform/platfile.h"
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "render/render.h"
@@ -183,11 +185,20 @@ static int16_t wirefile(ViewParameters &view, const ShotLights *lights)
 
 void (*picjobwatch)(const PicJob &job);
 
+int16_t picfolder(const std::string &out)
+{
+    std::string dir = std::filesystem::path(out).parent_path().string();
+    std::string why;
+    if (platmakedirs(dir, &why)) return 1;
+    message(("Cannot make the folder " + dir + " for " + out + ": " + why + ".").c_str());
+    return 0;
+}
+
 int16_t picmake(const PicJob &job)
 {
     if (picjobwatch) picjobwatch(job);
     if (job.device == PICDEV_HARD) {
-        if (!usehard(job)) return 0;
+        if (!picfolder(job.out) || !usehard(job)) return 0;
     } else {
         usedisplay(job);
     }
@@ -195,9 +206,12 @@ int16_t picmake(const PicJob &job)
     const ShotLights *lights = job.lit ? &l : nullptr;
     ViewParameters view = job.view;
     outsetarg(job.out.empty() ? nullptr : job.out.c_str());
+    int16_t setting = current_shading.background;   // the job's colour for this picture only
+    if (job.background >= 0) current_shading.background = job.background;
     int16_t ok;
     if (job.mode == mode_wire && job.device == PICDEV_HARD) ok = wirefile(view, lights);
     else ok = passrun(job.mode, view, {&windowsink, lights, nullptr, nullptr, &rendsink});
+    current_shading.background = setting;
     outsetarg(nullptr);
     return ok;
 }

@@ -31,6 +31,7 @@ struct PicJob {
     double crease = EDGECREASE_DEFAULT;   // degrees off flat past which a shared side is drawn
     std::string out;                  // output name; empty: asked for (menus) or the next free one
     int16_t format = PICFMT_PNG;      // hard copy: as the output name's extension says
+    int16_t background = -1;          // colour number of the background; -1: the shading setting's
 
     bool operator==(const PicJob &) const = default;
 };
@@ -47,6 +48,8 @@ void picturncam(const double target[3], const double camera[3], int frame, int f
                 double out[3]);   // camera of a frame: turned about the vertical through the
                                   // target, distance and height kept; frame 1 is the camera
 int16_t picformat(const std::string &out);        // the file kind a name's extension gives
+int16_t picfolder(const std::string &out);  // makes the folder a file's name names when missing
+                                  // (picmake does for hard copies, as -o does); 0 after a message
 
 // The picture
 extern void (*picjobwatch)(const PicJob &job);  // tests: shown every job picmake is handed

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/vgeom.h"
+
 #include "pipeline/hidden.h"
 
 namespace facet::hs {
@@ -64,12 +66,7 @@ struct Grid {
 };
 
 // Vector helpers (3 components)
-inline void cross(const double a[3], const double b[3], double r[3])
-{
-    r[0] = a[1] * b[2] - a[2] * b[1];
-    r[1] = a[2] * b[0] - a[0] * b[2];
-    r[2] = a[0] * b[1] - a[1] * b[0];
-}
+// (the cross product is geometry/vgeom.h cross3)
 inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 // v clamped into [0, hi]; 0 for NaN.
 inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) : 0; }

@@ -42,7 +42,7 @@ static void derive(const Set &s, Tri &t)
         e1[k] = t.v[1][k] - t.v[0][k];
         e2[k] = t.v[2][k] - t.v[0][k];
     }
-    cross(e1, e2, t.n);
+    cross3(t.n, e1, e2);
     double len = std::sqrt(dot(t.n, t.n));
     t.flat = !(len > 0) || !std::isfinite(len);
     if (!t.flat) {
@@ -126,6 +126,10 @@ bool hsload(Set &s, const HsInput &in)
     std::sort(byitem.begin(), byitem.end());
     // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
     s.tris.reserve(byitem.size() + byitem.size() / 2 + 64);
+    // The store's pages make room for the records (they come back as the stage reads them).
+    pager_lend(int64_t(byitem.size()) * int64_t(sizeof(Tri)));
+    if (pass.ioerror)
+        return false;
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
@@ -288,6 +292,7 @@ void hsstore(const Set &s, const std::vector<int32_t> &order)
         puthandle(h++, s.tris[i].word);
     for (size_t i = 0; i < s.empty.size(); i++)
         puthandle(h++, 0);
+    pager_lend(0);
 }
 
 HsCounts hscounts(const Set &s)

@@ -265,7 +265,7 @@ static bool span(const Set &s, const Tri &t, const Tri &p, const double dir[3], 
 static bool crossing(const Set &s, const Tri &a, const Tri &b)
 {
     double dir[3];
-    cross(a.n, b.n, dir);
+    cross3(dir, a.n, b.n);
     double len = std::sqrt(dot(dir, dir));
     if (!(len > 1e-12))
         return false;
@@ -361,7 +361,7 @@ static double area2(const Piece &p)
         e1[a] = p.c[1][a] - p.c[0][a];
         e2[a] = p.c[2][a] - p.c[0][a];
     }
-    cross(e1, e2, r);
+    cross3(r, e1, e2);
     return std::sqrt(dot(r, r));
 }
 

@@ -27,6 +27,7 @@ static std::vector<uint32_t *> handleblocks;
 static int32_t chopnext = 0, chopend = 0;
 static int32_t limit = MAX_TRIS;
 static int64_t fileend;     // bytes of the page file written so far
+static int64_t lent;        // bytes of the budget left to the pass's other holders
 
 static int16_t fulltold;    // the store-full message was given in this pass
 
@@ -34,11 +35,11 @@ static const char fmt_full[] =
     "The picture has too many triangles: the face store holds at most %s. "
     "Narrow the view or simplify the scene.";
 static const char fmt_nomem[] =
-    "Not enough memory for the triangles of this picture: the face store was full after %s "
-    "triangles, with the memory budget of %s used up and %s in the page file. "
+    "Not enough memory for the triangles of this picture: the face store was full after %s, "
+    "with the memory budget of %s used up and %s in the page file. "
     "The picture is stopped; a larger FACET_MEMORY lets it hold more.";
 static const char fmt_figures[] =
-    " The face store was full after %s triangles, with its memory budget of %s and %s in the page file.";
+    " The face store was full after %s, with its memory budget of %s and %s in the page file.";
 // The page file's name and the system's reason, in the messages of a failed open or write.
 static std::string pagefailtext(const char *what, int err)
 {
@@ -51,12 +52,19 @@ static const char msg_read[] = "Cannot read a page back from the page file. The 
 
 static Page *aspage(Queue *q) { return reinterpret_cast<Page *>(q); }
 
-// fileoff of an lru element, Page or SwappedPage alike (both start with link, fileoff).
+// fileoff of an entry of pages, Page or SwappedPage alike (both start with link, fileoff).
 static int64_t nodeoff(const void *node)
 {
     int64_t v;
     std::memcpy(&v, static_cast<const char *>(node) + offsetof(SwappedPage, fileoff), sizeof v);
     return v;
+}
+
+// Share of the budget in use, in percent, counting what is lent.
+static int64_t usedshare()
+{
+    int64_t avail = membudget() - memstate.memreserve;
+    return (memstate.memused + lent) * 100 / (avail > 0 ? avail : 1);
 }
 
 static void unlink(Queue *e)
@@ -94,21 +102,16 @@ static void failfull(const char *text)
 static void full(const char *format, const std::string &lead = "")
 {
     char text[400];
-    std::snprintf(text, sizeof text, format, grouped(pass.ntris).c_str(), sizetext(membudget()).c_str(),
+    std::string count = grouped(pass.ntris) + (pass.ntris == 1 ? " triangle" : " triangles");
+    std::snprintf(text, sizeof text, format, count.c_str(), sizetext(membudget()).c_str(),
                   sizetext(fileend).c_str());
     failfull((lead + text).c_str());
 }
 
 static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
 
-// The least recently used page in memory, or null when every page in lru is on disk.
-static Page *victim()
-{
-    for (Queue *q = pass.lru.prev; q != &pass.lru; q = q->prev)
-        if (nodeoff(q) == 0)
-            return aspage(q);
-    return nullptr;
-}
+// The least recently used page in memory (the last in lru), or null when none is.
+static Page *victim() { return pass.lru.prev != &pass.lru ? aspage(pass.lru.prev) : nullptr; }
 
 static int64_t imageoff(int32_t pageno) { return PAGE_FILEBASE + int64_t(PAGE_IMAGESIZE) * pageno; }
 
@@ -187,6 +190,7 @@ void pager_init()
     pass.chopping = 0;
     fulltold = 0;
     fileend = 0;
+    lent = 0;
     notestatus(1);
 }
 
@@ -215,25 +219,26 @@ void pager_term()
 
 // ---- Paging ----------------------------------------------------------------------------
 
+void pager_nomemory() { full(fmt_nomem); }
+
 Page *stealatdata()
 {
     Page *v = victim();
     if (!v) {
-        full(fmt_nomem);
+        pager_nomemory();
         return nullptr;
     }
     if (!openpagefile())
         return nullptr;
     auto *s = static_cast<SwappedPage *>(softalloc(sizeof(SwappedPage)));
     if (!s) {
-        full(fmt_nomem);
+        pager_nomemory();
         return nullptr;
     }
-    // s takes the victim's place in lru and in pages.
-    s->link.next = v->head.link.next;
-    s->link.prev = v->head.link.prev;
-    s->link.prev->next = &s->link;
-    s->link.next->prev = &s->link;
+    // s takes the victim's place in pages; lru keeps only pages in memory, so that the
+    // victim is always its last.
+    unlink(&v->head.link);
+    qinit(&s->link);
     s->fileoff = imageoff(v->head.pageno);
     pass.pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
@@ -256,6 +261,26 @@ static int16_t pushone()
     return 1;
 }
 
+int16_t pager_lend(int64_t n)
+{
+    lent = 0;
+    if (n <= 0)
+        return 1;
+    // Pages pushed out for records that would not fit even with every page out only slow
+    // the stage down: then the store keeps them.
+    int64_t pages = 0;
+    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+        pages += int64_t(sizeof(Page));
+    int64_t avail = membudget() - memstate.memreserve;
+    if (memstate.memused - pages + n > avail)
+        return 0;
+    lent = n;
+    while (usedshare() > 100 && victim())
+        if (!pushone())
+            return 0;
+    return usedshare() <= 100;
+}
+
 // A buffer for a page coming back from disk: pushes a page out, or takes fresh memory
 // when no page in memory is left to push out.
 static Page *backbuffer()
@@ -272,7 +297,7 @@ static Page *backbuffer()
 static int16_t newpage()
 {
     memstate.allocsoft = 1;
-    if (memok() == 1 && memstate.mempercent <= 85)
+    if (memok() == 1 && usedshare() <= 85)
         pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     // With no page in memory yet there is nothing to push out: take the page from the
     // budget's rest while it lasts, however full the budget already is.
@@ -302,7 +327,7 @@ static int16_t newblock()
             handleblocks.push_back(b);
             pass.nblocks++;
             // Keep headroom for later pages; nothing to push out is not an error here.
-            if (memstate.mempercent > 90 && victim())
+            if (usedshare() > 90 && victim())
                 return pushone();
             return 1;
         }
@@ -366,7 +391,6 @@ TriItem *gettaddr(int32_t h, int16_t forupdate)
         b->head.fileoff = 0;
         b->head.dirty = 0;
         pass.pages[size_t(p)] = b;
-        unlink(&sw->link);
         memfree(sw);
         qpush(&pass.lru, b);
     } else {

@@ -91,7 +91,7 @@ struct Page {
 };
 // A page whose only copy is in the page file.
 struct SwappedPage {
-    Queue link;          // place in lru
+    Queue link;          // in no queue (found by its page number)
     int64_t fileoff;     // never 0
 };
 
@@ -109,6 +109,13 @@ uint32_t gethandle(int32_t h);      // handle word: item number + 1, or 0
 void puthandle(int32_t h, uint32_t w);
 void page_chop(int32_t n);          // count back to n; following getatritem calls re-use handles n, n+1, ...
 Page *stealatdata();                // free page buffer got by pushing the LRU page out; null on failure
+void pager_nomemory();              // the budget is spent: says so with the store's figures; sets ioerror
+// Leaves n bytes of the budget to the pass's other holders (the hidden-surface stages' records):
+// pushes pages out to the page file until they are free, and keeps new pages within the rest
+// until pager_lend(0). 1 when the n bytes are free; 0 when they cannot be (nothing lent, no
+// page pushed out: n does not fit beside what else the budget holds) or a page could not be
+// written (ioerror set).
+int16_t pager_lend(int64_t n);
 int32_t trilimit();                 // items the store may hold (MAX_TRIS unless a test lowered it)
 void pager_setlimit(int32_t n);     // lower the limit (tests); 0 goes back to MAX_TRIS
 

@@ -17,7 +17,6 @@
 #include "pipeline/projerr.h"
 #include "pipeline/shading.h"
 #include "platform/platfile.h"
-#include "base/binio.h"
 #include "pipeline/hidden.h"
 #include "pipeline/scenefile.h"
 #include "pipeline/stereo.h"
@@ -52,14 +51,9 @@ static void closescene() {
 // Positions the work file at its faces: after the header and tables, or at byte 0 for a
 // file of faces only.
 static void scenefaces_seek() {
-    uint8_t raw[kSceneHeaderSize];
     std::fseek(scenefp, 0, SEEK_SET);
-    SceneHeader h;
-    int ok = std::fread(raw, 1, sizeof raw, scenefp) == sizeof raw;
-    if (ok) {
-        Bincursor c = binstart(raw, sizeof raw);
-        ok = scenegethead(c, &h) && std::strncmp(h.signature, scenesig, sizeof h.signature) == 0;
-    }
+    SceneHeader h{};
+    int ok = sceneheadread(scenefp, &h);
     std::fseek(scenefp, ok ? long(h.faceoffset) : 0L, SEEK_SET);
 }
 
@@ -93,7 +87,7 @@ static int16_t readfaces(int16_t mode) {
             justopened = 1;
         }
         if (!justopened && !memok()) {
-            notemsg("Memory is full: the scene is too large to render.");
+            pager_nomemory();
             return 0;
         }
         int16_t status;

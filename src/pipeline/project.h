@@ -57,7 +57,7 @@ struct PassRecord {
     std::vector<void *> pages;    // Page * in memory or SwappedPage *, by page number
     int32_t npages = 0;
     Page *fillpage = nullptr;     // page new items go into; not in lru
-    Queue lru;                    // pages and SwappedPages, most recently used first
+    Queue lru;                    // pages in memory, most recently used first
     int16_t chopping = 0;         // 1 after page_chop: new items reuse the chopped ones first
 };
 extern PassRecord pass;           // the pass's record (one pass at a time)

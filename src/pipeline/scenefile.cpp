@@ -275,6 +275,14 @@ static int16_t signedhead(Bincursor &c, SceneHeader &h)
     return scenegethead(c, &h) && std::strncmp(h.signature, scenesig, sizeof h.signature) == 0;
 }
 
+int16_t sceneheadread(FILE *fp, SceneHeader *h)
+{
+    uint8_t raw[kSceneHeaderSize];
+    size_t n = std::fread(raw, 1, sizeof raw, fp);
+    Bincursor c = binstart(raw, n);
+    return n == sizeof raw && signedhead(c, *h);
+}
+
 int16_t scenefile(const char *path)
 {
     std::vector<uint8_t> bytes;

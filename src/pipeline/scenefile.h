@@ -7,6 +7,7 @@
 // (16-bit length, then colour, nverts, x y z singles a vertex) up to the end of the file.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "pipeline/shading.h"
@@ -119,6 +120,8 @@ int16_t scenefile(const char *path);        // 1 when the file at path begins as
 // return 0 when the bytes run out.
 void sceneputhead(Binbuf &b, const SceneHeader &h);
 int16_t scenegethead(Bincursor &c, SceneHeader *h);
+int16_t sceneheadread(FILE *fp, SceneHeader *h);  // the header from fp's position; 1 when it is
+                                                  // a scene work file's (fp left after it)
 void sceneputview(Binbuf &b, const ViewRecord &v);
 int16_t scenegetview(Bincursor &c, ViewRecord *v);
 void sceneputlight(Binbuf &b, const LightRecord &l);

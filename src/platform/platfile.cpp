@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -313,6 +314,16 @@ FILE *platopenread(const char *path, const char *mode, std::string *why)
         ::close(fd);
     }
     return fp;
+}
+
+int platmakedirs(const std::string &dir, std::string *why)
+{
+    std::error_code ec;
+    if (dir.empty() || std::filesystem::is_directory(dir, ec)) return 1;
+    std::filesystem::create_directories(dir, ec);
+    if (!ec && std::filesystem::is_directory(dir, ec)) return 1;
+    if (why) *why = ec ? ec.message() : "it is not a folder";
+    return 0;
 }
 
 }

@@ -62,5 +62,8 @@ void platworkclean(const char *dir, const char *stem, const char *ext);  // this
 
 // Reading files a user named: regular files only. Null on failure, the reason in *why when given.
 FILE *platopenread(const char *path, const char *mode, std::string *why = nullptr);
+// Makes the folder dir and those above it that are missing; 1 when it is a folder afterwards,
+// 0 with the system's reason in *why. "" is the current folder.
+int platmakedirs(const std::string &dir, std::string *why);
 
 }

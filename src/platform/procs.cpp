@@ -14,6 +14,8 @@ extern char **environ;
 
 namespace facet {
 
+int platcanspawnself() { return access("/proc/self/exe", X_OK) == 0 ? 1 : 0; }
+
 int platspawnself(const std::vector<std::string> &args)
 {
     static const char self[] = "/proc/self/exe";

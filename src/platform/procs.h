@@ -9,6 +9,7 @@ namespace facet {
 
 int platspawnself(const std::vector<std::string> &args);  // runs this program's own binary
                                   // with args (argv[1..]); its pid, or -1 when none started
+int platcanspawnself();           // 1 when platspawnself can work (/proc/self/exe is there)
 int platwaitchild(int *code, int (*stop)() = nullptr);
                                   // waits for any child to end: its pid, *code its exit code
                                   // (-1 killed by a signal); -1 when there is no child; 0 as

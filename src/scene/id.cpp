@@ -1,8 +1,10 @@
 // id.cpp -- ID: the program information.
 #include "scene/id.h"
 #include "services/forms.h"
+#include "base/notify.h"
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace facet {
 
@@ -43,8 +45,9 @@ void proginfo()
 void batchinfo()
 {
     infotrim();
-    std::printf("%s version %s\n", progname, idversion);
-    std::printf("%s\n", infotext);
+    std::string banner = std::string(progname) + " version " + idversion;
+    notebatchline(banner.c_str());
+    notebatchline(infotext);
 }
 
 }

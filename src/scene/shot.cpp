@@ -182,10 +182,8 @@ int16_t setload()
         shotmsg("Cannot open the scene work file %s. Load a drawing first (File, Open).", scenepath);
         return 0;
     }
-    uint8_t raw[kSceneHeaderSize];
     SceneHeader h{};
-    Bincursor c = binstart(raw, std::fread(raw, 1, sizeof raw, fp));
-    if (!scenegethead(c, &h) || std::strcmp(h.signature, scenesig) != 0)
+    if (!sceneheadread(fp, &h))
         return loadfail(fp, "%s is not a scene work file.");
     if (h.shotcount == 0) return loadfail(fp, "The scene in %s has no shots.");
     if (h.viewcount < 0 || h.viewcount > kMaxViews || h.lightcount > kMaxLights || h.shotcount < 0)

@@ -453,8 +453,8 @@ static int16_t runcommand(int cmd, const char *arg)
         current_view.option_flag = v;
         return 1;
     }
-    case CMD_SLIDE: return withname(arg, [] { return mslide(); });
-    case CMD_DXB: return withname(arg, [] { return makedxb(); });
+    case CMD_SLIDE: return picfolder(arg) && withname(arg, [] { return mslide(); });   // its folder made
+    case CMD_DXB: return picfolder(arg) && withname(arg, [] { return makedxb(); });     // as a picture's
     case CMD_CAMERA: return newcamera(current_view.camera, arg);
     case CMD_TARGET: return newcamera(current_view.target, arg);
     case CMD_TWIST: return newreal(&current_view.twist, arg);
@@ -504,6 +504,34 @@ static int findcmd(const char *word)
     for (int i = 0; i < NCMDS; i++)
         if (std::strcmp(word, cmdwords[i]) == 0) return i;
     return -1;
+}
+
+// Does a line write its picture or file to the standard output ("-")? The name is the first
+// word of the argument (mandel's ends at a comma).
+static bool namesstdout(char *line)
+{
+    char *word, *arg;
+    splitline(line, &word, &arg);
+    int cmd = findcmd(word);
+    if (cmd != CMD_QUICK && cmd != CMD_FULL && cmd != CMD_SLIDE && cmd != CMD_DXB &&
+        cmd != CMD_MANDEL)
+        return false;
+    return arg[0] == '-' && (arg[1] == 0 || arg[1] == ',' || isblank_(arg[1]));
+}
+
+int16_t scripttostdout(FILE *fp)
+{
+    long at = std::ftell(fp);
+    if (at < 0) return 0;                      // a pipe: it cannot be read twice
+    char line[SCRIPTLINE + 1];
+    bool found = false;
+    for (int16_t n; !found && (n = getnline(fp, line, SCRIPTLINE)) >= 0;) {
+        scriptcols(line, n);
+        found = namesstdout(line);
+    }
+    std::clearerr(fp);
+    std::fseek(fp, at, SEEK_SET);
+    return found;
 }
 
 // A picture is up in place of the command screen: a held replay, or a rendered one left up.

@@ -31,6 +31,8 @@ void getscrfile();                            // asks for a script with the file
                                               // into scriptfp
 void scriptsetfile(FILE *fp);                 // the script file script() runs next (scriptfp);
                                               // closes the one open before
+int16_t scripttostdout(FILE *fp);              // 1 when a line of the script writes to "-", the
+                                              // standard output; reads it and goes back
 int16_t scriptrunning();                      // 1 while a script runs (pictures do not wait)
 
 // Reading and parsing (also used by the tests)

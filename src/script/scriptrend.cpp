@@ -12,7 +12,6 @@
 #include "pipeline/shading.h"
 #include "scene/shot.h"
 #include "script/script.h"
-#include "base/binio.h"
 #include "base/flags.h"
 #include "services/forms.h"
 #include "services/outname.h"
@@ -27,11 +26,10 @@ static int scenecount()
 {
     FILE *fp = std::fopen(scenepath, "rb");
     if (!fp) return -1;
-    uint8_t raw[kSceneHeaderSize];
     SceneHeader h{};
-    Bincursor c = binstart(raw, std::fread(raw, 1, sizeof raw, fp));
+    int16_t ok = sceneheadread(fp, &h);
     std::fclose(fp);
-    if (!scenegethead(c, &h) || std::strcmp(h.signature, scenesig) != 0) return -1;
+    if (!ok) return -1;
     return h.shotcount;
 }
 

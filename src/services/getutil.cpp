@@ -25,7 +25,6 @@ static char shownwhat[40];                      // the shot and destination last
 static constexpr int16_t barend = 24;           // the menu bar's titles lie left of this column
 
 static const char *const defname = "untitled";      // shown when the drawing has no file name
-static const char *const promptfmt = "%s\n";        // batch-mode prompts on the standard output
 static const char *const timefmt = "%02d:%02d";     // status field while paging
 static const char *const memtimefmt = "%3d%% %02d:%02d";  // status field: memory share and time
 
@@ -55,8 +54,7 @@ void sprompt(const char *text)
         return;
     }
     if (batch) {
-        std::printf(promptfmt, text);
-        std::fflush(stdout);
+        notebatchline(text);
         return;
     }
     qready(&promptq);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "drivers/keyboard.h"
 #include "drivers/rhard.h"
@@ -18,7 +19,6 @@
 #include "platform/procs.h"
 #include "platform/threads.h"
 #include "geometry/trans3d.h"
-#include "pipeline/shading.h"
 #include "render/render.h"
 #include "outputs/picjob.h"
 #include "pipeline/project.h"
@@ -81,6 +81,23 @@ int16_t cmdhardsize(RhardConfig *c)
     return 1;
 }
 
+// Frames K, ranges K-L, separated by commas ("1-4,9"); a repeated --frame adds to the list.
+static void takeframes(const char *opt, const std::string &v)
+{
+    size_t at = 0;
+    do {
+        size_t comma = v.find(',', at);
+        std::string part = v.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        size_t dash = part.find('-');
+        int from = number(opt, part.substr(0, dash), 1, PICTURNMAX);
+        int to = dash == std::string::npos ? from : number(opt, part.substr(dash + 1), 1, PICTURNMAX);
+        if (to < from)
+            bad(std::string(opt) + " " + part + ": a range runs from the lower frame to the higher");
+        for (int k = from; k <= to; k++) cmdopts.frames.insert(k);
+        at = comma == std::string::npos ? std::string::npos : comma + 1;
+    } while (at != std::string::npos);
+}
+
 // A share from above 0 to 1 (--fit).
 static double share(const char *opt, const std::string &v)
 {
@@ -112,7 +129,8 @@ static int colour(const char *opt, const std::string &v)
 
 // The options, with whether each takes a value.
 enum Opt { O_RENDER, O_SHOT, O_QUICK, O_FULL, O_WIRE, O_OUT, O_SIZE, O_TURN, O_FRAME, O_LIST,
-           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK, O_CREASE, O_WEIGHT, O_DPI, O_PAPER };
+           O_QUIET, O_JOBS, O_LINES, O_FIT, O_BACK, O_CREASE, O_WEIGHT, O_DPI, O_PAPER,
+           O_COUNT, O_TASK, O_SKIP };
 // value: 0 none, 1 the next argument or after '=', 2 only after '=' (optional)
 struct OptName { const char *name; Opt opt; int value; };
 static const OptName optnames[] = {
@@ -122,7 +140,8 @@ static const OptName optnames[] = {
     {"--frame", O_FRAME, true},    {"--list-shots", O_LIST, false}, {"--quiet", O_QUIET, false},
     {"--jobs", O_JOBS, true},      {"--lines", O_LINES, 2},       {"--fit", O_FIT, true},
     {"--background", O_BACK, true}, {"--crease", O_CREASE, true}, {"--line-width", O_WEIGHT, true},
-    {"--dpi", O_DPI, true},        {"--paper", O_PAPER, true},
+    {"--dpi", O_DPI, true},        {"--paper", O_PAPER, true},    {"--count", O_COUNT, false},
+    {"--task", O_TASK, true},      {"--skip-existing", O_SKIP, false},
 };
 
 // A real number from lo to hi, or the run ends with a message naming the option.
@@ -153,7 +172,10 @@ static void apply(Opt o, const char *name, const std::string &v)
         break;
     case O_SIZE: takesize(v); break;
     case O_TURN: c.turntable = number(name, v, 1, PICTURNMAX); c.render = 1; break;
-    case O_FRAME: c.frame = number(name, v, 1, PICTURNMAX); c.render = 1; break;
+    case O_FRAME: takeframes(name, v); c.render = 1; break;
+    case O_COUNT: c.count = 1; c.render = 1; break;
+    case O_TASK: c.task = number(name, v, 1, INT32_MAX); c.render = 1; break;
+    case O_SKIP: c.skip = 1; c.render = 1; break;
     case O_LIST: c.list = 1; break;
     case O_QUIET: c.quiet = 1; break;
     case O_JOBS: c.jobs = number(name, v, 1, JOBSMAX); break;
@@ -230,6 +252,15 @@ static std::string label(const SrPicture &p)
     return s;
 }
 
+// Names equal but for case.
+static bool samename(const std::string &a, const std::string &b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
+    return true;
+}
+
 // The shots the options name, in the scene's order; empty names the default view.
 static bool pickshots(const std::vector<ShotInfo> &all, std::vector<std::string> &out)
 {
@@ -242,13 +273,17 @@ static bool pickshots(const std::vector<ShotInfo> &all, std::vector<std::string>
     }
     std::vector<bool> taken(all.size());
     for (const std::string &want : cmdopts.shots) {
-        bool found = false;
+        // A name as --list-shots gives it is that shot, even when it holds * or ?.
+        bool exact = false;
         for (size_t i = 0; i < all.size(); i++)
-            if (srmatch(want.c_str(), all[i].name.c_str())) taken[i] = found = true;
+            if (samename(want, all[i].name)) taken[i] = exact = true;
+        bool found = exact;
+        for (size_t i = 0; i < all.size(); i++)
+            if (!exact && srmatch(want.c_str(), all[i].name.c_str())) taken[i] = found = true;
         if (!found) {
             std::string names;
             for (const ShotInfo &s : all) names += " " + s.name;
-            std::fprintf(stderr, "facet: the drawing %s has no shot named %s (%s%s)\n", argfile,
+            std::fprintf(stderr, "facet: the drawing %s has no shot named \"%s\" (%s%s)\n", argfile,
                          want.c_str(), all.empty() ? "it has no shots" : "its shots:", names.c_str());
             return false;
         }
@@ -268,14 +303,10 @@ static bool isdir(const std::string &path)
 // Makes the folder if need be and proves a file can be written in it; a message when not.
 static bool folderok(const std::string &dir)
 {
-    std::error_code ec;
-    if (!dir.empty() && !std::filesystem::is_directory(dir, ec)) {
-        std::filesystem::create_directories(dir, ec);
-        if (ec) {
-            std::fprintf(stderr, "facet: cannot make the directory %s: %s\n", dir.c_str(),
-                         ec.message().c_str());
-            return false;
-        }
+    std::string why;
+    if (!platmakedirs(dir, &why)) {
+        std::fprintf(stderr, "facet: cannot make the directory %s: %s\n", dir.c_str(), why.c_str());
+        return false;
     }
     std::string probe = (dir.empty() ? std::string(".") : dir) + "/facet-probe";
     PlatOut o;
@@ -289,24 +320,25 @@ static bool folderok(const std::string &dir)
 }
 
 // Every picture the options ask for, each with its file name; false after a message.
-static bool plan(std::vector<SrPicture> &pics)
+static bool plan(std::vector<SrPicture> &pics, bool makefolder)
 {
     std::vector<ShotInfo> all;
     std::vector<std::string> shots;
     if (!srshots(all) || !pickshots(all, shots)) return false;
     int n = cmdopts.turntable;
-    if (cmdopts.frame && !n) {
+    const std::set<int> &frames = cmdopts.frames;
+    if (!frames.empty() && !n) {
         std::fputs("facet: --frame needs --turntable\n", stderr);
         return false;
     }
-    if (cmdopts.frame > n) {
-        std::fprintf(stderr, "facet: --frame %d is beyond the turntable's %d frames\n", cmdopts.frame, n);
+    if (!frames.empty() && *frames.rbegin() > n) {
+        std::fprintf(stderr, "facet: --frame %d is beyond the turntable's %d frames\n", *frames.rbegin(), n);
         return false;
     }
     for (const std::string &s : shots) {
         if (!n) pics.push_back({s, 0, 0, ""});
         for (int k = 1; k <= n; k++)
-            if (!cmdopts.frame || cmdopts.frame == k) pics.push_back({s, k, n, ""});
+            if (frames.empty() || frames.count(k)) pics.push_back({s, k, n, ""});
     }
     const std::string &o = cmdopts.out;
     const char *ext = cmdopts.wire ? ".svg" : ".png";
@@ -314,7 +346,7 @@ static bool plan(std::vector<SrPicture> &pics)
         bool stream = platisstream(o.c_str());    // a FIFO, a device or "-" keeps its name
         pics[0].out = lowerext(o).empty() && !stream ? o + ext : o;
         std::string parent = std::filesystem::path(o).parent_path().string();
-        return stream || folderok(parent);
+        return stream || !makefolder || folderok(parent);
     }
     if (!isdir(o)) {
         std::fprintf(stderr, "facet: -o %s names one file, but there are %zu pictures: name a "
@@ -325,7 +357,30 @@ static bool plan(std::vector<SrPicture> &pics)
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     for (SrPicture &p : pics)
         p.out = (dir.empty() ? "" : dir + "/") + srname(drawingname(), p.shot, p.frame, p.frames) + ext;
-    return folderok(dir);
+    return !makefolder || folderok(dir);
+}
+
+// --task K: the K-th picture alone; --skip-existing: those whose file is not there yet. False
+// after a message.
+static bool narrow(std::vector<SrPicture> &pics)
+{
+    if (cmdopts.task) {
+        if (size_t(cmdopts.task) > pics.size()) {
+            std::fprintf(stderr, "facet: --task %d is beyond the %zu pictures the options ask for "
+                         "(--count says how many)\n", cmdopts.task, pics.size());
+            return false;
+        }
+        pics = {pics[size_t(cmdopts.task) - 1]};
+    }
+    if (!cmdopts.skip) return true;
+    std::vector<SrPicture> left;
+    for (const SrPicture &p : pics) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(p.out, ec)) left.push_back(p);
+        else if (!cmdopts.quiet) std::fprintf(stderr, "facet: %s: %s is there already\n", label(p).c_str(), p.out.c_str());
+    }
+    pics = left;
+    return true;
 }
 
 // ---- Making them --------------------------------------------------------------------------
@@ -348,6 +403,7 @@ bool cmdjob(const SrPicture &p, PicJob &job)
     job.look = cmdopts.look;
     job.crease = cmdopts.crease;
     if (cmdopts.fit > 0) job.view.proj_limit = cmdopts.fit;
+    job.background = int16_t(cmdopts.background);
     return true;
 }
 
@@ -492,11 +548,17 @@ int cmdrender(int16_t nofile)
     if (cmdopts.list) return listshots();
     jobchild = std::getenv(CHILDENV) != nullptr;
     std::vector<SrPicture> pics;
-    if (!plan(pics)) return 1;
+    if (!plan(pics, !cmdopts.count)) return 1;
+    if (cmdopts.count) {
+        std::printf("%zu\n", pics.size());
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (!narrow(pics)) return 1;
+    if (pics.empty()) return 0;
     int jobs = cmdopts.jobs ? cmdopts.jobs : platcores();
     if (jobs > int(pics.size())) jobs = int(pics.size());
+    if (jobs > 1 && !platcanspawnself()) jobs = 1;   // no /proc (a bare chroot): one at a time
     cpstart(int(pics.size()), cmdopts.quiet, platisterm(2), platcolumns(2));
-    if (cmdopts.background >= 0) current_shading.background = int16_t(cmdopts.background);
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
     if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());
     cpend();

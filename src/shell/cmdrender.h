@@ -8,6 +8,7 @@
 // cmdhardsize; CORVEL calls cmdrender.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,14 @@ struct CmdOptions {
     int16_t sized = 0;                    // --size was given
     int16_t lines = 0;                    // --lines: RHARD_LINES, --lines=hidden: RHARD_HIDDEN
     int turntable = 0;                    // --turntable N: frames around each shot (0: none)
-    int frame = 0;                        // --frame K: only frame K of the turntable
+    std::set<int> frames;                 // --frame K,K-L: only these frames of the turntable
     int16_t quiet = 0;                    // --quiet: no progress
     int jobs = 0;                         // --jobs N: pictures at once (0: one a core)
     double fit = 0;                       // --fit F: every shot fills this share (0: as it is)
     int background = -1;                  // --background: colour number (-1: the setting's)
+    int16_t count = 0;                    // --count: say how many pictures, make none
+    int task = 0;                         // --task K: only the K-th picture (from 1; 0: all)
+    int16_t skip = 0;                     // --skip-existing: not the pictures already there
     RhardLook look;                       // --line-width, --dpi, --paper
     double crease = EDGECREASE_DEFAULT;   // --crease DEG
 };

@@ -14,6 +14,7 @@
 #include "shell/usage.h"
 #include "shell/globals.h"
 #include "drivers/present.h"
+#include "base/notify.h"
 #include "base/switcher.h"
 #include <cerrno>
 #include <cstdio>
@@ -100,6 +101,7 @@ static void openscript(const char *name)
     FILE *fp = platopenread(full.c_str(), "r", &why);
     if (fp == nullptr)
         fail(noscriptmsg, full.c_str(), why.c_str());
+    promptstoerr = scripttostdout(fp);       // its pictures' bytes alone reach the standard output
     scriptsetfile(fp);
     runscript = 1;
 }

@@ -36,8 +36,9 @@ const UsageRow usagerows[] = {
      "No window opens; the pictures go to files. Long options take their value as the next "
      "argument or after '='."},
     {USE_OPT, "--render", "render the drawing's shots instead of opening the menu screen"},
-    {USE_OPT, "--shot NAME", "the shot to render (repeatable; * and ? match names); --shot all "
-                             "or none: every shot, or the default view when the drawing has none"},
+    {USE_OPT, "--shot NAME", "the shot to render (repeatable; * and ? match names, unless a shot "
+                             "has that very name); --shot all or none: every shot, or the default "
+                             "view when the drawing has none"},
     {USE_OPT, "--full, --quick", "exact (the default) or quick shaded pictures"},
     {USE_OPT, "--wire", "the wire frame as lines (SVG; PNG or PDF when -o names one)"},
     {USE_OPT, "--lines[=hidden]", "the visible edges of the faces as lines (hidden ones dashed)"},
@@ -58,7 +59,13 @@ const UsageRow usagerows[] = {
                                      "white) or #RRGGBB (the nearest colour number)"},
     {USE_OPT, "--size WxH", "picture size in pixels (default 1600x1200, at most 8192x8192)"},
     {USE_OPT, "--turntable N", "N frames around each shot's target (DRAWING-SHOT-001.png ...)"},
-    {USE_OPT, "--frame K", "only frame K of the turntable"},
+    {USE_OPT, "--frame LIST", "only these frames of the turntable: K, K-L, separated by commas "
+                              "(1-4,9); repeatable"},
+    {USE_OPT, "--count", "say how many pictures the other options ask for, and make none"},
+    {USE_OPT, "--task K", "make only the K-th of those pictures (from 1: a cluster's task "
+                          "number)"},
+    {USE_OPT, "--skip-existing", "make only the pictures whose files are not there yet (a picture "
+                                 "gets its name only when it is complete)"},
     {USE_OPT, "--list-shots", "list the shots, one a line: name, camera, lights"},
     {USE_OPT, "--jobs N", "N pictures at once in parallel processes (default: one a core)"},
     {USE_OPT, "--quiet", "nothing on the standard error stream but errors"},

@@ -55,20 +55,29 @@ TEST(Notify, MessageHookTakesTheTextUnlessOffScreen)
     EXPECT_EQ(testkit::readfile(log), "one\none\n");     // logged whether shown or not
 }
 
+// Batch prompts go to the standard output, or to the error stream while the standard output
+// carries a picture.
 TEST(Notify, NoHooksPromptsOnlyInBatch)
 {
     notify = {};
-    for (int16_t b : {0, 1}) {
-        batch = b;
-        testing::internal::CaptureStdout();
-        noteprompt("Reading town.drw");
-        notenotice("Picture written to town.png");
-        noteunprompt();
-        notestatus(1);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  b ? "Reading town.drw\nPicture written to town.png\n" : "") << b;
-    }
+    for (int16_t b : {0, 1})
+        for (int16_t toerr : {0, 1}) {
+            batch = b;
+            promptstoerr = toerr;
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            noteprompt("Reading town.drw");
+            notenotice("Picture written to town.png");
+            noteunprompt();
+            notestatus(1);
+            std::string out = testing::internal::GetCapturedStdout();
+            std::string err = testing::internal::GetCapturedStderr();
+            std::string said = b ? "Reading town.drw\nPicture written to town.png\n" : "";
+            EXPECT_EQ(toerr ? err : out, said) << b << toerr;
+            EXPECT_EQ(toerr ? out : err, "") << b << toerr;
+        }
     batch = 0;
+    promptstoerr = 0;
 }
 
 TEST(Notify, PromptHooksTakeThePromptAndTheNotice)

@@ -291,3 +291,35 @@ TEST_F(PagerTest, StoreHoldsAtMostItsLimit)
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("1,500", first + 1), std::string::npos);  // told once
 }
+// Room lent to the stages: pages go to the page file until it is free, come back on demand,
+// and new pages keep within the rest; nothing lent, the store fills the budget again.
+TEST_F(PagerTest, LentRoomPushesPagesOut)
+{
+    const int64_t budget = 1024 * 1024;
+    memsetbudget(budget);
+    const int32_t n = 5000;                         // about 535 KB of items: all in memory
+    ASSERT_EQ(makeitems(n), n);
+    EXPECT_FALSE(pagefile());
+    const int64_t lend = 600 * 1024;
+    EXPECT_EQ(pager_lend(lend), 1);
+    EXPECT_TRUE(pagefile());
+    EXPECT_LE(memstate.memused + lend, budget);
+    for (int32_t h = 0; h < n; h++)
+        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
+    ASSERT_EQ(makeitems(2000), 2000);               // new items keep within the rest too
+    EXPECT_LE(memstate.memused + lend, budget);
+    EXPECT_EQ(pass.ioerror, 0);
+    int32_t inmemory = 0;
+    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+        inmemory++;
+    EXPECT_EQ(pager_lend(64 * budget), 0);          // more than the budget: pages kept
+    int32_t after = 0;
+    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+        after++;
+    EXPECT_EQ(after, inmemory);
+    EXPECT_EQ(pass.ioerror, 0);
+    EXPECT_EQ(pager_lend(0), 1);
+    pager_term();
+    EXPECT_FALSE(pagefile());
+    pager_init();
+}

@@ -127,3 +127,28 @@ TEST(Mandargs, NameThenUpToSevenNumbers)
     EXPECT_EQ(mandargs("pic, 1 2 3 4 5 6 7 8", name, sizeof name), 0);
     EXPECT_EQ(mandstate.mandparams.re_min, -1.0);
 }
+
+// A script whose picture or file goes to "-" (the standard output) is known before it runs, and
+// reading it leaves the file where it was.
+TEST(Scripttostdout, APictureOrFileNamedDashIsFound)
+{
+    struct Case { const char *text; int16_t want; } cases[] = {
+        {"hardcopy on\nfull -\n", 1},
+        {"QUICK -   \n", 1},
+        {"slide -\n", 1},
+        {"dxb -\n", 1},
+        {"mandel -, -2 1 -1.2 1.2\n", 1},
+        {"full -x\nquick town-\n", 0},
+        {"rem full -\nshot -\n", 0},
+        {"full\nquick\n", 0},
+        {"", 0},
+    };
+    for (const Case &c : cases) {
+        FILE *fp = textfile(std::string("open town\n") + c.text);
+        char buf[SCRIPTLINE + 1];
+        ASSERT_EQ(getnline(fp, buf, SCRIPTLINE), 9);
+        EXPECT_EQ(scripttostdout(fp), c.want) << c.text;
+        EXPECT_EQ(std::ftell(fp), 10) << c.text;
+        std::fclose(fp);
+    }
+}

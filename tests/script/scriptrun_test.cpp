@@ -224,15 +224,17 @@ TEST(Batch, AFailingLineStopsTheScript)
 TEST(Batch, AFileThatCannotBeMadeStopsTheScript)
 {
     struct { const char *line; const char *said; } cases[] = {
-        {"full nodir/a", "Cannot create the picture file nodir/a.png"},
+        // A missing folder is made; one that is a file cannot be.
+        {"full afile/a", "Cannot make the folder afile for afile/a"},
         {"full pic.bmp", "ends in .png, .svg or .pdf"},                      // the device refuses the name
-        {"slide nodir/s", "Cannot create the slide file nodir/s.fsl"},
-        {"dxb nodir/d", "Cannot create the DXB file nodir/d.dxb"},
+        {"slide afile/s", "Cannot make the folder afile for afile/s"},
+        {"dxb afile/d", "Cannot make the folder afile for afile/d"},
         {"mandel m,-2 1 -1 1 40 16 20 99", "Up to seven numbers"},
         {"open nosuch", "Cannot open the drawing"},
     };
     for (auto &c : cases) {
         std::string dir = (testkit::testdir() + "/");
+        testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
         ProgRun r = runscript(dir, std::string("hardcopy on\nshot day\n") + c.line + "\nquick " + dir + "after\n");
         EXPECT_EQ(r.code, 1) << c.line;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.line << "\n" << r.err;
@@ -285,7 +287,7 @@ TEST(Batch, ADrawingThatCannotBeReadStopsTheScript)
 TEST(Batch, APassThatFailsStopsTheScript)
 {
     struct { int faces; const char *env; const char *said; } cases[] = {
-        {10000, "FACET_MEMORY=30", "Memory is full"},                   // no room for the scene's triangles
+        {10000, "FACET_MEMORY=30", "with the memory budget of 30 KiB used up"},   // no room for the triangles
         {10000, "FACET_MEMORY=600 FACET_FAILWRITE=", "page file"},      // the page file cannot be written
     };
     for (auto &c : cases) {

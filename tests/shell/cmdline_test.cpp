@@ -66,6 +66,8 @@ TEST(CommandLine, TableOfCommandLines)
          0, "", "g.png written"},
         {"no fit of 0", "--render cube.obj --fit 0", 1, "", "--fit needs the share"},
         {"no colour of that name", "--render cube.obj --background pink", 1, "", "--background needs a colour"},
+        {"a model's picture to the standard output", "--render cube.obj --quick --size 80x60 --quiet -o -", 0,
+         "\x89PNG", ""},
         {"a line drawing's crease, weights and page", "--render cube.obj --lines --crease 20 --line-width 2,0.5 "
          "--dpi 300 --paper a4 --size 80x60 -o w.pdf", 0, "", "w.pdf written"},
         {"no crease past 180", "--render cube.obj --crease 181", 1, "", "--crease needs an angle"},
@@ -89,7 +91,9 @@ TEST(CommandLine, TableOfCommandLines)
         testkit::writefile(deep + "/cube.obj", std::string(cubeobj));
         ProgRun r = runfacet(dir, c.args);
         EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
-        if (c.out != "*") {
+        if (c.out == "\x89PNG") {
+            EXPECT_EQ(r.out.substr(0, 4), c.out) << c.what;   // a picture, its bytes only
+        } else if (c.out != "*") {
             EXPECT_EQ(r.out, c.out) << c.what;
         }
         if (*c.err) {
@@ -152,4 +156,98 @@ TEST(CommandLine, ManualPageHoldsTheOptions)
         EXPECT_NE(man.find(roff), std::string::npos) << opt;
     }
     EXPECT_NE(man.find(std::string("\"facet ") + facet::idversion + "\""), std::string::npos);
+}
+
+// The script words that write files make the folders their names name, as -o does; a folder that
+// cannot be made stops the script with a message.
+TEST(CommandLine, ScriptWordsMakeFolders)
+{
+    std::string dir = testkit::testdir() + "/";
+    testkit::writefile(dir + "afile", std::string("a file, not a folder\n"));
+    testkit::writefile(dir + "job.fsc", std::string("hardcopy on\nshot day\nquick a/b/day\nevery quick d* out/town\n"
+                                                    "turntable 2 quick tt/spin\nslide s/day\ndxb x/day\nquit\n"));
+    ProgRun r = runfacet(dir, "-B -Sjob --size 80x60 " + TOWN);
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const char *f : {"a/b/day.png", "out/town-DAY.png", "out/town-DUSK.png", "tt/spin-001.png", "tt/spin-002.png",
+                          "s/day.fsl", "x/day.dxb"})
+        EXPECT_FALSE(testkit::readfile(dir + f).empty()) << f;
+    testkit::writefile(dir + "bad.fsc", std::string("hardcopy on\nshot day\nquick afile/day\nquit\n"));
+    r = runfacet(dir, "-B -Sbad --size 80x60 " + TOWN);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Cannot make the folder afile for afile/day"), std::string::npos) << r.err;
+}
+
+// A drawing whose shot names hold the pattern characters.
+static const char *const stars =
+    "face 3  -5 -5 0  5 -5 0  5 5 0  -5 5 0\n"
+    "camera c target 0 0 0 eye 10 -20 10\n"
+    "shot a* c\nshot ab c\nshot b? c\n";
+
+// The options of a cluster: --count says how many pictures the others ask for, --task K makes
+// the K-th of them, --frame takes lists and ranges, --skip-existing leaves what is there, a shot
+// name copied from --list-shots is that shot, an empty one is quoted.
+TEST(CommandLine, ClusterOptions)
+{
+    const LineCase cases[] = {
+        {"how many shots", "--render " + TOWN + " --count -o c/", 0, "3\n", ""},
+        {"how many frames", "--render " + TOWN + " --turntable 36 --count", 0, "108\n", ""},
+        {"a list and ranges of frames", "--render " + TOWN + " --shot day --turntable 36 --frame 1-4,9 --frame 20 --count",
+         0, "6\n", ""},
+        {"frames of a pattern", "--render " + TOWN + " --shot 'd*' --turntable 4 --frame 2-3 --count", 0, "4\n", ""},
+        {"a range the wrong way", "--render " + TOWN + " --turntable 5 --frame 4-2", 1, "", "a range runs from"},
+        {"a frame that is no number", "--render " + TOWN + " --turntable 5 --frame 2-x", 1, "", "--frame needs"},
+        {"frames beyond the turntable", "--render " + TOWN + " --turntable 5 --frame 3-6", 1, "", "--frame 6 is beyond"},
+        {"the second task", "--render " + TOWN + " --task 2 --quick --size 80x60 -o t/", 0, "", "t/town-DUSK.png written"},
+        {"a task of a turntable", "--render " + TOWN + " --shot day --turntable 4 --task 3 --quick --size 80x60 -o t/",
+         0, "", "t/town-DAY-003.png written"},
+        {"a task beyond the pictures", "--render " + TOWN + " --task 4 -o t/", 1, "", "--task 4 is beyond the 3 pictures"},
+        {"a shot named with a star", "--render stars --shot 'a*' --count", 0, "1\n", ""},
+        {"that shot made", "--render stars --shot 'A*' --quick --size 80x60 -o s/", 0, "", "s/stars-A*.png written"},
+        {"a pattern still matches", "--render stars --shot 'a?' --count", 0, "2\n", ""},
+        {"a question mark taken literally", "--render stars --shot 'B?' --count", 0, "1\n", ""},
+        {"an empty name", "--render " + TOWN + " --shot '' -o e/", 1, "", "no shot named \"\" (its shots: DAY DUSK STREET)"},
+    };
+    for (const LineCase &c : cases) {
+        std::string dir = testkit::testdir() + "/";
+        testkit::writefile(dir + "stars.drw", std::string(stars));
+        ProgRun r = runfacet(dir, c.args);
+        EXPECT_EQ(r.code, c.code) << c.what << "\n" << r.err;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (*c.err) {
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << c.what << "\n" << r.err;
+        } else {
+            EXPECT_EQ(r.err, "") << c.what;
+        }
+        EXPECT_TRUE(testkit::readfile(dir + "c/town-DAY.png").empty()) << "--count made a picture";
+    }
+}
+
+// The tasks 1 to --count make the pictures of one run, byte for byte; --skip-existing then makes
+// only a picture that is missing.
+TEST(CommandLine, TasksMakeTheRunsPictures)
+{
+    std::string dir = testkit::testdir() + "/";
+    const std::string opts = " --shot 'd*' --turntable 2 --quick --size 80x60 ";
+    ProgRun r = runfacet(dir, "--render " + TOWN + opts + "--count");
+    ASSERT_EQ(r.out, "4\n");
+    ASSERT_EQ(runfacet(dir, "--render " + TOWN + opts + "-o whole/").code, 0);
+    for (int k = 1; k <= 4; k++) {
+        r = runfacet(dir, "--render " + TOWN + opts + "--task " + std::to_string(k) + " --quiet -o tasks/");
+        EXPECT_EQ(r.code, 0) << r.err;
+    }
+    for (const char *f : {"town-DAY-001.png", "town-DAY-002.png", "town-DUSK-001.png", "town-DUSK-002.png"}) {
+        std::vector<uint8_t> a = testkit::readbytes(dir + "whole/" + f);
+        EXPECT_FALSE(a.empty()) << f;
+        EXPECT_EQ(a, testkit::readbytes(dir + "tasks/" + f)) << f;
+    }
+    std::remove((dir + "tasks/town-DUSK-001.png").c_str());
+    r = runfacet(dir, "--render " + TOWN + opts + "--skip-existing -o tasks/");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("town-DUSK-001.png written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("DAY frame 1: tasks/town-DAY-001.png is there already"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("town-DAY-001.png written"), std::string::npos) << r.err;
+    EXPECT_EQ(testkit::readbytes(dir + "whole/town-DUSK-001.png"), testkit::readbytes(dir + "tasks/town-DUSK-001.png"));
+    r = runfacet(dir, "--render " + TOWN + opts + "--skip-existing --quiet -o tasks/");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }

@@ -62,7 +62,7 @@ TEST(CmdRender, CommandLinesGiveTheirFilesAndCodes)
         {"a drawing without shots: its default view", "--render bare --quick --size 80x60 -o bare/", 0,
          "bare", {"bare.png"}, ""},
         {"an unknown shot", "--render " + TOWN + " --shot nowhere -o bad1/", 1, "bad1", {},
-         "no shot named nowhere"},
+         "no shot named \"nowhere\""},
         {"a bad size", "--render " + TOWN + " --size 9000x10 -o bad2/", 1, "bad2", {}, "--size needs"},
         {"a size that is no size", "--render " + TOWN + " --size big -o bad3/", 1, "bad3", {}, "--size needs"},
         {"a folder that cannot be made", "--render " + TOWN + " -o afile/sub/", 1, "afile", {},
@@ -251,9 +251,9 @@ TEST(CmdRender, ReadmeGnuParallelCommandGivesTheSamePictures)
     std::string dir = testkit::testdir() + "/";
     std::string bin = std::string(FACET_BIN);
     std::string cmd = "cd " + dir + " && export FACET_HEADLESS=1 FACET_PAGE=" + dir + " FACET_SCENE=" + dir +
-                      " && " + bin + " --list-shots " + TOWN + " | cut -d' ' -f1 | "
-                      "parallel --will-cite -S : --workdir . " + bin + " --render " + TOWN +
-                      " --size 200x150 --quiet --shot {} -o cluster/ 2> err.txt";
+                      " && seq \"$(" + bin + " --render " + TOWN + " --count)\" | "
+                      "parallel --will-cite -S : --workdir . --joblog town.log " + bin + " --render " + TOWN +
+                      " --task {} --jobs 1 --size 200x150 --quiet -o cluster/ 2> err.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << testkit::readfile(dir + "err.txt");
     ProgRun r = runfacet(dir, "--render " + TOWN + " --size 200x150 --jobs 1 -o one/");
     ASSERT_EQ(r.code, 0) << r.err;
@@ -264,28 +264,38 @@ TEST(CmdRender, ReadmeGnuParallelCommandGivesTheSamePictures)
 }
 
 // A picture onto what is not a regular file: a FIFO that a program reads gets the PNG and stays
-// a FIFO, and "-" is the standard output.
+// a FIFO, and "-" is the standard output, which then holds the picture alone: the notices and a
+// script's prompts go to the error stream.
 TEST(CmdRender, PicturesOntoWhatIsNotARegularFile)
 {
     std::string dir = testkit::testdir("cmdspecial") + "/";
     std::string fifo = dir + "f.png";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testkit::writefile(dir + "out.fsc", "hardcopy on\nshot day\nquick -\n");
+    std::string bin = FACET_BIN;
     struct Case {
         const char *what;
         std::string run;        // the shell command, in dir
         std::string got;        // the file that must hold a PNG
+        const char *said;       // on the error stream
     } cases[] = {
-        {"a FIFO that a program reads", "(cat f.png > got1.png &); " + std::string(FACET_BIN) + " --render " + TOWN +
-         " --shot day --quick --size 80x60 -o f.png", "got1.png"},
-        {"the standard output", std::string(FACET_BIN) + " --render " + TOWN + " --shot day --quick --size 80x60 --quiet -o - > got2.png",
-         "got2.png"},
+        {"a FIFO that a program reads", "(cat f.png > got1.png &); " + bin + " --render " + TOWN +
+         " --shot day --quick --size 80x60 -o f.png", "got1.png", ""},
+        {"the standard output", bin + " --render " + TOWN + " --shot day --quick --size 80x60 --quiet -o - > got2.png",
+         "got2.png", ""},
+        {"the standard output, with notices", bin + " --render " + TOWN + " --shot day --quick --size 80x60 -o - > got3.png",
+         "got3.png", "- written"},
+        {"the standard output from a script", bin + " -B -Sout " + TOWN + " > got4.png", "got4.png",
+         "Picture written to -"},
     };
     for (const Case &c : cases) {
         std::string cmd = "cd " + dir + " && env FACET_PAGE=" + dir + " FACET_SCENE=" + dir + " sh -c '" + c.run + "' 2> err.txt";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << c.what << ": " << testkit::readfile(dir + "err.txt");
         std::string png;
         for (int i = 0; i < 200 && (png = testkit::readfile(dir + c.got)).size() < 8; i++) usleep(10000);
-        EXPECT_EQ(png.substr(0, 4), "\x89PNG") << c.what;
+        EXPECT_EQ(png.substr(0, 4), "\x89PNG") << c.what << ": " << png.substr(0, 80);
+        EXPECT_EQ(png.size() > 12 ? png.substr(png.size() - 8, 4) : "", "IEND") << c.what;
+        EXPECT_NE(testkit::readfile(dir + "err.txt").find(c.said), std::string::npos) << c.what;
     }
     struct stat st;
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);

@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 #include "scene/id.h"
-#include "shellrun.h"
+#include "shell/shellrun.h"
 #include "testkit.h"
 
 // What a shell command writes on both streams, and its exit code.
