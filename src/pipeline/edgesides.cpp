@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <map>
 #include <cmath>
 #include <vector>
 
@@ -82,6 +84,7 @@ void edgesides() {
     });
     const double cosmax = std::cos(std::clamp(edgecrease, 0.0, 180.0) * M_PI / 180);
     std::vector<std::pair<int32_t, uint8_t>> off;   // sides that are no edge
+    std::vector<size_t> single;                     // sides of no exact match
     for (size_t i = 0; i < sides.size();) {
         size_t j = i + 1;
         while (j < sides.size() && samekey(sides[i], sides[j])) j++;
@@ -91,7 +94,53 @@ void edgesides() {
             if (!ka) off.push_back({sides[i].tri, sides[i].k});
             if (!kb) off.push_back({sides[i + 1].tri, sides[i + 1].k});
         }
+        if (j - i == 1) single.push_back(i);
         i = j;
+    }
+    // A side another face shares in part (a T-junction: one long side against shorter ones in
+    // a row): each of the sides running on along it from one of its corners, corner to corner,
+    // until its other corner is passed, must take it for no edge.
+    std::map<Corner, std::vector<size_t>> from, to;
+    for (size_t i : single) from[sides[i].lo].push_back(i), to[sides[i].hi].push_back(i);
+    for (size_t i : single) {
+        const Side &a = sides[i];
+        double d[3], len2 = 0;
+        for (int c = 0; c < 3; c++) d[c] = double(a.hi[c]) - a.lo[c], len2 += d[c] * d[c];
+        if (!(len2 > 0)) continue;
+        auto along = [&](const Corner &p, double &off2) {   // where p lies along a, and how far off
+            double e[3], t = 0;
+            for (int c = 0; c < 3; c++) e[c] = double(p[c]) - a.lo[c], t += e[c] * d[c];
+            t /= len2;
+            off2 = 0;
+            for (int c = 0; c < 3; c++) off2 += (e[c] - t * d[c]) * (e[c] - t * d[c]);
+            return t;
+        };
+        const double tol2 = 1e-10 * len2;
+        // Forward from lo through the sides starting where the last ended, or back from hi.
+        auto covered = [&](bool forward) {
+            const auto &ends = forward ? from : to;
+            Corner p = forward ? a.lo : a.hi;
+            double reached = forward ? 0 : 1;
+            while (forward ? reached < 1 - 1e-6 : reached > 1e-6) {
+                auto it = ends.find(p);
+                size_t next = SIZE_MAX;
+                double best = reached;
+                if (it != ends.end())
+                    for (size_t j : it->second) {
+                        if (j == i) continue;
+                        double off2, t = along(forward ? sides[j].hi : sides[j].lo, off2);
+                        if (off2 <= tol2 * std::max(1.0, t * t) && (forward ? t > best : t < best)) best = t, next = j;
+                    }
+                if (next == SIZE_MAX) return false;
+                bool ka, kb;
+                decide(a, sides[next], ka, kb, cosmax);
+                if (ka) return false;
+                reached = best;
+                p = forward ? sides[next].hi : sides[next].lo;
+            }
+            return true;
+        };
+        if (covered(true) || covered(false)) off.push_back({a.tri, a.k});
     }
     for (auto [tri, k] : off) {
         TriItem *t = gettaddr(tri, 1);

@@ -140,6 +140,27 @@ TEST_F(EdgeSides, WindingDoesNotMatter) {
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 1);
 }
 
+// A T-junction: the unit square beside two half squares of other faces, flat, one colour:
+// the long side and the two short ones along it are no edges; with a fold past the crease
+// angle they all stay.
+TEST_F(EdgeSides, ASideSharedInPartIsNoEdgeWhereFlat) {
+    for (double deg : {0.0, 60.0}) {
+        SCOPED_TRACE(deg);
+        pass.ntris = 0;
+        pager_init();
+        float c = float(std::cos(deg * M_PI / 180)), s = float(std::sin(deg * M_PI / 180));
+        store({{1, 7, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
+               {2, 7, {{1, 0, 0}, {1 + c, 0, -s}, {1 + c, 0.5f, -s}, {1, 0.5f, 0}}},
+               {3, 7, {{1, 0.5f, 0}, {1 + c, 0.5f, -s}, {1 + c, 1, -s}, {1, 1, 0}}}});
+        edgesides();
+        int want = deg > 40 ? 1 : 0;
+        EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), want);
+        EXPECT_EQ(kept({1, 0, 0}, {1, 0.5f, 0}), want);
+        EXPECT_EQ(kept({1, 0.5f, 0}, {1, 1, 0}), want);
+        EXPECT_EQ(kept({1, 0.5f, 0}, {1 + c, 0.5f, -s}), 0) << "the two pieces side by side, flat";
+    }
+}
+
 // A side where three faces meet (a fin on a flat floor) stays, on all of them.
 TEST_F(EdgeSides, ThreeFacesOnOneSideKeepIt) {
     std::vector<Face> f = fold(0, 2, 7);

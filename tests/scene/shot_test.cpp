@@ -435,3 +435,27 @@ TEST_F(Shot, FormOnTheScreenRefusesAnUnknownNameAndCancelKeepsTheState)
     EXPECT_STREQ(curshot->name, "TOP");
     samestate(before);
 }
+
+// A fitted view (a model's default shot) frames the scene when no fit is in force, and shows the
+// whole scene (no side clips); taking another view puts the film back, and a fit of the user's
+// own stays through both.
+TEST_F(Shot, FittedViewFramesTheSceneAndTheNextViewPutsTheFilmBack)
+{
+    Scene s = sample();
+    std::snprintf(s.views[0].note, sizeof s.views[0].note, "%s", kViewFitted);
+    write(s);
+    current_view.proj_limit = 0;
+    ASSERT_EQ(take("day"), 1);
+    EXPECT_EQ(current_view.proj_limit, VIEWFIT);
+    EXPECT_EQ(current_view.clip_left_on, 0);
+    EXPECT_EQ(current_view.clip_front_on, 1);
+    ASSERT_EQ(take("night"), 1);
+    EXPECT_EQ(current_view.proj_limit, 0);
+    EXPECT_EQ(current_view.clip_left_on, 1);
+    current_view.proj_limit = 0.5;
+    ASSERT_EQ(take("day"), 1);
+    EXPECT_EQ(current_view.proj_limit, 0.5);
+    ASSERT_EQ(take("night"), 1);
+    EXPECT_EQ(current_view.proj_limit, 0.5);
+    current_view.proj_limit = 0;
+}
