@@ -3,6 +3,7 @@
 // full render run on a small direct-colour device, ended cleanly whatever the faces are.
 #include "fuzzmain.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,7 +55,29 @@ static void fuzzsetup()
     dbinit();
 }
 
+// The time one input may take (FUZZ_PASS_SECONDS, default 20: under the sanitizers): a few
+// small faces that make the stages work for seconds are a fault, as a crash is.
+static double fuzzlimit()
+{
+    const char *s = std::getenv("FUZZ_PASS_SECONDS");
+    double v = s ? std::atof(s) : 20;
+    return v > 0 ? v : 20;
+}
+
+static void fuzzpass(const uint8_t *data, size_t size);
+
 void fuzzone(const uint8_t *data, size_t size)
+{
+    auto t0 = std::chrono::steady_clock::now();
+    fuzzpass(data, size);
+    double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (secs > fuzzlimit()) {
+        std::fprintf(fuzzreport, "fuzz_pass: an input of %zu bytes took %.1f s\n", size, secs);
+        std::abort();
+    }
+}
+
+static void fuzzpass(const uint8_t *data, size_t size)
 {
     fuzzsetup();
     std::string text(reinterpret_cast<const char *>(data), size);

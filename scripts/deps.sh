@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages facet needs; quiet when all are there.
 #   deps.sh          what building needs
-#   deps.sh test     that and what the tests need (make test)
+#   deps.sh test     that and what the tests and benchmarks need (make test, make bench; the
+#                    benchmarks' peers, OSMesa and gl2ps, are linked into a benchmark alone)
 #   deps.sh package  that and what the Debian package needs (make package)
 #   deps.sh fuzz     that and clang with its libFuzzer, for the fuzz targets' engine build
 set -euo pipefail
@@ -16,7 +17,7 @@ packages=(
 case "${1:-}" in
   "") ;;
   test) packages+=(libgtest-dev assimp-testmodels xvfb xauth xdotool imagemagick
-                   librsvg2-bin poppler-utils parallel man-db) ;;
+                   librsvg2-bin poppler-utils parallel man-db libosmesa6-dev libgl2ps-dev) ;;
   package) packages+=(dpkg-dev file) ;;
   fuzz) packages+=(clang libclang-rt-14-dev) ;;
   *) echo "deps.sh: unknown set $1 (test, package or fuzz)" >&2; exit 2 ;;

@@ -77,11 +77,22 @@ static void bandline(Band &b, const Shape &s)
     polyfill(4, x, y, b.width, b.y0, b.y1, bandspan, &b);
 }
 
-// The samples of a band averaged down to its rows of the image.
+// The samples of a band averaged down to its rows of the image; a pixel whose samples are
+// all alike (inside a face) takes their colour without sums.
 static void averageband(const Band &b, int rows, uint8_t *out)
 {
     for (int r = 0; r < rows; r++)
         for (int c = 0; c < rhardpic.xres; c++) {
+            const uint32_t *first = &b.px[size_t(r) * SS * b.width + size_t(c) * SS];
+            uint32_t v = first[0], differ = 0;
+            for (int sy = 0; sy < SS; sy++)
+                for (int sx = 0; sx < SS; sx++)
+                    differ |= first[size_t(sy) * b.width + sx] ^ v;
+            uint8_t *o = out + (size_t(r) * rhardpic.xres + c) * 3;
+            if (!differ) {
+                o[0] = uint8_t(v >> 16), o[1] = uint8_t(v >> 8), o[2] = uint8_t(v);
+                continue;
+            }
             uint32_t sr = 0, sg = 0, sb = 0;
             for (int sy = 0; sy < SS; sy++) {
                 const uint32_t *s = &b.px[(size_t(r) * SS + sy) * b.width + size_t(c) * SS];
@@ -91,7 +102,6 @@ static void averageband(const Band &b, int rows, uint8_t *out)
                     sb += s[sx] & 0xFF;
                 }
             }
-            uint8_t *o = out + (size_t(r) * rhardpic.xres + c) * 3;
             o[0] = uint8_t((sr + SS * SS / 2) / (SS * SS));
             o[1] = uint8_t((sg + SS * SS / 2) / (SS * SS));
             o[2] = uint8_t((sb + SS * SS / 2) / (SS * SS));

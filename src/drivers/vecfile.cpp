@@ -11,13 +11,16 @@
 namespace facet {
 
 void vecnum(std::string &s, long v) {
-    if (v < 0) s += '-', v = -v;
+    unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+    if (v < 0) s += '-';
     char buf[32];
-    long whole = v / 100, frac = v % 100;
-    if (frac == 0) std::snprintf(buf, sizeof buf, "%ld", whole);
-    else if (frac % 10 == 0) std::snprintf(buf, sizeof buf, "%ld.%ld", whole, frac / 10);
-    else std::snprintf(buf, sizeof buf, "%ld.%02ld", whole, frac);
-    s += buf;
+    char *end = buf + sizeof buf, *p = end;
+    unsigned long whole = u / 100, frac = u % 100;
+    if (frac % 10) *--p = char('0' + frac % 10);
+    if (frac) *--p = char('0' + frac / 10), *--p = '.';
+    do *--p = char('0' + whole % 10);
+    while (whole /= 10);
+    s.append(p, size_t(end - p));
 }
 
 long vechund(double v) { return std::lround(v * 100); }

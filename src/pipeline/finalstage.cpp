@@ -42,7 +42,7 @@ constexpr int max_checks = 8;
 constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
-constexpr size_t loops_from = 64, splitter_share = 32, max_search = 1024;
+constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
@@ -57,22 +57,56 @@ struct Graph {
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
 // was found makes it stale: the worklist visits its pairs again.
-// Edges in blocks of a fixed size: the list grows without a copy of it all, and a block
-// read is given back at once.
+// Edges in blocks of a fixed size: the list grows without a copy of it all, and is sifted
+// in place.
 struct Edges {
-    static constexpr size_t block = 1 << 16;
     std::vector<std::vector<Edge>> blocks;
     size_t size = 0;
-    void push(Edge e)
-    {
-        if (size % block == 0) {
-            blocks.emplace_back();
-            blocks.back().reserve(block);
-        }
-        blocks.back().push_back(e);
-        size++;
-    }
 };
+constexpr size_t edge_block = 1 << 16;
+
+static void edgepush(Edges &l, Edge e)
+{
+    if (l.size % edge_block == 0) {
+        l.blocks.emplace_back();
+        l.blocks.back().reserve(edge_block);
+    }
+    l.blocks.back().push_back(e);
+    l.size++;
+}
+
+static Edge &edgeat(Edges &l, size_t k) { return l.blocks[k / edge_block][k % edge_block]; }
+
+// Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
+template <typename Keep>
+static void edgekeep(Edges &l, Keep keep)
+{
+    size_t k = 0, out = 0;
+    for (std::vector<Edge> &b : l.blocks)
+        for (const Edge &e : b) {
+            if (keep(e, k++))
+                edgeat(l, out++) = e;   // out <= k: only places already read are written
+        }
+    l.blocks.resize((out + edge_block - 1) / edge_block);
+    if (!l.blocks.empty())
+        l.blocks.back().resize(out - (l.blocks.size() - 1) * edge_block);
+    l.size = out;
+}
+
+template <typename Fn>
+static void eachedge(const std::vector<Edge> &edges, Fn fn)
+{
+    for (const Edge &e : edges)
+        fn(e);
+}
+
+template <typename Fn>
+static void eachedge(const Edges &edges, Fn fn)
+{
+    for (const std::vector<Edge> &b : edges.blocks)
+        for (const Edge &e : b)
+            fn(e);
+}
 
 struct Work {
     Edges found;
@@ -81,17 +115,16 @@ struct Work {
 
 }  // namespace
 
-static void graph(Graph &g, int32_t n, const std::vector<Edge> &edges)
+template <typename List>
+static void graph(Graph &g, int32_t n, const List &edges)
 {
     g.off.assign(n + 1, 0);
-    for (const Edge &e : edges)
-        g.off[e.from + 1]++;
+    eachedge(edges, [&g](const Edge &e) { g.off[e.from + 1]++; });
     for (int32_t i = 0; i < n; i++)
         g.off[i + 1] += g.off[i];
-    g.adj.assign(edges.size(), 0);
+    g.adj.assign(size_t(g.off[n]), 0);
     std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
-    for (const Edge &e : edges)
-        g.adj[fill[e.from]++] = e.to;
+    eachedge(edges, [&](const Edge &e) { g.adj[fill[e.from]++] = e.to; });
 }
 
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
@@ -133,6 +166,7 @@ static int pairorder(const Set &s, const Tri &a, const Tri &b)
 static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
+    s.held = w.found.size * sizeof(Edge);
     s.tested += hstested(s.tris[x], s.tris[y]);
     if (r == 2) {
         size_t from = changed.size();
@@ -145,15 +179,15 @@ static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector
         return c;
     }
     if (r == -1)
-        w.found.push({x, y});
+        edgepush(w.found, {x, y});
     else if (r == 1)
-        w.found.push({y, x});
+        edgepush(w.found, {y, x});
     return 0;
 }
 
 static void apartpair(void *ctx, int32_t behind, int32_t front)
 {
-    static_cast<Work *>(ctx)->found.push({behind, front});
+    edgepush(static_cast<Work *>(ctx)->found, {behind, front});
 }
 
 // Strongly connected parts with more than one member (iterative Tarjan).
@@ -447,21 +481,27 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     return ok;
 }
 
-// The edges among members (both ends members), on the members numbered 0..k-1 (their place
-// in members).
-static std::vector<Edge> numbering(const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
+// The graph of the edges among members (both ends members), on the members numbered 0..k-1
+// (their place in members).
+static void graphamong(Graph &g, const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
 {
     int32_t k = int32_t(members.size());
     std::vector<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
-    std::vector<Edge> numbered;
+    g.off.assign(k + 1, 0);
     for (const Edge &e : edges)
         if (local[e.from] >= 0 && local[e.to] >= 0)
-            numbered.push_back({local[e.from], local[e.to]});
+            g.off[local[e.from] + 1]++;
+    for (int32_t i = 0; i < k; i++)
+        g.off[i + 1] += g.off[i];
+    g.adj.assign(size_t(g.off[k]), 0);
+    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    for (const Edge &e : edges)
+        if (local[e.from] >= 0 && local[e.to] >= 0)
+            g.adj[fill[local[e.from]]++] = local[e.to];
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
-    return numbered;
 }
 
 // The members of the cycles (parts numbered on members), as triangles.
@@ -475,83 +515,94 @@ static std::vector<int32_t> cyclicof(const std::vector<std::vector<int32_t>> &pa
     return out;
 }
 
-static void reversegraph(Graph &rg, int32_t k, const std::vector<Edge> &edges)
+static void reversegraph(Graph &rg, const Graph &g)
 {
-    std::vector<Edge> back;
-    back.reserve(edges.size());
-    for (const Edge &e : edges)
-        back.push_back({e.to, e.from});
-    graph(rg, k, back);
+    int32_t k = int32_t(g.off.size()) - 1;
+    rg.off.assign(k + 1, 0);
+    for (int32_t w : g.adj)
+        rg.off[w + 1]++;
+    for (int32_t i = 0; i < k; i++)
+        rg.off[i + 1] += rg.off[i];
+    rg.adj.assign(g.adj.size(), 0);
+    std::vector<int32_t> fill(rg.off.begin(), rg.off.end() - 1);
+    for (int32_t u = 0; u < k; u++)
+        for (int32_t e = g.off[u]; e < g.off[u + 1]; e++)
+            rg.adj[fill[g.adj[e]]++] = u;
 }
 
 // The edges of a graph of n nodes taken one by one as far as they close no cycle with those
 // taken before (an order of the nodes kept up to date as each edge comes: only the nodes
 // between the ends of an edge against it are looked at and moved). Nodes start in number
-// order. take(e) for an edge e that closes no cycle; false when it closes one.
+// order.
 struct Acyclic {
     std::vector<int32_t> at, node;                 // place of a node in the order, node at a place
     std::vector<std::vector<int32_t>> out, in;     // edges taken
     std::vector<char> mark;
     std::vector<int32_t> fwd, back, places;
-    explicit Acyclic(int32_t n) : at(n), node(n), out(n), in(n), mark(n, 0)
-    {
-        for (int32_t i = 0; i < n; i++)
-            at[i] = node[i] = i;
-    }
-    bool take(const Edge &e)
-    {
-        int32_t x = e.from, y = e.to, lo = at[y], hi = at[x];
-        if (x == y)
-            return true;
-        if (lo > hi) {
-            out[x].push_back(y), in[y].push_back(x);
-            return true;
-        }
-        // What y reaches up to x's place, and what reaches x down to y's place.
-        fwd.assign(1, y), back.assign(1, x);
-        mark[y] = 1;
-        bool cycle = false;
-        for (size_t q = 0; q < fwd.size() && !cycle; q++)
-            for (int32_t w : out[fwd[q]]) {
-                if (w == x) {
-                    cycle = true;
-                    break;
-                }
-                if (!mark[w] && at[w] < hi)
-                    mark[w] = 1, fwd.push_back(w);
-            }
-        if (!cycle) {
-            mark[x] = 2;
-            for (size_t q = 0; q < back.size(); q++)
-                for (int32_t w : in[back[q]])
-                    if (!mark[w] && at[w] > lo)
-                        mark[w] = 2, back.push_back(w);
-        }
-        for (int32_t w : fwd)
-            mark[w] = 0;
-        for (int32_t w : back)
-            mark[w] = 0;
-        if (cycle)
-            return false;
-        // The places of both sets, the ones behind x first, each in its old order.
-        auto byplace = [this](int32_t a, int32_t b) { return at[a] < at[b]; };
-        std::sort(fwd.begin(), fwd.end(), byplace);
-        std::sort(back.begin(), back.end(), byplace);
-        places.clear();
-        for (int32_t w : back)
-            places.push_back(at[w]);
-        for (int32_t w : fwd)
-            places.push_back(at[w]);
-        std::sort(places.begin(), places.end());
-        size_t k = 0;
-        for (int32_t w : back)
-            at[w] = places[k], node[places[k++]] = w;
-        for (int32_t w : fwd)
-            at[w] = places[k], node[places[k++]] = w;
-        out[x].push_back(y), in[y].push_back(x);
+};
+
+static void acyclicinit(Acyclic &o, int32_t n)
+{
+    o.at.resize(size_t(n)), o.node.resize(size_t(n)), o.out.assign(size_t(n), {}), o.in.assign(size_t(n), {});
+    o.mark.assign(size_t(n), 0);
+    for (int32_t i = 0; i < n; i++)
+        o.at[i] = o.node[i] = i;
+}
+
+// Takes edge e unless it closes a cycle with those taken (then false).
+static bool acyclictake(Acyclic &o, const Edge &e)
+{
+    int32_t x = e.from, y = e.to, lo = o.at[y], hi = o.at[x];
+    if (x == y)
+        return true;
+    if (lo > hi) {
+        o.out[x].push_back(y), o.in[y].push_back(x);
         return true;
     }
-};
+    // What y reaches up to x's place, and what reaches x down to y's place.
+    o.fwd.assign(1, y), o.back.assign(1, x);
+    o.mark[y] = 1;
+    bool cycle = false;
+    for (size_t q = 0; q < o.fwd.size() && !cycle; q++)
+        for (int32_t w : o.out[o.fwd[q]]) {
+            if (w == x) {
+                cycle = true;
+                break;
+            }
+            if (!o.mark[w] && o.at[w] < hi)
+                o.mark[w] = 1, o.fwd.push_back(w);
+        }
+    if (!cycle) {
+        o.mark[x] = 2;
+        for (size_t q = 0; q < o.back.size(); q++)
+            for (int32_t w : o.in[o.back[q]])
+                if (!o.mark[w] && o.at[w] > lo)
+                    o.mark[w] = 2, o.back.push_back(w);
+    }
+    for (int32_t w : o.fwd)
+        o.mark[w] = 0;
+    for (int32_t w : o.back)
+        o.mark[w] = 0;
+    if (cycle)
+        return false;
+    // The places of both sets, the ones behind x first, each in its old order.
+    auto byplace = [&o](int32_t a, int32_t b) { return o.at[a] < o.at[b]; };
+    std::sort(o.fwd.begin(), o.fwd.end(), byplace);
+    std::sort(o.back.begin(), o.back.end(), byplace);
+    o.places.clear();
+    for (int32_t w : o.back)
+        o.places.push_back(o.at[w]);
+    for (int32_t w : o.fwd)
+        o.places.push_back(o.at[w]);
+    std::sort(o.places.begin(), o.places.end());
+    size_t k = 0;
+    for (int32_t w : o.back)
+        o.at[w] = o.places[k], o.node[o.places[k++]] = w;
+    for (int32_t w : o.fwd)
+        o.at[w] = o.places[k], o.node[o.places[k++]] = w;
+    o.out[x].push_back(y), o.in[y].push_back(x);
+    return true;
+}
 
 // Cycles that no cut breaks (orders read a hair over the tolerance that contradict each
 // other). In each cyclic part the edges are taken most certain first (the largest depth
@@ -563,9 +614,8 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
     growmarks(mk, s.tris.size());
     const std::vector<int32_t> members = std::move(active);
     int32_t k = int32_t(members.size());
-    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g;
-    graph(g, k, numbered);
+    graphamong(g, members, rel.edges, mk);
     std::vector<std::vector<int32_t>> parts = cycles(g, k);
     active = cyclicof(parts, members);
     if (parts.empty())
@@ -585,17 +635,21 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         Edge e;   // on the part's members numbered by their place in it
     };
     std::vector<std::vector<Weighed>> inside(parts.size());
-    for (const Edge &e : numbered)
-        if (partof[e.from] >= 0 && partof[e.from] == partof[e.to])
-            inside[size_t(partof[e.from])].push_back(
-                {hsgap(s, s.tris[members[e.from]], s.tris[members[e.to]]), {place[e.from], place[e.to]}});
+    for (int32_t u = 0; u < k; u++)
+        for (int32_t at = g.off[u]; at < g.off[u + 1]; at++) {
+            int32_t v = g.adj[at];
+            if (partof[u] >= 0 && partof[u] == partof[v])
+                inside[size_t(partof[u])].push_back(
+                    {hsgap(s, s.tris[members[u]], s.tris[members[v]]), {place[u], place[v]}});
+        }
     std::vector<std::pair<int32_t, int32_t>> drop;
     for (size_t p = 0; p < parts.size(); p++) {
         std::vector<Weighed> &w = inside[p];
         std::stable_sort(w.begin(), w.end(), [](const Weighed &a, const Weighed &b) { return a.gap > b.gap; });
-        Acyclic order(int32_t(parts[p].size()));
+        Acyclic order;
+        acyclicinit(order, int32_t(parts[p].size()));
         for (const Weighed &x : w)
-            if (!order.take(x.e))
+            if (!acyclictake(order, x.e))
                 drop.push_back({members[parts[p][x.e.from]], members[parts[p][x.e.to]]});
     }
     std::sort(drop.begin(), drop.end());
@@ -636,9 +690,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
         // The cycles, on the active members numbered 0..k-1.
         const std::vector<int32_t> members = std::move(active);
         int32_t k = int32_t(members.size());
-        std::vector<Edge> numbered = numbering(members, rel.edges, mk);
         Graph g;
-        graph(g, k, numbered);
+        graphamong(g, members, rel.edges, mk);
         std::vector<std::vector<int32_t>> parts = cycles(g, k);
         active = cyclicof(parts, members);
         std::vector<char> in(k, 0), pred(k, 0);
@@ -657,7 +710,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             }
             // A large part: short cycles through its largest members, each broken by one cut.
             if (!reversed) {
-                reversegraph(rg, k, numbered);
+                reversegraph(rg, g);
                 reversed = true;
             }
             for (int32_t m : part)
@@ -695,9 +748,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
 static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
 {
     int32_t k = int32_t(members.size());
-    std::vector<Edge> numbered = numbering(members, rel.edges, mk);
     Graph g;
-    graph(g, k, numbered);
+    graphamong(g, members, rel.edges, mk);
     return cycles(g, k).empty();
 }
 
@@ -780,7 +832,7 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
 HsCounts finalstage(const HsInput &in)
 {
     Set s;
-    if (!hsload(s, in))
+    if (!hsload(s, in) || !hsroom(s))
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(s);
@@ -793,25 +845,13 @@ HsCounts finalstage(const HsInput &in)
     w.since.assign(s.tris.size(), 0);
     bool ok = hsworklist(s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
     g = {};
+    s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
-    std::vector<Edge> edges;
+    Edges edges = std::move(w.found);
     if (ok) {
-        // The blocks of the found ones go as the list fills.
         w.since.resize(s.tris.size(), 0);
-        auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
-        size_t k = 0, count = 0;
-        for (const std::vector<Edge> &b : w.found.blocks)
-            for (const Edge &e : b)
-                count += fresh(e, k++);
-        edges.reserve(count);
-        k = 0;
-        for (std::vector<Edge> &b : w.found.blocks) {
-            for (const Edge &e : b)
-                if (fresh(e, k++))
-                    edges.push_back(e);
-            b = {};
-        }
+        edgekeep(edges, [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; });
     }
     w = {};
     if (ok) {
@@ -824,6 +864,8 @@ HsCounts finalstage(const HsInput &in)
         {
             Graph gr;
             graph(gr, n, edges);
+            s.held = edges.size * sizeof(Edge) + gr.adj.size() * sizeof(int32_t);
+            ok = hsroom(s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -834,16 +876,19 @@ HsCounts finalstage(const HsInput &in)
         // The worklist has related every overlapping pair inside a part already.
         auto inside = [&partof](const Edge &e) { return partof[e.from] >= 0 && partof[e.from] == partof[e.to]; };
         std::vector<std::vector<Edge>> within(parts.size());
-        for (const Edge &e : edges)
+        eachedge(edges, [&](const Edge &e) {
             if (inside(e))
-                within[partof[e.from]].push_back(e);
-        std::erase_if(edges, inside);
-        size_t outer = edges.size();
+                within[size_t(partof[e.from])].push_back(e);
+        });
+        edgekeep(edges, [&inside](const Edge &e, size_t) { return !inside(e); });
+        size_t outer = edges.size;
         Marks mk;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            ok = breakpart(s, parts[p], within[p], origin, mk);
-            edges.insert(edges.end(), within[p].begin(), within[p].end());
+            s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
+            ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
+            for (const Edge &e : within[p])
+                edgepush(edges, e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
@@ -854,13 +899,14 @@ HsCounts finalstage(const HsInput &in)
                 family[origin[i]].push_back(i);
             size_t more = 0;
             for (size_t k = 0; k < outer; k++)
-                more += (family[edges[k].from].size() + 1) * (family[edges[k].to].size() + 1) - 1;
-            edges.reserve(edges.size() + more);
-            for (size_t k = 0; k < outer; k++) {
-                const Edge e = edges[k];
+                more += (family[edgeat(edges, k).from].size() + 1) * (family[edgeat(edges, k).to].size() + 1) - 1;
+            s.held = (edges.size + more) * sizeof(Edge);
+            ok = hsroom(s);
+            for (size_t k = 0; k < outer && ok; k++) {
+                const Edge e = edgeat(edges, k);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edges.push_back({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
@@ -871,6 +917,7 @@ HsCounts finalstage(const HsInput &in)
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
+        edges = {};
         hsstore(s, paint(s, gr));
     }
     hsprogend();

@@ -2,6 +2,7 @@
 // the triangles a stage keeps in vectors, the screen grid that finds overlapping pairs, and the
 // plane tests and cuts that depthorder, optionstage and finalstage share.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,6 +44,8 @@ struct Set {
     int16_t persp = 0;
     bool full = false;           // the store has no room for more pieces
     int32_t tested = 0, cut = 0; // pairs plane-tested, triangles cut
+    size_t held = 0;             // bytes the stage holds beside the triangles and the grid
+    size_t gridheld = 0;         // bytes of the grid's entries
 };
 
 // A triangle in a grid cell, with its screen bounds when it was added (kept compact, so that
@@ -59,6 +62,7 @@ struct Grid {
     double x0 = 0, y0 = 0, cw = 1, ch = 1, icw = 1, ich = 1;   // origin, cell size, its inverse
     int nx = 1, ny = 1;
     std::vector<std::vector<Entry>> cells;
+    size_t entries = 0;
 };
 
 // Vector helpers (3 components)
@@ -77,6 +81,9 @@ void hsdropdoubles(Set &s);
 void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then
+// What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
+// (or in a small floor); else the user is told, ioerror is set and false returned.
+bool hsroom(const Set &s);
 
 // Geometry
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap

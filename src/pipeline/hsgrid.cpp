@@ -174,7 +174,7 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     if (t.flat)
         return;
     Entry e = entry(t, i);
-    forcells(g, t, [&](size_t c) { g.cells[c].push_back(e); });
+    forcells(g, t, [&](size_t c) { g.cells[c].push_back(e), g.entries++; });
 }
 
 // ---- Worklist ------------------------------------------------------------------------
@@ -331,8 +331,12 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         if (fresh)
             ahead[size_t(x)] = 0;
         done[x] = 1;
-        if (++popped % 1024 == 0)
+        if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
+            s.gridheld = g.entries * sizeof(Entry) + g.cells.size() * sizeof(g.cells[0]);
+            if (!hsroom(s))
+                return false;
+        }
         if (hsbreak())
             return false;
         if (s.tris[x].flat)

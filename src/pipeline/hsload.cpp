@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "geometry/trans3d.h"
 #include "pipeline/trinormal.h"
@@ -14,6 +15,8 @@
 #include "pipeline/project.h"
 #include "drivers/keyboard.h"
 #include "base/flags.h"
+#include "base/notify.h"
+#include "base/switcher.h"
 
 namespace facet::hs {
 
@@ -23,6 +26,9 @@ namespace facet::hs {
 constexpr double plane_share = 5e-7;
 // Screen overlaps narrower than this share of the picture are edges that touch.
 constexpr double screen_share = 1e-6;
+// The stages may hold this much whatever the budget leaves (the face store pages to keep
+// within it; a budget smaller than the stages of a small scene would refuse every picture).
+constexpr int64_t stage_floor = 1 << 20;
 // The break key is polled once in this many calls of hsbreak.
 constexpr int break_every = 256;
 
@@ -119,7 +125,7 @@ bool hsload(Set &s, const HsInput &in)
     }
     std::sort(byitem.begin(), byitem.end());
     // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
-    s.tris.reserve(byitem.size() + byitem.size() / 4 + 64);
+    s.tris.reserve(byitem.size() + byitem.size() / 2 + 64);
     // The store's pages make room for the records (they come back as the stage reads them).
     pager_lend(int64_t(byitem.size()) * int64_t(sizeof(Tri)));
     if (pass.ioerror)
@@ -292,6 +298,24 @@ void hsstore(const Set &s, const std::vector<int32_t> &order)
 HsCounts hscounts(const Set &s)
 {
     return {s.tested, s.cut};
+}
+
+bool hsroom(const Set &s)
+{
+    int64_t need = int64_t(s.tris.capacity() * sizeof(Tri) + s.held + s.gridheld);
+    int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);
+    if (need <= room)
+        return true;
+    if (!pass.ioerror) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "The full render needs %lld KiB more than the memory budget (FACET_MEMORY, %lld KiB) "
+                      "leaves: no picture.",
+                      (long long)((need - room) / 1024 + 1), (long long)(membudget() / 1024));
+        notemsg(text);
+    }
+    pass.ioerror = 1;
+    return false;
 }
 
 bool hsbreak()

@@ -104,13 +104,10 @@ static int clipoverlap(const Tri &a, const Tri &b, double x[9], double y[9])
     return n;
 }
 
-// A point well inside the screen overlap of a and b (the centroid of the overlap). false when
-// the overlap has no interior: narrower than seps (triangles touching along an edge or at a
-// corner).
-static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, double &py)
+// The centroid of an overlap (x, y, n corners, as clipoverlap gives it). false when it has no
+// interior: narrower than seps (triangles touching along an edge or at a corner).
+static bool centroid(const Set &s, const double x[9], const double y[9], int n, double &px, double &py)
 {
-    double x[9], y[9];
-    int n = clipoverlap(a, b, x, y);
     double area = 0, cx = 0, cy = 0, rim = 0, x0 = n ? x[0] : 0, y0 = n ? y[0] : 0;
     for (int i = 0; i < n; i++) {
         int j = (i + 1) % n;
@@ -119,7 +116,8 @@ static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, d
         area += c;
         cx += (xi + xj) * c;
         cy += (yi + yj) * c;
-        rim += std::hypot(xj - xi, yj - yi);
+        double dx = xj - xi, dy = yj - yi, len = std::sqrt(dx * dx + dy * dy);
+        rim += std::isfinite(len) ? len : std::hypot(dx, dy);
     }
     // Twice the area over the rim is about the width of the overlap.
     if (!(std::fabs(area) > rim * s.seps))
@@ -127,6 +125,14 @@ static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, d
     px = x0 + cx / (3 * area);
     py = y0 + cy / (3 * area);
     return std::isfinite(px) && std::isfinite(py);
+}
+
+// A point well inside the screen overlap of a and b; false as centroid.
+static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, double &py)
+{
+    double x[9], y[9];
+    int n = clipoverlap(a, b, x, y);
+    return centroid(s, x, y, n, px, py);
 }
 
 // The depth key of t's plane at screen point (px, py), through t's screen barycentrics.
@@ -160,7 +166,7 @@ static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, 
     double x[9], y[9];
     int n = clipoverlap(a, b, x, y);
     double px, py;
-    if (n < 3 || !overlappoint(s, a, b, px, py))
+    if (n < 3 || !centroid(s, x, y, n, px, py))
         return false;
     lo = HUGE_VAL;
     hi = -HUGE_VAL;

@@ -18,6 +18,7 @@ struct Handled {
 };
 Handled handled[] = {{SIGINT, SA_RESTART, {}}, {SIGTERM, 0, {}}, {SIGHUP, 0, {}}, {SIGQUIT, 0, {}}};
 int installed = 0;
+int kept = 0;
 
 void onsignal(int sig)
 {
@@ -41,9 +42,11 @@ void platbreakon()
     installed = 1;
 }
 
+void platbreakkeep() { kept = 1; }
+
 void platbreakoff()
 {
-    if (!installed) return;
+    if (!installed || kept) return;
     for (Handled &h : handled) sigaction(h.sig, &h.old, nullptr);
     installed = 0;
 }

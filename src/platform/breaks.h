@@ -11,7 +11,9 @@ extern volatile std::sig_atomic_t platstopsig;   // the stop signal that came; 0
 extern volatile std::sig_atomic_t platsigcame;   // the last handled signal (SIGINT too); 0 none
 
 void platbreakon();             // install the handlers (keeps the old ones)
-void platbreakoff();            // put the old handlers back
+void platbreakoff();            // put the old handlers back (unless kept)
+void platbreakkeep();           // the handlers stay to the process's end: a late signal must not
+                                // kill a process whose result is decided (it would lie about it)
 const char *platstopname();     // "SIGTERM", "SIGHUP" or "SIGQUIT" once one came; null before
 const char *platsigname();      // the name of platsigcame ("SIGINT" too); null before any
 int platstopped();              // 1 once a break or a stop signal came: long work ends early

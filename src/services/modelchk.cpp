@@ -1,5 +1,5 @@
 // modelchk.cpp -- MODELCHK: the PLY header's counts against the file's size, and a reader of
-// ASCII OFF files (the plain, coloured, normal and texture variants) into an assimp scene.
+// OFF files, text or binary (the plain, coloured, normal and texture variants), into an assimp scene.
 #include "services/modelchk.h"
 
 #include <cstdint>
@@ -107,6 +107,32 @@ struct Lines {
 
 std::string at(long no) { return "line " + std::to_string(no) + ": "; }
 
+// The values of a binary OFF file: big-endian 32-bit integers and singles.
+struct Words {
+    FILE *fp;
+    bool next(uint32_t &u)
+    {
+        unsigned char b[4];
+        if (std::fread(b, 1, 4, fp) != 4) return false;
+        u = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+        return true;
+    }
+    bool num(long &v)
+    {
+        uint32_t u;
+        if (!next(u)) return false;
+        v = int32_t(u);
+        return true;
+    }
+    bool real(float &v)
+    {
+        uint32_t u;
+        if (!next(u)) return false;
+        std::memcpy(&v, &u, sizeof v);
+        return true;
+    }
+};
+
 }  // namespace
 
 std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err)
@@ -124,20 +150,32 @@ std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err)
     std::istringstream head(l.text);
     std::string key;
     head >> key;
-    // [ST][C][N]OFF; 4OFF, nOFF and binary files are left to the library.
-    size_t k = 0;
-    if (key.compare(k, 2, "ST") == 0) k += 2;
-    if (key.compare(k, 1, "C") == 0) k++;
-    if (key.compare(k, 1, "N") == 0) k++;
+    // [ST][C][N]OFF, as text or binary; 4OFF and nOFF are left to the library.
+    bool st = key.compare(0, 2, "ST") == 0;
+    size_t k = st ? 2 : 0;
+    bool coloured = key.compare(k, 1, "C") == 0;
+    k += coloured;
+    bool normals = key.compare(k, 1, "N") == 0;
+    k += normals;
     if (key.substr(k) != "OFF") return nullptr;
     std::string rest;
-    if (head >> rest && rest == "BINARY") return nullptr;
-    std::istringstream counts(rest.empty() ? "" : l.text.substr(l.text.find(rest)));
-    long nv = -1, nf = -1;
-    if (!(counts >> nv >> nf)) {
-        if (!l.next()) return fail("the OFF file ends before its counts");
-        std::istringstream c(l.text);
-        if (!(c >> nv >> nf)) return fail(at(l.no) + "the OFF file's vertex and face counts are not numbers");
+    head >> rest;
+    // A binary file's values start after its first line: the counts, then each vertex as its
+    // singles (x y z, a normal, a colour of four, a texture point), then each face as its
+    // corner count, the corners, and a colour of as many singles as the count before it says.
+    bool binary = rest == "BINARY";
+    Words w{fp};
+    int each = 3 + (normals ? 3 : 0) + (coloured ? 4 : 0) + (st ? 2 : 0);
+    long nv = -1, nf = -1, ne = 0;
+    if (binary) {
+        if (!w.num(nv) || !w.num(nf) || !w.num(ne)) return fail("the OFF file ends before its counts");
+    } else {
+        std::istringstream counts(rest.empty() ? "" : l.text.substr(l.text.find(rest)));
+        if (!(counts >> nv >> nf)) {
+            if (!l.next()) return fail("the OFF file ends before its counts");
+            std::istringstream c(l.text);
+            if (!(c >> nv >> nf)) return fail(at(l.no) + "the OFF file's vertex and face counts are not numbers");
+        }
     }
     if (nv < 0 || nf < 0) return fail("the OFF file's counts are negative");
     std::error_code ec;
@@ -145,29 +183,50 @@ std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err)
     if ((unsigned long long)nv > size / 6 || (unsigned long long)nf > size / 2)
         return fail("the OFF file claims " + grouped(nv) + " vertices and " + grouped(nf) + " faces but holds only " +
                      grouped((long long)size) + " bytes: it is truncated or damaged");
+    auto cut = [&](long got, long of, const char *what) {
+        return fail("the OFF file ends after " + grouped(got) + " of its " + grouped(of) + " " + what);
+    };
+    auto where = [&](long face) { return binary ? "face " + grouped(face + 1) + ": " : at(l.no); };
     std::vector<aiVector3D> verts;
     verts.reserve((size_t)nv);
     for (long i = 0; i < nv; i++) {
-        if (!l.next()) return fail("the OFF file ends after " + grouped(i) + " of its " + grouped(nv) + " vertices");
-        std::istringstream v(l.text);
         double x, y, z;
-        if (!(v >> x >> y >> z)) return fail(at(l.no) + "a vertex needs three numbers");
+        if (binary) {
+            float v[12];
+            for (int j = 0; j < each; j++)
+                if (!w.real(v[j])) return cut(i, nv, "vertices");
+            x = v[0], y = v[1], z = v[2];
+        } else {
+            if (!l.next()) return cut(i, nv, "vertices");
+            std::istringstream v(l.text);
+            if (!(v >> x >> y >> z)) return fail(at(l.no) + "a vertex needs three numbers");
+        }
         verts.emplace_back((float)x, (float)y, (float)z);
     }
     std::vector<std::vector<unsigned>> faces;
     faces.reserve((size_t)nf);
     for (long i = 0; i < nf; i++) {
-        if (!l.next()) return fail("the OFF file ends after " + grouped(i) + " of its " + grouped(nf) + " faces");
-        std::istringstream f(l.text);
+        auto ended = [&] { return cut(i, nf, "faces"); };
+        if (!binary && !l.next()) return ended();
+        std::istringstream f(binary ? "" : l.text);
+        auto num = [&](long &v) { return binary ? w.num(v) : bool(f >> v); };
         long n = 0;
-        if (!(f >> n) || n < 0 || n > 1000000) return fail(at(l.no) + "a face starts with the number of its corners");
+        if (!num(n)) return binary ? ended() : fail(where(i) + "a face starts with the number of its corners");
+        if (n < 0 || n > 1000000) return fail(where(i) + "a face starts with the number of its corners");
         std::vector<unsigned> c((size_t)n);
         for (unsigned &v : c) {
             long idx = -1;
-            if (!(f >> idx) || idx < 0 || idx >= nv)
-                return fail(at(l.no) + "a corner is not one of the " + grouped(nv) + " vertices");
+            if (!num(idx) && binary) return ended();
+            if (idx < 0 || idx >= nv)
+                return fail(where(i) + "a corner is not one of the " + grouped(nv) + " vertices");
             v = (unsigned)idx;
         }
+        long shades = 0;
+        float shade;
+        if (binary && !w.num(shades)) return ended();
+        if (shades < 0 || shades > 4) return fail(where(i) + "a face's colour has " + grouped(shades) + " values");
+        for (long j = 0; j < shades; j++)
+            if (!w.real(shade)) return ended();
         faces.push_back(std::move(c));
     }
     auto scene = std::make_unique<aiScene>();

@@ -547,6 +547,7 @@ int cmdrender(int16_t nofile)
     }
     if (cmdopts.list) return listshots();
     jobchild = std::getenv(CHILDENV) != nullptr;
+    if (jobchild) platbreakkeep();    // a signal after the picture must not hide it from the parent
     std::vector<SrPicture> pics;
     if (!plan(pics, !cmdopts.count)) return 1;
     if (cmdopts.count) {
@@ -562,7 +563,8 @@ int cmdrender(int16_t nofile)
     int failed = jobs > 1 ? parallel(pics, jobs) : serial(pics);
     if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());
     cpend();
-    if (platstopsig && jobchild) return 255;   // the parent says what stopped the run
+    // The parent says what stopped the run; a picture this child wrote counts as written.
+    if (platstopsig && jobchild) return failed ? 255 : 0;
     keystopcheck();      // a stop signal ends the run with the fatal stop's code
     return failed ? 1 : 0;
 }

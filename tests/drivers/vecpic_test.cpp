@@ -598,3 +598,17 @@ TEST(VecFiles, UnwritableNameSaysWhy) {
     EXPECT_FALSE(vecsave(dir.file("no/such/dir.svg").c_str(), "x", &why));
     EXPECT_NE(why.find("dir.svg"), std::string::npos);
 }
+
+// Numbers in hundredths as the files write them: the shortest decimal text.
+TEST(VecFiles, NumbersInShortestText) {
+    struct Case {
+        long hundredths;
+        const char *text;
+    } cases[] = {{0, "0"},      {5, "0.05"},   {50, "0.5"},    {100, "1"},         {-150, "-1.5"},
+                 {-5, "-0.05"}, {123456, "1234.56"}, {1230, "12.3"}, {-3276700, "-32767"}};
+    for (const Case &c : cases) {
+        std::string s = "x";
+        vecnum(s, c.hundredths);
+        EXPECT_EQ(s, std::string("x") + c.text) << c.hundredths;
+    }
+}

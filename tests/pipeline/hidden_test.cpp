@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 
 #include "pipeline/hidden.h"
 #include "pipeline/hidden_int.h"
+#include "base/switcher.h"
 #include "shell/globals.h"
 #include "testkit.h"
 #include "zref.h"
@@ -622,6 +624,47 @@ TEST_F(StoreTest, AFullStoreIsToldOnce)
     std::fclose(fp);
     std::remove(log.c_str());
     EXPECT_EQ(told, 1);
+}
+
+// What the stages hold counts against the memory budget: short of it the full render says by
+// how much and stops; a small scene fits in the stages' floor under any budget.
+TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
+{
+    std::string log = dir + "/messages.log";
+    ASSERT_EQ(setenv("FACET_LOG", log.c_str(), 1), 0);
+    zref::setview(true, 12);
+    Scene big;   // a wavy sheet of 12,000 triangles: some MiB of working copy
+    auto at = [](int i, int j, double *p) {
+        p[0] = -4 + 8.0 * i / 100, p[1] = -3 + 6.0 * j / 60, p[2] = 0.3 * std::sin(i * 0.3) * std::cos(j * 0.2);
+    };
+    for (int i = 0; i < 100; i++)
+        for (int j = 0; j < 60; j++) {
+            RefTri a, b;
+            at(i, j, a.v[0]), at(i + 1, j, a.v[1]), at(i + 1, j + 1, a.v[2]);
+            at(i, j, b.v[0]), at(i + 1, j + 1, b.v[1]), at(i, j + 1, b.v[2]);
+            a.id = b.id = int16_t(1 + (i * 60 + j) % 30000);
+            big.push_back(a), big.push_back(b);
+        }
+    ASSERT_TRUE(zref::store(big));
+    depthorder();
+    memsetbudget(memstate.memused + 2 * 1024 * 1024);
+    zfinal();
+    memsetbudget(0);
+    EXPECT_EQ(pass.ioerror, 1);
+    pager_term();
+    pager_init();
+    pass.ioerror = 0;
+    ASSERT_TRUE(zref::store(soup()));
+    depthorder();
+    memsetbudget(50 * 1024);
+    zfinal();
+    memsetbudget(0);
+    unsetenv("FACET_LOG");
+    EXPECT_EQ(pass.ioerror, 0);
+    std::string text = testkit::readfile(log);
+    std::remove(log.c_str());
+    EXPECT_NE(text.find("The full render needs "), std::string::npos) << text;
+    EXPECT_NE(text.find("KiB more than the memory budget (FACET_MEMORY, "), std::string::npos) << text;
 }
 
 // A face's triangle stored twice over is drawn once also past 32,767 handles, and triangles

@@ -134,16 +134,17 @@ TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
 
 // A signal while pictures are made, in each mode: the picture being made is not written, the
 // run ends at once (SIGINT with 1, the stop signals with 255), no temporary file stays, and
-// --jobs says once how far it came.
+// --jobs says once how far it came, counting the pictures already written when the signal came
+// (many small ones: some child has mostly just written its picture).
 TEST(StopSignals, EndThePictureBeingMadeInEveryMode)
 {
     struct Sig { int sig; const char *name; int code; } sigs[] = {
         {SIGINT, "SIGINT", 1}, {SIGTERM, "SIGTERM", 255}, {SIGHUP, "SIGHUP", 255}, {SIGQUIT, "SIGQUIT", 255}};
-    enum Mode { ONE, SCRIPT, JOBS };
-    const char *modes[] = {"one picture", "script", "--jobs"};
+    enum Mode { ONE, SCRIPT, JOBS, SMALLJOBS };
+    const char *modes[] = {"one picture", "script", "--jobs", "--jobs, small pictures"};
     std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town.drw";
     for (const Sig &s : sigs)
-        for (int m = ONE; m <= JOBS; m++) {
+        for (int m = ONE; m <= SMALLJOBS; m++) {
             std::string what = std::string(s.name) + ", " + modes[m];
             std::string dir = testkit::testdir("sigmode");
             ASSERT_FALSE(dir.empty());
@@ -153,11 +154,15 @@ TEST(StopSignals, EndThePictureBeingMadeInEveryMode)
             if (m == SCRIPT) args = {"-B", "-Ss.fsc", town, "--size", "8192x8192"};
             if (m == JOBS) args = {town, "--render", "--shot", "day", "--turntable", "40", "--jobs", "3",
                                    "--size", "4096x4096", "-o", "o/"};
+            if (m == SMALLJOBS) args = {town, "--render", "--shot", "day", "--turntable", "400", "--jobs", "8",
+                                        "--quick", "--size", "60x40", "-o", "o/"};
+            size_t total = m == SMALLJOBS ? 400 : 40;
+            bool jobs = m == JOBS || m == SMALLJOBS;
             pid_t pid = start(dir, args, {});
             ASSERT_GT(pid, 0);
             // At work: the children have begun, or the start-up is long over.
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(m == JOBS ? 20 : 1);
-            while (std::chrono::steady_clock::now() < until && !(m == JOBS && haschild(pid)))
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(jobs ? 20 : 1);
+            while (std::chrono::steady_clock::now() < until && !(jobs && haschild(pid)))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             auto sent = std::chrono::steady_clock::now();
@@ -182,14 +187,15 @@ TEST(StopSignals, EndThePictureBeingMadeInEveryMode)
             if (m == SCRIPT) {
                 EXPECT_LT(pngs.size(), 3u) << what << ": the script ran on";
             }
-            if (m == JOBS) {
-                std::string line = std::to_string(pngs.size()) + " of 40 pictures written; stopped by " + s.name;
+            if (jobs) {
+                std::string line = std::to_string(pngs.size()) + " of " + std::to_string(total) +
+                                   " pictures written; stopped by " + s.name;
                 EXPECT_NE(err.find(line), std::string::npos) << what << ": " << err;
                 size_t first = err.find("pictures written; stopped by");
                 EXPECT_EQ(err.find("pictures written", first + 1), std::string::npos)
                     << what << ": more than one summary\n" << err;
                 EXPECT_EQ(err.find("not made"), std::string::npos) << what << ": " << err;
-                EXPECT_LT(pngs.size(), 40u) << what;
+                EXPECT_LT(pngs.size(), total) << what;
                 EXPECT_FALSE(haschild(pid)) << what;
             }
             if (s.code == 255) {

@@ -649,7 +649,7 @@ TEST(Importer, DrawingNamesTheBrokenModel)
 }
 
 // Model files the library alone gets wrong, one fixture each: points and lines among the faces,
-// OFF polygons of ten corners and more, a PLY that claims more than it holds, one cut short
+// OFF polygons of ten corners and more (text and binary), a binary OFF cut short, a PLY that claims more than it holds, one cut short
 // in its header. Each imports whole or says in words what is wrong, at once.
 TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
 {
@@ -663,6 +663,8 @@ TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
     } cases[] = {
         {"two-index-face.obj", 6, {4, 4, 4, 4, 4, 4}, nullptr},
         {"two.off", 2, {4, 10}, nullptr},
+        {"two-binary.off", 2, {4, 10}, nullptr},          // coloured corners, a coloured face
+        {"cut-binary.off", -1, {}, "ends after 1 of its 2 faces"},
         {"huge-count.ply", -1, {}, "claims 2,147,483,647 vertices but holds only 300 bytes"},
         {"hang-truncated.ply", -1, {}, "header is cut short"},
     };
