@@ -16,7 +16,7 @@
 #include "render/render.h"
 #include "render/render_int.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
 
 using namespace facet;

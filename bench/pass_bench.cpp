@@ -18,7 +18,7 @@
 #include "render/render.h"
 #include "base/binio.h"
 #include "platform/platio.h"
-#include "services/importer.h"
+#include "model/importer.h"
 #include "pipeline/scenefile.h"
 #include "shell/globals.h"
 

@@ -13,7 +13,7 @@
 #include "../tools/exactcheck_ref.h"
 #include "drivers/vecout.h"
 #include "drivers/vecpic.h"
-#include "services/importer.h"
+#include "model/importer.h"
 
 using namespace facet;
 

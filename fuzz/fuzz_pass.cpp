@@ -11,7 +11,7 @@
 #include "drivers/console.h"
 #include "pipeline/passkit.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "services/drawdb.h"
 #include "scene/drwload.h"
 #include "pipeline/scenefile.h"

@@ -8,7 +8,7 @@
 #include "render/fakedev.h"
 #include "render/replay.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
 
 using namespace facet;

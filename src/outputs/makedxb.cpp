@@ -16,7 +16,7 @@
 #include "platform/platio.h"
 #include "render/render.h"
 #include "base/binio.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 
 namespace facet {
 

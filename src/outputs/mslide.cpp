@@ -18,8 +18,8 @@
 #include "base/binio.h"
 #include "base/notify.h"
 #include "services/drawdb.h"
-#include "services/forms.h"
-#include "services/outname.h"
+#include "ui/forms.h"
+#include "ui/outname.h"
 #include "drivers/display.h"
 #include "services/drawing.h"
 

@@ -17,8 +17,8 @@
 #include "render/render.h"
 #include "scene/shot.h"
 #include "services/drawing.h"
-#include "services/forms.h"
-#include "services/outname.h"
+#include "ui/forms.h"
+#include "ui/outname.h"
 
 namespace facet {
 

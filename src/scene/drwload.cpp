@@ -15,9 +15,9 @@
 #include "platform/platfile.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
-#include "services/forms.h"
-#include "services/importer.h"
-#include "services/getutil.h"
+#include "ui/forms.h"
+#include "model/importer.h"
+#include "ui/getutil.h"
 #include "base/flags.h"
 
 namespace facet {

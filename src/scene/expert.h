@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 #include "geometry/trans3d.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 
 namespace facet {
 

@@ -6,9 +6,9 @@
 #include "scene/directry.h"
 #include "services/drawdb.h"
 #include "scene/drwload.h"
-#include "services/forms.h"
-#include "services/outname.h"
-#include "services/getutil.h"
+#include "ui/forms.h"
+#include "ui/outname.h"
+#include "ui/getutil.h"
 #include "base/flags.h"
 #include <cerrno>
 #include <cstdio>

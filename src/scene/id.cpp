@@ -1,6 +1,6 @@
 // id.cpp -- ID: the program information.
 #include "scene/id.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "base/notify.h"
 #include <cstdio>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include "scene/settings_int.h"
 #include "pipeline/colour.h"
 #include "services/drawdb.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "drivers/display.h"
 #include "base/switcher.h"
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "scene/setcolor.h"
 #include "scene/shot.h"
 #include "services/drawdb.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "drivers/display.h"
 #include "base/switcher.h"
 #include <algorithm>

@@ -9,7 +9,7 @@
 #pragma once
 #include <cstdint>
 #include "base/switcher.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "pipeline/scenefile.h"
 
 namespace facet {

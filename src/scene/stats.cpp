@@ -4,7 +4,7 @@
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "scene/shot.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "base/strutil.h"
 #include <algorithm>
 #include <cmath>

@@ -13,8 +13,8 @@
 #include "scene/shot.h"
 #include "script/script.h"
 #include "base/flags.h"
-#include "services/forms.h"
-#include "services/outname.h"
+#include "ui/forms.h"
+#include "ui/outname.h"
 #include "pipeline/scenefile.h"
 
 namespace facet {

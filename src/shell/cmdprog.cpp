@@ -8,8 +8,8 @@
 #include "base/notify.h"
 #include "pipeline/progress.h"
 #include "platform/clock.h"
-#include "services/forms.h"
-#include "services/getutil.h"
+#include "ui/forms.h"
+#include "ui/getutil.h"
 
 namespace facet {
 

@@ -23,10 +23,10 @@
 #include "outputs/picjob.h"
 #include "pipeline/project.h"
 #include "script/scriptrend.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/cmdprog.h"
-#include "services/getutil.h"
-#include "services/importer.h"
+#include "ui/getutil.h"
+#include "model/importer.h"
 #include "shell/globals.h"
 
 namespace facet {

@@ -1,14 +1,14 @@
 // event.cpp -- EVENT: the one wait for user input. Polls keyboard and pointer, keeps the cursor,
 // hovers and picks the menu bar and the windows, runs key commands, and returns what the mask asks.
 #include "shell/event.h"
-#include "services/cursor.h"
+#include "ui/cursor.h"
 #include "shell/file.h"
 #include "platform/input.h"
 #include "render/render.h"
 #include "services/drawdb.h"
 #include "shell/command.h"
 #include "drivers/display.h"
-#include "services/getutil.h"
+#include "ui/getutil.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
 #include "shell/menu.h"

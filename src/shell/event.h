@@ -5,7 +5,7 @@
 #include <cstdint>
 #include "drivers/display.h"
 #include "drivers/pointer.h"
-#include "services/cursor.h"
+#include "ui/cursor.h"
 
 namespace facet {
 

@@ -12,8 +12,8 @@
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/directry.h"
-#include "services/getutil.h"
-#include "services/outname.h"
+#include "ui/getutil.h"
+#include "ui/outname.h"
 #include "shell/command.h"
 #include "shell/menu.h"
 #include <cstring>

@@ -12,13 +12,13 @@
 #include "shell/corvel.h"
 #include "drivers/display.h"
 #include "services/drawing.h"
-#include "services/getutil.h"
-#include "services/outname.h"
+#include "ui/getutil.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
 #include "base/notify.h"
 #include "base/switcher.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "scene/shot.h"
 #include <cstdio>
 

@@ -9,9 +9,9 @@
 #include "scene/shadem.h"
 #include "scene/shot.h"
 #include "scene/stats.h"
-#include "scene/stereo.h"
+#include "scene/stereoform.h"
 #include "shell/command.h"
-#include "services/getutil.h"
+#include "ui/getutil.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
 #include <cmath>

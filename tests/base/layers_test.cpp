@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // The layers, bottom to top; a folder may include its own layer and those before it.
 const std::vector<std::string> layers = {
     "base", "platform", "drivers", "geometry", "pipeline", "render",
-    "services", "scene", "outputs", "mandel", "script", "shell",
+    "services", "ui", "model", "scene", "outputs", "mandel", "script", "shell",
 };
 
 // Upward includes still waiting for their move (file, included header). Each entry is one

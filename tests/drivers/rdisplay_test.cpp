@@ -14,7 +14,7 @@
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "base/switcher.h"
 
 using namespace facet;

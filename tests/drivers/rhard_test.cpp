@@ -16,7 +16,7 @@
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
 #include "base/strutil.h"
 #include "base/switcher.h"

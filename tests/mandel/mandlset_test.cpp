@@ -9,7 +9,7 @@
 
 #include "render/render.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
 
 using namespace facet;

@@ -13,7 +13,7 @@
 #include "outputs/attract.h"
 #include "render/replay.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
 #include "drivers/pngout.h"

@@ -25,7 +25,7 @@
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "services/drawdb.h"
 #include "scene/drwload.h"
 #include "pipeline/scenefile.h"

@@ -9,7 +9,7 @@
 
 #include "passkit.h"
 #include "pipeline/project.h"
-#include "services/importer.h"
+#include "model/importer.h"
 #include "pipeline/scenefile.h"
 
 using namespace facet;

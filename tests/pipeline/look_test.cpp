@@ -12,7 +12,7 @@
 #include "pipeline/project.h"
 #include "pipeline/shading.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 
 using namespace facet;
 using namespace passkit;

@@ -20,7 +20,7 @@
 #include "pipeline/shading.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 

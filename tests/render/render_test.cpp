@@ -11,9 +11,9 @@
 #include "platform/platfile.h"
 #include "platform/platio.h"
 #include "scene/shot.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "shell/globals.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 
 using namespace facet;
 using namespace facet::test;

@@ -16,7 +16,7 @@
 #include "scene/shadem.h"
 #include "scene/shot.h"
 #include "scene/stats.h"
-#include "scene/stereo.h"
+#include "scene/stereoform.h"
 #include "render/render.h"
 #include "services/drawdb.h"
 #include "scene/drwload.h"

@@ -10,11 +10,11 @@
 #include "testkit.h"
 #include "scene/shot.h"
 #include "scene/shot_int.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include "drivers/console.h"
 #include "drivers/present.h"
 #include "scene/drwload.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "pipeline/scenefile.h"
 #include "shell/globals.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "pipeline/scenefile.h"
-#include "services/importer.h"
+#include "model/importer.h"
 #include "shellrun.h"
 #include "testkit.h"
 

@@ -1,7 +1,7 @@
 // formfield.cpp -- FORMS: the fields: which kinds are edited, parsing and checking typed text,
 // storing into and loading from the variables.
-#include "services/forms.h"
-#include "services/forms_int.h"
+#include "ui/forms.h"
+#include "ui/forms_int.h"
 #include <cerrno>
 #include <cmath>
 #include <cstdio>

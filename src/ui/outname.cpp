@@ -1,5 +1,5 @@
 // outname.cpp -- OUTNAME: the parts of file names and the base names of output files.
-#include "services/outname.h"
+#include "ui/outname.h"
 
 #include <cctype>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include "base/strutil.h"
 #include "render/render.h"
 #include "services/drawdb.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 
 namespace facet {
 

@@ -14,8 +14,8 @@
 #include "testkit.h"
 #include "scene/drwload.h"
 #include "geometry/faceblock.h"
-#include "services/importer.h"
-#include "services/polysplit.h"
+#include "model/importer.h"
+#include "model/polysplit.h"
 #include "shell/globals.h"
 
 using namespace facet;
@@ -654,7 +654,7 @@ TEST(Importer, DrawingNamesTheBrokenModel)
 TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
 {
     EnvSet limit("FACET_IMPORT_SECONDS", "20");
-    const std::string dir = std::string(FACET_SOURCE_DIR) + "/tests/services/models/";
+    const std::string dir = std::string(FACET_SOURCE_DIR) + "/tests/model/models/";
     struct Case {
         const char *file;
         int faces;          // faces that arrive; -1: refused

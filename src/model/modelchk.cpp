@@ -1,6 +1,6 @@
 // modelchk.cpp -- MODELCHK: the PLY header's counts against the file's size, and a reader of
 // OFF files, text or binary (the plain, coloured, normal and texture variants), into an assimp scene.
-#include "services/modelchk.h"
+#include "model/modelchk.h"
 
 #include <cstdint>
 #include <cstdio>

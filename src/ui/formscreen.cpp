@@ -1,13 +1,13 @@
 // formscreen.cpp -- FORMS: the open form on the screen, edited with the keys and the pointer,
 // and formrun, which runs a form on the screen or in batch mode.
-#include "services/forms.h"
-#include "services/forms_int.h"
+#include "ui/forms.h"
+#include "ui/forms_int.h"
 #include "base/flags.h"
 #include "drivers/display.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
 #include "platform/input.h"
-#include "services/cursor.h"
+#include "ui/cursor.h"
 #include "services/drawdb.h"
 #include <cstdio>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "drivers/display.h"
 #include "drivers/present.h"
 #include "platform/input.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include "shell/globals.h"
 #include "../shell/shellrun.h"
 #include "testkit.h"

@@ -3,7 +3,7 @@
 // refused; whole output names made or refused.
 #include "scene/shot.h"
 #include "services/drawdb.h"
-#include "services/outname.h"
+#include "ui/outname.h"
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>

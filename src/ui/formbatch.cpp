@@ -1,7 +1,7 @@
 // formbatch.cpp -- FORMS: batch mode: the fields asked on the standard error stream and answered
 // one line each on the standard input.
-#include "services/forms.h"
-#include "services/forms_int.h"
+#include "ui/forms.h"
+#include "ui/forms_int.h"
 #include <cstdio>
 #include <string>
 #include <strings.h>

@@ -7,7 +7,7 @@
 // Everything is first gathered in a scratch Scene, so a failure leaves the caller's alone.
 // The library reads the file in a child process (CHILD): a file that crashes it or never ends
 // becomes a reason, and the scratch Scene comes back through a pipe as one record.
-#include "services/importer.h"
+#include "model/importer.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -24,9 +24,9 @@
 #include "platform/breaks.h"
 #include "platform/child.h"
 #include "base/strutil.h"
-#include "services/modelchk.h"
-#include "services/outname.h"
-#include "services/polysplit.h"
+#include "model/modelchk.h"
+#include "ui/outname.h"
+#include "model/polysplit.h"
 #include "geometry/faceblock.h"
 #include "base/flags.h"
 #include "platform/dos.h"

@@ -1,7 +1,7 @@
 // polysplit.cpp -- POLYSPLIT: model polygons cut into planar convex pieces.
 // Sections: the polygon at work; the fan test; dropping corners; ear clipping; joining (of a
 // polygon's triangles, or of a mesh's faces).
-#include "services/polysplit.h"
+#include "model/polysplit.h"
 #include <algorithm>
 #include <array>
 #include <cfloat>

@@ -1,7 +1,7 @@
 // stereo.cpp -- STEREO: the stereo settings form.
-#include "scene/stereo.h"
+#include "scene/stereoform.h"
 #include "pipeline/project.h"
-#include "services/forms.h"
+#include "ui/forms.h"
 #include <cmath>
 
 namespace facet {

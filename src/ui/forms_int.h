@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include "services/forms.h"
+#include "ui/forms.h"
 
 namespace facet {
 

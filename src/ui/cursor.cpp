@@ -1,5 +1,5 @@
 // cursor.cpp -- CURSOR: the cursor's position and shapes, drawing and removing it.
-#include "services/cursor.h"
+#include "ui/cursor.h"
 #include "services/drawdb.h"
 
 namespace facet {

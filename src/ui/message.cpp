@@ -1,13 +1,13 @@
 // message.cpp -- FORMS: messages (through the notices) and the message box on the screen.
-#include "services/forms.h"
-#include "services/forms_int.h"
+#include "ui/forms.h"
+#include "ui/forms_int.h"
 #include "base/flags.h"
 #include "base/notify.h"
 #include "drivers/display.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
 #include "platform/input.h"
-#include "services/cursor.h"
+#include "ui/cursor.h"
 #include <algorithm>
 #include <string>
 #include <vector>

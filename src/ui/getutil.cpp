@@ -1,7 +1,7 @@
 // getutil.cpp -- GETUTIL: the prompt line (context texts, the prompt stack, the drawing name at
 // the right end) and the status field (memory share and time of day) on the menu bar row.
-#include "services/getutil.h"
-#include "services/getutil_int.h"
+#include "ui/getutil.h"
+#include "ui/getutil_int.h"
 #include "pipeline/pager.h"
 #include "services/drawdb.h"
 #include "drivers/display.h"

@@ -1,6 +1,6 @@
 // formitems.cpp -- FORMS: the item and form builders.
-#include "services/forms.h"
-#include "services/forms_int.h"
+#include "ui/forms.h"
+#include "ui/forms_int.h"
 #include <cstring>
 
 namespace facet {
