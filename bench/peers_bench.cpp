@@ -10,12 +10,9 @@
 #include <GL/osmesa.h>
 #include <gl2ps.h>
 #include <png.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +22,13 @@
 #include <thread>
 #include <vector>
 
+#include "benchrun.h"
 #include "pipeline/colour.h"
 #include "pipeline/scenefile.h"
 #include "scene/drwload.h"
 
 using namespace facet;
+using namespace benchrun;
 
 namespace {
 
@@ -193,15 +192,8 @@ int bsp(const char *drawing, const char *out)
 
 // ---- Timing --------------------------------------------------------------------------
 
-struct Run {
-    double secs = 0;
-    long peakkib = 0;
-    bool ok = false;
-};
-
 // Where the runs' messages go; the first line of the last run's is shown with a failure.
 std::string errpath = "/dev/null";
-bool manythreads = false;   // the runs may use every core
 
 std::string firstline(const std::string &path)
 {
@@ -216,55 +208,6 @@ std::string firstline(const std::string &path)
     if (!s.empty() && s.back() == '\n')
         s.pop_back();
     return s;
-}
-
-// One whole process: wall time and peak resident memory.
-Run timed(const std::vector<std::string> &argv, const std::string &memory = "")
-{
-    Run r;
-    std::fflush(stdout);
-    auto t0 = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!memory.empty())
-            setenv("FACET_MEMORY", memory.c_str(), 1);
-        // One core each unless told: facet's threads, the software renderer's.
-        if (!manythreads) {
-            setenv("FACET_THREADS", "1", 1);
-            setenv("LP_NUM_THREADS", "0", 1);
-        }
-        std::vector<char *> args;
-        for (const std::string &a : argv)
-            args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        if (!std::freopen("/dev/null", "w", stdout) || !std::freopen(errpath.c_str(), "w", stderr))
-            _exit(127);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage ru{};
-    if (pid < 0 || wait4(pid, &status, 0, &ru) != pid)
-        return r;
-    r.secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.peakkib = ru.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-// The median of runs of one command (and the largest peak memory).
-Run median(const std::vector<std::string> &argv, int runs, const std::string &memory = "")
-{
-    std::vector<Run> all;
-    for (int i = 0; i < runs; i++)
-        all.push_back(timed(argv, memory));
-    std::sort(all.begin(), all.end(), [](const Run &a, const Run &b) { return a.secs < b.secs; });
-    Run m = all[all.size() / 2];
-    for (const Run &r : all) {
-        m.peakkib = std::max(m.peakkib, r.peakkib);
-        m.ok &= r.ok;
-    }
-    return m;
 }
 
 long filekib(const std::string &path)
@@ -347,9 +290,12 @@ int main(int argc, char **argv)
     };
     bool ok = true;
     for (const Work &w : works) {
-        manythreads = w.allcores;
+        Child child, peerchild;
+        peerchild.onecore = child.onecore = !w.allcores;
+        peerchild.err = child.err = errpath;
+        child.memory = w.memory;
         std::string drw = dir + w.model + ".drw", out = dir + w.model + "-facet." + w.ext;
-        Run f = median({facet, "--render", drw, "--shot", "main", "--jobs", "1", "--quiet", "-o", out}, runs, w.memory);
+        Run f = median({facet, "--render", drw, "--shot", "main", "--jobs", "1", "--quiet", "-o", out}, runs, child);
         if (!w.peer) {
             std::printf("%-24s %9.3f %9s %9s %7s %8ld MiB\n", w.label, f.secs, "", "", "", f.peakkib / 1024);
             if (!f.ok)
@@ -357,7 +303,7 @@ int main(int argc, char **argv)
             continue;
         }
         std::string pout = dir + w.model + "-peer." + w.ext;
-        Run p = median({self, w.peer, drw, pout}, runs);
+        Run p = median({self, w.peer, drw, pout}, runs, peerchild);
         std::printf("%-24s %9.3f %9.3f %9.2f %7s %8ld MiB %7ld MiB%s\n", w.label, f.secs, p.secs, f.secs / p.secs,
                     "", f.peakkib / 1024, p.peakkib / 1024, f.ok && p.ok ? "" : "  (failed)");
         if (std::strcmp(w.ext, "svg") == 0)

@@ -104,9 +104,11 @@ int main(int argc, char **argv)
         if (!writeslab(drw, n))
             return 1;
         auto picture = [&](const char *mode, const std::string &out, const std::string &memory) {
+            Child child;
+            child.memory = memory;
             return median({facet, "--render", drw, mode, "--shot", "main", "--size", "1600x1200", "--jobs", "1",
                            "--quiet", "-o", out},
-                          runs, memory);
+                          runs, child);
         };
         Run quick = picture("--quick", dir + "quick.png", "");
         Run full = picture("--full", dir + "full.png", "");

@@ -18,6 +18,13 @@ namespace facet {
 
 static constexpr double distance_min = 1.0e-9;   // a view distance this small counts as zero
 
+// Whether the point lies within the box of the faces read.
+static bool targetinside(const double *t)
+{
+    return t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
+           t[2] >= pass.wzmin && t[2] <= pass.wzmax;
+}
+
 // The reason why nothing can be drawn, the first that applies, into buf.
 static void whynot(char *buf, size_t n) {
     const ViewParameters &v = passcamera();
@@ -33,9 +40,7 @@ static void whynot(char *buf, size_t n) {
         std::snprintf(buf, n, "The scene is behind the camera: turn the camera round, or aim it "
                               "at the centre of the scene, (%g, %g, %g).", cx, cy, cz);
     } else if (gone) {
-        const double *t = v.target;
-        if (t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
-            t[2] >= pass.wzmin && t[2] <= pass.wzmax)
+        if (targetinside(v.target))
             std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
                                   "front of the camera: move the camera back or turn it.");
         else
@@ -56,15 +61,12 @@ static void whynot(char *buf, size_t n) {
                               "behind the camera or outside its field: move the camera or "
                               "the target.", far);
     } else if (viewing.perspective_on) {
-        const double *t = v.target;
-        if (t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
-            t[2] >= pass.wzmin && t[2] <= pass.wzmax)
+        if (targetinside(v.target))
             std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
                                   "front of the camera: move the camera back or turn it.");
         else
             std::snprintf(buf, n, "The camera looks away from the scene: try aiming it at "
-                                  "the centre of the scene, (%g, %g, %g).",
-                          (pass.wxmin + pass.wxmax) / 2, (pass.wymin + pass.wymax) / 2, (pass.wzmin + pass.wzmax) / 2);
+                                  "the centre of the scene, (%g, %g, %g).", cx, cy, cz);
     } else {
         std::snprintf(buf, n, "The parallel view sees no face. Check the window of the "
                               "camera and its clipping planes.");
