@@ -43,6 +43,10 @@ constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
 constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
+// Edges a thread goes through at least when a pass over a part's edges is shared out.
+constexpr size_t edge_run = 1 << 15;
+// Searches for cycles done side by side at a time.
+constexpr size_t loops_ahead = 128;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
@@ -335,6 +339,12 @@ static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t
     return loop;
 }
 
+// The marks of one search for a cycle (see loopthrough).
+struct Search {
+    std::vector<int32_t> prev;
+    std::vector<char> pred;
+};
+
 // Breaks one cycle (members in order, each drawn before the next): the smallest member
 // that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
 // members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
@@ -489,17 +499,33 @@ static void graphamong(Graph &g, const std::vector<int32_t> &members, const std:
     std::vector<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
+    // The edges in runs side by side: each run counts its edges by node, then writes them at its
+    // place among each node's successors (runs in order), as one pass over all would.
+    const size_t runs = size_t(platworkers(edges.size() / edge_run + 1)), per = (edges.size() + runs - 1) / runs;
+    std::vector<std::vector<int32_t>> fill(runs);
+    auto eachinrun = [&](size_t r, auto fn) {
+        for (size_t at = r * per; at < std::min(edges.size(), (r + 1) * per); at++) {
+            int32_t a = local[edges[at].from], b = local[edges[at].to];
+            if (a >= 0 && b >= 0)
+                fn(a, b);
+        }
+    };
+    platparallel(runs, [&](size_t r, int) {
+        fill[r].assign(size_t(k), 0);
+        eachinrun(r, [&](int32_t a, int32_t) { fill[r][size_t(a)]++; });
+    });
     g.off.assign(k + 1, 0);
-    for (const Edge &e : edges)
-        if (local[e.from] >= 0 && local[e.to] >= 0)
-            g.off[local[e.from] + 1]++;
-    for (int32_t i = 0; i < k; i++)
-        g.off[i + 1] += g.off[i];
+    for (int32_t i = 0; i < k; i++) {
+        int32_t at = g.off[i];
+        for (std::vector<int32_t> &f : fill) {
+            int32_t n = f[size_t(i)];
+            f[size_t(i)] = at;
+            at += n;
+        }
+        g.off[i + 1] = at;
+    }
     g.adj.assign(size_t(g.off[k]), 0);
-    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
-    for (const Edge &e : edges)
-        if (local[e.from] >= 0 && local[e.to] >= 0)
-            g.adj[fill[local[e.from]]++] = local[e.to];
+    platparallel(runs, [&](size_t r, int) { eachinrun(r, [&](int32_t a, int32_t b) { g.adj[fill[r][size_t(a)]++] = b; }); });
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
 }
@@ -694,8 +720,8 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
         graphamong(g, members, rel.edges, mk);
         std::vector<std::vector<int32_t>> parts = cycles(g, k);
         active = cyclicof(parts, members);
-        std::vector<char> in(k, 0), pred(k, 0);
-        std::vector<int32_t> prev(k, -2);
+        std::vector<char> in(k, 0);
+        std::vector<Search> search;   // a search's marks for each worker, made when needed
         Graph rg;   // edges reversed, made when a large part needs it
         bool reversed = false;
         for (std::vector<int32_t> &part : parts) {
@@ -718,10 +744,26 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             std::sort(part.begin(), part.end(),
                       [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
             size_t budget = part.size() / splitter_share + 1, broken = 0;
-            for (size_t i = 0; i < part.size() && i < 4 * budget && broken < budget && !s.full; i++) {
+            const size_t roots = std::min(part.size(), 4 * budget);
+            // The cycles through the next roots are found side by side (the graph stays as it
+            // is during the round), then broken one after another.
+            std::vector<std::vector<int32_t>> loops;
+            size_t from = 0;
+            for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
                 if (hsbreak())
                     return -1;
-                std::vector<int32_t> loop = loopthrough(g, rg, part[i], in, prev, pred);
+                if (i == from + loops.size()) {
+                    from = i;
+                    loops.assign(std::min(roots - i, loops_ahead), {});
+                    search.resize(size_t(platworkers(loops_ahead)));
+                    platparallel(loops.size(), [&](size_t j, int worker) {
+                        Search &sc = search[size_t(worker)];
+                        sc.prev.resize(size_t(k), -2);
+                        sc.pred.resize(size_t(k), 0);
+                        loops[j] = loopthrough(g, rg, part[from + j], in, sc.prev, sc.pred);
+                    });
+                }
+                std::vector<int32_t> &loop = loops[i - from];
                 bool fresh = !loop.empty();
                 for (int32_t &m : loop)
                     fresh &= !mk.cutnow[m = members[m]];

@@ -205,43 +205,53 @@ int meet(const Set &s, const Entry &ex, const Entry &ey, bool apart)
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
 
+// The visits of a round worked out beforehand: the pairs that items[j] meets are
+// blocks[j / ahead_block][j % ahead_block == 0 ? 0 : end[j - 1] .. end[j]).
+constexpr size_t ahead_block = 64;
+struct Ahead {
+    std::vector<std::vector<Met>> blocks;
+    std::vector<uint32_t> end;
+};
+
 // The visits of the triangles `items` (the round of the worklist about to start) worked out
 // beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
 // visit meets them, each with its verdict read from the triangles as they are. firstround: g
 // holds every triangle (in order) and each meets only those before it, as the worklist's first
 // round does. Reads the set and the grid only.
 void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
-                 VerdictFn verdict, bool apart, std::vector<std::vector<Met>> &met)
+                 VerdictFn verdict, bool apart, Ahead &met)
 {
-    met.resize(s.tris.size());
-    constexpr size_t block = 64;
-    const size_t blocks = (items.size() + block - 1) / block;
+    const size_t blocks = (items.size() + ahead_block - 1) / ahead_block;
+    met.blocks.assign(blocks, {});
+    met.end.assign(items.size(), 0);
     std::vector<std::vector<int32_t>> seen(size_t(platworkers(blocks)));
     platparallel(blocks, [&](size_t b, int worker) {
         std::vector<int32_t> &stamp = seen[size_t(worker)];
+        std::vector<Met> &out = met.blocks[b];
         stamp.resize(s.tris.size(), -1);
-        for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
+        for (size_t k = b * ahead_block; k < std::min(items.size(), (b + 1) * ahead_block); k++) {
             if (breakflag)
                 return;   // a break: the round is not used, the stage's next poll ends it
             int32_t x = items[k];
-            if (s.tris[x].flat)
-                continue;
-            Entry ex = entry(s.tris[x], x);
-            forcells(g, s.tris[x], [&](size_t c) {
-                for (const Entry &ey : g.cells[c]) {
-                    if (firstround && ey.i >= x)
-                        break;   // the cells list triangles in order: the rest come after x
-                    if (ey.i == x || stamp[ey.i] == x)
-                        continue;
-                    stamp[ey.i] = x;
-                    int what = meet(s, ex, ey, apart);
-                    if (what < 0)
-                        continue;
-                    if (what == 0)
-                        what = verdict(s, s.tris[x], s.tris[ey.i]);
-                    met[size_t(x)].push_back({ey.i, int8_t(what)});
-                }
-            });
+            if (!s.tris[x].flat) {
+                Entry ex = entry(s.tris[x], x);
+                forcells(g, s.tris[x], [&](size_t c) {
+                    for (const Entry &ey : g.cells[c]) {
+                        if (firstround && ey.i >= x)
+                            break;   // the cells list triangles in order: the rest come after x
+                        if (ey.i == x || stamp[ey.i] == x)
+                            continue;
+                        stamp[ey.i] = x;
+                        int what = meet(s, ex, ey, apart);
+                        if (what < 0)
+                            continue;
+                        if (what == 0)
+                            what = verdict(s, s.tris[x], s.tris[ey.i]);
+                        out.push_back({ey.i, int8_t(what)});
+                    }
+                });
+            }
+            met.end[k] = uint32_t(out.size());
         }
     });
 }
@@ -266,12 +276,13 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
     // it for the next round), so the verdicts hold, and the visits below meet the pairs in the
     // order and with the verdicts of visiting them one after another; triangles changed on the
     // way are left out as they come.
-    std::vector<std::vector<Met>> met;
-    std::vector<char> ahead;   // the triangle's visit of this round is worked out
-    size_t roundleft = 0;
+    Ahead met;
+    bool ahead = false;        // the visits of this round are worked out
+    size_t roundleft = 0, roundat = 0;   // visits left in the round, the next one's place in it
     auto nextround = [&] {
         roundleft = queue.size();
-        ahead.clear();
+        roundat = 0;
+        ahead = false;
         if (platthreads() < 2 || queue.size() < 256)
             return;
         std::vector<int32_t> items(queue.begin(), queue.end());
@@ -283,9 +294,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         } else {
             visitsahead(s, g, items, false, verdict, apart != nullptr, met);
         }
-        ahead.assign(s.tris.size(), 0);
-        for (int32_t x : items)
-            ahead[size_t(x)] = 1;
+        ahead = true;
     };
     auto requeue = [&](int32_t i) {
         if (size_t(i) >= done.size()) {
@@ -327,9 +336,9 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         int32_t x = queue.front();
         queue.pop_front();
         queued[x] = 0;
-        bool fresh = size_t(x) < ahead.size() && ahead[size_t(x)];
-        if (fresh)
-            ahead[size_t(x)] = 0;
+        const size_t j = roundat++;
+        if (ahead && j % ahead_block == 0 && j > 0)
+            std::vector<Met>().swap(met.blocks[j / ahead_block - 1]);   // the block's visits are over
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
@@ -341,11 +350,11 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
             return false;
         if (s.tris[x].flat)
             continue;
-        if (fresh) {
-            for (const Met &m : met[size_t(x)])
-                if (done[m.y] && act(x, m.y, m.what))
+        if (ahead) {
+            const std::vector<Met> &block = met.blocks[j / ahead_block];
+            for (size_t k = j % ahead_block ? met.end[j - 1] : 0; k < met.end[j]; k++)
+                if (done[block[k].y] && act(x, block[k].y, block[k].what))
                     break;
-            std::vector<Met>().swap(met[size_t(x)]);
         } else {
             Entry ex = entry(s.tris[x], x);
             bool xchanged = false;
