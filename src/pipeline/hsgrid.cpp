@@ -25,10 +25,12 @@ constexpr int32_t progress_from = 20000;
 // may touch: a cell lying wholly beyond one of its edges is left out (long thin triangles
 // across the screen then sit in few cells). Errs on the side of touching.
 template <typename Fn>
-static void forcells(const Grid &g, const Tri &t, Fn fn)
+static void forcells(const Grid &g, const Tri &t, Fn fn, int rowlo = 0, int rowhi = INT32_MAX)
 {
     int cx0, cx1, cy0, cy1;
     gridspan(g, t, cx0, cx1, cy0, cy1);
+    cy0 = std::max(cy0, rowlo);
+    cy1 = std::min(cy1, rowhi - 1);
     double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
     for (int y = cy0; y <= cy1; y++) {
         double my = g.y0 + (y + 0.5) * g.ch;
@@ -177,6 +179,26 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     forcells(g, t, [&](size_t c) { g.cells[c].push_back(e), g.entries++; });
 }
 
+// Fills the cells of g (empty, shaped by gridinit) with the triangles of `order`, as gridadd
+// one after another would: bands of rows side by side, each triangle in the bands it reaches.
+static void gridfill(Grid &g, const Set &s, const std::vector<int32_t> &order)
+{
+    const int bands = std::max(1, std::min(g.ny, 4 * platworkers(order.size() / 4096 + 1)));
+    std::vector<size_t> added(size_t(bands), 0);
+    platparallel(size_t(bands), [&](size_t b, int) {
+        const int rowlo = int(int64_t(g.ny) * int64_t(b) / bands), rowhi = int(int64_t(g.ny) * int64_t(b + 1) / bands);
+        for (int32_t i : order) {
+            const Tri &t = s.tris[i];
+            if (t.flat || gridrow(g, t.yhi) < rowlo || gridrow(g, t.ylo) >= rowhi)
+                continue;
+            const Entry e = entry(t, i);
+            forcells(g, t, [&](size_t c) { g.cells[c].push_back(e), added[b]++; }, rowlo, rowhi);
+        }
+    });
+    for (size_t n : added)
+        g.entries += n;
+}
+
 // ---- Worklist ------------------------------------------------------------------------
 
 namespace {
@@ -288,9 +310,10 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         std::vector<int32_t> items(queue.begin(), queue.end());
         if (popped == 0) {
             Grid all = g;   // the first round meets the triangles before it as they enter
-            for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
-                gridadd(all, s, i);
+            gridfill(all, s, items);
             visitsahead(s, all, items, true, verdict, apart != nullptr, met);
+            for (size_t c = 0; c < g.cells.size(); c++)
+                g.cells[c].reserve(all.cells[c].size());   // what the round adds, about
         } else {
             visitsahead(s, g, items, false, verdict, apart != nullptr, met);
         }
