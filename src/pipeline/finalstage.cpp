@@ -167,11 +167,22 @@ static int pairorder(const Set &s, const Tri &a, const Tri &b)
     return r;
 }
 
+// The verdict on a pair that the worklist hands visitpair: its order, plus plane_tested when
+// the pair counts as plane-tested (read with the order, where the triangles are at hand).
+constexpr int plane_tested = 8;
+static int pairverdict(const Set &s, const Tri &a, const Tri &b)
+{
+    return pairorder(s, a, b) + (hstested(a, b) ? plane_tested : 0);
+}
+
 static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
     s.held = w.found.size * sizeof(Edge);
-    s.tested += hstested(s.tris[x], s.tris[y]);
+    if (r > 2) {
+        s.tested++;
+        r -= plane_tested;
+    }
     if (r == 2) {
         size_t from = changed.size();
         int c = s.full ? 0 : cutmeeting(s, x, y, changed);
@@ -885,7 +896,7 @@ HsCounts finalstage(const HsInput &in)
     gridinit(g, s);
     Work w;
     w.since.assign(s.tris.size(), 0);
-    bool ok = hsworklist(s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
+    bool ok = hsworklist(s, g, pairverdict, visitpair, apartpair, &w, 0, 8000);
     g = {};
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
