@@ -48,21 +48,32 @@ struct Set {
     size_t gridheld = 0;         // bytes of the grid's entries
 };
 
-// A triangle in a grid cell, with its screen bounds when it was added (kept compact, so that
-// scanning a cell does not touch the triangles).
+// A triangle in a grid cell with its screen box inside the cell, in 256ths of the cell's sides
+// rounded outward (clamped at the cell's sides): scanning a cell reads the triangles only of
+// the entries whose boxes meet there.
 struct Entry {
     int32_t i;
-    float xlo, xhi, ylo, yhi, zlo, zhi;   // rounded outward
-    float ulo, uhi, wlo, whi;             // bounds along the diagonals x + y and x - y, outward
-    uint8_t image;
+    uint8_t xlo, xhi, ylo, yhi;
 };
 
-// Buckets of triangles over the screen.
+// Buckets of triangles over the screen: the triangles the grid was made with in one array by
+// cell (each cell's in triangle order), those added since in a chain for each cell.
 struct Grid {
     double x0 = 0, y0 = 0, cw = 1, ch = 1, icw = 1, ich = 1;   // origin, cell size, its inverse
     int nx = 1, ny = 1;
-    std::vector<std::vector<Entry>> cells;
-    size_t entries = 0;
+    std::vector<uint32_t> start;      // cell c: base[start[c] .. start[c + 1])
+    std::vector<Entry> base;
+    struct Added {
+        Entry e;
+        int32_t next;                 // the next of its cell, -1 after the last
+    };
+    std::vector<int32_t> first, last; // of each cell, into more (-1: none); made with the first
+    std::vector<Added> more;
+    size_t bytes() const
+    {
+        return start.capacity() * sizeof(uint32_t) + base.capacity() * sizeof(Entry) +
+               (first.capacity() + last.capacity()) * sizeof(int32_t) + more.capacity() * sizeof(Added);
+    }
 };
 
 // Vector helpers (3 components)
@@ -106,14 +117,14 @@ bool hsmeet(const Set &s, const Tri &a, const Tri &b);
 // listed in pieces. 1 cut, 0 not cut (no straddle, or no room), -1 store failure.
 int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
 
-// Grid
+// Grid: made with every triangle of the set; gridadd adds one made later.
 void gridinit(Grid &g, const Set &s);
 void gridadd(Grid &g, const Set &s, int32_t i);
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1);
 int gridcol(const Grid &g, double x);
 int gridrow(const Grid &g, double y);
 
-// Worklist over overlapping pairs, on a grid as gridinit left it (the worklist fills it):
+// Worklist over overlapping pairs, on a grid as gridinit left it (the worklist adds the pieces):
 // calls pair(x, y) once for every pair of triangles of the same
 // image whose screen interiors overlap, also for pieces made on the way (a pair is visited
 // again after one of its triangles changed). pair returns -1 on failure, else appends the
