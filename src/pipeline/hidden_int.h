@@ -2,6 +2,7 @@
 // the triangles a stage keeps in vectors, the screen grid that finds overlapping pairs, and the
 // plane tests and cuts that depthorder, optionstage and finalstage share.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,23 +13,22 @@
 
 namespace facet::hs {
 
-// One triangle of the working copy.
+// One triangle of the working copy. The corners are the store's single-precision ones as they
+// stand (so are the bounds, their least and largest); the plane is worked out in double.
 struct Tri {
     // What the screen overlap test reads comes first, together.
     bool flat;            // no usable plane or no area on the screen
     uint8_t image;        // stereo image bit (0x80): triangles of different images never meet
-    double xlo, xhi, ylo, yhi;  // screen bounds
-    double sx[3], sy[3];  // projected corners (screen)
-    double en[3][2];      // unit normals of the screen edges
-    double elo[3], ehi[3];  // the triangle's own extent along each of them
-    double zlo, zhi;      // depth range
-    double v[3][3];       // view-space corners
+    uint8_t edges = 0;    // bit k: side k lies on an edge of the face
+    float xlo, xhi, ylo, yhi;  // screen bounds
+    float sx[3], sy[3];   // projected corners (screen)
+    float zlo, zhi;       // depth range
+    float v[3][3];        // view-space corners
     double n[3], d;       // plane n.p = d, n unit, the viewer on the positive side
     double area;          // projected area
     int32_t handle;       // handle whose word names the item
     uint32_t word;        // item number + 1
     int32_t rank;         // place in the order the stage started from; pieces inherit it
-    uint8_t edges = 0;    // bit k: side k lies on an edge of the face
 };
 
 // The working copy of the face store.
@@ -78,7 +78,11 @@ struct Grid {
 
 // Vector helpers (3 components)
 // (the cross product is geometry/vgeom.h cross3)
-inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+template <typename A, typename B>
+inline double dot(const A a[3], const B b[3])
+{
+    return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+}
 // v clamped into [0, hi]; 0 for NaN.
 inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) : 0; }
 
@@ -97,6 +101,18 @@ bool hsbreak();                                        // polls the break key no
 bool hsroom(const Set &s);
 
 // Geometry
+// Screen edge e of t (corner e to e + 1): a normal of it (nx, ny, not of unit length: its
+// squared length is returned) and the extent [lo, hi] of t's corners along it; 0 for an edge
+// with no direction, which separates nothing.
+inline double hsedge(const Tri &t, int e, double &nx, double &ny, double &lo, double &hi)
+{
+    int f = e == 2 ? 0 : e + 1;
+    nx = double(t.sy[e]) - t.sy[f], ny = double(t.sx[f]) - t.sx[e];
+    double p0 = nx * t.sx[0] + ny * t.sy[0], p1 = nx * t.sx[1] + ny * t.sy[1], p2 = nx * t.sx[2] + ny * t.sy[2];
+    lo = std::min({p0, p1, p2});
+    hi = std::max({p0, p1, p2});
+    return nx * nx + ny * ny;
+}
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap
 int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in front, 0 in, 2 both
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,

@@ -30,15 +30,22 @@ static void forcells(const Grid &g, const Tri &t, Fn fn)
     int cx0, cx1, cy0, cy1;
     gridspan(g, t, cx0, cx1, cy0, cy1);
     double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
+    // The edges' unit normals and t's extent along each (an edge with no direction: none).
+    double en[3][2], elo[3], ehi[3];
+    for (int e = 0; e < 3; e++) {
+        double len = std::sqrt(hsedge(t, e, en[e][0], en[e][1], elo[e], ehi[e]));
+        en[e][0] = len > 0 ? en[e][0] / len : 0, en[e][1] = len > 0 ? en[e][1] / len : 0;
+        elo[e] = len > 0 ? elo[e] / len : -HUGE_VAL, ehi[e] = len > 0 ? ehi[e] / len : HUGE_VAL;
+    }
     for (int y = cy0; y <= cy1; y++) {
         double my = g.y0 + (y + 0.5) * g.ch;
         for (int x = cx0; x <= cx1; x++) {
             double mx = g.x0 + (x + 0.5) * g.cw;
             bool off = false;
             for (int e = 0; e < 3 && !off; e++) {
-                double nx = t.en[e][0], ny = t.en[e][1];
+                double nx = en[e][0], ny = en[e][1];
                 double c = nx * mx + ny * my, r = std::fabs(nx) * hw + std::fabs(ny) * hh + tol;
-                off = c + r < t.elo[e] || c - r > t.ehi[e];
+                off = c + r < elo[e] || c - r > ehi[e];
             }
             // The outer cells stretch to infinity (coordinates are clamped into them).
             if (!off || x == 0 || y == 0 || x == g.nx - 1 || y == g.ny - 1)
@@ -123,12 +130,12 @@ void gridinit(Grid &g, const Set &s)
     for (const Tri &t : s.tris) {
         if (t.flat)
             continue;
-        xlo = std::min(xlo, t.xlo);
-        xhi = std::max(xhi, t.xhi);
-        ylo = std::min(ylo, t.ylo);
-        yhi = std::max(yhi, t.yhi);
-        w += t.xhi - t.xlo;
-        h += t.yhi - t.ylo;
+        xlo = std::min(xlo, double(t.xlo));
+        xhi = std::max(xhi, double(t.xhi));
+        ylo = std::min(ylo, double(t.ylo));
+        yhi = std::max(yhi, double(t.yhi));
+        w += double(t.xhi) - t.xlo;
+        h += double(t.yhi) - t.ylo;
     }
     size_t n = std::max<size_t>(s.tris.size(), 1);
     // A picture without finite extent (huge coordinates) gets one cell: slow but sure.
