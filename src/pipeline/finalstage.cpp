@@ -57,40 +57,83 @@ struct Graph {
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
 // was found makes it stale: the worklist visits its pairs again.
-// Edges in blocks of a fixed size: the list grows without a copy of it all, and is sifted
-// in place.
+// Packed, as the change of `from` since the edge before and `to` less `from`, each in 7-bit
+// groups (triangles near on the screen are near in the set: most edges take three bytes), in
+// blocks of a fixed size, so that the list grows without a copy of it all. Read in order.
 struct Edges {
-    std::vector<std::vector<Edge>> blocks;
-    size_t size = 0;
+    std::vector<std::vector<uint8_t>> blocks;
+    size_t size = 0;     // edges
+    int32_t last = 0;    // `from` of the last edge
 };
 constexpr size_t edge_block = 1 << 16;
 
+static size_t edgebytes(const Edges &l) { return l.blocks.size() * edge_block; }
+
+static void edgenum(Edges &l, int64_t v)
+{
+    uint64_t z = v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1;
+    do {
+        if (l.blocks.empty() || l.blocks.back().size() == edge_block) {
+            l.blocks.emplace_back();
+            l.blocks.back().reserve(edge_block);
+        }
+        l.blocks.back().push_back(uint8_t(z >= 0x80 ? (z & 0x7f) | 0x80 : z));
+        z >>= 7;
+    } while (z);
+}
+
 static void edgepush(Edges &l, Edge e)
 {
-    if (l.size % edge_block == 0) {
-        l.blocks.emplace_back();
-        l.blocks.back().reserve(edge_block);
-    }
-    l.blocks.back().push_back(e);
+    edgenum(l, int64_t(e.from) - l.last);
+    edgenum(l, int64_t(e.to) - e.from);
+    l.last = e.from;
     l.size++;
 }
 
-static Edge &edgeat(Edges &l, size_t k) { return l.blocks[k / edge_block][k % edge_block]; }
+// A place in a list's edges, read in order (also while more are pushed after them).
+struct EdgeReader {
+    const Edges *l;
+    size_t block = 0, at = 0;
+    int32_t last = 0;    // `from` of the edge read last
+};
 
-// Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
+static int64_t edgenumat(EdgeReader &r)
+{
+    uint64_t z = 0;
+    for (int shift = 0;; shift += 7) {
+        if (r.at == r.l->blocks[r.block].size())
+            r.block++, r.at = 0;
+        uint8_t b = r.l->blocks[r.block][r.at++];
+        z |= uint64_t(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return z & 1 ? -int64_t(z >> 1) - 1 : int64_t(z >> 1);
+}
+
+static Edge edgenext(EdgeReader &r)
+{
+    int32_t from = int32_t(r.last + edgenumat(r));
+    r.last = from;
+    return {from, int32_t(from + edgenumat(r))};
+}
+
+// Keeps the edges e for which keep(e, k) holds (k the place of e), in their order; the blocks
+// read are let go as it goes.
 template <typename Keep>
 static void edgekeep(Edges &l, Keep keep)
 {
-    size_t k = 0, out = 0;
-    for (std::vector<Edge> &b : l.blocks)
-        for (const Edge &e : b) {
-            if (keep(e, k++))
-                edgeat(l, out++) = e;   // out <= k: only places already read are written
-        }
-    l.blocks.resize((out + edge_block - 1) / edge_block);
-    if (!l.blocks.empty())
-        l.blocks.back().resize(out - (l.blocks.size() - 1) * edge_block);
-    l.size = out;
+    Edges out;
+    EdgeReader r{&l};
+    size_t gone = 0;
+    for (size_t k = 0; k < l.size; k++) {
+        Edge e = edgenext(r);
+        if (keep(e, k))
+            edgepush(out, e);
+        for (; gone < r.block; gone++)
+            std::vector<uint8_t>().swap(l.blocks[gone]);
+    }
+    l = std::move(out);
 }
 
 template <typename Fn>
@@ -103,9 +146,9 @@ static void eachedge(const std::vector<Edge> &edges, Fn fn)
 template <typename Fn>
 static void eachedge(const Edges &edges, Fn fn)
 {
-    for (const std::vector<Edge> &b : edges.blocks)
-        for (const Edge &e : b)
-            fn(e);
+    EdgeReader r{&edges};
+    for (size_t k = 0; k < edges.size; k++)
+        fn(edgenext(r));
 }
 
 struct Work {
@@ -166,7 +209,7 @@ static int pairorder(const Set &s, const Tri &a, const Tri &b)
 static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
-    s.held = w.found.size * sizeof(Edge);
+    s.held = edgebytes(w.found);
     s.tested += hstested(s.tris[x], s.tris[y]);
     if (r == 2) {
         size_t from = changed.size();
@@ -864,7 +907,7 @@ HsCounts finalstage(const HsInput &in)
         {
             Graph gr;
             graph(gr, n, edges);
-            s.held = edges.size * sizeof(Edge) + gr.adj.size() * sizeof(int32_t);
+            s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t);
             ok = hsroom(s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
@@ -885,7 +928,7 @@ HsCounts finalstage(const HsInput &in)
         Marks mk;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
+            s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
             ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
             for (const Edge &e : within[p])
                 edgepush(edges, e);
@@ -898,12 +941,16 @@ HsCounts finalstage(const HsInput &in)
             for (int32_t i = n; i < int32_t(s.tris.size()); i++)
                 family[origin[i]].push_back(i);
             size_t more = 0;
-            for (size_t k = 0; k < outer; k++)
-                more += (family[edgeat(edges, k).from].size() + 1) * (family[edgeat(edges, k).to].size() + 1) - 1;
-            s.held = (edges.size + more) * sizeof(Edge);
+            EdgeReader count{&edges}, read{&edges};
+            for (size_t k = 0; k < outer; k++) {
+                const Edge e = edgenext(count);
+                more += (family[e.from].size() + 1) * (family[e.to].size() + 1) - 1;
+            }
+            // Each edge more takes about as many bytes as those read.
+            s.held = edgebytes(edges) + more * edgebytes(edges) / std::max<size_t>(edges.size, 1);
             ok = hsroom(s);
             for (size_t k = 0; k < outer && ok; k++) {
-                const Edge e = edgeat(edges, k);
+                const Edge e = edgenext(read);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
                         edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});

@@ -69,11 +69,6 @@ struct Grid {
     };
     std::vector<int32_t> first, last; // of each cell, into more (-1: none); made with the first
     std::vector<Added> more;
-    size_t bytes() const
-    {
-        return start.capacity() * sizeof(uint32_t) + base.capacity() * sizeof(Entry) +
-               (first.capacity() + last.capacity()) * sizeof(int32_t) + more.capacity() * sizeof(Added);
-    }
 };
 
 // Vector helpers (3 components)
@@ -136,6 +131,7 @@ int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
 // Grid: made with every triangle of the set; gridadd adds one made later.
 void gridinit(Grid &g, const Set &s);
 void gridadd(Grid &g, const Set &s, int32_t i);
+size_t gridbytes(const Grid &g);                       // what the grid holds
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1);
 int gridcol(const Grid &g, double x);
 int gridrow(const Grid &g, double y);

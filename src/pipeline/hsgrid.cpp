@@ -221,6 +221,12 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     });
 }
 
+size_t gridbytes(const Grid &g)
+{
+    return g.start.capacity() * sizeof(uint32_t) + g.base.capacity() * sizeof(Entry) +
+           (g.first.capacity() + g.last.capacity()) * sizeof(int32_t) + g.more.capacity() * sizeof(Grid::Added);
+}
+
 // ---- Worklist ------------------------------------------------------------------------
 
 namespace {
@@ -367,7 +373,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            s.gridheld = g.bytes();
+            s.gridheld = gridbytes(g);
             if (!hsroom(s))
                 return false;
         }
