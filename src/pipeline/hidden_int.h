@@ -96,19 +96,24 @@ bool hsbreak();                                        // polls the break key no
 bool hsroom(const Set &s);
 
 // Geometry
-// Screen edge e of t (corner e to e + 1): a normal of it (nx, ny, not of unit length: its
-// squared length is returned) and the extent [lo, hi] of t's corners along it; 0 for an edge
-// with no direction, which separates nothing.
-inline double hsedge(const Tri &t, int e, double &nx, double &ny, double &lo, double &hi)
+// The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit
+// length, its squared length (0 for an edge with no direction, which separates nothing) and
+// the triangle's extent along it.
+struct Screen {
+    double nx[3], ny[3], len2[3], lo[3], hi[3];
+};
+void hsscreen(const Tri &t, Screen &e);
+// The extents of t along the diagonals x + y and x - y (ulo, uhi, wlo, whi): with the screen
+// bounds an octagon round it.
+inline void hsdiagonals(const Tri &t, double d[4])
 {
-    int f = e == 2 ? 0 : e + 1;
-    nx = double(t.sy[e]) - t.sy[f], ny = double(t.sx[f]) - t.sx[e];
-    double p0 = nx * t.sx[0] + ny * t.sy[0], p1 = nx * t.sx[1] + ny * t.sy[1], p2 = nx * t.sx[2] + ny * t.sy[2];
-    lo = std::min({p0, p1, p2});
-    hi = std::max({p0, p1, p2});
-    return nx * nx + ny * ny;
+    double u0 = double(t.sx[0]) + t.sy[0], u1 = double(t.sx[1]) + t.sy[1], u2 = double(t.sx[2]) + t.sy[2];
+    double w0 = double(t.sx[0]) - t.sy[0], w1 = double(t.sx[1]) - t.sy[1], w2 = double(t.sx[2]) - t.sy[2];
+    d[0] = std::min({u0, u1, u2}), d[1] = std::max({u0, u1, u2});
+    d[2] = std::min({w0, w1, w2}), d[3] = std::max({w0, w1, w2});
 }
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap
+bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b);  // the same, ea of a
 int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in front, 0 in, 2 both
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).

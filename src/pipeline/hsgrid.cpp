@@ -31,11 +31,13 @@ static void forcells(const Grid &g, const Tri &t, Fn fn)
     gridspan(g, t, cx0, cx1, cy0, cy1);
     double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
     // The edges' unit normals and t's extent along each (an edge with no direction: none).
+    Screen sc;
+    hsscreen(t, sc);
     double en[3][2], elo[3], ehi[3];
     for (int e = 0; e < 3; e++) {
-        double len = std::sqrt(hsedge(t, e, en[e][0], en[e][1], elo[e], ehi[e]));
-        en[e][0] = len > 0 ? en[e][0] / len : 0, en[e][1] = len > 0 ? en[e][1] / len : 0;
-        elo[e] = len > 0 ? elo[e] / len : -HUGE_VAL, ehi[e] = len > 0 ? ehi[e] / len : HUGE_VAL;
+        double len = std::sqrt(sc.len2[e]);
+        en[e][0] = len > 0 ? sc.nx[e] / len : 0, en[e][1] = len > 0 ? sc.ny[e] / len : 0;
+        elo[e] = len > 0 ? sc.lo[e] / len : -HUGE_VAL, ehi[e] = len > 0 ? sc.hi[e] / len : HUGE_VAL;
     }
     for (int y = cy0; y <= cy1; y++) {
         double my = g.y0 + (y + 0.5) * g.ch;
@@ -240,15 +242,33 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-int meet(const Set &s, int32_t x, int32_t y, bool apart)
+// What a visit of triangle x works out once: its screen edges and diagonal extents.
+struct Visitor {
+    Screen edges;
+    double diag[4];
+};
+
+static void visitor(const Tri &t, Visitor &v)
+{
+    hsscreen(t, v.edges);
+    hsdiagonals(t, v.diag);
+}
+
+// vx: of x.
+int meet(const Set &s, int32_t x, const Visitor &vx, int32_t y, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     if (b.xhi <= a.xlo || a.xhi <= b.xlo || b.yhi <= a.ylo || a.yhi <= b.ylo || b.image != a.image)
         return -1;
+    // The octagons round them before the exact test.
+    double d[4];
+    hsdiagonals(b, d);
+    if (d[1] <= vx.diag[0] || vx.diag[1] <= d[0] || d[3] <= vx.diag[2] || vx.diag[3] <= d[2])
+        return -1;
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlap(s, a, b))
+    if (!hsoverlapby(s, a, vx.edges, b))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -273,6 +293,8 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
             int32_t x = items[k];
             if (s.tris[x].flat)
                 continue;
+            Visitor vx;
+            visitor(s.tris[x], vx);
             forcells(g, s.tris[x], [&](size_t c) {
                 Entry ex = entry(g, s.tris[x], x, c);
                 cellscan(g, c, [&](const Entry &ey) {
@@ -281,7 +303,7 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
                     if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
                         return true;
                     stamp[ey.i] = x;
-                    int what = meet(s, x, ey.i, apart);
+                    int what = meet(s, x, vx, ey.i, apart);
                     if (what < 0)
                         return true;
                     if (what == 0)
@@ -391,6 +413,8 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
             const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
+            Visitor vx;
+            visitor(tx, vx);
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;
@@ -403,7 +427,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
                     if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
                         return true;
                     seen[y] = stamp;
-                    int what = meet(s, x, y, apart != nullptr);
+                    int what = meet(s, x, vx, y, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
                     return !xchanged;

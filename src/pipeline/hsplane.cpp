@@ -16,31 +16,59 @@ constexpr double sliver_share = 1e-12;
 
 // ---- Tests ---------------------------------------------------------------------------
 
-// True when the corners of b lie beyond an edge of a (or touch it: within seps of it).
-static bool separated(const Set &s, const Tri &a, const Tri &b)
+void hsscreen(const Tri &t, Screen &e)
+{
+    for (int k = 0; k < 3; k++) {
+        int f = k == 2 ? 0 : k + 1;
+        double nx = double(t.sy[k]) - t.sy[f], ny = double(t.sx[f]) - t.sx[k];
+        double p0 = nx * t.sx[0] + ny * t.sy[0], p1 = nx * t.sx[1] + ny * t.sy[1], p2 = nx * t.sx[2] + ny * t.sy[2];
+        e.nx[k] = nx, e.ny[k] = ny, e.len2[k] = nx * nx + ny * ny;
+        e.lo[k] = std::min({p0, p1, p2}), e.hi[k] = std::max({p0, p1, p2});
+    }
+}
+
+// True when the corners of b lie beyond an edge of a triangle whose edges are ea (or touch
+// it: within seps of it).
+static bool separated(const Set &s, const Screen &ea, const Tri &b)
 {
     for (int e = 0; e < 3; e++) {
-        double nx, ny, lo, hi, len2 = hsedge(a, e, nx, ny, lo, hi);
-        if (!(len2 > 0))
+        if (!(ea.len2[e] > 0))
             continue;
+        double nx = ea.nx[e], ny = ea.ny[e];
         double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
                p2 = nx * b.sx[2] + ny * b.sy[2];
         // The gap between them along the normal, not of unit length: touching when it is more
         // than -seps times that length.
-        double gap = std::max(std::min({p0, p1, p2}) - hi, lo - std::max({p0, p1, p2}));
-        if (gap >= 0 || gap * gap <= s.seps * s.seps * len2)
+        double gap = std::max(std::min({p0, p1, p2}) - ea.hi[e], ea.lo[e] - std::max({p0, p1, p2}));
+        if (gap >= 0 || gap * gap <= s.seps * s.seps * ea.len2[e])
             return true;
     }
     return false;
 }
 
+// The screen boxes of a and b overlap (and the triangles may).
+static bool boxesmeet(const Tri &a, const Tri &b)
+{
+    return !a.flat && !b.flat && a.image == b.image && !(a.xhi <= b.xlo || b.xhi <= a.xlo || a.yhi <= b.ylo ||
+                                                         b.yhi <= a.ylo);
+}
+
+bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b)
+{
+    if (!boxesmeet(a, b) || separated(s, ea, b))
+        return false;
+    Screen eb;
+    hsscreen(b, eb);
+    return !separated(s, eb, a);
+}
+
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b)
 {
-    if (a.flat || b.flat || a.image != b.image)
+    if (!boxesmeet(a, b))
         return false;
-    if (a.xhi <= b.xlo || b.xhi <= a.xlo || a.yhi <= b.ylo || b.yhi <= a.ylo)
-        return false;
-    return !separated(s, a, b) && !separated(s, b, a);
+    Screen ea;
+    hsscreen(a, ea);
+    return hsoverlapby(s, a, ea, b);
 }
 
 // As hsside; `near` tells whether a corner lies within the tolerance of the plane (then the
