@@ -19,7 +19,7 @@ struct Tri {
     // What the screen overlap test reads comes first, together.
     bool flat;            // no usable plane or no area on the screen
     uint8_t image;        // stereo image bit (0x80): triangles of different images never meet
-    uint8_t edges = 0;    // bit k: side k lies on an edge of the face
+    uint8_t edges = 0;    // bit k: side k lies on an edge of the face; bit k + 3: a light one
     float xlo, xhi, ylo, yhi;  // screen bounds
     float sx[3], sy[3];   // projected corners (screen)
     float zlo, zhi;       // depth range
