@@ -53,11 +53,11 @@ void decide(const Side &a, const Side &b, bool &keepa, bool &keepb, double cosma
 
 }  // namespace
 
-void edgesides() {
-    int32_t n = tricount();
+void edgesides(PassRecord &pass) {
+    int32_t n = tricount(pass);
     std::vector<Side> sides;
     for (int32_t i = 0; i < n && !pass.ioerror; i++) {
-        const TriItem *t = gettaddr(i, 0);
+        const TriItem *t = gettaddr(pass, i, 0);
         if (!t) continue;
         uint8_t e = triedges(t);
         for (uint8_t k = 0; k < 3; k++) {
@@ -142,7 +142,7 @@ void edgesides() {
         if (covered(true) || covered(false)) off.push_back({a.tri, a.k});
     }
     for (auto [tri, k] : off) {
-        TriItem *t = gettaddr(tri, 1);
+        TriItem *t = gettaddr(pass, tri, 1);
         if (!t) {
             if (pass.ioerror) return;
             continue;

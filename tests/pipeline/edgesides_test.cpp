@@ -15,6 +15,7 @@
 #include "pipeline/trinormal.h"
 #include "shell/globals.h"
 #include "testkit.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -32,7 +33,7 @@ struct Face {
 void store(const std::vector<Face> &faces) {
     for (const Face &f : faces)
         for (size_t k = 1; k + 1 < f.p.size(); k++) {
-            TriItem *t = getatritem();
+            TriItem *t = getatritem(pass);
             ASSERT_NE(t, nullptr);
             *t = TriItem{};
             const P c[3] = {f.p[0], f.p[k], f.p[k + 1]};
@@ -50,8 +51,8 @@ void store(const std::vector<Face> &faces) {
 // How many stored triangles keep the side a-b (either way round) as an edge.
 int kept(P a, P b) {
     int n = 0;
-    for (int32_t i = 0; i < tricount(); i++) {
-        const TriItem *t = gettaddr(i, 0);
+    for (int32_t i = 0; i < tricount(pass); i++) {
+        const TriItem *t = gettaddr(pass, i, 0);
         for (int k = 0; k < 3; k++) {
             P p, q;
             for (int x = 0; x < 3; x++) p[x] = t->viewpts[k][x], q[x] = t->viewpts[(k + 1) % 3][x];
@@ -78,10 +79,10 @@ struct EdgeSides : ::testing::Test {
         pass.ioerror = 0;
         pass.ntris = 0;
         viewing.perspective_on = 0;   // parallel: a face looks at the viewer when its normal's z is positive
-        pager_init();
+        pager_init(pass);
     }
     void TearDown() override {
-        pager_term();
+        pager_term(pass);
         pass.edgecrease = crease;
         viewing.perspective_on = persp;
     }
@@ -107,10 +108,10 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         pass.edgecrease = c.crease;
         store(c.faces);
-        edgesides();
+        edgesides(pass);
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), c.shared);
         // The outline: every other side of the faces, once; no fan diagonal.
         EXPECT_EQ(kept({0, 0, 0}, {1, 0, 0}), 1);
@@ -118,7 +119,7 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
         EXPECT_EQ(kept(c.faces[1].p[1], c.faces[1].p[2]), 1);
         EXPECT_EQ(kept({0, 0, 0}, {1, 1, 0}), 0);
         if (c.shared == 1) {   // the silhouette stays on the face the viewer sees
-            const TriItem *t = gettaddr(1, 0);   // the first face's second triangle: side 1 is x = 1
+            const TriItem *t = gettaddr(pass, 1, 0);   // the first face's second triangle: side 1 is x = 1
             EXPECT_TRUE(t->triflags & TRI_FACING);
         }
     }
@@ -129,14 +130,14 @@ TEST_F(EdgeSides, WindingDoesNotMatter) {
     std::vector<Face> f = fold(30, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
     pass.ntris = 0;
-    pager_init();
+    pager_init(pass);
     f = fold(120, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 1);
 }
 
@@ -147,12 +148,12 @@ TEST_F(EdgeSides, ASideSharedInPartIsNoEdgeWhereFlat) {
     for (double deg : {0.0, 60.0}) {
         SCOPED_TRACE(deg);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         float c = float(std::cos(deg * M_PI / 180)), s = float(std::sin(deg * M_PI / 180));
         store({{1, 7, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
                {2, 7, {{1, 0, 0}, {1 + c, 0, -s}, {1 + c, 0.5f, -s}, {1, 0.5f, 0}}},
                {3, 7, {{1, 0.5f, 0}, {1 + c, 0.5f, -s}, {1 + c, 1, -s}, {1, 1, 0}}}});
-        edgesides();
+        edgesides(pass);
         int want = deg > 40 ? 1 : 0;
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), want);
         EXPECT_EQ(kept({1, 0, 0}, {1, 0.5f, 0}), want);
@@ -166,7 +167,7 @@ TEST_F(EdgeSides, ThreeFacesOnOneSideKeepIt) {
     std::vector<Face> f = fold(0, 2, 7);
     f.push_back({3, 7, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}});
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 3);
 }
 
