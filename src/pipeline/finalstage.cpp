@@ -608,7 +608,7 @@ static bool acyclictake(Acyclic &o, const Edge &e)
 // other). In each cyclic part the edges are taken most certain first (the largest depth
 // difference inside their overlap), each as far as it closes no cycle with those taken
 // before; the others are dropped. Works on the members of `active` that are in a cycle, and
-// leaves them in it. The number dropped.
+// leaves them in it. The number dropped (none after a break).
 static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk)
 {
     growmarks(mk, s.tris.size());
@@ -648,9 +648,12 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         std::stable_sort(w.begin(), w.end(), [](const Weighed &a, const Weighed &b) { return a.gap > b.gap; });
         Acyclic order;
         acyclicinit(order, int32_t(parts[p].size()));
-        for (const Weighed &x : w)
+        for (const Weighed &x : w) {
+            if (hsbreak())
+                return 0;
             if (!acyclictake(order, x.e))
                 drop.push_back({members[parts[p][x.e.from]], members[parts[p][x.e.to]]});
+        }
     }
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
@@ -782,7 +785,9 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             least = std::min(least, active.size());
         }
         if (r >= 0 && dropweakest(s, active, rel, mk) > 0)
-            r = hsbreak() ? -1 : 0;
+            r = 0;
+        if (hsbreak())
+            r = -1;
     }
     edges = std::move(rel.edges);
     return r >= 0;
