@@ -32,7 +32,7 @@ struct Tri {
     int32_t handle;       // handle whose word names the item
     uint32_t word;        // item number + 1
     int32_t rank;         // place in the order the stage started from; pieces inherit it
-    uint8_t edges = 0;    // bit k: side k lies on an edge of the face
+    uint8_t edges = 0;    // bit k: side k lies on an edge of the face; bit k + 3: a light one
 };
 
 // The working copy of the face store.

@@ -94,7 +94,7 @@ bool hsloadtri(PassRecord &pass, Set &s, int32_t handle, Tri &t)
     t.handle = handle;
     t.word = gethandle(pass, handle);
     t.image = it->triflags & TRI_SECOND;
-    t.edges = triedges(it);
+    t.edges = triedgekinds(it);
     for (int k = 0; k < 3; k++) {
         t.sx[k] = it->proj[k][0];
         t.sy[k] = it->proj[k][1];

@@ -344,7 +344,8 @@ bool hsmeet(const Set &s, const Tri &a, const Tri &b)
 using Corner = std::array<double, 3>;
 struct Piece {
     Corner c[3];
-    uint8_t edges;    // bit k: side k lies on an edge of the face (on a side of the parent that does)
+    uint8_t edges;    // bit k: side k lies on an edge of the face (on a side of the parent that does),
+                      // bit k + 3 its kind, as Tri::edges
 };
 
 static Corner lerp(const double a[3], const double b[3], double f)
@@ -380,7 +381,7 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
     std::vector<Piece> out;
     if (!pos || !neg)
         return out;
-    auto on = [&](int side) { return (t.edges >> side) & 1; };
+    auto on = [&](int side) { return (t.edges >> side & 1) | (t.edges >> (side + 3) & 1) << 3; };
     for (int i = 0; i < 3; i++) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
         const double *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];

@@ -441,6 +441,7 @@ static int16_t output(PassRecord &pass) {
             for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
             p.face = t->colcode;
             p.edges = triedges(t) | CPOLY_EDGESKNOWN;
+            p.creases = t->creases;
             pic.cpoly(&p);
         } else {
             PolyRecord p{};

@@ -208,6 +208,7 @@ void split_into_triangles(PassRecord &pass, FaceBlock *block, int32_t number, co
         TriItem *t = getatritem(pass);
         if (!t) break;
         t->triflags = 0;
+        t->creases = 0;
         trisetedges(t, uint8_t((k == 1 && side(0)) | side(k) << 1 | (k + 2 == n && side(n - 1)) << 2));
         t->colour = block->colour;
         t->colcode = number;
@@ -338,7 +339,7 @@ uint32_t triout(PassRecord &pass, int32_t h, int16_t replace, int16_t flags, con
         result = uint32_t(pass.ntris);
     }
     t->triflags |= uint8_t(flags) | TRI_VIEWCOPY;
-    if (edges >= 0) trisetedges(t, uint8_t(edges));
+    if (edges >= 0) trisetedgekinds(t, uint8_t(edges));
     const double *c[3] = {c0, c1, c2};
     for (int k = 0; k < 3; k++)
         for (int a = 0; a < 3; a++) t->viewpts[k][a] = float(c[k][a]);

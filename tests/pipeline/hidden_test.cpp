@@ -523,8 +523,8 @@ TEST_F(StoreTest, CutOfATriangleByAPlane)
     }
 }
 
-// A piece's side on a side of its parent keeps the parent's face-edge flag; a side on the cut
-// line or across the parent has none. Told by the corners alone.
+// A piece's side on a side of its parent keeps the parent's face-edge flag and its kind (light
+// or heavy); a side on the cut line or across the parent has none. Told by the corners alone.
 TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
 {
     const RefTri cuts[] = {
@@ -539,12 +539,13 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
         return r < 1e-10;
     };
     for (const RefTri &c : cuts)
-        for (uint8_t mask = 0; mask < 8; mask++) {
+        for (uint8_t mask = 0; mask < 64; mask++) {
+            if (mask >> 3 & ~mask & 7) continue;   // light bits only on edges
             SCOPED_TRACE(int(mask));
             zref::setview(true, 12);
             hs::Set s = load({ground, c});
             ASSERT_EQ(s.tris.size(), 2u);
-            trisetedges(gettaddr(pass, s.tris[1].handle, 1), mask);
+            trisetedgekinds(gettaddr(pass, s.tris[1].handle, 1), mask);
             s.tris[1].edges = mask;
             const hs::Tri parent = s.tris[1], plane = s.tris[0];
             std::vector<int32_t> made;
@@ -552,14 +553,15 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
             made.push_back(1);
             for (int32_t m : made) {
                 const hs::Tri &t = s.tris[m];
-                EXPECT_EQ(triedges(gettaddr(pass, t.handle, 0)), t.edges) << "the item keeps them";
+                EXPECT_EQ(triedgekinds(gettaddr(pass, t.handle, 0)), t.edges) << "the item keeps them";
                 for (int k = 0; k < 3; k++) {
-                    int want = 0;
+                    int want = 0, light = 0;
                     for (int j = 0; j < 3; j++)
                         if (onside(t.v[k], parent.v[j], parent.v[(j + 1) % 3]) &&
                             onside(t.v[(k + 1) % 3], parent.v[j], parent.v[(j + 1) % 3]))
-                            want = (mask >> j) & 1;
+                            want = (mask >> j) & 1, light = (mask >> (j + 3)) & 1;
                     EXPECT_EQ((t.edges >> k) & 1, want) << "piece " << m << " side " << k;
+                    EXPECT_EQ((t.edges >> (k + 3)) & 1, light) << "piece " << m << " side " << k;
                 }
             }
             pager_term(pass);

@@ -61,6 +61,7 @@ void fill(TriItem *t, int32_t i)
         t->box[b] = int16_t(i + b);
     t->colour = int16_t(i % 250);
     t->triflags = uint8_t(i & 0xC6);
+    t->creases = uint8_t(i % 7);
 }
 
 bool same(const TriItem *t, int32_t i)
