@@ -39,8 +39,8 @@ static void derive(const Set &s, Tri &t)
 {
     double e1[3], e2[3];
     for (int k = 0; k < 3; k++) {
-        e1[k] = t.v[1][k] - t.v[0][k];
-        e2[k] = t.v[2][k] - t.v[0][k];
+        e1[k] = double(t.v[1][k]) - t.v[0][k];
+        e2[k] = double(t.v[2][k]) - t.v[0][k];
     }
     cross3(t.n, e1, e2);
     double len = std::sqrt(dot(t.n, t.n));
@@ -62,22 +62,10 @@ static void derive(const Set &s, Tri &t)
     t.yhi = std::max({t.sy[0], t.sy[1], t.sy[2]});
     t.zlo = std::min({t.v[0][2], t.v[1][2], t.v[2][2]});
     t.zhi = std::max({t.v[0][2], t.v[1][2], t.v[2][2]});
-    t.area = 0.5 * std::fabs((t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) -
-                             (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]));
+    double x0 = t.sx[0], y0 = t.sy[0];
+    t.area = 0.5 * std::fabs((t.sx[1] - x0) * (t.sy[2] - y0) - (t.sy[1] - y0) * (t.sx[2] - x0));
     if (!std::isfinite(t.area))
         t.flat = true;
-    for (int e = 0; e < 3; e++) {
-        int f = (e + 1) % 3;
-        double nx = t.sy[e] - t.sy[f], ny = t.sx[f] - t.sx[e], len = std::hypot(nx, ny);
-        t.en[e][0] = len > 0 ? nx / len : 0;
-        t.en[e][1] = len > 0 ? ny / len : 0;
-        double p[3];
-        for (int k = 0; k < 3; k++)
-            p[k] = t.en[e][0] * t.sx[k] + t.en[e][1] * t.sy[k];
-        // An edge with no direction separates nothing: an extent no test can pass.
-        t.elo[e] = len > 0 ? std::min({p[0], p[1], p[2]}) : -HUGE_VAL;
-        t.ehi[e] = len > 0 ? std::max({p[0], p[1], p[2]}) : HUGE_VAL;
-    }
 }
 
 bool hsloadtri(PassRecord &pass, Set &s, int32_t handle, Tri &t)
@@ -144,12 +132,12 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
     for (const Tri &t : s.tris)
         for (int k = 0; k < 3; k++) {
             for (int a = 0; a < 3; a++) {
-                lo[a] = std::min(lo[a], t.v[k][a]);
-                hi[a] = std::max(hi[a], t.v[k][a]);
-                far = std::max(far, std::fabs(t.v[k][a]));
+                lo[a] = std::min(lo[a], double(t.v[k][a]));
+                hi[a] = std::max(hi[a], double(t.v[k][a]));
+                far = std::max(far, std::fabs(double(t.v[k][a])));
             }
-            slo = std::min({slo, t.sx[k], t.sy[k]});
-            shi = std::max({shi, t.sx[k], t.sy[k]});
+            slo = std::min({slo, double(t.sx[k]), double(t.sy[k])});
+            shi = std::max({shi, double(t.sx[k]), double(t.sy[k])});
         }
     s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
     s.veps = std::max(far, s.size) * plane_share;
@@ -161,8 +149,8 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
 // The sides of t as pairs of corners: bit k of the mask of side k (corner k to k + 1).
 static bool sameside(const Tri &a, int ka, const Tri &b, int kb)
 {
-    auto eq = [](const double *p, const double *q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
-    const double *a0 = a.v[ka], *a1 = a.v[(ka + 1) % 3], *b0 = b.v[kb], *b1 = b.v[(kb + 1) % 3];
+    auto eq = [](const float *p, const float *q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+    const float *a0 = a.v[ka], *a1 = a.v[(ka + 1) % 3], *b0 = b.v[kb], *b1 = b.v[(kb + 1) % 3];
     return (eq(a0, b0) && eq(a1, b1)) || (eq(a0, b1) && eq(a1, b0));
 }
 
@@ -266,15 +254,15 @@ void hsspatial(Set &s)
     for (const Tri &t : s.tris) {
         if (t.flat)
             continue;
-        xlo = std::min(xlo, t.xlo), xhi = std::max(xhi, t.xhi);
-        ylo = std::min(ylo, t.ylo), yhi = std::max(yhi, t.yhi);
+        xlo = std::min(xlo, double(t.xlo)), xhi = std::max(xhi, double(t.xhi));
+        ylo = std::min(ylo, double(t.ylo)), yhi = std::max(yhi, double(t.yhi));
     }
     double fx = finitescale(65535, xhi - xlo), fy = finitescale(65535, yhi - ylo);
     std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
     for (size_t i = 0; i < s.tris.size(); i++) {
         const Tri &t = s.tris[i];
-        double cx = unitclamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 65535);
-        double cy = unitclamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 65535);
+        double cx = unitclamp(((double(t.xlo) + t.xhi) / 2 - xlo) * fx, 65535);
+        double cy = unitclamp(((double(t.ylo) + t.yhi) / 2 - ylo) * fy, 65535);
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());

@@ -531,7 +531,7 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
         {{{-1, -1, -0.5}, {1, -1, -0.5}, {0, 1, 0.5}}, 2},   // one corner alone: three pieces
         {{{-1, -1, -0.5}, {1, -1, 0.5}, {0, 1, 0}}, 2},      // through a corner: two
     };
-    auto onside = [](const double *a, const double *p, const double *q) {
+    auto onside = [](const float *a, const float *p, const float *q) {
         double d[3], e[3], dd = 0, de = 0, r = 0;
         for (int k = 0; k < 3; k++) d[k] = q[k] - p[k], e[k] = a[k] - p[k], dd += d[k] * d[k], de += d[k] * e[k];
         double f = std::clamp(de / dd, 0.0, 1.0);
