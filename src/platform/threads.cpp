@@ -56,24 +56,13 @@ struct Pool {
     std::atomic<std::size_t> next{0};
     long loop = 0;                        // loops started, so a worker joins each loop once
     int wanted = 0, busy = 0;             // workers the loop wants, workers inside it
-    bool stop = false;
     std::exception_ptr failure;
     std::mutex use;                       // held by the thread whose loop the pool runs
-
-    ~Pool()
-    {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stop = true;
-        }
-        wake.notify_all();
-        for (std::thread &t : threads)
-            if (owner == ::getpid()) t.join();
-            else t.detach();
-    }
 };
 
-Pool pool;
+// Never destroyed: a forked child that exits would wait in vain for the parent's workers to
+// leave the pool's condition variables, and the process's end stops the workers anyway.
+Pool &pool = *new Pool;
 
 // Indices of the pool's loop until none are left; a failure stops the others taking more.
 void take(int worker)
@@ -94,8 +83,7 @@ void workerrun(int worker)
     long seen = 0;
     std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
-        pool.wake.wait(hold, [&] { return pool.stop || (pool.loop != seen && worker < pool.wanted); });
-        if (pool.stop) return;
+        pool.wake.wait(hold, [&] { return pool.loop != seen && worker < pool.wanted; });
         seen = pool.loop;
         pool.busy++;
         hold.unlock();

@@ -1,6 +1,7 @@
 // threads_test.cpp -- the parallel loop: every index exactly once on a worker of its own range,
 // loops one after another on the same workers, a loop inside a loop, loops of two threads at
-// once, a failure thrown again, and a forked child (without the pool's threads) still looping.
+// once, a failure thrown again, and a forked child (without the pool's threads) still looping
+// and ending.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -86,7 +87,7 @@ TEST(ParallelLoop, AForkedChildStillLoops)
     if (pid == 0) {
         std::atomic<size_t> sum{0};
         platparallel(1000, [&](size_t i, int) { sum += i; });
-        _exit(sum == 999u * 1000 / 2 ? 0 : 1);
+        std::exit(sum == 999u * 1000 / 2 ? 0 : 1);   // with the exit handlers of the program
     }
     int status = 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
