@@ -16,11 +16,17 @@ static int16_t keyon = 0;
 
 static KeyReq keyreq;
 
+bool keystopquiet = false;
+
 // A SIGTERM or SIGHUP that came ends the program here, at a poll, through the fatal stop
 // (shutdown, work files removed, exit code 255).
 void keystopcheck()
 {
     if (const char *sig = platstopname()) {
+        if (keystopquiet) {
+            switchstop();
+            abterm();
+        }
         std::string why = std::string("stopped by ") + sig;
         kaboom(why.c_str());
     }

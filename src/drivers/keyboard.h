@@ -14,6 +14,7 @@ namespace facet {
 int16_t keyinit(KeyDriver driver);    // function 1; returns 1
 void keyterm();                       // function 2 when keyon is set
 int16_t keyprobe(int16_t *key);       // 1 and the key, or 0; never waits for the user
+extern bool keystopquiet;              // keystopcheck says nothing (another process reports)
 void keystopcheck();                 // a SIGTERM or SIGHUP that came ends the program now (exit 255)
 int16_t usrbrk();                     // poll once for Ctrl-C; returns breakflag
 int16_t passbrk();                    // the same, a blank stopping too (the rendering pass)

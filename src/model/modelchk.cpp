@@ -1,7 +1,9 @@
 // modelchk.cpp -- MODELCHK: the PLY header's counts against the file's size, and a reader of
-// OFF files, text or binary (the plain, coloured, normal and texture variants), into an assimp scene.
+// OFF files, text or binary (the plain, coloured, normal, texture and homogeneous variants),
+// into an assimp scene.
 #include "model/modelchk.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -150,33 +152,50 @@ std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err)
     std::istringstream head(l.text);
     std::string key;
     head >> key;
-    // [ST][C][N]OFF, as text or binary; 4OFF and nOFF are left to the library.
+    // [ST][C][N][4][n]OFF, as text or binary: 4, each vertex has a fourth, homogeneous
+    // coordinate (x y z w stand for x/w y/w z/w); n, the number of coordinates follows the
+    // keyword (only three can be drawn).
     bool st = key.compare(0, 2, "ST") == 0;
     size_t k = st ? 2 : 0;
     bool coloured = key.compare(k, 1, "C") == 0;
     k += coloured;
     bool normals = key.compare(k, 1, "N") == 0;
     k += normals;
+    bool four = key.compare(k, 1, "4") == 0;
+    k += four;
+    bool ndim = key.compare(k, 1, "n") == 0;
+    k += ndim;
     if (key.substr(k) != "OFF") return nullptr;
     std::string rest;
     head >> rest;
     // A binary file's values start after its first line: the counts, then each vertex as its
-    // singles (x y z, a normal, a colour of four, a texture point), then each face as its
+    // singles (x y z [w], a normal, a colour of four, a texture point), then each face as its
     // corner count, the corners, and a colour of as many singles as the count before it says.
     bool binary = rest == "BINARY";
     Words w{fp};
-    int each = 3 + (normals ? 3 : 0) + (coloured ? 4 : 0) + (st ? 2 : 0);
-    long nv = -1, nf = -1, ne = 0;
-    if (binary) {
-        if (!w.num(nv) || !w.num(nf) || !w.num(ne)) return fail("the OFF file ends before its counts");
-    } else {
-        std::istringstream counts(rest.empty() ? "" : l.text.substr(l.text.find(rest)));
-        if (!(counts >> nv >> nf)) {
-            if (!l.next()) return fail("the OFF file ends before its counts");
-            std::istringstream c(l.text);
-            if (!(c >> nv >> nf)) return fail(at(l.no) + "the OFF file's vertex and face counts are not numbers");
+    // The numbers before the vertices (the dimension of nOFF, the counts): in a text file on
+    // the keyword's line or the lines after it.
+    std::istringstream nums(rest.empty() || binary ? "" : l.text.substr(l.text.find(rest)));
+    if (long probe; !(std::istringstream(nums.str()) >> probe)) nums.str("");   // words after the keyword
+    auto headnum = [&](long &v, std::string &why) {
+        if (binary) return w.num(v) || (why = "the OFF file ends before its counts", false);
+        while (!(nums >> v)) {
+            nums.clear();
+            if (!(nums >> std::ws).eof())
+                return why = at(l.no) + "the OFF file's vertex and face counts are not numbers", false;
+            if (!l.next()) return why = "the OFF file ends before its counts", false;
+            nums.clear(), nums.str(l.text);
         }
-    }
+        return true;
+    };
+    long dims = 3, nv = -1, nf = -1, ne = 0;
+    std::string why;
+    if (ndim && !headnum(dims, why)) return fail(why);
+    if (dims != 3)
+        return fail("the vertices of the OFF file (" + key + ") have " + grouped(dims) +
+                    " coordinates: only three-dimensional ones can be drawn");
+    if (!headnum(nv, why) || !headnum(nf, why) || (binary && !headnum(ne, why))) return fail(why);
+    int each = (four ? 4 : 3) + (normals ? 3 : 0) + (coloured ? 4 : 0) + (st ? 2 : 0);
     if (nv < 0 || nf < 0) return fail("the OFF file's counts are negative");
     std::error_code ec;
     unsigned long long size = std::filesystem::file_size(path, ec);
@@ -190,16 +209,23 @@ std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err)
     std::vector<aiVector3D> verts;
     verts.reserve((size_t)nv);
     for (long i = 0; i < nv; i++) {
-        double x, y, z;
+        double x, y, z, h = 1;
         if (binary) {
-            float v[12];
+            float v[16];
             for (int j = 0; j < each; j++)
                 if (!w.real(v[j])) return cut(i, nv, "vertices");
-            x = v[0], y = v[1], z = v[2];
+            x = v[0], y = v[1], z = v[2], h = four ? v[3] : 1;
         } else {
             if (!l.next()) return cut(i, nv, "vertices");
             std::istringstream v(l.text);
-            if (!(v >> x >> y >> z)) return fail(at(l.no) + "a vertex needs three numbers");
+            if (!(v >> x >> y >> z) || (four && !(v >> h)))
+                return fail(at(l.no) + (four ? "a vertex needs four numbers" : "a vertex needs three numbers"));
+        }
+        if (h != 1) {
+            if (h == 0 || !std::isfinite(x / h) || !std::isfinite(y / h) || !std::isfinite(z / h))
+                return fail((binary ? "vertex " + grouped(i + 1) + ": " : at(l.no)) +
+                            "a vertex whose fourth coordinate is 0 lies at no place");
+            x /= h, y /= h, z /= h;
         }
         verts.emplace_back((float)x, (float)y, (float)z);
     }

@@ -16,8 +16,8 @@ namespace facet {
 std::string mcplycheck(const char *path);
 
 // An OFF file, text or binary, as a scene of one mesh (its polygons whole, their corners in file
-// order). Null with err empty when the file is not one this reader takes (other dimensions: the
-// library reads those); null with the reason in err when the file is damaged.
+// order; homogeneous vertices divided by their fourth coordinate). Null with err empty when the
+// file is no OFF file; null with the reason in err when it is damaged or not three-dimensional.
 std::unique_ptr<aiScene> mcoffread(const char *path, std::string &err);
 
 }

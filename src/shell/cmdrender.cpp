@@ -547,7 +547,7 @@ int cmdrender(int16_t nofile)
     }
     if (cmdopts.list) return listshots();
     jobchild = std::getenv(CHILDENV) != nullptr;
-    if (jobchild) platbreakkeep();    // a signal after the picture must not hide it from the parent
+    keystopquiet = jobchild;          // the parent says what stopped the run
     std::vector<SrPicture> pics;
     if (!plan(pics, !cmdopts.count)) return 1;
     if (cmdopts.count) {
@@ -566,7 +566,23 @@ int cmdrender(int16_t nofile)
     // The parent says what stopped the run; a picture this child wrote counts as written.
     if (platstopsig && jobchild) return failed ? 255 : 0;
     keystopcheck();      // a stop signal ends the run with the fatal stop's code
-    return failed ? 1 : 0;
+    return failed || platstopped() ? 1 : 0;
+}
+
+int cmdexitcode(int code)
+{
+    if (jobchild) return code;
+    // Test hook: FACET_EXIT_TEST=wait holds the finished run here, saying so, until a signal
+    // comes (at most 20 s), so that a test can send one after the pictures are written.
+    if (const char *t = std::getenv("FACET_EXIT_TEST"); t && std::strcmp(t, "wait") == 0) {
+        std::fputs("facet: waiting for a signal at the end\n", stderr);
+        for (int waited = 0; !platsigcame && waited < 2000; waited++) platsleep(10);
+    }
+    bool stop = platstopsig != 0, brk = platsigcame == SIGINT && (batch || cmdopts.render);
+    if (!stop && !(brk && code == 0)) return code;
+    std::fprintf(stderr, "facet: stopped by %s as it ended; what it reported written is complete\n",
+                 stop ? platstopname() : "SIGINT");
+    return stop ? 255 : 1;
 }
 
 }

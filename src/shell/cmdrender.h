@@ -56,6 +56,9 @@ int16_t cmdhardsize(RhardConfig *c);         // the hard-copy device's size from
 // After the drawing is loaded (CORVEL)
 int cmdwanted();                             // 1 when the long options take over the run
 int cmdrender(int16_t nofile);               // lists or renders; the exit code (0 all written)
+int cmdexitcode(int code);                   // after the shutdown, the exit code of any run: a
+                                             // signal that came after the last poll still ends
+                                             // it with its code (said on the standard error)
 struct SrPicture;
 struct PicJob;
 bool cmdjob(const SrPicture &p, PicJob &job);  // the job record of one picture of the options

@@ -2,6 +2,7 @@
 // wait) and the orderly stop that closes the devices and removes the scene work file.
 #include "shell/corvel.h"
 #include "shell/shell_int.h"
+#include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "scene/shot.h"
@@ -17,6 +18,7 @@
 #include "shell/initprog.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
+#include "platform/breaks.h"
 #include <cstdio>
 #include <cstdlib>
 
@@ -53,6 +55,7 @@ int main(int argc, char **argv)
 {
     int16_t nofile = 1;
     stophook = shutdown;
+    platbreakkeep();     // to the end: a signal during the shutdown still decides the exit code
     initprog(argc, argv, &nofile);
     cursorshape = &stdcursor;
     startup();
@@ -62,12 +65,12 @@ int main(int argc, char **argv)
         // A script run on a drawing that could not be read would only report its own failures.
         keystopcheck();      // unless a stop signal cancelled the reading
         shutdown();
-        std::exit(1);
+        std::exit(cmdexitcode(1));
     }
     if (cmdwanted()) {
         int code = cmdrender(nofile);
         shutdown();
-        std::exit(code);
+        std::exit(cmdexitcode(code));
     }
     if (runscript) script();
     inloop = 1;
@@ -76,7 +79,7 @@ int main(int argc, char **argv)
     mainevent.window = nullptr;
     mainloop();
     shutdown();
-    std::exit(batch && scriptfail ? 1 : 0);
+    std::exit(cmdexitcode(batch && scriptfail ? 1 : 0));
 }
 
 void shutdown()
@@ -86,7 +89,7 @@ void shutdown()
         return;
     }
     started = 0;    // a fatal stop inside the stop below must not run it twice
-    projterm();
+    pager_remove();
     dispterm();
     ptrterm();
     rendterm();

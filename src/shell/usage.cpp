@@ -85,7 +85,9 @@ const UsageRow usagerows[] = {
      "0 when everything asked for was done; 1 when a picture, a script command or the command "
      "line failed, or the drawing could not be read, or a break (Ctrl-C, SIGINT) stopped the "
      "run; 255 after a fatal error or when SIGTERM, SIGHUP or SIGQUIT stopped the run. A stopped "
-     "run leaves no picture it had not finished; --jobs passes the signal on to its pictures."},
+     "run leaves no picture it had not finished; --jobs passes the signal on to its pictures. A "
+     "signal that comes after the last picture is written still gives its code; the pictures "
+     "stay."},
     {USE_HEAD, "Examples", nullptr},
     {USE_EXAMPLE, "facet --render town.drw -o out/", nullptr},
     {USE_EXAMPLE, "facet --render model.obj --size 800x600 -o model.png", nullptr},

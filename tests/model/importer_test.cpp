@@ -649,8 +649,10 @@ TEST(Importer, DrawingNamesTheBrokenModel)
 }
 
 // Model files the library alone gets wrong, one fixture each: points and lines among the faces,
-// OFF polygons of ten corners and more (text and binary), a binary OFF cut short, a PLY that claims more than it holds, one cut short
-// in its header. Each imports whole or says in words what is wrong, at once.
+// OFF polygons of ten corners and more (text and binary), a binary OFF cut short, OFF vertices
+// of four homogeneous coordinates, or of other dimensions than three, a PLY that claims more
+// than it holds, one cut short in its header. Each imports whole or says in words what is
+// wrong, at once.
 TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
 {
     EnvSet limit("FACET_IMPORT_SECONDS", "20");
@@ -660,11 +662,16 @@ TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
         int faces;          // faces that arrive; -1: refused
         std::vector<int> corners;   // corners of each face, in order (when given)
         const char *why;    // the reason when refused
+        bool square = false;   // the first face is a square (homogeneous corners divided out)
     } cases[] = {
         {"two-index-face.obj", 6, {4, 4, 4, 4, 4, 4}, nullptr},
         {"two.off", 2, {4, 10}, nullptr},
         {"two-binary.off", 2, {4, 10}, nullptr},          // coloured corners, a coloured face
         {"cut-binary.off", -1, {}, "ends after 1 of its 2 faces"},
+        {"homogeneous.off", 1, {4}, nullptr, true},
+        {"homogeneous-n3.off", 1, {4}, nullptr, true},
+        {"four-dimensions.off", -1, {}, "have 4 coordinates: only three-dimensional ones can be drawn"},
+        {"at-infinity.off", -1, {}, "line 4: a vertex whose fourth coordinate is 0 lies at no place"},
         {"huge-count.ply", -1, {}, "claims 2,147,483,647 vertices but holds only 300 bytes"},
         {"hang-truncated.ply", -1, {}, "header is cut short"},
     };
@@ -686,6 +693,16 @@ TEST(Importer, ModelFilesTheLibraryAloneGetsWrong)
         std::vector<int> got;
         for (size_t f = 0; f < s.colours.size(); f++) got.push_back(s.starts[f + 1] - s.starts[f]);
         EXPECT_EQ(got, c.corners) << c.file;
+        if (c.square) {
+            auto corner = [&](int k) { return &s.verts[3 * size_t(s.starts[0] + k % 4)]; };
+            auto apart = [](const float *p, const float *q) {
+                return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+            };
+            for (int k = 0; k < 4; k++) {
+                EXPECT_NEAR(apart(corner(k), corner(k + 1)), apart(corner(0), corner(1)), 1e-4) << c.file << " side " << k;
+            }
+            EXPECT_NEAR(apart(corner(0), corner(2)), apart(corner(1), corner(3)), 1e-4) << c.file;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // breaks_test.cpp -- SIGTERM and SIGHUP end build/facet through the fatal stop: the work files
 // are removed and the exit code is 255, whether it waits in a script or in a model import; a
-// break (SIGINT) or a stop signal while a picture is made ends it at once, in every mode.
+// break (SIGINT) or a stop signal while a picture is made ends it at once, in every mode; one
+// that comes after the picture is written keeps it and gives the signal's code.
 #include <gtest/gtest.h>
 #include "testkit.h"
 #include <chrono>
@@ -195,11 +196,50 @@ TEST(StopSignals, EndThePictureBeingMadeInEveryMode)
                 EXPECT_EQ(err.find("pictures written", first + 1), std::string::npos)
                     << what << ": more than one summary\n" << err;
                 EXPECT_EQ(err.find("not made"), std::string::npos) << what << ": " << err;
+                size_t fatal = err.find("fatal error");
+                EXPECT_TRUE(fatal == std::string::npos || err.find("fatal error", fatal + 1) == std::string::npos)
+                    << what << ": the stop said by more than one process\n" << err;
                 EXPECT_LT(pngs.size(), total) << what;
                 EXPECT_FALSE(haschild(pid)) << what;
             }
             if (s.code == 255) {
                 EXPECT_NE(err.find(std::string("stopped by ") + s.name), std::string::npos) << what << err;
             }
+        }
+}
+
+// A signal that comes once the pictures are written (the run held at its end by the test hook):
+// the run ends with the signal's own code, not killed by it, the picture stays whole, and the
+// message says it came at the end.
+TEST(StopSignals, AfterThePictureIsWrittenKeepItAndGiveTheirCode)
+{
+    struct Sig { int sig; const char *name; int code; } sigs[] = {
+        {SIGINT, "SIGINT", 1}, {SIGTERM, "SIGTERM", 255}, {SIGHUP, "SIGHUP", 255}, {SIGQUIT, "SIGQUIT", 255}};
+    const char *modes[] = {"one picture", "script"};
+    std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town.drw";
+    for (const Sig &s : sigs)
+        for (int m = 0; m < 2; m++) {
+            std::string what = std::string(s.name) + ", " + modes[m];
+            std::string dir = testkit::testdir("siglate");
+            ASSERT_FALSE(dir.empty());
+            testkit::writefile(dir + "/s.fsc", "hardcopy on\nshot day\nfull t.png\nquit\n");
+            std::vector<std::string> args = {town, "--render", "--shot", "day", "--size", "200x150", "-o", "t.png"};
+            if (m == 1) args = {"-B", "-Ss.fsc", town, "--size", "200x150"};
+            pid_t pid = start(dir, args, {"FACET_EXIT_TEST=wait"});
+            ASSERT_GT(pid, 0);
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            auto atend = [&] { return testkit::readfile(dir + "/err.txt").find("waiting for a signal") != std::string::npos; };
+            while (!atend() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            EXPECT_TRUE(atend()) << what << ": the run never came to its end";
+            ASSERT_TRUE(fs::exists(dir + "/t.png")) << what << ": no picture";
+            kill(pid, s.sig);
+            EXPECT_EQ(finish(pid, 30), s.code) << what;
+            std::string png = testkit::readfile(dir + "/t.png");
+            EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0) << what;
+            EXPECT_TRUE(png.size() > 12 && png.compare(png.size() - 8, 4, "IEND") == 0) << what << ": cut short";
+            std::string err = testkit::readfile(dir + "/err.txt");
+            EXPECT_NE(err.find(std::string("stopped by ") + s.name + " as it ended"), std::string::npos) << what << err;
+            EXPECT_EQ(err.find("fatal error"), std::string::npos) << what << err;
         }
 }
