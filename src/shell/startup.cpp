@@ -56,7 +56,7 @@ static void shotwhere(char *buf, size_t n)
 void noteinstall()
 {
     promptstate.statuswhat = shotwhere;
-    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr, nullptr};
+    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr, nullptr, notify.promptstoerr};
     rendask = outrendask;
     rendredraw = rendscreen;
 }
