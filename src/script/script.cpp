@@ -32,9 +32,9 @@
 #include "ui/forms.h"
 #include "ui/outname.h"
 #include "scene/filemenu.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "base/flags.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "drivers/keyboard.h"
 
 namespace facet {
