@@ -210,11 +210,11 @@ static int32_t meetvictim(const Set &s, int32_t x, int32_t y)
 
 // Cuts one of two triangles that pass through each other by the other's plane.
 // 1 cut, 0 not cut, -1 failure; the victim is appended to changed.
-static int cutmeeting(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
+static int cutmeeting(PassRecord &pass, Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
     int32_t victim = meetvictim(s, x, y);
     const Tri plane = s.tris[victim == x ? y : x];
-    int r = hscut(s, victim, plane, changed);
+    int r = hscut(pass, s, victim, plane, changed);
     if (r > 0)
         changed.push_back(victim);
     return r;
@@ -236,14 +236,14 @@ static int pairorder(const Set &s, const Tri &a, const Tri &b)
     return r;
 }
 
-static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
+static int visitpair(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
     s.held = edgebytes(w.found);
     s.tested += hstested(s.tris[x], s.tris[y]);
     if (r == 2) {
         size_t from = changed.size();
-        int c = s.full ? 0 : cutmeeting(s, x, y, changed);
+        int c = s.full ? 0 : cutmeeting(pass, s, x, y, changed);
         if (c < 0)
             return -1;
         w.since.resize(s.tris.size(), 0);
@@ -321,10 +321,10 @@ struct Round {
 
 // Cuts triangle vi by the plane of p; the pieces are noted in rd and come from where vi came
 // from (origin). As hscut.
-static int cutfrom(Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int32_t> &origin)
+static int cutfrom(PassRecord &pass, Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int32_t> &origin)
 {
     size_t from = rd.made.size();
-    int r = hscut(s, vi, p, rd.made);
+    int r = hscut(pass, s, vi, p, rd.made);
     origin.resize(s.tris.size());
     for (size_t k = from; k < rd.made.size(); k++) {
         origin[rd.made[k]] = origin[vi];
@@ -339,7 +339,7 @@ static int cutfrom(Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int3
 // splitter for a small cycle, more for a large part (one plane a round would take as many
 // rounds as the part has layers). A member is cut or used as a splitter once a round.
 // 1 cut, 0 nothing, -1 failure.
-static int cutcycle(Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
+static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
                     std::vector<char> &cutnow)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
@@ -355,7 +355,7 @@ static int cutcycle(Set &s, std::vector<int32_t> part, Round &rd, std::vector<in
         for (int32_t y : part) {
             if (y == part[k] || cutnow[y] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
                 continue;
-            int r = cutfrom(s, y, plane, rd, origin);
+            int r = cutfrom(pass, s, y, plane, rd, origin);
             if (r < 0)
                 return -1;
             cutnow[y] = r > 0;
@@ -411,7 +411,7 @@ static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t
 // Breaks one cycle (members in order, each drawn before the next): the smallest member
 // that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
 // members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
-static int cutloop(Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
+static int cutloop(PassRecord &pass, Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
                    std::vector<char> &cutnow)
 {
     int32_t victim = -1, by = -1;
@@ -423,9 +423,9 @@ static int cutloop(Set &s, const std::vector<int32_t> &loop, Round &rd, std::vec
             victim = u, by = v;
     }
     if (victim < 0)
-        return cutcycle(s, loop, rd, origin, cutnow);
+        return cutcycle(pass, s, loop, rd, origin, cutnow);
     const Tri plane = s.tris[by];
-    int r = cutfrom(s, victim, plane, rd, origin);
+    int r = cutfrom(pass, s, victim, plane, rd, origin);
     if (r > 0)
         cutnow[victim] = 1;
     return r;
@@ -740,7 +740,7 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
 // or else members of each cycle among the `active` members across the plane of one of them;
 // the relations of what changed are found again. `active` ends as the members in a cycle
 // and the pieces made. 1 cut, 0 nothing left to cut, -1 failure.
-static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active, Relations &rel,
+static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active, Relations &rel,
                       std::vector<int32_t> &origin, Marks &mk)
 {
     Round rd;
@@ -753,7 +753,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             continue;
         int32_t victim = meetvictim(s, x, y);
         const Tri plane = s.tris[victim == x ? y : x];
-        r = cutfrom(s, victim, plane, rd, origin);
+        r = cutfrom(pass, s, victim, plane, rd, origin);
         if (r < 0)
             break;
         cutnow[victim] = r > 0;
@@ -780,7 +780,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             if (part.size() <= loops_from) {
                 for (int32_t &m : part)
                     m = members[m];
-                if (cutcycle(s, part, rd, origin, mk.cutnow) < 0)
+                if (cutcycle(pass, s, part, rd, origin, mk.cutnow) < 0)
                     return -1;
                 continue;
             }
@@ -803,7 +803,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
                     fresh &= !mk.cutnow[m = members[m]];
                 if (!fresh)
                     continue;
-                int r = cutloop(s, loop, rd, origin, mk.cutnow);
+                int r = cutloop(pass, s, loop, rd, origin, mk.cutnow);
                 if (r < 0)
                     return -1;
                 broken += r > 0;
@@ -832,7 +832,7 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
 // Breaks the cycles of one strongly connected part, given the edges among its members.
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
 // graph it came from); `edges` ends as the order among them. false on failure or break.
-static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
+static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
                       Marks &mk)
 {
     Relations rel;
@@ -851,7 +851,7 @@ static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &
         for (int round = 0; round < max_rounds && r > 0 && !s.full && still < stall_rounds; round++) {
             if (round == 0 && check > 0 && (cyclic = !acyclic(members, rel, mk)) == false)
                 break;
-            r = hsbreak() ? -1 : breakround(s, members, active, rel, origin, mk);
+            r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk);
             if (r == 0 && dropweakest(s, active, rel, mk) > 0)
                 r = 1;
             still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
@@ -907,13 +907,13 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
     return order;
 }
 
-HsCounts finalstage(const HsInput &in)
+HsCounts finalstage(PassRecord &pass, const HsInput &in)
 {
     Set s;
-    if (!hsload(s, in) || !hsroom(s))
+    if (!hsload(pass, s, in) || !hsroom(pass, s))
         return {};
     hsprogstart(s, "Ordering the triangles");
-    hsdropdoubles(s);
+    hsdropdoubles(pass, s);
     if (pass.ioerror)
         return {};
     hsspatial(s);
@@ -921,7 +921,7 @@ HsCounts finalstage(const HsInput &in)
     gridinit(g, s);
     Work w;
     w.since.assign(s.tris.size(), 0);
-    bool ok = hsworklist(s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
+    bool ok = hsworklist(pass, s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
     g = {};
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
@@ -943,7 +943,7 @@ HsCounts finalstage(const HsInput &in)
             eachedge(edges, [&](const Edge &e, size_t k) { gr.off[e.from + 1] += fresh(e, k); });
             graphcounted(gr, n, edges, fresh);
             s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t);
-            ok = hsroom(s);
+            ok = hsroom(pass, s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -968,7 +968,7 @@ HsCounts finalstage(const HsInput &in)
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
             s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
-            ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
+            ok = hsroom(pass, s) && breakpart(pass, s, parts[p], within[p], origin, mk);
             for (const Edge &e : within[p])
                 edgepush(edges, e);
             within[p] = {};
@@ -983,7 +983,7 @@ HsCounts finalstage(const HsInput &in)
             for (size_t k = 0, counted = edges.size; k < outer && ok; k++) {
                 if (edges.size - counted >= room_every) {
                     s.held = edgebytes(edges);
-                    ok = hsroom(s);
+                    ok = hsroom(pass, s);
                     counted = edges.size;
                 }
                 const Edge e = edgenext(read);
@@ -1001,7 +1001,7 @@ HsCounts finalstage(const HsInput &in)
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
         edges = {};
-        hsstore(s, paint(s, gr));
+        hsstore(pass, s, paint(s, gr));
     }
     hsprogend();
     return hscounts(s);

@@ -12,6 +12,10 @@
 
 #include "pipeline/hidden.h"
 
+namespace facet {
+struct PassRecord;
+}
+
 namespace facet::hs {
 
 // One triangle of the working copy. The corners are the store's single-precision ones as they
@@ -83,18 +87,19 @@ inline double dot(const A a[3], const B b[3])
 inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) : 0; }
 
 // Loading and storing
-bool hsload(Set &s, const HsInput &in);               // every item, in handle order; false on ioerror
-bool hsloadtri(Set &s, int32_t handle, Tri &t);       // one item; false when it cannot be read
+// The stages work on the record of the pass that runs them (its store, its ioerror).
+bool hsload(PassRecord &pass, Set &s, const HsInput &in);          // every item, in handle order; false on ioerror
+bool hsloadtri(PassRecord &pass, Set &s, int32_t handle, Tri &t);  // one item; false when it cannot be read
 void hsspatial(Set &s);                                // neighbours on the screen near in memory
 // Triangles of one face drawn twice over (the same corners: a fan over a polygon that comes
 // back to its points) are drawn once: the others leave the set, their handles name nothing.
-void hsdropdoubles(Set &s);
-void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
+void hsdropdoubles(PassRecord &pass, Set &s);
+void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then
 // What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
 // (or in a small floor); else the user is told, ioerror is set and false returned.
-bool hsroom(const Set &s);
+bool hsroom(PassRecord &pass, const Set &s);
 
 // Geometry
 // The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit
@@ -132,7 +137,7 @@ int hsnearer(const Set &s, const Tri &a, const Tri &b);
 bool hsmeet(const Set &s, const Tri &a, const Tri &b);
 // Cuts triangle vi by the plane of p; the first piece stays at vi, others are appended and
 // listed in pieces. 1 cut, 0 not cut (no straddle, or no room), -1 store failure.
-int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
+int hscut(PassRecord &pass, Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
 
 // Grid: made with every triangle of the set; gridadd adds one made later.
 void gridinit(Grid &g, const Set &s);
@@ -153,9 +158,9 @@ int gridrow(const Grid &g, double y);
 // several threads, beforehand); pair(x, y, v) acts on the pair with the verdict v of its triangles
 // as they are, one pair at a time, in the order of one thread.
 using VerdictFn = int (*)(const Set &s, const Tri &a, const Tri &b);
-using PairFn = int (*)(Set &s, void *ctx, int32_t x, int32_t y, int verdict, std::vector<int32_t> &changed);
+using PairFn = int (*)(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int verdict, std::vector<int32_t> &changed);
 using ApartFn = void (*)(void *ctx, int32_t behind, int32_t front);
-bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
+bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
                 int16_t progto);
 
 // Progress window for long stages (only with a screen).

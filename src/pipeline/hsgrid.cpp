@@ -318,7 +318,7 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
 
 }  // namespace
 
-bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
+bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
                 int16_t progto)
 {
     std::deque<int32_t> queue;
@@ -371,7 +371,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
             return false;
         }
         changed.clear();
-        if (pair(s, ctx, x, y, what, changed) < 0) {
+        if (pair(pass, s, ctx, x, y, what, changed) < 0) {
             failed = true;
             return true;
         }
@@ -396,7 +396,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
             s.gridheld = gridbytes(g);
-            if (!hsroom(s))
+            if (!hsroom(pass, s))
                 return false;
         }
         if (hsbreak())

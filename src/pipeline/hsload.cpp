@@ -68,19 +68,19 @@ static void derive(const Set &s, Tri &t)
         t.flat = true;
 }
 
-bool hsloadtri(Set &s, int32_t handle, Tri &t)
+bool hsloadtri(PassRecord &pass, Set &s, int32_t handle, Tri &t)
 {
-    TriItem *it = gettaddr(handle, 0);
+    TriItem *it = gettaddr(pass, handle, 0);
     if (!it || pass.ioerror)
         return false;
     if (!(it->triflags & TRI_VIEWCOPY)) {
-        it = gettaddr(handle, 1);
+        it = gettaddr(pass, handle, 1);
         if (!it)
             return false;
         back_transform(it);
     }
     t.handle = handle;
-    t.word = gethandle(handle);
+    t.word = gethandle(pass, handle);
     t.image = it->triflags & TRI_SECOND;
     t.edges = triedgekinds(it);
     for (int k = 0; k < 3; k++) {
@@ -93,9 +93,9 @@ bool hsloadtri(Set &s, int32_t handle, Tri &t)
     return true;
 }
 
-bool hsload(Set &s, const HsInput &in)
+bool hsload(PassRecord &pass, Set &s, const HsInput &in)
 {
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     s.tris.clear();
     s.empty.clear();
     s.persp = in.perspective;
@@ -105,7 +105,7 @@ bool hsload(Set &s, const HsInput &in)
     std::vector<std::pair<uint32_t, int32_t>> byitem;
     byitem.reserve(n);
     for (int32_t h = 0; h < n; h++) {
-        uint32_t w = gethandle(h);
+        uint32_t w = gethandle(pass, h);
         if (w == 0)
             s.empty.push_back(h);
         else
@@ -113,13 +113,13 @@ bool hsload(Set &s, const HsInput &in)
     }
     std::sort(byitem.begin(), byitem.end());
     // The store's pages make room for the records (they come back as the stage reads them).
-    pager_lend(int64_t(byitem.size()) * int64_t(sizeof(Tri)));
+    pager_lend(pass, int64_t(byitem.size()) * int64_t(sizeof(Tri)));
     if (pass.ioerror)
         return false;
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
-        if (!hsloadtri(s, byitem[i].second, t)) {
+        if (!hsloadtri(pass, s, byitem[i].second, t)) {
             pass.ioerror = 1;
             return false;
         }
@@ -152,7 +152,7 @@ static bool sameside(const Tri &a, int ka, const Tri &b, int kb)
     return (eq(a0, b0) && eq(a1, b1)) || (eq(a0, b1) && eq(a1, b0));
 }
 
-void hsdropdoubles(Set &s)
+void hsdropdoubles(PassRecord &pass, Set &s)
 {
     using Key = std::array<double, 9>;
     auto keyof = [](const Tri &t) {
@@ -177,8 +177,8 @@ void hsdropdoubles(Set &s)
         int16_t colour;
         float shade;
     };
-    auto look = [&s](int32_t i, Look &l) {
-        const TriItem *it = gettaddr(s.tris[i].handle, 0);
+    auto look = [&s, &pass](int32_t i, Look &l) {
+        const TriItem *it = gettaddr(pass, s.tris[i].handle, 0);
         if (!it)
             return false;
         l = {it->colcode, it->colour, it->shade};
@@ -207,7 +207,7 @@ void hsdropdoubles(Set &s)
                             if (sameside(tx, kx, ty, ky))
                                 edges |= uint8_t(1 << kx);
                 if (edges != tx.edges) {
-                    TriItem *it = gettaddr(tx.handle, 1);
+                    TriItem *it = gettaddr(pass, tx.handle, 1);
                     if (!it)
                         return;
                     trisetedges(it, edges);
@@ -280,14 +280,14 @@ void hsspatial(Set &s)
     }
 }
 
-void hsstore(const Set &s, const std::vector<int32_t> &order)
+void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order)
 {
     int32_t h = 0;
     for (int32_t i : order)
-        puthandle(h++, s.tris[i].word);
+        puthandle(pass, h++, s.tris[i].word);
     for (size_t i = 0; i < s.empty.size(); i++)
-        puthandle(h++, 0);
-    pager_lend(0);
+        puthandle(pass, h++, 0);
+    pager_lend(pass, 0);
 }
 
 HsCounts hscounts(const Set &s)
@@ -295,7 +295,7 @@ HsCounts hscounts(const Set &s)
     return {s.tested, s.cut};
 }
 
-bool hsroom(const Set &s)
+bool hsroom(PassRecord &pass, const Set &s)
 {
     int64_t need = int64_t(s.tris.size() * sizeof(Tri) + s.held + s.gridheld);
     int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);

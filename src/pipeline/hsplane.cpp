@@ -442,26 +442,26 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
     return out;
 }
 
-int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
+int hscut(PassRecord &pass, Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
 {
     std::vector<Piece> ps = pieces(s, s.tris[vi], p);
     if (ps.size() < 2)
         return 0;
-    if (int64_t(tricount()) + int64_t(ps.size()) - 1 >= trilimit()) {
+    if (int64_t(tricount(pass)) + int64_t(ps.size()) - 1 >= trilimit()) {
         s.full = true;
         return 0;
     }
     int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
-        if (!triout(h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
+        if (!triout(pass, h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
                     q.edges) || pass.ioerror) {
             pass.ioerror = 1;
             return -1;
         }
         Tri t;
-        int32_t nh = i == 0 ? h : tricount() - 1;
-        if (!hsloadtri(s, nh, t)) {
+        int32_t nh = i == 0 ? h : tricount(pass) - 1;
+        if (!hsloadtri(pass, s, nh, t)) {
             pass.ioerror = 1;
             return -1;
         }
