@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "geometry/vgeom.h"
@@ -37,7 +38,7 @@ struct Tri {
 
 // The working copy of the face store.
 struct Set {
-    std::vector<Tri> tris;
+    std::deque<Tri> tris;        // in small blocks: grows by the pieces without a copy of it all
     std::vector<int32_t> empty;  // handles that name no item (kept at the end of the table)
     double size = 1;             // largest view-space extent
     double veps = 0;             // a corner this close to a plane lies on it

@@ -112,8 +112,6 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
             byitem.push_back({w, h});
     }
     std::sort(byitem.begin(), byitem.end());
-    // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
-    s.tris.reserve(byitem.size() + byitem.size() / 2 + 64);
     // The store's pages make room for the records (they come back as the stage reads them).
     pager_lend(pass, int64_t(byitem.size()) * int64_t(sizeof(Tri)));
     if (pass.ioerror)
@@ -266,11 +264,20 @@ void hsspatial(Set &s)
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());
-    std::vector<Tri> sorted;
-    sorted.reserve(s.tris.capacity());
-    for (auto &k : key)
-        sorted.push_back(s.tris[k.second]);
-    s.tris.swap(sorted);
+    // In place, cycle by cycle of the permutation: place i takes the triangle at key[i].
+    std::vector<char> placed(s.tris.size(), 0);
+    for (size_t i = 0; i < s.tris.size(); i++) {
+        if (placed[i])
+            continue;
+        Tri first = s.tris[i];
+        size_t at = i;
+        for (size_t from = size_t(key[at].second); from != i; at = from, from = size_t(key[at].second)) {
+            s.tris[at] = s.tris[from];
+            placed[at] = 1;
+        }
+        s.tris[at] = first;
+        placed[at] = 1;
+    }
 }
 
 void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order)
@@ -290,7 +297,7 @@ HsCounts hscounts(const Set &s)
 
 bool hsroom(PassRecord &pass, const Set &s)
 {
-    int64_t need = int64_t(s.tris.capacity() * sizeof(Tri) + s.held + s.gridheld);
+    int64_t need = int64_t(s.tris.size() * sizeof(Tri) + s.held + s.gridheld);
     int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);
     if (need <= room)
         return true;

@@ -635,11 +635,11 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
     std::string log = dir + "/messages.log";
     ASSERT_EQ(setenv("FACET_LOG", log.c_str(), 1), 0);
     zref::setview(true, 12);
-    Scene big;   // a wavy sheet of 12,000 triangles: some MiB of working copy
+    Scene big;   // a wavy sheet of 24,000 triangles: some MiB of working copy
     auto at = [](int i, int j, double *p) {
-        p[0] = -4 + 8.0 * i / 100, p[1] = -3 + 6.0 * j / 60, p[2] = 0.3 * std::sin(i * 0.3) * std::cos(j * 0.2);
+        p[0] = -4 + 8.0 * i / 200, p[1] = -3 + 6.0 * j / 60, p[2] = 0.3 * std::sin(i * 0.15) * std::cos(j * 0.2);
     };
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 200; i++)
         for (int j = 0; j < 60; j++) {
             RefTri a, b;
             at(i, j, a.v[0]), at(i + 1, j, a.v[1]), at(i + 1, j + 1, a.v[2]);
