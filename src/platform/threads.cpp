@@ -56,13 +56,30 @@ struct Pool {
     std::atomic<std::size_t> next{0};
     long loop = 0;                        // loops started, so a worker joins each loop once
     int wanted = 0, busy = 0;             // workers the loop wants, workers inside it
+    std::atomic<bool> stop{false};        // the program ends: workers leave, loops run inline
     std::exception_ptr failure;
     std::mutex use;                       // held by the thread whose loop the pool runs
 };
 
 // Never destroyed: a forked child that exits would wait in vain for the parent's workers to
-// leave the pool's condition variables, and the process's end stops the workers anyway.
+// leave the pool's condition variables.
 Pool &pool = *new Pool;
+
+thread_local bool isworker = false;       // this thread is one of the pool's
+
+// At the program's end the workers leave and are joined, so that no thread of the pool is left
+// beside the exit handlers after this one (a leak check among them); a forked child has none.
+void poolend()
+{
+    if (pool.owner != ::getpid() || isworker) return;
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        pool.stop = true;
+    }
+    pool.wake.notify_all();
+    for (std::thread &t : pool.threads) t.join();
+    pool.threads.clear();
+}
 
 // Indices of the pool's loop until none are left; a failure stops the others taking more.
 void take(int worker)
@@ -80,10 +97,12 @@ void take(int worker)
 
 void workerrun(int worker)
 {
+    isworker = true;
     long seen = 0;
     std::unique_lock<std::mutex> hold(pool.lock);
     for (;;) {
-        pool.wake.wait(hold, [&] { return pool.loop != seen && worker < pool.wanted; });
+        pool.wake.wait(hold, [&] { return pool.stop || (pool.loop != seen && worker < pool.wanted); });
+        if (pool.stop) return;
         seen = pool.loop;
         pool.busy++;
         hold.unlock();
@@ -99,15 +118,18 @@ void platparallel(std::size_t n, const std::function<void(std::size_t i, int wor
 {
     int workers = platworkers(n);
     // Inline: one thread, a loop inside a loop, a forked child (the pool's threads are not in
-    // it), or a loop of another thread running.
+    // it), a loop of another thread running, or the program ending.
     std::unique_lock<std::mutex> mine(pool.use, std::defer_lock);
-    if (workers <= 1 || inloop || (pool.owner && pool.owner != ::getpid()) || !mine.try_lock()) {
+    if (workers <= 1 || inloop || (pool.owner && pool.owner != ::getpid()) || !mine.try_lock() || pool.stop) {
         for (std::size_t i = 0; i < n; i++) fn(i, 0);
         return;
     }
     {
         std::lock_guard<std::mutex> hold(pool.lock);
-        if (!pool.owner) pool.owner = ::getpid();
+        if (!pool.owner) {
+            pool.owner = ::getpid();
+            std::atexit(poolend);
+        }
         while (int(pool.threads.size()) < workers - 1)
             pool.threads.emplace_back(workerrun, int(pool.threads.size()) + 1);
         pool.fn = &fn;
