@@ -676,40 +676,57 @@ static bool acyclictake(Acyclic &o, const Edge &e)
     }
     // What y reaches up to x's place, and what reaches x down to y's place.
     o.fwd.assign(1, y), o.back.assign(1, x);
-    o.mark[y] = 1;
+    char *mark = o.mark.data();
+    const int32_t *at = o.at.data();
+    mark[y] = 1;
     bool cycle = false;
-    for (size_t q = 0; q < o.fwd.size() && !cycle; q++)
-        for (int32_t w : o.out[o.fwd[q]]) {
-            if (w == x) {
+    for (size_t q = 0; q < o.fwd.size() && !cycle; q++) {
+        const std::vector<int32_t> &next = o.out[size_t(o.fwd[q])];
+        for (const int32_t *w = next.data(), *end = w + next.size(); w < end; w++) {
+            if (*w == x) {
                 cycle = true;
                 break;
             }
-            if (!o.mark[w] && o.at[w] < hi)
-                o.mark[w] = 1, o.fwd.push_back(w);
+            if (!mark[*w] && at[*w] < hi)
+                mark[*w] = 1, o.fwd.push_back(*w);
         }
-    if (!cycle) {
-        o.mark[x] = 2;
-        for (size_t q = 0; q < o.back.size(); q++)
-            for (int32_t w : o.in[o.back[q]])
-                if (!o.mark[w] && o.at[w] > lo)
-                    o.mark[w] = 2, o.back.push_back(w);
     }
-    for (int32_t w : o.fwd)
-        o.mark[w] = 0;
-    for (int32_t w : o.back)
-        o.mark[w] = 0;
-    if (cycle)
-        return false;
-    // The places of both sets, the ones behind x first, each in its old order.
-    auto byplace = [&o](int32_t a, int32_t b) { return o.at[a] < o.at[b]; };
-    std::sort(o.fwd.begin(), o.fwd.end(), byplace);
-    std::sort(o.back.begin(), o.back.end(), byplace);
-    o.places.clear();
-    for (int32_t w : o.back)
-        o.places.push_back(o.at[w]);
-    for (int32_t w : o.fwd)
-        o.places.push_back(o.at[w]);
-    std::sort(o.places.begin(), o.places.end());
+    if (!cycle) {
+        mark[x] = 2;
+        for (size_t q = 0; q < o.back.size(); q++) {
+            const std::vector<int32_t> &next = o.in[size_t(o.back[q])];
+            for (const int32_t *w = next.data(), *end = w + next.size(); w < end; w++)
+                if (!mark[*w] && at[*w] > lo)
+                    mark[*w] = 2, o.back.push_back(*w);
+        }
+    }
+    // The places of both sets, the ones behind x first, each in its old order: sorted, or
+    // read off the places between y's and x's (all of theirs lie there) where that is shorter.
+    const size_t d = o.fwd.size() + o.back.size();
+    if (!cycle && size_t(hi - lo) < 8 * d) {
+        o.fwd.clear(), o.back.clear(), o.places.clear();
+        for (int32_t at = lo; at <= hi; at++) {
+            int32_t w = o.node[at];
+            if (o.mark[w])
+                (o.mark[w] == 1 ? o.fwd : o.back).push_back(w), o.places.push_back(at), o.mark[w] = 0;
+        }
+    } else {
+        for (int32_t w : o.fwd)
+            o.mark[w] = 0;
+        for (int32_t w : o.back)
+            o.mark[w] = 0;
+        if (cycle)
+            return false;
+        auto byplace = [&o](int32_t a, int32_t b) { return o.at[a] < o.at[b]; };
+        std::sort(o.fwd.begin(), o.fwd.end(), byplace);
+        std::sort(o.back.begin(), o.back.end(), byplace);
+        o.places.clear();
+        for (int32_t w : o.back)
+            o.places.push_back(o.at[w]);
+        for (int32_t w : o.fwd)
+            o.places.push_back(o.at[w]);
+        std::sort(o.places.begin(), o.places.end());
+    }
     size_t k = 0;
     for (int32_t w : o.back)
         o.at[w] = o.places[k], o.node[o.places[k++]] = w;
