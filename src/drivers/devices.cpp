@@ -77,6 +77,7 @@ void cpolyput(DeviceRequest *r, const ColourPolyRecord *p)
     reqputu16(r, CPOLYOFF_FACE, uint16_t(uint32_t(p->face) & 0xffff));
     reqputu16(r, CPOLYOFF_FACE + 2, uint16_t(uint32_t(p->face) >> 16));
     reqputu16(r, CPOLYOFF_EDGES, p->edges);
+    reqputu16(r, CPOLYOFF_CREASES, p->creases);
 }
 
 void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
@@ -92,6 +93,7 @@ void cpolyget(const DeviceRequest *r, ColourPolyRecord *p)
     }
     p->face = int32_t(uint32_t(reqgetu16(r, CPOLYOFF_FACE)) | uint32_t(reqgetu16(r, CPOLYOFF_FACE + 2)) << 16);
     p->edges = reqgetu16(r, CPOLYOFF_EDGES);
+    p->creases = reqgetu16(r, CPOLYOFF_CREASES);
 }
 
 void reqputinit(DeviceRequest *r, int16_t flags, int16_t xres, int16_t yres, int16_t cmapsize,

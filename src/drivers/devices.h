@@ -150,6 +150,7 @@ struct ColourPolyRecord {
     // Not in render files: the drawing face (from 0) and the sides that lie on its edges.
     int32_t face;                // meaningful when edges has CPOLY_EDGESKNOWN
     uint16_t edges;              // bit k: side k -> k+1 lies on an edge of the face
+    uint16_t creases;            // bit k: that edge is one two faces share (drawn light)
 };
 constexpr int16_t CPOLY_VSHADE = 0x10;
 constexpr uint16_t CPOLY_EDGESKNOWN = 0x8000;
@@ -188,9 +189,10 @@ enum : int {
     POLYOFF_FLAGS = 0, POLYOFF_COLOUR = 2, POLYOFF_COLOUR2 = 4, POLYOFF_N = 6, POLYOFF_X = 8,
     POLYOFF_Y = 28,
     // 2013, ColourPolyRecord: flags, seven doubles (the two triples, the shade), the vertex
-    // count, x, y, the vertex shades, the face (low word, high word) and its edges
+    // count, x, y, the vertex shades, the face (low word, high word), its edges and creases
     CPOLYOFF_FLAGS = 0, CPOLYOFF_COLOURS = 2, CPOLYOFF_N = 58, CPOLYOFF_X = 60, CPOLYOFF_Y = 80,
     CPOLYOFF_VSHADE = 100, CPOLYOFF_FACE = 180, CPOLYOFF_EDGES = 184,
+    CPOLYOFF_CREASES = 186,
 };
 
 // A render file's record tag is its request's code minus 2000: writer and player both use this.

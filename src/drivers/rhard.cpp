@@ -178,7 +178,8 @@ static void addpoly(const DeviceRequest *r)
     s.kind = p.n == 1 ? SHAPE_CELLS : p.n == 2 ? SHAPE_LINE : SHAPE_POLY;
     s.n = uint8_t(p.n);
     polycolour(p, s.rgb);
-    if (p.edges & CPOLY_EDGESKNOWN) s.face = p.face, s.edges = p.edges & uint16_t(~CPOLY_EDGESKNOWN);
+    if (p.edges & CPOLY_EDGESKNOWN)
+        s.face = p.face, s.edges = p.edges & uint16_t(~CPOLY_EDGESKNOWN), s.creases = p.creases & s.edges;
     // Device y runs up, image rows run down. Cells are whole pixels; other shapes keep device
     // units, and the pixel rows they touch.
     if (s.kind == SHAPE_CELLS) {

@@ -26,6 +26,7 @@ struct Shape {
     uint32_t at;                 // its first coordinate in rhardpic.coords
     int32_t face = -1;           // the drawing face of a polygon (-1: not told)
     uint16_t edges = 0;          // bit k: its side k lies on an edge of the face
+    uint16_t creases = 0;        // bit k: that edge is one two faces share (drawn light)
 };
 
 // The picture being made.

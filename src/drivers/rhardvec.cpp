@@ -54,7 +54,8 @@ static std::vector<VecPoly> vecshapes(bool edges, bool *cells)
         v.face = s.face;
         v.edge.assign(v.p.size(), 0);
         if (s.kind == SHAPE_POLY)
-            for (size_t k = 0; k < v.p.size(); k++) v.edge[k] = (s.edges >> k) & 1;
+            for (size_t k = 0; k < v.p.size(); k++)
+                v.edge[k] = !(s.edges >> k & 1) ? 0 : s.creases >> k & 1 ? VEC_CREASE : VEC_OUTLINE;
     }
     return polys;
 }

@@ -22,8 +22,15 @@ struct Seg {
     VecPt a, b;
     double len;
     int kind;          // 0 shown, 1 hidden
+    uint8_t weight = VEC_EDGE;   // VEC_EDGE, VEC_CREASE or VEC_OUTLINE: the heaviest a copy stated
     bool shared = false;   // a second face gave most of it again
 };
+
+// The weight two copies of a piece come to: an outline stays one, a stated crease beats none.
+uint8_t heavier(uint8_t a, uint8_t b) {
+    auto rank = [](uint8_t w) { return w == VEC_OUTLINE ? 2 : w == VEC_CREASE ? 1 : 0; };
+    return rank(a) >= rank(b) ? a : b;
+}
 
 double dist(VecPt p, VecPt a, VecPt b, double len) {
     return std::fabs((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len;
@@ -78,6 +85,7 @@ struct Kept {
             double over = std::min(tb, s.len) - std::max(ta, 0.0);
             if (over <= 0) return;
             if (s.kind == t.kind && over >= t.len / 2) t.shared = true;
+            if (s.kind == t.kind) t.weight = heavier(t.weight, s.weight);
             std::vector<std::pair<double, double>> rest;
             cut = true;
             for (auto [u, v] : left) {
@@ -166,14 +174,22 @@ void chain(std::vector<std::vector<VecPt>> &to, const std::vector<const Seg *> &
 
 void vecjoin(VecLines &lines) {
     Kept kept;
-    for (int kind = 0; kind < 2; kind++)
-        for (const auto &l : kind == 0 ? lines.shown : lines.hidden)
+    for (int kind = 0; kind < 2; kind++) {
+        const auto &from = kind == 0 ? lines.shown : lines.hidden;
+        for (size_t i = 0; i < from.size(); i++) {
+            const auto &l = from[i];
+            uint8_t weight = kind == 0 && i < lines.kinds.size() ? lines.kinds[i] : VEC_EDGE;
             for (size_t k = 0; k + 1 < l.size(); k++) {
                 double len = std::hypot(l[k + 1].x - l[k].x, l[k + 1].y - l[k].y);
-                if (len > 0) kept.take({l[k], l[k + 1], len, kind});
+                if (len > 0) kept.take({l[k], l[k + 1], len, kind, weight});
             }
+        }
+    }
     std::vector<const Seg *> outline, crease, hidden;
-    for (const Seg &s : kept.segs) (s.kind ? hidden : s.shared ? crease : outline).push_back(&s);
+    for (const Seg &s : kept.segs) {
+        bool light = s.weight == VEC_CREASE || (s.weight == VEC_EDGE && s.shared);
+        (s.kind ? hidden : light ? crease : outline).push_back(&s);
+    }
     VecLines out;
     chain(out.shown, outline);
     out.outlines = out.shown.size();

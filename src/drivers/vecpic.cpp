@@ -106,31 +106,39 @@ void addcover(Cover &c, const Path &poly, const IntRect &pb, int tx0, int tx1, i
         }
 }
 
-// The runs of face edges of a polygon as open polylines.
-Paths faceedges(const Path &poly, const std::vector<uint8_t> &flag) {
+// The runs of face edges of a polygon as open polylines, each of one kind (kinds[i] of runs[i]).
+Paths faceedges(const Path &poly, const std::vector<uint8_t> &flag, std::vector<uint8_t> &kinds) {
     size_t n = poly.size();
-    auto on = [&](size_t k) { return flag.empty() || (k < flag.size() && flag[k]); };
+    auto kind = [&](size_t k) { return flag.empty() ? VEC_EDGE : k < flag.size() ? flag[k] : uint8_t(0); };
     Paths runs;
-    size_t start = 0;
-    while (start < n && on(start)) start++;
-    if (start == n) {   // every side: one closed run
-        Path ring = poly;
-        ring.push_back(poly[0]);
-        runs.push_back(std::move(ring));
+    kinds.clear();
+    size_t start = 0;   // where a run starts or ends
+    while (start < n && kind(start) == kind((start + n - 1) % n)) start++;
+    if (start == n) {   // every side of one kind
+        if (n && kind(0)) {
+            Path ring = poly;
+            ring.push_back(poly[0]);
+            runs.push_back(std::move(ring));
+            kinds.push_back(kind(0));
+        }
         return runs;
     }
     Path run;
-    for (size_t i = 1; i <= n; i++) {
+    uint8_t was = 0;
+    for (size_t i = 0; i < n; i++) {
         size_t k = (start + i) % n;
-        if (on(k)) {
-            if (run.empty()) run.push_back(poly[k]);
-            run.push_back(poly[(k + 1) % n]);
-        } else if (!run.empty()) {
+        if (!run.empty() && kind(k) != was) {
             runs.push_back(std::move(run));
+            kinds.push_back(was);
             run.clear();
         }
+        if (kind(k)) {
+            if (run.empty()) run.push_back(poly[k]);
+            run.push_back(poly[(k + 1) % n]);
+        }
+        was = kind(k);
     }
-    if (!run.empty()) runs.push_back(std::move(run));
+    if (!run.empty()) runs.push_back(std::move(run)), kinds.push_back(was);
     // The clipper loses an open path of one level step; its midpoint makes it two.
     for (Path &r : runs)
         if (r.size() == 2 && r[0].Y == r[1].Y)
@@ -138,9 +146,29 @@ Paths faceedges(const Path &poly, const std::vector<uint8_t> &flag) {
     return runs;
 }
 
+// The kind of a piece a clip left of the runs: that of the run its first side lies on.
+uint8_t kindof(const Path &piece, const Paths &runs, const std::vector<uint8_t> &kinds) {
+    if (std::all_of(kinds.begin(), kinds.end(), [&](uint8_t k) { return k == kinds[0]; }))
+        return kinds.empty() ? VEC_EDGE : kinds[0];
+    double mx = (double(piece[0].X) + double(piece[1].X)) / 2, my = (double(piece[0].Y) + double(piece[1].Y)) / 2;
+    double best = HUGE_VAL;
+    uint8_t kind = VEC_EDGE;
+    for (size_t r = 0; r < runs.size(); r++)
+        for (size_t k = 0; k + 1 < runs[r].size(); k++) {
+            double ax = double(runs[r][k].X), ay = double(runs[r][k].Y);
+            double dx = double(runs[r][k + 1].X) - ax, dy = double(runs[r][k + 1].Y) - ay;
+            double l2 = dx * dx + dy * dy;
+            double t = l2 > 0 ? std::clamp(((mx - ax) * dx + (my - ay) * dy) / l2, 0.0, 1.0) : 0;
+            double d = std::hypot(mx - ax - t * dx, my - ay - t * dy);
+            if (d < best) best = d, kind = kinds[r];
+        }
+    return kind;
+}
+
 // The pieces of edges, leaving out specks no longer than the slack a cut allows (what is left
 // of an edge that runs into a cover's drawn-in outline), which round line ends show as dots.
-void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
+void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps, std::vector<uint8_t> *kinds = nullptr,
+              const Paths *runs = nullptr, const std::vector<uint8_t> *runkinds = nullptr) {
     for (const Path &p : ps) {
         if (p.size() < 2) continue;
         double len = 0;
@@ -151,6 +179,7 @@ void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
         line.reserve(p.size());
         for (const IntPoint &q : p) line.push_back(ungrid(q));
         to.push_back(std::move(line));
+        if (kinds) kinds->push_back(kindof(p, *runs, *runkinds));
     }
 }
 
@@ -159,7 +188,8 @@ void addlines(std::vector<std::vector<VecPt>> &to, const Paths &ps) {
 // grid steps: a clip is not sure which side such an edge lies on. Before that, cracks narrower
 // than twice that between nearer faces (where corners rounded to the grid leave a sliver at a
 // T-junction) are closed, so that an edge behind them leaves no speck.
-void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthidden) {
+void cutlines(VecLines &out, const Paths &edges, const std::vector<uint8_t> &kinds, const Paths &near,
+              bool wanthidden) {
     Paths cover;
     if (!near.empty()) {
         Paths closed;
@@ -170,7 +200,7 @@ void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthid
         shrink.Execute(cover, -2 * LINESLACK);
     }
     if (cover.empty()) {
-        addlines(out.shown, edges);
+        addlines(out.shown, edges, &out.kinds, &edges, &kinds);
         return;
     }
     Clipper c;
@@ -180,7 +210,7 @@ void cutlines(VecLines &out, const Paths &edges, const Paths &near, bool wanthid
     Paths part;
     c.Execute(ctDifference, tree, pftNonZero, pftNonZero);
     OpenPathsFromPolyTree(tree, part);
-    addlines(out.shown, part);
+    addlines(out.shown, part, &out.kinds, &edges, &kinds);
     if (!wanthidden) return;
     c.Execute(ctIntersection, tree, pftNonZero, pftNonZero);
     OpenPathsFromPolyTree(tree, part);
@@ -240,11 +270,12 @@ void takeitem(Cover &c, Item &it, const std::vector<uint8_t> &edge, Paths &near,
         seen = !it.vis.empty();
     }
     if (wantlines) {
-        Paths edges = faceedges(it.poly, edge);
+        std::vector<uint8_t> kinds;
+        Paths edges = faceedges(it.poly, edge, kinds);
         if (hidden) {
             if (wanthidden) addlines(it.lines.hidden, edges);
         } else {
-            cutlines(it.lines, edges, near, wanthidden);
+            cutlines(it.lines, edges, kinds, near, wanthidden);
         }
     }
     if (!hidden && seen) addcover(c, it.poly, pb, it.tx0, it.tx1, it.ty0, it.ty1);
@@ -339,6 +370,7 @@ void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregio
             to.insert(to.end(), it.vis.begin(), it.vis.end());
         }
         for (auto &l : it.lines.shown) pic.lines.shown.push_back(std::move(l));
+        pic.lines.kinds.insert(pic.lines.kinds.end(), it.lines.kinds.begin(), it.lines.kinds.end());
         for (auto &l : it.lines.hidden) pic.lines.hidden.push_back(std::move(l));
     }
     for (auto &[key, ps] : pieces) {

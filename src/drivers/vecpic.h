@@ -15,6 +15,11 @@ namespace facet {
 
 constexpr int VEC_GRID = 256;     // grid steps per device unit
 
+// What a polygon's side is (VecPoly::edge).
+constexpr uint8_t VEC_EDGE = 1;      // an edge of the face, light where two faces give it
+constexpr uint8_t VEC_OUTLINE = 2;   // an outline or a silhouette, drawn heavy
+constexpr uint8_t VEC_CREASE = 3;    // an edge two faces share (a crease, a change of colour), light
+
 struct VecPt {
     double x, y;
 };
@@ -24,9 +29,9 @@ struct VecPoly {
     std::vector<VecPt> p;          // corners, either orientation
     uint32_t rgb = 0;              // fill colour 0xRRGGBB
     int32_t face = -1;             // the drawing face it came from (-1: a face of its own)
-    std::vector<uint8_t> edge;     // edge[k], the side p[k] -> p[k+1]: 1 when it lies on an edge
-                                   // of the face as the drawing gives it, 0 a diagonal or a cut;
-                                   // empty: every side is a face edge
+    std::vector<uint8_t> edge;     // edge[k], the side p[k] -> p[k+1]: VEC_EDGE, VEC_OUTLINE or
+                                   // VEC_CREASE when it lies on an edge of the face as the drawing
+                                   // gives it, 0 a diagonal or a cut; empty: every side VEC_EDGE
 };
 
 // The visible region of one face in one colour.
@@ -42,6 +47,7 @@ struct VecRegion {
 struct VecLines {
     std::vector<std::vector<VecPt>> shown, hidden;
     size_t outlines = 0;
+    std::vector<uint8_t> kinds;    // before vecjoin: the kind (VEC_EDGE ...) of each shown piece
 };
 
 struct VecPicture {
@@ -57,7 +63,8 @@ struct VecPicture {
 void vecbuild(VecPicture &pic, const std::vector<VecPoly> &polys, bool wantregions,
               bool wantlines, bool wanthidden);
 // The pieces of lines (shown, hidden, as each polygon gave them) written once and chained;
-// a shown piece two faces gave goes among the shared edges.
+// a shown piece goes among the shared edges where its kind says so, or, of no stated kind
+// (VEC_EDGE), where two faces gave it; an outline given as a crease too stays an outline.
 void vecjoin(VecLines &lines);
 
 }

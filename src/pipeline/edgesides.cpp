@@ -1,12 +1,13 @@
 // edgesides.cpp -- the edge flags of the stored triangles decided among neighbours: every
-// flagged side is keyed by its two view-space corners, the sides of one key compared.
+// flagged side is keyed by its two view-space corners, the sides of one key compared; a side
+// no other matches corner to corner is compared with the sides along it.
 #include "pipeline/edgesides.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <map>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "pipeline/pager.h"
@@ -15,13 +16,13 @@
 
 namespace facet {
 
-
 namespace {
 
 using Corner = std::array<float, 3>;
 
 struct Side {
     Corner lo, hi;       // its corners in order
+    Corner opp;          // the triangle's third corner
     int32_t tri;
     uint8_t k;           // side k of the triangle
     bool forward;        // the triangle runs lo -> hi along it
@@ -31,33 +32,200 @@ struct Side {
     std::array<float, 3> n;
 };
 
+// What becomes of a side: no edge, an edge two faces share (light), an outline or silhouette.
+enum Kind : uint8_t { NOEDGE, LIGHT, HEAVY };
+
+constexpr double COVERGAP = 1e-6;     // share of a side's length a gap between covers may leave
+constexpr double COLLINEAR = 1e-5;    // share of a side's length a collinear corner may stray
+
 bool samekey(const Side &a, const Side &b) { return a.lo == b.lo && a.hi == b.hi; }
 
-// Whether the side between a and b is an edge, and on which of them it stays.
-void decide(const Side &a, const Side &b, bool &keepa, bool &keepb, double cosmax) {
-    keepa = keepb = false;
+double len2of(const Side &s) {
+    double l = 0;
+    for (int c = 0; c < 3; c++) l += (double(s.hi[c]) - s.lo[c]) * (double(s.hi[c]) - s.lo[c]);
+    return l;
+}
+
+// Whether the side between a and b is an edge, and on which of them it stays: a silhouette on
+// the one the viewer sees (heavy), a crease or a change of colour on both (light).
+void decide(const Side &a, const Side &b, Kind &kinda, Kind &kindb, double cosmax) {
+    kinda = kindb = NOEDGE;
     if (a.face == b.face) return;   // a face's own pieces
     // Normals of faces wound alike point the same way where they are flat: b runs the
     // shared side the other way round then. Otherwise b's normal and facing turn over.
     bool flip = a.forward == b.forward;
     bool bfacing = b.facing != flip;
     if (a.facing != bfacing) {   // silhouette: drawn by the face the viewer sees
-        keepa = a.facing;
-        keepb = !a.facing;
+        (a.facing ? kinda : kindb) = HEAVY;
         return;
     }
     double c = double(a.n[0]) * b.n[0] + double(a.n[1]) * b.n[1] + double(a.n[2]) * b.n[2];
     if (flip) c = -c;
-    keepa = keepb = a.colour != b.colour || c < cosmax;
+    if (a.colour != b.colour || c < cosmax) kinda = kindb = LIGHT;
+}
+
+// Where b lies along a, as parameters of a clamped to 0..1; false when b is not on a's line
+// or does not overlap it.
+bool stretch(const Side &a, const Side &b, double &lo, double &hi) {
+    double d[3], len2 = len2of(a);
+    for (int c = 0; c < 3; c++) d[c] = double(a.hi[c]) - a.lo[c];
+    if (!(len2 > 0)) return false;
+    auto along = [&](const Corner &p, double &t) {
+        double e[3], off2 = 0;
+        t = 0;
+        for (int c = 0; c < 3; c++) e[c] = double(p[c]) - a.lo[c], t += e[c] * d[c];
+        t /= len2;
+        for (int c = 0; c < 3; c++) off2 += (e[c] - t * d[c]) * (e[c] - t * d[c]);
+        return off2 <= COLLINEAR * COLLINEAR * len2 * std::max(1.0, t * t);
+    };
+    double t0, t1;
+    if (!along(b.lo, t0) || !along(b.hi, t1)) return false;
+    lo = std::max(0.0, std::min(t0, t1));
+    hi = std::min(1.0, std::max(t0, t1));
+    return hi - lo > COVERGAP;
+}
+
+// For each side of `of`, f(n, near) with the sides of `among` that pass near of[n] (found
+// through a grid of cells over their box): the candidates for covering it.
+template <class F>
+void nearsides(const std::vector<Side> &sides, const std::vector<size_t> &of, const std::vector<size_t> &among,
+               F &&f) {
+    if (of.empty()) return;
+    Corner lo = sides[among[0]].lo, hi = lo;
+    for (size_t i : among)
+        for (const Corner &p : {sides[i].lo, sides[i].hi})
+            for (int c = 0; c < 3; c++) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
+    double size = 0;
+    for (int c = 0; c < 3; c++) size = std::max(size, double(hi[c]) - lo[c]);
+    const double cell = size > 0 ? size / 128 : 1;
+    // The cells a side passes through, stepped at half a cell.
+    auto cells = [&](const Side &s, auto &&to) {
+        int steps = int(std::ceil(std::sqrt(len2of(s)) / (cell / 2))) + 1;
+        std::array<int64_t, 3> last{INT64_MIN, 0, 0};
+        for (int k = 0; k <= steps; k++) {
+            double t = double(k) / steps;
+            std::array<int64_t, 3> at;
+            for (int c = 0; c < 3; c++)
+                at[c] = int64_t(std::floor((s.lo[c] + t * (double(s.hi[c]) - s.lo[c]) - lo[c]) / cell));
+            if (at == last) continue;
+            last = at;
+            to(at);
+        }
+    };
+    auto key = [](const std::array<int64_t, 3> &at) {
+        return uint64_t(at[0]) * 0x9e3779b97f4a7c15u ^ uint64_t(at[1]) * 0xc2b2ae3d27d4eb4fu ^ uint64_t(at[2]);
+    };
+    std::unordered_map<uint64_t, std::vector<size_t>> grid;
+    for (size_t i : among) cells(sides[i], [&](const auto &at) { grid[key(at)].push_back(i); });
+    // Samples half a cell apart on two overlapping sides fall in the same or neighbouring cells.
+    std::vector<size_t> seen(sides.size(), SIZE_MAX), near;
+    for (size_t n = 0; n < of.size(); n++) {
+        near.clear();
+        cells(sides[of[n]], [&](const auto &at) {
+            for (int64_t dx = -1; dx <= 1; dx++)
+                for (int64_t dy = -1; dy <= 1; dy++)
+                    for (int64_t dz = -1; dz <= 1; dz++) {
+                        auto it = grid.find(key({at[0] + dx, at[1] + dy, at[2] + dz}));
+                        if (it == grid.end()) continue;
+                        for (size_t m : it->second)
+                            if (m != of[n] && seen[m] != n) seen[m] = n, near.push_back(m);
+                    }
+        });
+        f(n, near);
+    }
+}
+
+// A side shared only in part (T-junctions: the corners along it do not match one to one):
+// no edge where sides along it, each no edge against it, cover its whole length, however
+// their corners fall; else light where they make it a crease and none a silhouette, else an
+// outline.
+Kind partshared(const std::vector<Side> &sides, const Side &a, const std::vector<size_t> &near, double cosmax,
+                std::vector<std::pair<double, double>> &got) {
+    got.clear();
+    bool crease = false, outline = false;
+    for (size_t j : near) {
+        double lo, hi;
+        Kind ka, kb;
+        if (!stretch(a, sides[j], lo, hi)) continue;
+        decide(a, sides[j], ka, kb, cosmax);
+        if (ka == NOEDGE) got.push_back({lo, hi});
+        crease = crease || ka == LIGHT;
+        outline = outline || ka == HEAVY;
+    }
+    std::sort(got.begin(), got.end());
+    double reached = 0;
+    for (auto [lo, hi] : got)
+        if (lo <= reached + COVERGAP) reached = std::max(reached, hi);
+    return reached >= 1 - COVERGAP ? NOEDGE : crease && !outline ? LIGHT : HEAVY;
+}
+
+// Where three or more faces meet on one side (solids touching along it, a wall standing on a
+// floor): the one of sides[i, j) whose face the surface of sides[m]'s continues into, the one
+// turning least from flat across the side (a wall's continues into the floor, each half of a
+// floor into the other half, inner faces where solids touch into the surface they lie under).
+size_t onward(const std::vector<Side> &sides, size_t i, size_t j, size_t m) {
+    auto into = [&](const Side &s) {   // unit direction from the side into the triangle
+        double d[3], e[3], dd = 0, de = 0, len = 0;
+        std::array<double, 3> u;
+        for (int c = 0; c < 3; c++) d[c] = double(s.hi[c]) - s.lo[c], e[c] = double(s.opp[c]) - s.lo[c];
+        for (int c = 0; c < 3; c++) dd += d[c] * d[c], de += d[c] * e[c];
+        for (int c = 0; c < 3; c++) u[c] = e[c] - (dd > 0 ? de / dd : 0) * d[c], len += u[c] * u[c];
+        len = std::sqrt(len);
+        for (double &c : u) c = len > 0 ? c / len : 0;
+        return u;
+    };
+    std::array<double, 3> um = into(sides[m]);
+    size_t best = m == i ? i + 1 : i;
+    double least = 2;
+    for (size_t k = i; k < j; k++) {
+        if (k == m) continue;
+        std::array<double, 3> u = into(sides[k]);
+        double c = um[0] * u[0] + um[1] * u[1] + um[2] * u[2];
+        if (c < least) least = c, best = k;
+    }
+    return best;
+}
+
+// Three or more faces on one side: each judged against the one its surface continues into.
+// Where two of them make a flat surface across the side, a face behind that surface as the
+// viewer sees it (an inner face where solids touch, a wall under a floor) meets it on a line
+// that shows nothing: no edge either. A crease a face keeps against the one it continues into
+// stays on both, light (a wall standing on a floor).
+void crowded(const std::vector<Side> &sides, size_t i, size_t j, double cosmax, std::vector<Kind> &kind) {
+    struct Member {
+        size_t to;
+        Kind self, other;
+    };
+    std::vector<Member> m(j - i);
+    const Side *flat = nullptr;
+    for (size_t k = i; k < j; k++) {
+        Member &e = m[k - i];
+        e.to = onward(sides, i, j, k);
+        decide(sides[k], sides[e.to], e.self, e.other, cosmax);
+        if (e.self == NOEDGE && !flat) flat = &sides[k];
+    }
+    const double len2 = len2of(sides[i]);
+    for (size_t k = i; k < j; k++) kind[k] = NOEDGE;
+    for (size_t k = i; k < j; k++) {
+        const Member &e = m[k - i];
+        if (e.self == NOEDGE) continue;
+        if (flat) {
+            double h = 0;
+            for (int c = 0; c < 3; c++) h += double(flat->n[c]) * (double(sides[k].opp[c]) - flat->lo[c]);
+            if ((flat->facing ? h < 0 : h > 0) && h * h > COLLINEAR * COLLINEAR * len2) continue;
+        }
+        kind[k] = std::max(kind[k], e.self);
+        if (e.self == LIGHT && e.other == LIGHT) kind[e.to] = std::max(kind[e.to], LIGHT);
+    }
 }
 
 }  // namespace
 
-void edgesides() {
-    int32_t n = tricount();
+void edgesides(PassRecord &pass) {
+    int32_t n = tricount(pass);
     std::vector<Side> sides;
     for (int32_t i = 0; i < n && !pass.ioerror; i++) {
-        const TriItem *t = gettaddr(i, 0);
+        const TriItem *t = gettaddr(pass, i, 0);
         if (!t) continue;
         uint8_t e = triedges(t);
         for (uint8_t k = 0; k < 3; k++) {
@@ -68,6 +236,7 @@ void edgesides() {
             s.forward = p < q;
             s.lo = s.forward ? p : q;
             s.hi = s.forward ? q : p;
+            for (int a = 0; a < 3; a++) s.opp[a] = t->viewpts[(k + 2) % 3][a];
             s.tri = i;
             s.k = k;
             s.facing = t->triflags & TRI_FACING;
@@ -82,72 +251,33 @@ void edgesides() {
         return a.lo != b.lo ? a.lo < b.lo : a.hi != b.hi ? a.hi < b.hi : a.tri < b.tri;
     });
     const double cosmax = std::cos(std::clamp(pass.edgecrease, 0.0, 180.0) * M_PI / 180);
-    std::vector<std::pair<int32_t, uint8_t>> off;   // sides that are no edge
-    std::vector<size_t> single;                     // sides of no exact match
+    std::vector<Kind> kind(sides.size(), HEAVY);
+    std::vector<size_t> single, unpaired;   // sides of no exact match; those and the crowded
     for (size_t i = 0; i < sides.size();) {
         size_t j = i + 1;
         while (j < sides.size() && samekey(sides[i], sides[j])) j++;
-        if (j - i == 2) {
-            bool ka, kb;
-            decide(sides[i], sides[i + 1], ka, kb, cosmax);
-            if (!ka) off.push_back({sides[i].tri, sides[i].k});
-            if (!kb) off.push_back({sides[i + 1].tri, sides[i + 1].k});
-        }
+        if (j - i == 2) decide(sides[i], sides[i + 1], kind[i], kind[i + 1], cosmax);
+        if (j - i > 2) crowded(sides, i, j, cosmax, kind);
         if (j - i == 1) single.push_back(i);
+        if (j - i != 2)
+            for (size_t k = i; k < j; k++) unpaired.push_back(k);
         i = j;
     }
-    // A side another face shares in part (a T-junction: one long side against shorter ones in
-    // a row): each of the sides running on along it from one of its corners, corner to corner,
-    // until its other corner is passed, must take it for no edge.
-    std::map<Corner, std::vector<size_t>> from, to;
-    for (size_t i : single) from[sides[i].lo].push_back(i), to[sides[i].hi].push_back(i);
-    for (size_t i : single) {
-        const Side &a = sides[i];
-        double d[3], len2 = 0;
-        for (int c = 0; c < 3; c++) d[c] = double(a.hi[c]) - a.lo[c], len2 += d[c] * d[c];
-        if (!(len2 > 0)) continue;
-        auto along = [&](const Corner &p, double &off2) {   // where p lies along a, and how far off
-            double e[3], t = 0;
-            for (int c = 0; c < 3; c++) e[c] = double(p[c]) - a.lo[c], t += e[c] * d[c];
-            t /= len2;
-            off2 = 0;
-            for (int c = 0; c < 3; c++) off2 += (e[c] - t * d[c]) * (e[c] - t * d[c]);
-            return t;
-        };
-        const double tol2 = 1e-10 * len2;
-        // Forward from lo through the sides starting where the last ended, or back from hi.
-        auto covered = [&](bool forward) {
-            const auto &ends = forward ? from : to;
-            Corner p = forward ? a.lo : a.hi;
-            double reached = forward ? 0 : 1;
-            while (forward ? reached < 1 - 1e-6 : reached > 1e-6) {
-                auto it = ends.find(p);
-                size_t next = SIZE_MAX;
-                double best = reached;
-                if (it != ends.end())
-                    for (size_t j : it->second) {
-                        if (j == i) continue;
-                        double off2, t = along(forward ? sides[j].hi : sides[j].lo, off2);
-                        if (off2 <= tol2 * std::max(1.0, t * t) && (forward ? t > best : t < best)) best = t, next = j;
-                    }
-                if (next == SIZE_MAX) return false;
-                bool ka, kb;
-                decide(a, sides[next], ka, kb, cosmax);
-                if (ka) return false;
-                reached = best;
-                p = forward ? sides[next].hi : sides[next].lo;
-            }
-            return true;
-        };
-        if (covered(true) || covered(false)) off.push_back({a.tri, a.k});
-    }
-    for (auto [tri, k] : off) {
-        TriItem *t = gettaddr(tri, 1);
+    std::vector<std::pair<double, double>> got;
+    nearsides(sides, single, unpaired, [&](size_t n, const std::vector<size_t> &near) {
+        kind[single[n]] = partshared(sides, sides[single[n]], near, cosmax, got);
+    });
+    // The items start with every flagged side an outline.
+    for (size_t i = 0; i < sides.size(); i++) {
+        if (kind[i] == HEAVY) continue;
+        TriItem *t = gettaddr(pass, sides[i].tri, 1);
         if (!t) {
             if (pass.ioerror) return;
             continue;
         }
-        trisetedges(t, uint8_t(triedges(t) & ~(1 << k)));
+        uint8_t bit = uint8_t(1 << sides[i].k);
+        if (kind[i] == NOEDGE) trisetedges(t, uint8_t(triedges(t) & ~bit));
+        else t->creases |= bit;
     }
 }
 

@@ -119,7 +119,7 @@ void shadespec()
         shading_work = current_shading;
     }
     current_shading = shading_work;
-    pass.picstale = 1;
+    picchanged();
 }
 
 void updcurr()
@@ -224,7 +224,7 @@ void chglights()
         for (int16_t i = 0; i < light_count; i++)
             if (LightRecord *l = lightof(i))
                 l->intensity = light_work[i];
-        pass.picstale = 1;
+        picchanged();
     }
     memfree(light_work);
     light_work = nullptr;

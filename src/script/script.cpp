@@ -319,7 +319,7 @@ static int16_t cmdcrease(const char *arg)
         scriptmsg("The crease angle is from 0 to 180 degrees: %s", savedline);
         return 0;
     }
-    pass.edgecrease = d;
+    piccrease = d;
     return 1;
 }
 

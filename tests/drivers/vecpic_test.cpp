@@ -360,6 +360,29 @@ TEST(VecLines, ACubeFromACornerGivesEachEdgeOnce) {
             });
 }
 
+// Weights as the polygons state them, not by how many give a piece: a crease given once is a
+// crease, also what a nearer polygon leaves of it; a side one polygon states an outline and
+// its neighbour a crease stays an outline.
+TEST(VecLines, StatedWeightsHoldHoweverManyFacesGiveAPiece) {
+    const uint8_t O = VEC_OUTLINE, C = VEC_CREASE;
+    std::vector<VecPoly> polys = {
+        quad({10, 10}, {40, 10}, {40, 40}, {10, 40}, 0x808080, 0, {O, C, O, O}),   // x = 40 a crease
+        quad({40, 10}, {70, 10}, {70, 40}, {40, 40}, 0x808080, 1, {O, O, O, O}),   // ... an outline
+        quad({10, 60}, {40, 60}, {40, 90}, {10, 90}, 0x808080, 2, {C, O, O, O}),   // its top a crease
+        quad({25, 50}, {50, 50}, {50, 70}, {25, 70}, 0xc0c0c0, 3, {0, 0, 0, 0}),   // nearer, no edges
+    };
+    VecPicture pic;
+    pic.w = pic.h = 100;
+    vecbuild(pic, polys, false, true, true);
+    ASSERT_LE(pic.lines.outlines, pic.lines.shown.size());
+    std::vector<std::vector<VecPt>> outline(pic.lines.shown.begin(), pic.lines.shown.begin() + long(pic.lines.outlines));
+    std::vector<std::vector<VecPt>> crease(pic.lines.shown.begin() + long(pic.lines.outlines), pic.lines.shown.end());
+    EXPECT_NEAR(length(crease), 15, 0.05) << "what the nearer square leaves of the lower one's top";
+    EXPECT_NEAR(length(outline), 90 + 120 + 30 + 30 + 20, 0.05);
+    EXPECT_NEAR(length(pic.lines.hidden), 15 + 10, 0.05);
+    eachsample(crease, [&](VecPt p) { ASSERT_NEAR(p.y, 60, 0.01) << p.x; });
+}
+
 // Hidden lines of every length against the dash: the files' dashes (on and off alike from
 // each polyline's start) leave a gap inside each one, and ink where it starts.
 TEST(VecLines, HiddenLinesOfEveryLengthShowAGap) {

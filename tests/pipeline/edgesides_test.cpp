@@ -15,6 +15,7 @@
 #include "pipeline/trinormal.h"
 #include "shell/globals.h"
 #include "testkit.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -32,7 +33,7 @@ struct Face {
 void store(const std::vector<Face> &faces) {
     for (const Face &f : faces)
         for (size_t k = 1; k + 1 < f.p.size(); k++) {
-            TriItem *t = getatritem();
+            TriItem *t = getatritem(pass);
             ASSERT_NE(t, nullptr);
             *t = TriItem{};
             const P c[3] = {f.p[0], f.p[k], f.p[k + 1]};
@@ -47,18 +48,36 @@ void store(const std::vector<Face> &faces) {
         }
 }
 
-// How many stored triangles keep the side a-b (either way round) as an edge.
-int kept(P a, P b) {
+// How many stored triangles keep the side a-b (either way round) as an edge; with light, as
+// one two faces share (drawn light).
+int kept(P a, P b, bool light = false) {
     int n = 0;
-    for (int32_t i = 0; i < tricount(); i++) {
-        const TriItem *t = gettaddr(i, 0);
+    for (int32_t i = 0; i < tricount(pass); i++) {
+        const TriItem *t = gettaddr(pass, i, 0);
         for (int k = 0; k < 3; k++) {
             P p, q;
             for (int x = 0; x < 3; x++) p[x] = t->viewpts[k][x], q[x] = t->viewpts[(k + 1) % 3][x];
-            if (((p == a && q == b) || (p == b && q == a)) && (triedges(t) >> k & 1)) n++;
+            if (((p == a && q == b) || (p == b && q == a)) && (triedges(t) >> k & 1) &&
+                (!light || (t->creases >> k & 1)))
+                n++;
         }
     }
     return n;
+}
+
+// The triangles keeping a side anywhere on the line x = 1, z = 0 (where the faces of the
+// scenes below meet), and how many of those keep it light.
+std::pair<int, int> keptalong() {
+    int n = 0, light = 0;
+    for (int32_t i = 0; i < tricount(pass); i++) {
+        const TriItem *t = gettaddr(pass, i, 0);
+        for (int k = 0; k < 3; k++) {
+            int j = (k + 1) % 3;
+            bool on = t->viewpts[k][0] == 1 && t->viewpts[j][0] == 1 && t->viewpts[k][2] == 0 && t->viewpts[j][2] == 0;
+            if (on && (triedges(t) >> k & 1)) n++, light += t->creases >> k & 1;
+        }
+    }
+    return {n, light};
 }
 
 // The unit square z = 0 facing the viewer (+z), and a second square on its side x = 1,
@@ -78,10 +97,10 @@ struct EdgeSides : ::testing::Test {
         pass.ioerror = 0;
         pass.ntris = 0;
         viewing.perspective_on = 0;   // parallel: a face looks at the viewer when its normal's z is positive
-        pager_init();
+        pager_init(pass);
     }
     void TearDown() override {
-        pager_term();
+        pager_term(pass);
         pass.edgecrease = crease;
         viewing.perspective_on = persp;
     }
@@ -93,32 +112,35 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
         std::vector<Face> faces;
         double crease;
         int shared;    // triangles keeping the side x = 1
+        bool light;    // kept as an edge two faces share (a crease, a change of colour)
     };
     const Case cases[] = {
-        {"two coplanar pieces of one face", fold(0, 1, 7), 40, 0},
-        {"two coplanar faces of one colour", fold(0, 2, 7), 40, 0},
-        {"two coplanar faces of two colours", fold(0, 2, 9), 40, 2},
-        {"a crease of 30 degrees", fold(30, 2, 7), 40, 0},
-        {"a crease of 50 degrees", fold(50, 2, 7), 40, 2},
-        {"a crease of 30 degrees past a crease angle of 20", fold(30, 2, 7), 20, 2},
-        {"a silhouette: the second face turned away", fold(120, 2, 7), 40, 1},
-        {"pieces of one face folded", fold(50, 1, 7), 40, 0},
+        {"two coplanar pieces of one face", fold(0, 1, 7), 40, 0, false},
+        {"two coplanar faces of one colour", fold(0, 2, 7), 40, 0, false},
+        {"two coplanar faces of two colours", fold(0, 2, 9), 40, 2, true},
+        {"a crease of 30 degrees", fold(30, 2, 7), 40, 0, false},
+        {"a crease of 50 degrees", fold(50, 2, 7), 40, 2, true},
+        {"a crease of 30 degrees past a crease angle of 20", fold(30, 2, 7), 20, 2, true},
+        {"a silhouette: the second face turned away", fold(120, 2, 7), 40, 1, false},
+        {"pieces of one face folded", fold(50, 1, 7), 40, 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         pass.edgecrease = c.crease;
         store(c.faces);
-        edgesides();
+        edgesides(pass);
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), c.shared);
-        // The outline: every other side of the faces, once; no fan diagonal.
+        EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}, true), c.light ? c.shared : 0) << "light or heavy";
+        // The outline: every other side of the faces, once, heavy; no fan diagonal.
         EXPECT_EQ(kept({0, 0, 0}, {1, 0, 0}), 1);
+        EXPECT_EQ(kept({0, 0, 0}, {1, 0, 0}, true), 0);
         EXPECT_EQ(kept({0, 1, 0}, {0, 0, 0}), 1);
         EXPECT_EQ(kept(c.faces[1].p[1], c.faces[1].p[2]), 1);
         EXPECT_EQ(kept({0, 0, 0}, {1, 1, 0}), 0);
         if (c.shared == 1) {   // the silhouette stays on the face the viewer sees
-            const TriItem *t = gettaddr(1, 0);   // the first face's second triangle: side 1 is x = 1
+            const TriItem *t = gettaddr(pass, 1, 0);   // the first face's second triangle: side 1 is x = 1
             EXPECT_TRUE(t->triflags & TRI_FACING);
         }
     }
@@ -129,14 +151,14 @@ TEST_F(EdgeSides, WindingDoesNotMatter) {
     std::vector<Face> f = fold(30, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
     pass.ntris = 0;
-    pager_init();
+    pager_init(pass);
     f = fold(120, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 1);
 }
 
@@ -147,12 +169,12 @@ TEST_F(EdgeSides, ASideSharedInPartIsNoEdgeWhereFlat) {
     for (double deg : {0.0, 60.0}) {
         SCOPED_TRACE(deg);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         float c = float(std::cos(deg * M_PI / 180)), s = float(std::sin(deg * M_PI / 180));
         store({{1, 7, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
                {2, 7, {{1, 0, 0}, {1 + c, 0, -s}, {1 + c, 0.5f, -s}, {1, 0.5f, 0}}},
                {3, 7, {{1, 0.5f, 0}, {1 + c, 0.5f, -s}, {1 + c, 1, -s}, {1, 1, 0}}}});
-        edgesides();
+        edgesides(pass);
         int want = deg > 40 ? 1 : 0;
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), want);
         EXPECT_EQ(kept({1, 0, 0}, {1, 0.5f, 0}), want);
@@ -161,13 +183,61 @@ TEST_F(EdgeSides, ASideSharedInPartIsNoEdgeWhereFlat) {
     }
 }
 
-// A side where three faces meet (a fin on a flat floor) stays, on all of them.
-TEST_F(EdgeSides, ThreeFacesOnOneSideKeepIt) {
-    std::vector<Face> f = fold(0, 2, 7);
-    f.push_back({3, 7, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}});
-    store(f);
-    edgesides();
-    EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 3);
+// Sides where three or more faces meet, each face judged against the one its surface runs
+// on into. A fin standing on a floor of two faces: the line where it stands stays, light, on
+// the fin and the floor half it leans over, not between the two halves. Two solids touching
+// under a flat top of two faces (their inner faces back to back below it, or a wall's
+// bottom): nothing shows on the top, however the top is wound.
+TEST_F(EdgeSides, ThreeOrMoreFacesOnOneSide) {
+    struct Case {
+        const char *what;
+        std::vector<Face> more;   // beside the flat floor of two faces
+        bool turned;              // the floor wound the other way round
+        int kept, light;
+    };
+    const Face fin{3, 7, {{1, 0, 0}, {1, 1, 0}, {1, 1, 1}, {1, 0, 1}}};
+    const Face inner{3, 7, {{1, 0, 0}, {1, 0, -1}, {1, 1, -1}, {1, 1, 0}}};
+    const Face inner2{4, 7, {{1, 1, 0}, {1, 1, -1}, {1, 0, -1}, {1, 0, 0}}};
+    const Face under{3, 7, {{1, 1, 0}, {1, 0, 0}, {1, 0, -1}, {1, 1, -1}}};
+    const Case cases[] = {
+        {"a fin on the floor", {fin}, false, 2, 2},
+        {"a fin on the floor wound the other way", {fin}, true, 2, 2},
+        {"inner faces back to back under the top", {inner, inner2}, false, 0, 0},
+        {"inner faces under a top wound the other way", {inner, inner2}, true, 0, 0},
+        {"one inner face under the top", {under}, false, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        pass.ntris = 0;
+        pager_init(pass);
+        std::vector<Face> f = fold(0, 2, 7);
+        if (c.turned)
+            for (Face &g : f) std::reverse(g.p.begin(), g.p.end());
+        f.insert(f.end(), c.more.begin(), c.more.end());
+        store(f);
+        edgesides(pass);
+        auto [n, light] = keptalong();
+        EXPECT_EQ(n, c.kept);
+        EXPECT_EQ(light, c.light);
+    }
+}
+
+// A side shared in part where no corner matches: the unit square beside three faces along
+// x = 1 whose sides start and end elsewhere (y -0.5 .. 0.25 .. 0.75 .. 1.5), flat, one
+// colour. The square's side and the middle one wholly inside it are no edges; the two
+// reaching past its ends stay, as outlines.
+TEST_F(EdgeSides, ASideSharedInPartWithNoCornerInCommon) {
+    auto strip = [](int32_t face, float y0, float y1) {
+        return Face{face, 7, {{1, y0, 0}, {2, y0, 0}, {2, y1, 0}, {1, y1, 0}}};
+    };
+    store({{1, 7, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, strip(2, -0.5f, 0.25f), strip(3, 0.25f, 0.75f),
+           strip(4, 0.75f, 1.5f)});
+    edgesides(pass);
+    EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
+    EXPECT_EQ(kept({1, 0.25f, 0}, {1, 0.75f, 0}), 0);
+    EXPECT_EQ(kept({1, -0.5f, 0}, {1, 0.25f, 0}), 1);
+    EXPECT_EQ(kept({1, 0.75f, 0}, {1, 1.5f, 0}), 1);
+    EXPECT_EQ(kept({1, 0.75f, 0}, {1, 1.5f, 0}, true), 0);
 }
 
 }  // namespace

@@ -68,12 +68,12 @@ TEST(Expert, LensOnlyChangesTheLens)
     shotcamera();
     ViewParameters before = current_view;
     std::string d = start(tabs(6) + "text 35\nscreen " + "/dev/null\nkey Enter\n");
-    pass.picstale = 0;
+    lastpass.picstale = 0;
     EXPECT_EQ(expert(), 1);
     EXPECT_EQ(current_view.lens, 35);
     EXPECT_EQ(current_view.window_left, before.window_left);
     EXPECT_EQ(current_view.azimuth, before.azimuth);
-    EXPECT_EQ(pass.picstale, 1);
+    EXPECT_EQ(lastpass.picstale, 1);
     drvstop();
 }
 
@@ -118,8 +118,8 @@ TEST(Expert, BackFaceRemovalByDefaultTakesTheFacesTurnedAway)
     ASSERT_EQ(expert(), 1);
     EXPECT_EQ(current_view.proj_mode_a, 1);
     const float facing[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, away[9] = {0, 0, 0, 0, 1, 0, 1, 0, 0};
-    EXPECT_EQ(in_a_line(facing), 0);
-    EXPECT_EQ(in_a_line(away), 1);
+    EXPECT_EQ(in_a_line(current_view, facing), 0);
+    EXPECT_EQ(in_a_line(current_view, away), 1);
     current_view.proj_mode_a = 0;
     drvstop();
 }
