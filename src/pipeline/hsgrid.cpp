@@ -161,10 +161,11 @@ void gridinit(Grid &g, const Set &s)
         ch *= 1.25;
     }
     // A few big triangles make the average large while most are small (real models): then
-    // smaller cells cost far less to scan. Try finer grids and keep the cheapest.
+    // smaller cells cost far less to scan. Try finer grids and keep the cheapest (until a
+    // break: the stage ends at its next poll).
     std::vector<int32_t> count;
     double best = gridcost(g, s, count, HUGE_VAL), bw = cw, bh = ch;
-    for (int k = 0; k < 12; k++) {
+    for (int k = 0; k < 12 && !hsbreak(); k++) {
         cw *= 0.7;
         ch *= 0.7;
         gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
