@@ -80,28 +80,28 @@ int main()
             for (int n : {1000, 10000, 50000}) {
                 std::vector<RefTri> scene = make(n);
                 pass.ioerror = 0;
-                pager_init();
+                pager_init(pass);
                 auto t0 = std::chrono::steady_clock::now();
                 zref::store(scene);
-                row(name, n, "store", since(t0), tricount());
+                row(name, n, "store", since(t0), tricount(pass));
                 t0 = std::chrono::steady_clock::now();
-                depthorder();
-                row(name, n, "depthorder", since(t0), tricount());
+                depthorder(pass);
+                row(name, n, "depthorder", since(t0), tricount(pass));
                 auto all = std::chrono::steady_clock::now();
                 if (option) {
                     t0 = std::chrono::steady_clock::now();
                     zref::zoption();
-                    row(name, n, "optionstage", since(t0), tricount());
-                    depthorder();
+                    row(name, n, "optionstage", since(t0), tricount(pass));
+                    depthorder(pass);
                 }
                 zref::zcounts = {};
                 t0 = std::chrono::steady_clock::now();
                 zref::zfinal();
-                row(name, n, "finalstage", since(t0), tricount());
-                row(name, n, option ? "all (option)" : "all", since(all), tricount());
+                row(name, n, "finalstage", since(t0), tricount(pass));
+                row(name, n, option ? "all (option)" : "all", since(all), tricount(pass));
                 std::printf("%-8s %6d  pairs tested %d, cut %d%s\n\n", name, n, zref::zcounts.tested, zref::zcounts.cut,
                             pass.ioerror ? "  STORE FAILED" : "");
-                pager_term();
+                pager_term(pass);
             }
     ::rmdir(dir);
     return 0;

@@ -9,6 +9,7 @@
 #include "pipeline/project.h"
 #include "shell/globals.h"
 #include "base/switcher.h"
+#include "../tests/pipeline/testpass.h"
 
 using namespace facet;
 
@@ -28,10 +29,10 @@ int main()
             memsetbudget(budget);
             pass.ioerror = 0;
             pass.ntris = 0;
-            pager_init();
+            pager_init(pass);
             auto t0 = std::chrono::steady_clock::now();
             for (int i = 0; i < n; i++) {
-                TriItem *t = getatritem();
+                TriItem *t = getatritem(pass);
                 if (!t)
                     break;
                 std::memset(t, i & 0xFF, sizeof *t);
@@ -39,16 +40,16 @@ int main()
             double make = since(t0);
             t0 = std::chrono::steady_clock::now();
             for (int h = 0; h < n; h++)
-                gettaddr(h, 0);
+                gettaddr(pass, h, 0);
             double read = since(t0);
             t0 = std::chrono::steady_clock::now();
             for (int h = 0; h < n; h++)
-                gettaddr(h, 1)->colour = int16_t(h);
+                gettaddr(pass, h, 1)->colour = int16_t(h);
             double update = since(t0);
             std::printf("%-7s %6d items: make %10.0f/s  read %10.0f/s  update %10.0f/s%s\n",
                         budget ? "paging" : "memory", n, n / make, n / read, n / update,
-                        pass.ioerror ? "  FAILED" : pass.pagingon ? "  (paged)" : "");
-            pager_term();
+                        pass.ioerror ? "  FAILED" : memstate.pagingon ? "  (paged)" : "");
+            pager_term(pass);
         }
     memsetbudget(0);
     ::rmdir(dir);

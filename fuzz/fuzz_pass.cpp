@@ -102,6 +102,5 @@ static void fuzzpass(const uint8_t *data, size_t size)
     if (!taken) return;
     passkit::usedevice(64, 48, 0);
     project(mode_full);
-    pass.ioerror = 0;
     breakflag = 0;
 }

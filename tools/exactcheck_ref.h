@@ -181,7 +181,7 @@ struct Fit {
     double sx, sy, offx, offy;
 };
 inline Fit fitof(const DeviceInfo &d, double fill) {
-    double W = pass.picxmax - pass.picxmin, H = pass.picymax - pass.picymin;
+    double W = lastpass.picxmax - lastpass.picxmin, H = lastpass.picymax - lastpass.picymin;
     double big = std::fmax(H, W / d.aspect);
     Fit f;
     f.sy = (d.yres - 1) / big * fill;
@@ -227,7 +227,7 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
     double zc = viewing.cop_view[2];
     // The ray through a pixel centre in view space: origin o, direction r.
     auto ray = [&](int x, int y, double o[3], double r[3]) {
-        double u = (x + 0.5 - f.offx) / f.sx + pass.picxmin, v = (y + 0.5 - f.offy) / f.sy + pass.picymin;
+        double u = (x + 0.5 - f.offx) / f.sx + lastpass.picxmin, v = (y + 0.5 - f.offy) / f.sy + lastpass.picymin;
         if (viewing.perspective_on) {
             o[0] = 0, o[1] = 0, o[2] = zc;
             r[0] = u, r[1] = v, r[2] = -zc;
@@ -252,8 +252,8 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
         }
         int x0 = 0, x1 = W - 1, y0 = 0, y1 = H - 1;
         if (!whole) {
-            pixelrange((ulo - pass.picxmin) * f.sx + f.offx, (uhi - pass.picxmin) * f.sx + f.offx, W, x0, x1);
-            pixelrange((vlo - pass.picymin) * f.sy + f.offy, (vhi - pass.picymin) * f.sy + f.offy, H, y0, y1);
+            pixelrange((ulo - lastpass.picxmin) * f.sx + f.offx, (uhi - lastpass.picxmin) * f.sx + f.offx, W, x0, x1);
+            pixelrange((vlo - lastpass.picymin) * f.sy + f.offy, (vhi - lastpass.picymin) * f.sy + f.offy, H, y0, y1);
         }
         double e1[3], e2[3];
         for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];

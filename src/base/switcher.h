@@ -27,6 +27,7 @@ struct MemState {
     int16_t allocsoft = 0;      // nonzero: a failed alloc returns null instead of stopping
     int16_t mempercent = 0;     // share of the budget in use, as last computed by memok
     int16_t memshown = 0;       // percentage last sent to the status field
+    int16_t pagingon = 0;       // 1 while a pass's face store uses its page file (status field)
 };
 extern MemState memstate;
 

@@ -53,8 +53,8 @@ PicJob picjobnow(int16_t mode, const char *out)
         j.grid = d->grid;
         j.lines = rhardlines;
     }
-    j.look = rhardlook;
-    j.crease = pass.edgecrease;
+    j.look = picset.look;
+    j.crease = picset.crease;
     j.out = out ? out : "";
     j.format = picformat(j.out);
     return j;
@@ -110,8 +110,7 @@ static int16_t usehard(const PicJob &job)
         rendshard();
     }
     rhardlines = job.mode == mode_wire ? int16_t(RHARD_FILLED) : job.lines;
-    rhardlook = job.look;
-    pass.edgecrease = job.crease;
+    rhardlookset(job.look);
     return 1;
 }
 
@@ -171,11 +170,11 @@ static void wireline(int16_t colour, double x1, double y1, double x2, double y2)
 
 static const LineSink devicesink = {wirebegin, wireline};
 
-static int16_t wirefile(ViewParameters &view, const ShotLights *lights)
+static int16_t wirefile(ViewParameters &view, const ShotLights *lights, double crease)
 {
     if (!rendfname()) return 0;
     wirebegun = false;
-    int16_t ok = passrun(mode_wire, view, {&devicesink, lights, nullptr, nullptr, nullptr});
+    int16_t ok = passrun(mode_wire, view, {&devicesink, lights, nullptr, nullptr, nullptr, crease});
     if (!wirebegun) return 0;
     if (!ok) rendfail();
     return rendend(1) && ok;
@@ -183,6 +182,7 @@ static int16_t wirefile(ViewParameters &view, const ShotLights *lights)
 
 // ---- The picture --------------------------------------------------------------------------
 
+PicSettings picset;
 void (*picjobwatch)(const PicJob &job);
 
 int16_t picfolder(const std::string &out)
@@ -209,8 +209,8 @@ int16_t picmake(const PicJob &job)
     int16_t setting = current_shading.background;   // the job's colour for this picture only
     if (job.background >= 0) current_shading.background = job.background;
     int16_t ok;
-    if (job.mode == mode_wire && job.device == PICDEV_HARD) ok = wirefile(view, lights);
-    else ok = passrun(job.mode, view, {&windowsink, lights, nullptr, nullptr, &rendsink});
+    if (job.mode == mode_wire && job.device == PICDEV_HARD) ok = wirefile(view, lights, job.crease);
+    else ok = passrun(job.mode, view, {&windowsink, lights, nullptr, nullptr, &rendsink, job.crease});
     current_shading.background = setting;
     outsetarg(nullptr);
     return ok;

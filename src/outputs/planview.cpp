@@ -24,7 +24,7 @@ namespace facet {
 static ViewParameters savedview;   // the camera the symbols are drawn for
 
 // The names, when a shot is in force.
-static void draw_names()
+static void draw_names(PassRecord &)
 {
     if (curshot) draw_camera_and_light_names();
 }
@@ -47,7 +47,7 @@ void planview()
     passrun(mode_plan, v, {&windowsink, shotlights(), draw_camera_and_lights, draw_names, nullptr});
 }
 
-void add_line(int16_t colour, const double *p1, const double *p2)
+void add_line(PassRecord &pass, int16_t colour, const double *p1, const double *p2)
 {
     FaceBlock *b = (FaceBlock *)alloc(faceblock_size(4));
     b->link.next = b->link.prev = nullptr;
@@ -59,11 +59,11 @@ void add_line(int16_t colour, const double *p1, const double *p2)
         b->verts[i][1] = (float)ends[i][1];
         b->verts[i][2] = (float)(ends[i][2] + (i % 2 ? planh : 0.0));
     }
-    add_face(mode_plan, b);
+    add_face(pass, mode_plan, b);
 }
 
 // The larger side of the world box in plan.
-static double scene_size() { return std::max(pass.wxmax - pass.wxmin, pass.wymax - pass.wymin); }
+static double scene_size(const PassRecord &pass) { return std::max(pass.wxmax - pass.wxmin, pass.wymax - pass.wymin); }
 
 // p + a (d.x, d.y), at height z.
 static void offset(double *out, const double *p, double a, const double *d, double z)
@@ -73,7 +73,7 @@ static void offset(double *out, const double *p, double a, const double *d, doub
     out[2] = z;
 }
 
-static void draw_arrowhead(const double *T, const double *E, double s)
+static void draw_arrowhead(PassRecord &pass, const double *T, const double *E, double s)
 {
     double d[3] = {0, 0, 0};
     if (!unisub(d, E, T, 2)) return;     // camera straight above its target
@@ -85,13 +85,13 @@ static void draw_arrowhead(const double *T, const double *E, double s)
         rotvec(r, std::sin(ang), std::cos(ang));
         double tip[3];
         offset(tip, T, 1.0, r, T[2]);
-        add_line(1, T, tip);
+        add_line(pass, 1, T, tip);
     }
 }
 
 // One edge of the field of view: from the camera to the end of the picture's width at the
 // target's distance, a quarter turn (sine qs) off the line of sight.
-static void draw_fov_edge(const double *T, const double *E, double w, double qs)
+static void draw_fov_edge(PassRecord &pass, const double *T, const double *E, double w, double qs)
 {
     double v[3], u[3] = {0, 0, 0};
     subvec(v, T, E, 3);
@@ -103,27 +103,27 @@ static void draw_fov_edge(const double *T, const double *E, double w, double qs)
     rotvec(u, qs, 0.0);
     double end[3];
     offset(end, T, 1.0, u, T[2]);
-    add_line(1, E, end);
+    add_line(pass, 1, E, end);
 }
 
-static void draw_fov(const double *T, const double *E)
+static void draw_fov(PassRecord &pass, const double *T, const double *E)
 {
     const ViewParameters &v = savedview;
     if (!v.perspective || !(v.focal_distance > 0)) return;
     double d = dist(T, E, 3);
-    draw_fov_edge(T, E, -v.window_left * d / v.focal_distance, 1.0);
-    draw_fov_edge(T, E, v.window_right * d / v.focal_distance, -1.0);
+    draw_fov_edge(pass, T, E, -v.window_left * d / v.focal_distance, 1.0);
+    draw_fov_edge(pass, T, E, v.window_right * d / v.focal_distance, -1.0);
 }
 
 // Five parallel strokes along the light's direction; one horizontal stroke when it points
 // straight down.
-static void draw_distant(const LightRecord &L, double s)
+static void draw_distant(PassRecord &pass, const LightRecord &L, double s)
 {
     const double *P = L.position;
     double d[3] = {0, 0, 0};
     if (!unisub(d, L.aim, P, 2)) {
         double a[3] = {P[0] + s, P[1], P[2]}, b[3] = {P[0] - s, P[1], P[2]};
-        add_line(7, a, b);
+        add_line(pass, 7, a, b);
         return;
     }
     scal(d, s, d, 2);
@@ -133,12 +133,12 @@ static void draw_distant(const LightRecord &L, double s)
         offset(a, P, k, q, P[2]);
         double dk[2] = {d[0] + k * q[0], d[1] + k * q[1]};
         offset(b, P, 1.0, dk, P[2]);
-        add_line(7, a, b);
+        add_line(pass, 7, a, b);
     }
 }
 
 // A cross of diagonals with a shorter upright cross through it.
-static void draw_point(const LightRecord &L, double s)
+static void draw_point(PassRecord &pass, const LightRecord &L, double s)
 {
     const double x = L.position[0], y = L.position[1], z = L.position[2];
     const double t = plankcross * s;
@@ -150,7 +150,7 @@ static void draw_point(const LightRecord &L, double s)
     };
     for (const auto &l : seg) {
         double a[3] = {l[0], l[1], z}, b[3] = {l[2], l[3], z};
-        add_line(7, a, b);
+        add_line(pass, 7, a, b);
     }
 }
 
@@ -162,19 +162,19 @@ static const LightRecord *shot_light(int i)
     return &light_table[k];
 }
 
-void draw_camera_and_lights()
+void draw_camera_and_lights(PassRecord &pass)
 {
     const double *T = savedview.target, *E = savedview.camera;
-    add_line(1, T, E);
-    draw_arrowhead(T, E, scene_size() / plankcam);
-    draw_fov(T, E);
+    add_line(pass, 1, T, E);
+    draw_arrowhead(pass, T, E, scene_size(pass) / plankcam);
+    draw_fov(pass, T, E);
     if (!curshot) return;
-    const double s = scene_size() / planklight;
+    const double s = scene_size(pass) / planklight;
     for (int i = 0; i < curshot->nlights; i++) {
         const LightRecord *L = shot_light(i);
         if (!L || !(L->intensity > plani0)) continue;
-        if (isdistant(L)) draw_distant(*L, s);
-        else draw_point(*L, s);
+        if (isdistant(L)) draw_distant(pass, *L, s);
+        else draw_point(pass, *L, s);
     }
 }
 

@@ -21,10 +21,11 @@ constexpr double plankcross = 1.4;        // arms of a point light's cross again
 
 // The command: top view through the pass in plan-view mode; current_view restored after.
 void planview();
-// One symbol line from p1 to p2 (three doubles each) as a face of the picture.
-void add_line(int16_t colour, const double *p1, const double *p2);
+// One symbol line from p1 to p2 (three doubles each) as a face of the pass's picture.
+struct PassRecord;
+void add_line(PassRecord &pass, int16_t colour, const double *p1, const double *p2);
 // Camera, line of sight, arrowhead, field of view and light symbols of the saved view.
-void draw_camera_and_lights();
+void draw_camera_and_lights(PassRecord &pass);
 // Names of the camera and the shown lights next to them, clamped to the screen.
 void draw_camera_and_light_names();
 

@@ -18,14 +18,14 @@ struct Key {
 };
 }
 
-void depthorder()
+void depthorder(PassRecord &pass)
 {
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     std::vector<Key> keys;
     keys.reserve(n);
     int32_t empty = 0;
     for (int32_t h = 0; h < n; h++) {
-        uint32_t w = gethandle(h);
+        uint32_t w = gethandle(pass, h);
         if (w)
             keys.push_back({0, 0, w, h});
         else
@@ -34,7 +34,7 @@ void depthorder()
     // Fetch in item order, so that a paged store reads each page once.
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) { return a.word < b.word; });
     for (Key &k : keys) {
-        TriItem *t = gettaddr(k.handle, 0);
+        TriItem *t = gettaddr(pass, k.handle, 0);
         if (!t || pass.ioerror) {
             pass.ioerror = 1;
             return;
@@ -53,9 +53,9 @@ void depthorder()
     });
     int32_t h = 0;
     for (const Key &k : keys)
-        puthandle(h++, k.word);
+        puthandle(pass, h++, k.word);
     while (empty-- > 0)
-        puthandle(h++, 0);
+        puthandle(pass, h++, 0);
 }
 
 }  // namespace facet

@@ -221,11 +221,11 @@ void crowded(const std::vector<Side> &sides, size_t i, size_t j, double cosmax, 
 
 }  // namespace
 
-void edgesides() {
-    int32_t n = tricount();
+void edgesides(PassRecord &pass) {
+    int32_t n = tricount(pass);
     std::vector<Side> sides;
     for (int32_t i = 0; i < n && !pass.ioerror; i++) {
-        const TriItem *t = gettaddr(i, 0);
+        const TriItem *t = gettaddr(pass, i, 0);
         if (!t) continue;
         uint8_t e = triedges(t);
         for (uint8_t k = 0; k < 3; k++) {
@@ -270,7 +270,7 @@ void edgesides() {
     // The items start with every flagged side an outline.
     for (size_t i = 0; i < sides.size(); i++) {
         if (kind[i] == HEAVY) continue;
-        TriItem *t = gettaddr(sides[i].tri, 1);
+        TriItem *t = gettaddr(pass, sides[i].tri, 1);
         if (!t) {
             if (pass.ioerror) return;
             continue;

@@ -9,10 +9,11 @@
 
 namespace facet {
 
-// Degrees off flat beyond which the side two faces share is a crease: pass.edgecrease
-// (pipeline/project.h, EDGECREASE_DEFAULT at the start).
+// Degrees off flat beyond which the side two faces share is a crease: the record's edgecrease
+// (pipeline/project.h: the pass's arguments give it, EDGECREASE_DEFAULT unless set).
 
 // Runs over the store after projection (view-space copies and normals set).
-void edgesides();
+struct PassRecord;
+void edgesides(PassRecord &pass);
 
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <queue>
 #include <vector>
 
@@ -57,55 +58,117 @@ struct Graph {
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
 // was found makes it stale: the worklist visits its pairs again.
-// Edges in blocks of a fixed size: the list grows without a copy of it all, and is sifted
-// in place.
+// Packed, as the change of `from` since the edge before and `to` less `from`, each in 7-bit
+// groups (triangles near on the screen are near in the set: most edges take three bytes), in
+// blocks of a fixed size, so that the list grows without a copy of it all. Read in order.
 struct Edges {
-    std::vector<std::vector<Edge>> blocks;
-    size_t size = 0;
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;   // each holds whole edges
+    std::vector<uint32_t> used;                        // bytes of each block
+    size_t size = 0;     // edges
+    int32_t last = 0;    // `from` of the last edge
 };
 constexpr size_t edge_block = 1 << 16;
+// An edge takes at most this many bytes.
+constexpr size_t edge_most = 10;
+// Edges pushed between two looks at the memory budget.
+constexpr size_t room_every = 1 << 16;
+
+static size_t edgebytes(const Edges &l) { return l.blocks.size() * edge_block; }
+
+static uint8_t *edgenum(uint8_t *p, int64_t v)
+{
+    uint64_t z = v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1;
+    for (; z >= 0x80; z >>= 7)
+        *p++ = uint8_t(z | 0x80);
+    *p++ = uint8_t(z);
+    return p;
+}
 
 static void edgepush(Edges &l, Edge e)
 {
-    if (l.size % edge_block == 0) {
-        l.blocks.emplace_back();
-        l.blocks.back().reserve(edge_block);
+    if (l.blocks.empty() || l.used.back() + edge_most > edge_block) {
+        l.blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(edge_block));
+        l.used.push_back(0);
     }
-    l.blocks.back().push_back(e);
+    uint8_t *start = l.blocks.back().get() + l.used.back();
+    uint8_t *end = edgenum(edgenum(start, int64_t(e.from) - l.last), int64_t(e.to) - e.from);
+    l.used.back() += uint32_t(end - start);
+    l.last = e.from;
     l.size++;
 }
 
-static Edge &edgeat(Edges &l, size_t k) { return l.blocks[k / edge_block][k % edge_block]; }
+// A place in a list's edges, read in order (also while more are pushed after them).
+struct EdgeReader {
+    const Edges *l;
+    size_t block = 0, at = 0;
+    int32_t last = 0;    // `from` of the edge read last
+};
 
-// Keeps the edges e for which keep(e, k) holds (k the place of e), in their order.
+static int64_t edgenumat(const uint8_t *&p)
+{
+    uint64_t z = *p++;
+    if (z >= 0x80) {
+        z &= 0x7f;
+        for (int shift = 7;; shift += 7) {
+            uint8_t b = *p++;
+            z |= uint64_t(b & 0x7f) << shift;
+            if (b < 0x80)
+                break;
+        }
+    }
+    return z & 1 ? -int64_t(z >> 1) - 1 : int64_t(z >> 1);
+}
+
+static Edge edgenext(EdgeReader &r)
+{
+    if (r.at == r.l->used[r.block])
+        r.block++, r.at = 0;
+    const uint8_t *start = r.l->blocks[r.block].get() + r.at, *p = start;
+    int32_t from = int32_t(r.last + edgenumat(p));
+    int32_t to = int32_t(from + edgenumat(p));
+    r.at += size_t(p - start);
+    r.last = from;
+    return {from, to};
+}
+
+// Calls fn(e, k) for every edge e of the list in order (k its place); after each block,
+// done(b) with the number of blocks read.
+template <typename Fn, typename Done>
+static void edgeeach(const Edges &l, Fn fn, Done done)
+{
+    size_t k = 0;
+    int32_t last = 0;
+    for (size_t b = 0; b < l.blocks.size(); b++) {
+        const uint8_t *p = l.blocks[b].get(), *end = p + l.used[b];
+        while (p < end) {
+            int32_t from = int32_t(last + edgenumat(p));
+            last = from;
+            fn(Edge{from, int32_t(from + edgenumat(p))}, k++);
+        }
+        done(b + 1);
+    }
+}
+
+template <typename Fn>
+static void eachedge(const Edges &l, Fn fn)
+{
+    edgeeach(l, fn, [](size_t) {});
+}
+
+// Keeps the edges e for which keep(e, k) holds (k the place of e), in their order; the blocks
+// read are let go as it goes.
 template <typename Keep>
 static void edgekeep(Edges &l, Keep keep)
 {
-    size_t k = 0, out = 0;
-    for (std::vector<Edge> &b : l.blocks)
-        for (const Edge &e : b) {
-            if (keep(e, k++))
-                edgeat(l, out++) = e;   // out <= k: only places already read are written
-        }
-    l.blocks.resize((out + edge_block - 1) / edge_block);
-    if (!l.blocks.empty())
-        l.blocks.back().resize(out - (l.blocks.size() - 1) * edge_block);
-    l.size = out;
-}
-
-template <typename Fn>
-static void eachedge(const std::vector<Edge> &edges, Fn fn)
-{
-    for (const Edge &e : edges)
-        fn(e);
-}
-
-template <typename Fn>
-static void eachedge(const Edges &edges, Fn fn)
-{
-    for (const std::vector<Edge> &b : edges.blocks)
-        for (const Edge &e : b)
-            fn(e);
+    Edges out;
+    edgeeach(
+        l,
+        [&](const Edge &e, size_t k) {
+            if (keep(e, k))
+                edgepush(out, e);
+        },
+        [&l](size_t b) { l.blocks[b - 1].reset(); });
+    l = std::move(out);
 }
 
 struct Work {
@@ -115,16 +178,26 @@ struct Work {
 
 }  // namespace
 
-template <typename List>
-static void graph(Graph &g, int32_t n, const List &edges)
+// The graph of n nodes and the edges e for which keep(e, k) holds (k the place of e), the
+// successors of each node counted into g.off[i + 1] already.
+template <typename Keep>
+static void graphcounted(Graph &g, int32_t n, const Edges &edges, Keep keep)
 {
-    g.off.assign(n + 1, 0);
-    eachedge(edges, [&g](const Edge &e) { g.off[e.from + 1]++; });
     for (int32_t i = 0; i < n; i++)
         g.off[i + 1] += g.off[i];
     g.adj.assign(size_t(g.off[n]), 0);
     std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
-    eachedge(edges, [&](const Edge &e) { g.adj[fill[e.from]++] = e.to; });
+    eachedge(edges, [&](const Edge &e, size_t k) {
+        if (keep(e, k))
+            g.adj[fill[e.from]++] = e.to;
+    });
+}
+
+static void graph(Graph &g, int32_t n, const Edges &edges)
+{
+    g.off.assign(n + 1, 0);
+    eachedge(edges, [&g](const Edge &e, size_t) { g.off[e.from + 1]++; });
+    graphcounted(g, n, edges, [](const Edge &, size_t) { return true; });
 }
 
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
@@ -137,11 +210,11 @@ static int32_t meetvictim(const Set &s, int32_t x, int32_t y)
 
 // Cuts one of two triangles that pass through each other by the other's plane.
 // 1 cut, 0 not cut, -1 failure; the victim is appended to changed.
-static int cutmeeting(Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
+static int cutmeeting(PassRecord &pass, Set &s, int32_t x, int32_t y, std::vector<int32_t> &changed)
 {
     int32_t victim = meetvictim(s, x, y);
     const Tri plane = s.tris[victim == x ? y : x];
-    int r = hscut(s, victim, plane, changed);
+    int r = hscut(pass, s, victim, plane, changed);
     if (r > 0)
         changed.push_back(victim);
     return r;
@@ -163,14 +236,14 @@ static int pairorder(const Set &s, const Tri &a, const Tri &b)
     return r;
 }
 
-static int visitpair(Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
+static int visitpair(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
-    s.held = w.found.size * sizeof(Edge);
+    s.held = edgebytes(w.found);
     s.tested += hstested(s.tris[x], s.tris[y]);
     if (r == 2) {
         size_t from = changed.size();
-        int c = s.full ? 0 : cutmeeting(s, x, y, changed);
+        int c = s.full ? 0 : cutmeeting(pass, s, x, y, changed);
         if (c < 0)
             return -1;
         w.since.resize(s.tris.size(), 0);
@@ -248,10 +321,10 @@ struct Round {
 
 // Cuts triangle vi by the plane of p; the pieces are noted in rd and come from where vi came
 // from (origin). As hscut.
-static int cutfrom(Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int32_t> &origin)
+static int cutfrom(PassRecord &pass, Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int32_t> &origin)
 {
     size_t from = rd.made.size();
-    int r = hscut(s, vi, p, rd.made);
+    int r = hscut(pass, s, vi, p, rd.made);
     origin.resize(s.tris.size());
     for (size_t k = from; k < rd.made.size(); k++) {
         origin[rd.made[k]] = origin[vi];
@@ -266,7 +339,7 @@ static int cutfrom(Set &s, int32_t vi, const Tri &p, Round &rd, std::vector<int3
 // splitter for a small cycle, more for a large part (one plane a round would take as many
 // rounds as the part has layers). A member is cut or used as a splitter once a round.
 // 1 cut, 0 nothing, -1 failure.
-static int cutcycle(Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
+static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
                     std::vector<char> &cutnow)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
@@ -282,7 +355,7 @@ static int cutcycle(Set &s, std::vector<int32_t> part, Round &rd, std::vector<in
         for (int32_t y : part) {
             if (y == part[k] || cutnow[y] || !hsoverlap(s, plane, s.tris[y]) || hsside(s, plane, s.tris[y]) != 2)
                 continue;
-            int r = cutfrom(s, y, plane, rd, origin);
+            int r = cutfrom(pass, s, y, plane, rd, origin);
             if (r < 0)
                 return -1;
             cutnow[y] = r > 0;
@@ -338,7 +411,7 @@ static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t
 // Breaks one cycle (members in order, each drawn before the next): the smallest member
 // that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
 // members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
-static int cutloop(Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
+static int cutloop(PassRecord &pass, Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
                    std::vector<char> &cutnow)
 {
     int32_t victim = -1, by = -1;
@@ -350,9 +423,9 @@ static int cutloop(Set &s, const std::vector<int32_t> &loop, Round &rd, std::vec
             victim = u, by = v;
     }
     if (victim < 0)
-        return cutcycle(s, loop, rd, origin, cutnow);
+        return cutcycle(pass, s, loop, rd, origin, cutnow);
     const Tri plane = s.tris[by];
-    int r = cutfrom(s, victim, plane, rd, origin);
+    int r = cutfrom(pass, s, victim, plane, rd, origin);
     if (r > 0)
         cutnow[victim] = 1;
     return r;
@@ -667,7 +740,7 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
 // or else members of each cycle among the `active` members across the plane of one of them;
 // the relations of what changed are found again. `active` ends as the members in a cycle
 // and the pieces made. 1 cut, 0 nothing left to cut, -1 failure.
-static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active, Relations &rel,
+static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active, Relations &rel,
                       std::vector<int32_t> &origin, Marks &mk)
 {
     Round rd;
@@ -680,7 +753,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             continue;
         int32_t victim = meetvictim(s, x, y);
         const Tri plane = s.tris[victim == x ? y : x];
-        r = cutfrom(s, victim, plane, rd, origin);
+        r = cutfrom(pass, s, victim, plane, rd, origin);
         if (r < 0)
             break;
         cutnow[victim] = r > 0;
@@ -707,7 +780,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
             if (part.size() <= loops_from) {
                 for (int32_t &m : part)
                     m = members[m];
-                if (cutcycle(s, part, rd, origin, mk.cutnow) < 0)
+                if (cutcycle(pass, s, part, rd, origin, mk.cutnow) < 0)
                     return -1;
                 continue;
             }
@@ -730,7 +803,7 @@ static int breakround(Set &s, std::vector<int32_t> &members, std::vector<int32_t
                     fresh &= !mk.cutnow[m = members[m]];
                 if (!fresh)
                     continue;
-                int r = cutloop(s, loop, rd, origin, mk.cutnow);
+                int r = cutloop(pass, s, loop, rd, origin, mk.cutnow);
                 if (r < 0)
                     return -1;
                 broken += r > 0;
@@ -759,7 +832,7 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
 // Breaks the cycles of one strongly connected part, given the edges among its members.
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
 // graph it came from); `edges` ends as the order among them. false on failure or break.
-static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
+static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
                       Marks &mk)
 {
     Relations rel;
@@ -778,7 +851,7 @@ static bool breakpart(Set &s, std::vector<int32_t> &members, std::vector<Edge> &
         for (int round = 0; round < max_rounds && r > 0 && !s.full && still < stall_rounds; round++) {
             if (round == 0 && check > 0 && (cyclic = !acyclic(members, rel, mk)) == false)
                 break;
-            r = hsbreak() ? -1 : breakround(s, members, active, rel, origin, mk);
+            r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk);
             if (r == 0 && dropweakest(s, active, rel, mk) > 0)
                 r = 1;
             still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
@@ -834,13 +907,13 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
     return order;
 }
 
-HsCounts finalstage(const HsInput &in)
+HsCounts finalstage(PassRecord &pass, const HsInput &in)
 {
     Set s;
-    if (!hsload(s, in) || !hsroom(s))
+    if (!hsload(pass, s, in) || !hsroom(pass, s))
         return {};
     hsprogstart(s, "Ordering the triangles");
-    hsdropdoubles(s);
+    hsdropdoubles(pass, s);
     if (pass.ioerror)
         return {};
     hsspatial(s);
@@ -848,17 +921,14 @@ HsCounts finalstage(const HsInput &in)
     gridinit(g, s);
     Work w;
     w.since.assign(s.tris.size(), 0);
-    bool ok = hsworklist(s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
+    bool ok = hsworklist(pass, s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
     g = {};
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     Edges edges = std::move(w.found);
-    if (ok) {
-        w.since.resize(s.tris.size(), 0);
-        edgekeep(edges, [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; });
-    }
-    w = {};
+    w.since.resize(s.tris.size(), 0);
+    auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
@@ -867,10 +937,13 @@ HsCounts finalstage(const HsInput &in)
             origin[i] = i;
         std::vector<std::vector<int32_t>> parts;
         {
+            // The graph of the fresh edges (the stale go below).
             Graph gr;
-            graph(gr, n, edges);
-            s.held = edges.size * sizeof(Edge) + gr.adj.size() * sizeof(int32_t);
-            ok = hsroom(s);
+            gr.off.assign(n + 1, 0);
+            eachedge(edges, [&](const Edge &e, size_t k) { gr.off[e.from + 1] += fresh(e, k); });
+            graphcounted(gr, n, edges, fresh);
+            s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t);
+            ok = hsroom(pass, s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -881,17 +954,21 @@ HsCounts finalstage(const HsInput &in)
         // The worklist has related every overlapping pair inside a part already.
         auto inside = [&partof](const Edge &e) { return partof[e.from] >= 0 && partof[e.from] == partof[e.to]; };
         std::vector<std::vector<Edge>> within(parts.size());
-        eachedge(edges, [&](const Edge &e) {
-            if (inside(e))
-                within[size_t(partof[e.from])].push_back(e);
+        edgekeep(edges, [&](const Edge &e, size_t k) {
+            if (!fresh(e, k))
+                return false;
+            if (!inside(e))
+                return true;
+            within[size_t(partof[e.from])].push_back(e);
+            return false;
         });
-        edgekeep(edges, [&inside](const Edge &e, size_t) { return !inside(e); });
+        w = {};
         size_t outer = edges.size;
         Marks mk;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            s.held = (edges.size + 2 * within[p].size()) * sizeof(Edge) + s.tris.size() * 64;
-            ok = hsroom(s) && breakpart(s, parts[p], within[p], origin, mk);
+            s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
+            ok = hsroom(pass, s) && breakpart(pass, s, parts[p], within[p], origin, mk);
             for (const Edge &e : within[p])
                 edgepush(edges, e);
             within[p] = {};
@@ -902,13 +979,14 @@ HsCounts finalstage(const HsInput &in)
             std::vector<std::vector<int32_t>> family(n);
             for (int32_t i = n; i < int32_t(s.tris.size()); i++)
                 family[origin[i]].push_back(i);
-            size_t more = 0;
-            for (size_t k = 0; k < outer; k++)
-                more += (family[edgeat(edges, k).from].size() + 1) * (family[edgeat(edges, k).to].size() + 1) - 1;
-            s.held = (edges.size + more) * sizeof(Edge);
-            ok = hsroom(s);
-            for (size_t k = 0; k < outer && ok; k++) {
-                const Edge e = edgeat(edges, k);
+            EdgeReader read{&edges};
+            for (size_t k = 0, counted = edges.size; k < outer && ok; k++) {
+                if (edges.size - counted >= room_every) {
+                    s.held = edgebytes(edges);
+                    ok = hsroom(pass, s);
+                    counted = edges.size;
+                }
+                const Edge e = edgenext(read);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
                         edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
@@ -923,7 +1001,7 @@ HsCounts finalstage(const HsInput &in)
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
         edges = {};
-        hsstore(s, paint(s, gr));
+        hsstore(pass, s, paint(s, gr));
     }
     hsprogend();
     return hscounts(s);

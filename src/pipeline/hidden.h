@@ -7,8 +7,8 @@
 //   finalstage   full render, last: makes the painter's order exact, cutting triangles where
 //                no order holds (cycles, interpenetration), so the picture matches a depth
 //                buffer except along edges.
-// Each works through handles (gettaddr/gethandle/puthandle), writes cut pieces with triout,
-// sets ioerror on a store failure and stops early on a user break. The two cutting stages take
+// Each works on the pass record it is handed, through handles (gettaddr/gethandle/puthandle),
+// writes cut pieces with triout, sets its ioerror on a store failure and stops early on a user break. The two cutting stages take
 // what they need of the pass's view as one record and return their figures.
 #pragma once
 #include <cstdint>
@@ -26,8 +26,9 @@ struct HsCounts {
     int32_t cut = 0;       // triangles cut
 };
 
-void depthorder();
-HsCounts optionstage(const HsInput &in);
-HsCounts finalstage(const HsInput &in);
+struct PassRecord;
+void depthorder(PassRecord &pass);
+HsCounts optionstage(PassRecord &pass, const HsInput &in);
+HsCounts finalstage(PassRecord &pass, const HsInput &in);
 
 }  // namespace facet

@@ -2,38 +2,43 @@
 // the triangles a stage keeps in vectors, the screen grid that finds overlapping pairs, and the
 // plane tests and cuts that depthorder, optionstage and finalstage share.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "geometry/vgeom.h"
 
 #include "pipeline/hidden.h"
 
+namespace facet {
+struct PassRecord;
+}
+
 namespace facet::hs {
 
-// One triangle of the working copy.
+// One triangle of the working copy. The corners are the store's single-precision ones as they
+// stand (so are the bounds, their least and largest); the plane is worked out in double.
 struct Tri {
     // What the screen overlap test reads comes first, together.
     bool flat;            // no usable plane or no area on the screen
     uint8_t image;        // stereo image bit (0x80): triangles of different images never meet
-    double xlo, xhi, ylo, yhi;  // screen bounds
-    double sx[3], sy[3];  // projected corners (screen)
-    double en[3][2];      // unit normals of the screen edges
-    double elo[3], ehi[3];  // the triangle's own extent along each of them
-    double zlo, zhi;      // depth range
-    double v[3][3];       // view-space corners
+    uint8_t edges = 0;    // bit k: side k lies on an edge of the face; bit k + 3: a light one
+    float xlo, xhi, ylo, yhi;  // screen bounds
+    float sx[3], sy[3];   // projected corners (screen)
+    float zlo, zhi;       // depth range
+    float v[3][3];        // view-space corners
     double n[3], d;       // plane n.p = d, n unit, the viewer on the positive side
     double area;          // projected area
     int32_t handle;       // handle whose word names the item
     uint32_t word;        // item number + 1
     int32_t rank;         // place in the order the stage started from; pieces inherit it
-    uint8_t edges = 0;    // bit k: side k lies on an edge of the face; bit k + 3: a light one
 };
 
 // The working copy of the face store.
 struct Set {
-    std::vector<Tri> tris;
+    std::deque<Tri> tris;        // in small blocks: grows by the pieces without a copy of it all
     std::vector<int32_t> empty;  // handles that name no item (kept at the end of the table)
     double size = 1;             // largest view-space extent
     double veps = 0;             // a corner this close to a plane lies on it
@@ -48,45 +53,73 @@ struct Set {
     size_t gridheld = 0;         // bytes of the grid's entries
 };
 
-// A triangle in a grid cell, with its screen bounds when it was added (kept compact, so that
-// scanning a cell does not touch the triangles).
+// A triangle in a grid cell with its screen box inside the cell, in 256ths of the cell's sides
+// rounded outward (clamped at the cell's sides): scanning a cell reads the triangles only of
+// the entries whose boxes meet there.
 struct Entry {
     int32_t i;
-    float xlo, xhi, ylo, yhi, zlo, zhi;   // rounded outward
-    float ulo, uhi, wlo, whi;             // bounds along the diagonals x + y and x - y, outward
-    uint8_t image;
+    uint8_t xlo, xhi, ylo, yhi;
 };
 
-// Buckets of triangles over the screen.
+// Buckets of triangles over the screen: the triangles the grid was made with in one array by
+// cell (each cell's in triangle order), those added since in a chain for each cell.
 struct Grid {
     double x0 = 0, y0 = 0, cw = 1, ch = 1, icw = 1, ich = 1;   // origin, cell size, its inverse
     int nx = 1, ny = 1;
-    std::vector<std::vector<Entry>> cells;
-    size_t entries = 0;
+    std::vector<uint32_t> start;      // cell c: base[start[c] .. start[c + 1])
+    std::vector<Entry> base;
+    struct Added {
+        Entry e;
+        int32_t next;                 // the next of its cell, -1 after the last
+    };
+    std::vector<int32_t> first, last; // of each cell, into more (-1: none); made with the first
+    std::vector<Added> more;
 };
 
 // Vector helpers (3 components)
 // (the cross product is geometry/vgeom.h cross3)
-inline double dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+template <typename A, typename B>
+inline double dot(const A a[3], const B b[3])
+{
+    return double(a[0]) * b[0] + double(a[1]) * b[1] + double(a[2]) * b[2];
+}
 // v clamped into [0, hi]; 0 for NaN.
 inline double unitclamp(double v, double hi) { return v > 0 ? (v < hi ? v : hi) : 0; }
 
 // Loading and storing
-bool hsload(Set &s, const HsInput &in);               // every item, in handle order; false on ioerror
-bool hsloadtri(Set &s, int32_t handle, Tri &t);       // one item; false when it cannot be read
+// The stages work on the record of the pass that runs them (its store, its ioerror).
+bool hsload(PassRecord &pass, Set &s, const HsInput &in);          // every item, in handle order; false on ioerror
+bool hsloadtri(PassRecord &pass, Set &s, int32_t handle, Tri &t);  // one item; false when it cannot be read
 void hsspatial(Set &s);                                // neighbours on the screen near in memory
 // Triangles of one face drawn twice over (the same corners: a fan over a polygon that comes
 // back to its points) are drawn once: the others leave the set, their handles name nothing.
-void hsdropdoubles(Set &s);
-void hsstore(const Set &s, const std::vector<int32_t> &order);  // handle table in this order
+void hsdropdoubles(PassRecord &pass, Set &s);
+void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then
 // What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
 // (or in a small floor); else the user is told, ioerror is set and false returned.
-bool hsroom(const Set &s);
+bool hsroom(PassRecord &pass, const Set &s);
 
 // Geometry
+// The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit
+// length, its squared length (0 for an edge with no direction, which separates nothing) and
+// the triangle's extent along it.
+struct Screen {
+    double nx[3], ny[3], len2[3], lo[3], hi[3];
+};
+void hsscreen(const Tri &t, Screen &e);
+// The extents of t along the diagonals x + y and x - y (ulo, uhi, wlo, whi): with the screen
+// bounds an octagon round it.
+inline void hsdiagonals(const Tri &t, double d[4])
+{
+    double u0 = double(t.sx[0]) + t.sy[0], u1 = double(t.sx[1]) + t.sy[1], u2 = double(t.sx[2]) + t.sy[2];
+    double w0 = double(t.sx[0]) - t.sy[0], w1 = double(t.sx[1]) - t.sy[1], w2 = double(t.sx[2]) - t.sy[2];
+    d[0] = std::min({u0, u1, u2}), d[1] = std::max({u0, u1, u2});
+    d[2] = std::min({w0, w1, w2}), d[3] = std::max({w0, w1, w2});
+}
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap
+bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b);  // the same, ea of a
 int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in front, 0 in, 2 both
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).
@@ -104,16 +137,17 @@ int hsnearer(const Set &s, const Tri &a, const Tri &b);
 bool hsmeet(const Set &s, const Tri &a, const Tri &b);
 // Cuts triangle vi by the plane of p; the first piece stays at vi, others are appended and
 // listed in pieces. 1 cut, 0 not cut (no straddle, or no room), -1 store failure.
-int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
+int hscut(PassRecord &pass, Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &pieces);
 
-// Grid
+// Grid: made with every triangle of the set; gridadd adds one made later.
 void gridinit(Grid &g, const Set &s);
 void gridadd(Grid &g, const Set &s, int32_t i);
+size_t gridbytes(const Grid &g);                       // what the grid holds
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1);
 int gridcol(const Grid &g, double x);
 int gridrow(const Grid &g, double y);
 
-// Worklist over overlapping pairs, on a grid as gridinit left it (the worklist fills it):
+// Worklist over overlapping pairs, on a grid as gridinit left it (the worklist adds the pieces):
 // calls pair(x, y) once for every pair of triangles of the same
 // image whose screen interiors overlap, also for pieces made on the way (a pair is visited
 // again after one of its triangles changed). pair returns -1 on failure, else appends the
@@ -124,9 +158,9 @@ int gridrow(const Grid &g, double y);
 // several threads, beforehand); pair(x, y, v) acts on the pair with the verdict v of its triangles
 // as they are, one pair at a time, in the order of one thread.
 using VerdictFn = int (*)(const Set &s, const Tri &a, const Tri &b);
-using PairFn = int (*)(Set &s, void *ctx, int32_t x, int32_t y, int verdict, std::vector<int32_t> &changed);
+using PairFn = int (*)(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int verdict, std::vector<int32_t> &changed);
 using ApartFn = void (*)(void *ctx, int32_t behind, int32_t front);
-bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
+bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
                 int16_t progto);
 
 // Progress window for long stages (only with a screen).

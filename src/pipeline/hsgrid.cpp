@@ -30,15 +30,24 @@ static void forcells(const Grid &g, const Tri &t, Fn fn)
     int cx0, cx1, cy0, cy1;
     gridspan(g, t, cx0, cx1, cy0, cy1);
     double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
+    // The edges' unit normals and t's extent along each (an edge with no direction: none).
+    Screen sc;
+    hsscreen(t, sc);
+    double en[3][2], elo[3], ehi[3];
+    for (int e = 0; e < 3; e++) {
+        double len = std::sqrt(sc.len2[e]);
+        en[e][0] = len > 0 ? sc.nx[e] / len : 0, en[e][1] = len > 0 ? sc.ny[e] / len : 0;
+        elo[e] = len > 0 ? sc.lo[e] / len : -HUGE_VAL, ehi[e] = len > 0 ? sc.hi[e] / len : HUGE_VAL;
+    }
     for (int y = cy0; y <= cy1; y++) {
         double my = g.y0 + (y + 0.5) * g.ch;
         for (int x = cx0; x <= cx1; x++) {
             double mx = g.x0 + (x + 0.5) * g.cw;
             bool off = false;
             for (int e = 0; e < 3 && !off; e++) {
-                double nx = t.en[e][0], ny = t.en[e][1];
+                double nx = en[e][0], ny = en[e][1];
                 double c = nx * mx + ny * my, r = std::fabs(nx) * hw + std::fabs(ny) * hh + tol;
-                off = c + r < t.elo[e] || c - r > t.ehi[e];
+                off = c + r < elo[e] || c - r > ehi[e];
             }
             // The outer cells stretch to infinity (coordinates are clamped into them).
             if (!off || x == 0 || y == 0 || x == g.nx - 1 || y == g.ny - 1)
@@ -59,6 +68,37 @@ static void gridshape(Grid &g, double xlo, double xhi, double ylo, double yhi, d
     g.ny = std::max(g.ny, 1);
     g.icw = 1 / cw;
     g.ich = 1 / ch;
+}
+
+// The entry of triangle i in cell c: its screen box inside the cell in 256ths of the cell's
+// sides, rounded outward (a box that meets another's in the cell keeps meeting it).
+static Entry entry(const Grid &g, const Tri &t, int32_t i, size_t c)
+{
+    double cx = g.x0 + double(c % size_t(g.nx)) * g.cw, cy = g.y0 + double(c / size_t(g.nx)) * g.ch;
+    double fx = 256 * g.icw, fy = 256 * g.ich;
+    auto lo = [](double f) { return uint8_t(unitclamp(std::floor(f), 255)); };
+    auto hi = [](double f) { return uint8_t(!(f < 255) ? 255 : f > 0 ? std::ceil(f) : 0); };
+    return {i, lo((t.xlo - cx) * fx), hi((t.xhi - cx) * fx), lo((t.ylo - cy) * fy), hi((t.yhi - cy) * fy)};
+}
+
+// The boxes of two entries of one cell do not meet there.
+static bool apartin(const Entry &a, const Entry &b)
+{
+    return b.xhi < a.xlo || a.xhi < b.xlo || b.yhi < a.ylo || a.yhi < b.ylo;
+}
+
+// Calls fn(entry) for the entries of cell c, those the grid was made with first (in triangle
+// order), until fn returns false.
+template <typename Fn>
+static void cellscan(const Grid &g, size_t c, Fn fn)
+{
+    for (uint32_t k = g.start[c]; k < g.start[c + 1]; k++)
+        if (!fn(g.base[k]))
+            return;
+    if (!g.first.empty())
+        for (int32_t k = g.first[c]; k >= 0; k = g.more[size_t(k)].next)
+            if (!fn(g.more[size_t(k)].e))
+                return;
 }
 
 // Work of the worklist's scan over this grid: every triangle reads every entry of its cells,
@@ -92,12 +132,12 @@ void gridinit(Grid &g, const Set &s)
     for (const Tri &t : s.tris) {
         if (t.flat)
             continue;
-        xlo = std::min(xlo, t.xlo);
-        xhi = std::max(xhi, t.xhi);
-        ylo = std::min(ylo, t.ylo);
-        yhi = std::max(yhi, t.yhi);
-        w += t.xhi - t.xlo;
-        h += t.yhi - t.ylo;
+        xlo = std::min(xlo, double(t.xlo));
+        xhi = std::max(xhi, double(t.xhi));
+        ylo = std::min(ylo, double(t.ylo));
+        yhi = std::max(yhi, double(t.yhi));
+        w += double(t.xhi) - t.xlo;
+        h += double(t.yhi) - t.ylo;
     }
     size_t n = std::max<size_t>(s.tris.size(), 1);
     // A picture without finite extent (huge coordinates) gets one cell: slow but sure.
@@ -135,7 +175,20 @@ void gridinit(Grid &g, const Set &s)
             best = c, bw = cw, bh = ch;
     }
     gridshape(g, xlo, xhi, ylo, yhi, bw, bh);
-    g.cells.assign(size_t(g.nx) * g.ny, {});
+    // Every triangle in its cells, in triangle order.
+    size_t cells = size_t(g.nx) * g.ny;
+    g.start.assign(cells + 1, 0);
+    g.first.clear(), g.last.clear(), g.more.clear();
+    for (const Tri &t : s.tris)
+        if (!t.flat)
+            forcells(g, t, [&](size_t c) { g.start[c + 1]++; });
+    for (size_t c = 0; c < cells; c++)
+        g.start[c + 1] += g.start[c];
+    g.base.resize(g.start[cells]);
+    std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
+    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
+        if (!s.tris[i].flat)
+            forcells(g, s.tris[i], [&](size_t c) { g.base[fill[c]++] = entry(g, s.tris[i], i, c); });
 }
 
 static int gridcell(double v, double o, double inv, int n)
@@ -146,19 +199,6 @@ static int gridcell(double v, double o, double inv, int n)
 
 int gridcol(const Grid &g, double x) { return gridcell(x, g.x0, g.icw, g.nx); }
 int gridrow(const Grid &g, double y) { return gridcell(y, g.y0, g.ich, g.ny); }
-
-// Bounds as the cells keep them: widened to floats outward.
-static Entry entry(const Tri &t, int32_t i)
-{
-    auto down = [](double v) { float f = float(v); return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f; };
-    auto up = [](double v) { float f = float(v); return double(f) < v ? std::nextafter(f, HUGE_VALF) : f; };
-    double u[3], w[3];
-    for (int k = 0; k < 3; k++)
-        u[k] = t.sx[k] + t.sy[k], w[k] = t.sx[k] - t.sy[k];
-    return {i, down(t.xlo), up(t.xhi), down(t.ylo), up(t.yhi), down(t.zlo), up(t.zhi),
-            down(std::min({u[0], u[1], u[2]})), up(std::max({u[0], u[1], u[2]})),
-            down(std::min({w[0], w[1], w[2]})), up(std::max({w[0], w[1], w[2]})), t.image};
-}
 
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1)
 {
@@ -173,8 +213,20 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     const Tri &t = s.tris[i];
     if (t.flat)
         return;
-    Entry e = entry(t, i);
-    forcells(g, t, [&](size_t c) { g.cells[c].push_back(e), g.entries++; });
+    if (g.first.empty())
+        g.first.assign(g.start.size() - 1, -1), g.last.assign(g.start.size() - 1, -1);
+    forcells(g, t, [&](size_t c) {
+        int32_t k = int32_t(g.more.size());
+        g.more.push_back({entry(g, t, i, c), -1});
+        (g.last[c] < 0 ? g.first[c] : g.more[size_t(g.last[c])].next) = k;
+        g.last[c] = k;
+    });
+}
+
+size_t gridbytes(const Grid &g)
+{
+    return g.start.capacity() * sizeof(uint32_t) + g.base.capacity() * sizeof(Entry) +
+           (g.first.capacity() + g.last.capacity()) * sizeof(int32_t) + g.more.capacity() * sizeof(Grid::Added);
 }
 
 // ---- Worklist ------------------------------------------------------------------------
@@ -188,28 +240,43 @@ struct Met {
     int8_t what;      // MET_BEHIND, MET_FRONT, or the pair's verdict
 };
 
-// What the worklist does with the triangles of entries ex and ey, met in a cell: -1 nothing,
-// MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-int meet(const Set &s, const Entry &ex, const Entry &ey, bool apart)
+// What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
+// there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
+// What a visit of triangle x works out once: its screen edges and diagonal extents.
+struct Visitor {
+    Screen edges;
+    double diag[4];
+};
+
+static void visitor(const Tri &t, Visitor &v)
 {
-    if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo || ey.image != ex.image)
+    hsscreen(t, v.edges);
+    hsdiagonals(t, v.diag);
+}
+
+// vx: of x.
+int meet(const Set &s, int32_t x, const Visitor &vx, int32_t y, bool apart)
+{
+    const Tri &a = s.tris[x], &b = s.tris[y];
+    if (b.xhi <= a.xlo || a.xhi <= b.xlo || b.yhi <= a.ylo || a.yhi <= b.ylo || b.image != a.image)
         return -1;
-    // Bounds along the diagonals (an octagon around each triangle) before the exact test.
-    if (ey.uhi <= ex.ulo || ex.uhi <= ey.ulo || ey.whi <= ex.wlo || ex.whi <= ey.wlo)
+    // The octagons round them before the exact test.
+    double d[4];
+    hsdiagonals(b, d);
+    if (d[1] <= vx.diag[0] || vx.diag[1] <= d[0] || d[3] <= vx.diag[2] || vx.diag[3] <= d[2])
         return -1;
-    bool behind = ex.zhi < ey.zlo, front = ey.zhi < ex.zlo;
+    bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlap(s, s.tris[ex.i], s.tris[ey.i]))
+    if (!hsoverlapby(s, a, vx.edges, b))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
 
 // The visits of the triangles `items` (the round of the worklist about to start) worked out
 // beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
-// visit meets them, each with its verdict read from the triangles as they are. firstround: g
-// holds every triangle (in order) and each meets only those before it, as the worklist's first
-// round does. Reads the set and the grid only.
+// visit meets them, each with its verdict read from the triangles as they are. firstround: each
+// meets only those before it, as the worklist's first round does. Reads the set and the grid only.
 void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
                  VerdictFn verdict, bool apart, std::vector<std::vector<Met>> &met)
 {
@@ -226,21 +293,24 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
             int32_t x = items[k];
             if (s.tris[x].flat)
                 continue;
-            Entry ex = entry(s.tris[x], x);
+            Visitor vx;
+            visitor(s.tris[x], vx);
             forcells(g, s.tris[x], [&](size_t c) {
-                for (const Entry &ey : g.cells[c]) {
+                Entry ex = entry(g, s.tris[x], x, c);
+                cellscan(g, c, [&](const Entry &ey) {
                     if (firstround && ey.i >= x)
-                        break;   // the cells list triangles in order: the rest come after x
-                    if (ey.i == x || stamp[ey.i] == x)
-                        continue;
+                        return false;   // the cells list triangles in order: the rest come after x
+                    if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
+                        return true;
                     stamp[ey.i] = x;
-                    int what = meet(s, ex, ey, apart);
+                    int what = meet(s, x, vx, ey.i, apart);
                     if (what < 0)
-                        continue;
+                        return true;
                     if (what == 0)
                         what = verdict(s, s.tris[x], s.tris[ey.i]);
                     met[size_t(x)].push_back({ey.i, int8_t(what)});
-                }
+                    return true;
+                });
             });
         }
     });
@@ -248,13 +318,13 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
 
 }  // namespace
 
-bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
+bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, void *ctx, int16_t progfrom,
                 int16_t progto)
 {
     std::deque<int32_t> queue;
-    // A triangle enters the grid after its first visit, so the first round meets each
-    // pair from one side only; pieces enter when they are made.
-    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1), ingrid(s.tris.size(), 0);
+    // The first round meets each pair from one side only (a triangle meets those before it);
+    // pieces enter the grid when they are made.
+    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
     std::vector<int32_t> changed, seen(s.tris.size(), 0);
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
@@ -275,14 +345,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         if (platthreads() < 2 || queue.size() < 256)
             return;
         std::vector<int32_t> items(queue.begin(), queue.end());
-        if (popped == 0) {
-            Grid all = g;   // the first round meets the triangles before it as they enter
-            for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
-                gridadd(all, s, i);
-            visitsahead(s, all, items, true, verdict, apart != nullptr, met);
-        } else {
-            visitsahead(s, g, items, false, verdict, apart != nullptr, met);
-        }
+        visitsahead(s, g, items, popped == 0, verdict, apart != nullptr, met);
         ahead.assign(s.tris.size(), 0);
         for (int32_t x : items)
             ahead[size_t(x)] = 1;
@@ -292,7 +355,6 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
             seen.resize(i + 1, 0);
-            ingrid.resize(i + 1, 1);
             gridadd(g, s, i);
         }
         done[i] = 0;
@@ -309,7 +371,7 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
             return false;
         }
         changed.clear();
-        if (pair(s, ctx, x, y, what, changed) < 0) {
+        if (pair(pass, s, ctx, x, y, what, changed) < 0) {
             failed = true;
             return true;
         }
@@ -333,8 +395,8 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            s.gridheld = g.entries * sizeof(Entry) + g.cells.size() * sizeof(g.cells[0]);
-            if (!hsroom(s))
+            s.gridheld = gridbytes(g);
+            if (!hsroom(pass, s))
                 return false;
         }
         if (hsbreak())
@@ -347,34 +409,33 @@ bool hsworklist(Set &s, Grid &g, VerdictFn verdict, PairFn pair, ApartFn apart, 
                     break;
             std::vector<Met>().swap(met[size_t(x)]);
         } else {
-            Entry ex = entry(s.tris[x], x);
             bool xchanged = false;
             const int32_t stamp = int32_t(popped);
+            const bool firstround = popped <= first;   // x meets the triangles before it
             const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
+            Visitor vx;
+            visitor(tx, vx);
             forcells(g, tx, [&](size_t c) {
-                const std::vector<Entry> &cell = g.cells[c];
-                for (size_t k = 0; k < cell.size() && !xchanged; k++) {
-                    const Entry &ey = cell[k];
+                if (xchanged)
+                    return;
+                Entry ex = entry(g, tx, x, c);
+                cellscan(g, c, [&](const Entry &ey) {
                     int32_t y = ey.i;
+                    if (firstround && y >= x)
+                        return false;
                     // Each pair once in this visit of x, though y may share several cells with it.
-                    if (y == x || !done[y] || seen[y] == stamp)
-                        continue;
-                    if (ey.xhi <= ex.xlo || ex.xhi <= ey.xlo || ey.yhi <= ex.ylo || ex.yhi <= ey.ylo ||
-                        ey.image != ex.image)
-                        continue;
+                    if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
+                        return true;
                     seen[y] = stamp;
-                    int what = meet(s, ex, ey, apart != nullptr);
+                    int what = meet(s, x, vx, y, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
-                }
+                    return !xchanged;
+                });
             });
         }
         if (failed)
             return false;
-        if (!ingrid[x]) {
-            ingrid[x] = 1;
-            gridadd(g, s, x);
-        }
     }
     return true;
 }

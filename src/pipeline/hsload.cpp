@@ -39,8 +39,8 @@ static void derive(const Set &s, Tri &t)
 {
     double e1[3], e2[3];
     for (int k = 0; k < 3; k++) {
-        e1[k] = t.v[1][k] - t.v[0][k];
-        e2[k] = t.v[2][k] - t.v[0][k];
+        e1[k] = double(t.v[1][k]) - t.v[0][k];
+        e2[k] = double(t.v[2][k]) - t.v[0][k];
     }
     cross3(t.n, e1, e2);
     double len = std::sqrt(dot(t.n, t.n));
@@ -62,37 +62,25 @@ static void derive(const Set &s, Tri &t)
     t.yhi = std::max({t.sy[0], t.sy[1], t.sy[2]});
     t.zlo = std::min({t.v[0][2], t.v[1][2], t.v[2][2]});
     t.zhi = std::max({t.v[0][2], t.v[1][2], t.v[2][2]});
-    t.area = 0.5 * std::fabs((t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) -
-                             (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]));
+    double x0 = t.sx[0], y0 = t.sy[0];
+    t.area = 0.5 * std::fabs((t.sx[1] - x0) * (t.sy[2] - y0) - (t.sy[1] - y0) * (t.sx[2] - x0));
     if (!std::isfinite(t.area))
         t.flat = true;
-    for (int e = 0; e < 3; e++) {
-        int f = (e + 1) % 3;
-        double nx = t.sy[e] - t.sy[f], ny = t.sx[f] - t.sx[e], len = std::hypot(nx, ny);
-        t.en[e][0] = len > 0 ? nx / len : 0;
-        t.en[e][1] = len > 0 ? ny / len : 0;
-        double p[3];
-        for (int k = 0; k < 3; k++)
-            p[k] = t.en[e][0] * t.sx[k] + t.en[e][1] * t.sy[k];
-        // An edge with no direction separates nothing: an extent no test can pass.
-        t.elo[e] = len > 0 ? std::min({p[0], p[1], p[2]}) : -HUGE_VAL;
-        t.ehi[e] = len > 0 ? std::max({p[0], p[1], p[2]}) : HUGE_VAL;
-    }
 }
 
-bool hsloadtri(Set &s, int32_t handle, Tri &t)
+bool hsloadtri(PassRecord &pass, Set &s, int32_t handle, Tri &t)
 {
-    TriItem *it = gettaddr(handle, 0);
+    TriItem *it = gettaddr(pass, handle, 0);
     if (!it || pass.ioerror)
         return false;
     if (!(it->triflags & TRI_VIEWCOPY)) {
-        it = gettaddr(handle, 1);
+        it = gettaddr(pass, handle, 1);
         if (!it)
             return false;
         back_transform(it);
     }
     t.handle = handle;
-    t.word = gethandle(handle);
+    t.word = gethandle(pass, handle);
     t.image = it->triflags & TRI_SECOND;
     t.edges = triedgekinds(it);
     for (int k = 0; k < 3; k++) {
@@ -105,9 +93,9 @@ bool hsloadtri(Set &s, int32_t handle, Tri &t)
     return true;
 }
 
-bool hsload(Set &s, const HsInput &in)
+bool hsload(PassRecord &pass, Set &s, const HsInput &in)
 {
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     s.tris.clear();
     s.empty.clear();
     s.persp = in.perspective;
@@ -117,23 +105,21 @@ bool hsload(Set &s, const HsInput &in)
     std::vector<std::pair<uint32_t, int32_t>> byitem;
     byitem.reserve(n);
     for (int32_t h = 0; h < n; h++) {
-        uint32_t w = gethandle(h);
+        uint32_t w = gethandle(pass, h);
         if (w == 0)
             s.empty.push_back(h);
         else
             byitem.push_back({w, h});
     }
     std::sort(byitem.begin(), byitem.end());
-    // Room for the pieces that cuts usually make, so that the copy does not grow by doubling.
-    s.tris.reserve(byitem.size() + byitem.size() / 2 + 64);
     // The store's pages make room for the records (they come back as the stage reads them).
-    pager_lend(int64_t(byitem.size()) * int64_t(sizeof(Tri)));
+    pager_lend(pass, int64_t(byitem.size()) * int64_t(sizeof(Tri)));
     if (pass.ioerror)
         return false;
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
-        if (!hsloadtri(s, byitem[i].second, t)) {
+        if (!hsloadtri(pass, s, byitem[i].second, t)) {
             pass.ioerror = 1;
             return false;
         }
@@ -144,12 +130,12 @@ bool hsload(Set &s, const HsInput &in)
     for (const Tri &t : s.tris)
         for (int k = 0; k < 3; k++) {
             for (int a = 0; a < 3; a++) {
-                lo[a] = std::min(lo[a], t.v[k][a]);
-                hi[a] = std::max(hi[a], t.v[k][a]);
-                far = std::max(far, std::fabs(t.v[k][a]));
+                lo[a] = std::min(lo[a], double(t.v[k][a]));
+                hi[a] = std::max(hi[a], double(t.v[k][a]));
+                far = std::max(far, std::fabs(double(t.v[k][a])));
             }
-            slo = std::min({slo, t.sx[k], t.sy[k]});
-            shi = std::max({shi, t.sx[k], t.sy[k]});
+            slo = std::min({slo, double(t.sx[k]), double(t.sy[k])});
+            shi = std::max({shi, double(t.sx[k]), double(t.sy[k])});
         }
     s.size = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], 1e-30});
     s.veps = std::max(far, s.size) * plane_share;
@@ -161,12 +147,12 @@ bool hsload(Set &s, const HsInput &in)
 // The sides of t as pairs of corners: bit k of the mask of side k (corner k to k + 1).
 static bool sameside(const Tri &a, int ka, const Tri &b, int kb)
 {
-    auto eq = [](const double *p, const double *q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
-    const double *a0 = a.v[ka], *a1 = a.v[(ka + 1) % 3], *b0 = b.v[kb], *b1 = b.v[(kb + 1) % 3];
+    auto eq = [](const float *p, const float *q) { return p[0] == q[0] && p[1] == q[1] && p[2] == q[2]; };
+    const float *a0 = a.v[ka], *a1 = a.v[(ka + 1) % 3], *b0 = b.v[kb], *b1 = b.v[(kb + 1) % 3];
     return (eq(a0, b0) && eq(a1, b1)) || (eq(a0, b1) && eq(a1, b0));
 }
 
-void hsdropdoubles(Set &s)
+void hsdropdoubles(PassRecord &pass, Set &s)
 {
     using Key = std::array<double, 9>;
     auto keyof = [](const Tri &t) {
@@ -191,8 +177,8 @@ void hsdropdoubles(Set &s)
         int16_t colour;
         float shade;
     };
-    auto look = [&s](int32_t i, Look &l) {
-        const TriItem *it = gettaddr(s.tris[i].handle, 0);
+    auto look = [&s, &pass](int32_t i, Look &l) {
+        const TriItem *it = gettaddr(pass, s.tris[i].handle, 0);
         if (!it)
             return false;
         l = {it->colcode, it->colour, it->shade};
@@ -221,7 +207,7 @@ void hsdropdoubles(Set &s)
                             if (sameside(tx, kx, ty, ky))
                                 edges |= uint8_t(1 << kx);
                 if (edges != tx.edges) {
-                    TriItem *it = gettaddr(tx.handle, 1);
+                    TriItem *it = gettaddr(pass, tx.handle, 1);
                     if (!it)
                         return;
                     trisetedges(it, edges);
@@ -266,33 +252,42 @@ void hsspatial(Set &s)
     for (const Tri &t : s.tris) {
         if (t.flat)
             continue;
-        xlo = std::min(xlo, t.xlo), xhi = std::max(xhi, t.xhi);
-        ylo = std::min(ylo, t.ylo), yhi = std::max(yhi, t.yhi);
+        xlo = std::min(xlo, double(t.xlo)), xhi = std::max(xhi, double(t.xhi));
+        ylo = std::min(ylo, double(t.ylo)), yhi = std::max(yhi, double(t.yhi));
     }
     double fx = finitescale(65535, xhi - xlo), fy = finitescale(65535, yhi - ylo);
     std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
     for (size_t i = 0; i < s.tris.size(); i++) {
         const Tri &t = s.tris[i];
-        double cx = unitclamp(((t.xlo + t.xhi) / 2 - xlo) * fx, 65535);
-        double cy = unitclamp(((t.ylo + t.yhi) / 2 - ylo) * fy, 65535);
+        double cx = unitclamp(((double(t.xlo) + t.xhi) / 2 - xlo) * fx, 65535);
+        double cy = unitclamp(((double(t.ylo) + t.yhi) / 2 - ylo) * fy, 65535);
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());
-    std::vector<Tri> sorted;
-    sorted.reserve(s.tris.capacity());
-    for (auto &k : key)
-        sorted.push_back(s.tris[k.second]);
-    s.tris.swap(sorted);
+    // In place, cycle by cycle of the permutation: place i takes the triangle at key[i].
+    std::vector<char> placed(s.tris.size(), 0);
+    for (size_t i = 0; i < s.tris.size(); i++) {
+        if (placed[i])
+            continue;
+        Tri first = s.tris[i];
+        size_t at = i;
+        for (size_t from = size_t(key[at].second); from != i; at = from, from = size_t(key[at].second)) {
+            s.tris[at] = s.tris[from];
+            placed[at] = 1;
+        }
+        s.tris[at] = first;
+        placed[at] = 1;
+    }
 }
 
-void hsstore(const Set &s, const std::vector<int32_t> &order)
+void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order)
 {
     int32_t h = 0;
     for (int32_t i : order)
-        puthandle(h++, s.tris[i].word);
+        puthandle(pass, h++, s.tris[i].word);
     for (size_t i = 0; i < s.empty.size(); i++)
-        puthandle(h++, 0);
-    pager_lend(0);
+        puthandle(pass, h++, 0);
+    pager_lend(pass, 0);
 }
 
 HsCounts hscounts(const Set &s)
@@ -300,9 +295,9 @@ HsCounts hscounts(const Set &s)
     return {s.tested, s.cut};
 }
 
-bool hsroom(const Set &s)
+bool hsroom(PassRecord &pass, const Set &s)
 {
-    int64_t need = int64_t(s.tris.capacity() * sizeof(Tri) + s.held + s.gridheld);
+    int64_t need = int64_t(s.tris.size() * sizeof(Tri) + s.held + s.gridheld);
     int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);
     if (need <= room)
         return true;

@@ -16,26 +16,59 @@ constexpr double sliver_share = 1e-12;
 
 // ---- Tests ---------------------------------------------------------------------------
 
-// True when the corners of b lie beyond an edge of a (or touch it).
-static bool separated(const Set &s, const Tri &a, const Tri &b)
+void hsscreen(const Tri &t, Screen &e)
+{
+    for (int k = 0; k < 3; k++) {
+        int f = k == 2 ? 0 : k + 1;
+        double nx = double(t.sy[k]) - t.sy[f], ny = double(t.sx[f]) - t.sx[k];
+        double p0 = nx * t.sx[0] + ny * t.sy[0], p1 = nx * t.sx[1] + ny * t.sy[1], p2 = nx * t.sx[2] + ny * t.sy[2];
+        e.nx[k] = nx, e.ny[k] = ny, e.len2[k] = nx * nx + ny * ny;
+        e.lo[k] = std::min({p0, p1, p2}), e.hi[k] = std::max({p0, p1, p2});
+    }
+}
+
+// True when the corners of b lie beyond an edge of a triangle whose edges are ea (or touch
+// it: within seps of it).
+static bool separated(const Set &s, const Screen &ea, const Tri &b)
 {
     for (int e = 0; e < 3; e++) {
-        double nx = a.en[e][0], ny = a.en[e][1];
+        if (!(ea.len2[e] > 0))
+            continue;
+        double nx = ea.nx[e], ny = ea.ny[e];
         double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
                p2 = nx * b.sx[2] + ny * b.sy[2];
-        if (a.ehi[e] <= std::min({p0, p1, p2}) + s.seps || std::max({p0, p1, p2}) <= a.elo[e] + s.seps)
+        // The gap between them along the normal, not of unit length: touching when it is more
+        // than -seps times that length.
+        double gap = std::max(std::min({p0, p1, p2}) - ea.hi[e], ea.lo[e] - std::max({p0, p1, p2}));
+        if (gap >= 0 || gap * gap <= s.seps * s.seps * ea.len2[e])
             return true;
     }
     return false;
 }
 
+// The screen boxes of a and b overlap (and the triangles may).
+static bool boxesmeet(const Tri &a, const Tri &b)
+{
+    return !a.flat && !b.flat && a.image == b.image && !(a.xhi <= b.xlo || b.xhi <= a.xlo || a.yhi <= b.ylo ||
+                                                         b.yhi <= a.ylo);
+}
+
+bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b)
+{
+    if (!boxesmeet(a, b) || separated(s, ea, b))
+        return false;
+    Screen eb;
+    hsscreen(b, eb);
+    return !separated(s, eb, a);
+}
+
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b)
 {
-    if (a.flat || b.flat || a.image != b.image)
+    if (!boxesmeet(a, b))
         return false;
-    if (a.xhi <= b.xlo || b.xhi <= a.xlo || a.yhi <= b.ylo || b.yhi <= a.ylo)
-        return false;
-    return !separated(s, a, b) && !separated(s, b, a);
+    Screen ea;
+    hsscreen(a, ea);
+    return hsoverlapby(s, a, ea, b);
 }
 
 // As hsside; `near` tells whether a corner lies within the tolerance of the plane (then the
@@ -138,9 +171,10 @@ static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, d
 // The depth key of t's plane at screen point (px, py), through t's screen barycentrics.
 static double keyat(const Set &s, const Tri &t, double px, double py)
 {
-    double d = (t.sx[1] - t.sx[0]) * (t.sy[2] - t.sy[0]) - (t.sy[1] - t.sy[0]) * (t.sx[2] - t.sx[0]);
-    double l1 = ((px - t.sx[0]) * (t.sy[2] - t.sy[0]) - (py - t.sy[0]) * (t.sx[2] - t.sx[0])) / d;
-    double l2 = ((t.sx[1] - t.sx[0]) * (py - t.sy[0]) - (t.sy[1] - t.sy[0]) * (px - t.sx[0])) / d;
+    double x0 = t.sx[0], y0 = t.sy[0];
+    double d = (t.sx[1] - x0) * (t.sy[2] - y0) - (t.sy[1] - y0) * (t.sx[2] - x0);
+    double l1 = ((px - x0) * (t.sy[2] - y0) - (py - y0) * (t.sx[2] - x0)) / d;
+    double l2 = ((t.sx[1] - x0) * (py - y0) - (t.sy[1] - y0) * (px - x0)) / d;
     return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
 }
 
@@ -253,7 +287,7 @@ static bool span(const Set &s, const Tri &t, const Tri &p, const double dir[3], 
         if ((dist[k] < 0 && dist[j] > 0) || (dist[k] > 0 && dist[j] < 0)) {
             double f = dist[k] / (dist[k] - dist[j]), q[3];
             for (int a = 0; a < 3; a++)
-                q[a] = t.v[k][a] + f * (t.v[j][a] - t.v[k][a]);
+                q[a] = t.v[k][a] + f * (double(t.v[j][a]) - t.v[k][a]);
             double u = dot(dir, q);
             lo = std::min(lo, u);
             hi = std::max(hi, u);
@@ -277,7 +311,8 @@ static bool crossing(const Set &s, const Tri &a, const Tri &b)
     return std::min(ahi, bhi) - std::max(alo, blo) > s.veps;
 }
 
-static void toscreen(const Set &s, const double p[3], double &x, double &y)
+template <typename T>
+static void toscreen(const Set &s, const T p[3], double &x, double &y)
 {
     double f = s.persp && s.zc - p[2] > 0 ? s.zc / (s.zc - p[2]) : 1;
     x = p[0] * f;
@@ -297,7 +332,7 @@ static void caps(const Set &s, const Tri &t, const Tri &p, double &front, double
         if ((dist[k] < 0 && dist[j] > 0) || (dist[k] > 0 && dist[j] < 0)) {
             double f = dist[k] / (dist[k] - dist[j]), q[3];
             for (int a = 0; a < 3; a++)
-                q[a] = t.v[k][a] + f * (t.v[j][a] - t.v[k][a]);
+                q[a] = t.v[k][a] + f * (double(t.v[j][a]) - t.v[k][a]);
             toscreen(s, q, qx[nq], qy[nq]);
             nq++;
         }
@@ -348,12 +383,12 @@ struct Piece {
                       // bit k + 3 its kind, as Tri::edges
 };
 
-static Corner lerp(const double a[3], const double b[3], double f)
+static Corner lerp(const float a[3], const float b[3], double f)
 {
-    return {a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])};
+    return {a[0] + f * (double(b[0]) - a[0]), a[1] + f * (double(b[1]) - a[1]), a[2] + f * (double(b[2]) - a[2])};
 }
 
-static Corner at(const double a[3]) { return {a[0], a[1], a[2]}; }
+static Corner at(const float a[3]) { return {a[0], a[1], a[2]}; }
 
 static double area2(const Piece &p)
 {
@@ -420,7 +455,7 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
     int frontside = -1;
     for (int i = 0; i < 3; i++) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
-        const double *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];
+        const float *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];
         if (dist[i] == 0) {
             // The plane runs through corner i and across the opposite edge.
             Corner q = lerp(vj, vk, dist[j] / (dist[j] - dist[k]));
@@ -457,26 +492,26 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
     return out;
 }
 
-int hscut(Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
+int hscut(PassRecord &pass, Set &s, int32_t vi, const Tri &p, std::vector<int32_t> &made)
 {
     std::vector<Piece> ps = pieces(s, s.tris[vi], p);
     if (ps.size() < 2)
         return 0;
-    if (int64_t(tricount()) + int64_t(ps.size()) - 1 >= trilimit()) {
+    if (int64_t(tricount(pass)) + int64_t(ps.size()) - 1 >= trilimit()) {
         s.full = true;
         return 0;
     }
     int32_t h = s.tris[vi].handle, rank = s.tris[vi].rank;
     for (size_t i = 0; i < ps.size(); i++) {
         const Piece &q = ps[i];
-        if (!triout(h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
+        if (!triout(pass, h, i == 0 ? 1 : 0, 0, q.c[0].data(), q.c[1].data(), q.c[2].data(), s.shift,
                     q.edges) || pass.ioerror) {
             pass.ioerror = 1;
             return -1;
         }
         Tri t;
-        int32_t nh = i == 0 ? h : tricount() - 1;
-        if (!hsloadtri(s, nh, t)) {
+        int32_t nh = i == 0 ? h : tricount(pass) - 1;
+        if (!hsloadtri(pass, s, nh, t)) {
             pass.ioerror = 1;
             return -1;
         }

@@ -13,18 +13,18 @@ using namespace hs;
 
 static int meets(const Set &s, const Tri &a, const Tri &b) { return hsmeet(s, a, b); }
 
-static int meetpair(Set &s, void *, int32_t x, int32_t y, int meet, std::vector<int32_t> &changed)
+static int meetpair(PassRecord &pass, Set &s, void *, int32_t x, int32_t y, int meet, std::vector<int32_t> &changed)
 {
     s.tested++;
     if (!meet)
         return 0;
     const Tri a = s.tris[x], b = s.tris[y];
-    int r = hscut(s, x, b, changed);
+    int r = hscut(pass, s, x, b, changed);
     if (r < 0)
         return -1;
     if (r > 0)
         changed.push_back(x);
-    r = hscut(s, y, a, changed);
+    r = hscut(pass, s, y, a, changed);
     if (r < 0)
         return -1;
     if (r > 0)
@@ -32,16 +32,16 @@ static int meetpair(Set &s, void *, int32_t x, int32_t y, int meet, std::vector<
     return 1;
 }
 
-HsCounts optionstage(const HsInput &in)
+HsCounts optionstage(PassRecord &pass, const HsInput &in)
 {
     Set s;
-    if (!hsload(s, in))
+    if (!hsload(pass, s, in))
         return {};
     hsprogstart(s, "Cutting triangles that pass through each other");
     hsspatial(s);
     Grid g;
     gridinit(g, s);
-    hsworklist(s, g, meets, meetpair, nullptr, nullptr, 0, 10000);
+    hsworklist(pass, s, g, meets, meetpair, nullptr, nullptr, 0, 10000);
     hsprogend();
     return hscounts(s);
 }

@@ -21,15 +21,7 @@
 
 namespace facet {
 
-// The tables of blocks and pages grow with the store: a pointer per 1,024 handles or per
-// page, outside the budget (under a thousandth of what they name).
-static std::vector<uint32_t *> handleblocks;
-static int32_t chopnext = 0, chopend = 0;
-static int32_t limit = MAX_TRIS;
-static int64_t fileend;     // bytes of the page file written so far
-static int64_t lent;        // bytes of the budget left to the pass's other holders
-
-static int16_t fulltold;    // the store-full message was given in this pass
+static int32_t limit = MAX_TRIS;   // items a store may hold (tests lower it)
 
 static const char fmt_full[] =
     "The picture has too many triangles: the face store holds at most %s. "
@@ -61,10 +53,10 @@ static int64_t nodeoff(const void *node)
 }
 
 // Share of the budget in use, in percent, counting what is lent.
-static int64_t usedshare()
+static int64_t usedshare(const FaceStore &store)
 {
     int64_t avail = membudget() - memstate.memreserve;
-    return (memstate.memused + lent) * 100 / (avail > 0 ? avail : 1);
+    return (memstate.memused + store.lent) * 100 / (avail > 0 ? avail : 1);
 }
 
 static void unlink(Queue *e)
@@ -73,11 +65,11 @@ static void unlink(Queue *e)
     e->next->prev = e->prev;
 }
 
-static void fail(const char *msg)
+static void fail(FaceStore &store, const char *msg)
 {
     if (msg)
         notemsg(msg);
-    pass.ioerror = 1;
+    store.ioerror = 1;
 }
 
 // A size for a message: KiB below a MiB, else MiB.
@@ -92,31 +84,31 @@ static std::string sizetext(int64_t bytes)
 }
 
 // The store has no room left: says so once a pass.
-static void failfull(const char *text)
+static void failfull(FaceStore &store, const char *text)
 {
-    fail(fulltold ? nullptr : text);
-    fulltold = 1;
+    fail(store, store.fulltold ? nullptr : text);
+    store.fulltold = 1;
 }
 
 // No room left in memory and the page file: the message (after `lead`) with the figures.
-static void full(const char *format, const std::string &lead = "")
+static void full(FaceStore &store, const char *format, const std::string &lead = "")
 {
     char text[400];
-    std::string count = grouped(pass.ntris) + (pass.ntris == 1 ? " triangle" : " triangles");
+    std::string count = grouped(store.ntris) + (store.ntris == 1 ? " triangle" : " triangles");
     std::snprintf(text, sizeof text, format, count.c_str(), sizetext(membudget()).c_str(),
-                  sizetext(fileend).c_str());
-    failfull((lead + text).c_str());
+                  sizetext(store.fileend).c_str());
+    failfull(store, (lead + text).c_str());
 }
 
-static uint32_t &handleword(int32_t h) { return handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
+static uint32_t &handleword(const FaceStore &store, int32_t h) { return store.handleblocks[size_t(h / HANDLE_BLOCKWORDS)][h % HANDLE_BLOCKWORDS]; }
 
 // The least recently used page in memory (the last in lru), or null when none is.
-static Page *victim() { return pass.lru.prev != &pass.lru ? aspage(pass.lru.prev) : nullptr; }
+static Page *victim(FaceStore &store) { return store.lru.prev != &store.lru ? aspage(store.lru.prev) : nullptr; }
 
 static int64_t imageoff(int32_t pageno) { return PAGE_FILEBASE + int64_t(PAGE_IMAGESIZE) * pageno; }
 
 // The page image: 24 header bytes (link zeroed, fileoff, pageno, dirty, padding), then the items.
-static int16_t writeimage(const Page *pg, int64_t off)
+static int16_t writeimage(FaceStore &store, const Page *pg, int64_t off)
 {
     static uint8_t image[PAGE_IMAGESIZE];
     Binbuf head;
@@ -129,23 +121,23 @@ static int16_t writeimage(const Page *pg, int64_t off)
     binput16(head, 0);
     std::memcpy(image, head.bytes.data(), PAGE_HEADSIZE);
     std::memcpy(image + PAGE_HEADSIZE, pg->items, sizeof pg->items);
-    if (std::fseek(pass.pagefp, long(off), SEEK_SET) != 0)
+    if (std::fseek(store.pagefp, long(off), SEEK_SET) != 0)
         return 0;
-    if (platwrite(pass.pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
+    if (platwrite(store.pagefp, image, PAGE_IMAGESIZE) != size_t(PAGE_IMAGESIZE))
         return 0;
-    if (platflush(pass.pagefp) != 0 || diskerr)
+    if (platflush(store.pagefp) != 0 || diskerr)
         return 0;
-    if (off + PAGE_IMAGESIZE > fileend)
-        fileend = off + PAGE_IMAGESIZE;
+    if (off + PAGE_IMAGESIZE > store.fileend)
+        store.fileend = off + PAGE_IMAGESIZE;
     return 1;
 }
 
-static int16_t readimage(Page *pg, int64_t off, int32_t pageno)
+static int16_t readimage(FaceStore &store, Page *pg, int64_t off, int32_t pageno)
 {
     static uint8_t image[PAGE_IMAGESIZE];
-    if (std::fseek(pass.pagefp, long(off), SEEK_SET) != 0)
+    if (std::fseek(store.pagefp, long(off), SEEK_SET) != 0)
         return 0;
-    if (std::fread(image, 1, PAGE_IMAGESIZE, pass.pagefp) != size_t(PAGE_IMAGESIZE))
+    if (std::fread(image, 1, PAGE_IMAGESIZE, store.pagefp) != size_t(PAGE_IMAGESIZE))
         return 0;
     Bincursor c = binstart(image + 16, 4);
     int32_t no = -1;
@@ -157,16 +149,16 @@ static int16_t readimage(Page *pg, int64_t off, int32_t pageno)
     return 1;
 }
 
-static int16_t openpagefile()
+static int16_t openpagefile(FaceStore &store)
 {
-    if (pass.pagefp)
+    if (store.pagefp)
         return 1;
-    pass.pagefp = platcreateown(pagepath, "w+b");
-    if (!pass.pagefp) {
-        fail(pagefailtext("open", errno).c_str());
+    store.pagefp = platcreateown(pagepath, "w+b");
+    if (!store.pagefp) {
+        fail(store, pagefailtext("open", errno).c_str());
         return 0;
     }
-    pass.pagingon = 1;
+    memstate.pagingon = 1;
     notestatus(1);
     return 1;
 }
@@ -183,56 +175,56 @@ static void *softalloc(size_t n)
 
 // ---- Life cycle ------------------------------------------------------------------------
 
-void pager_init()
+void pager_init(FaceStore &store)
 {
-    qinit(&pass.lru);
-    pass.pagingon = 0;
-    pass.chopping = 0;
-    fulltold = 0;
-    fileend = 0;
-    lent = 0;
+    qinit(&store.lru);
+    memstate.pagingon = 0;
+    store.chopping = 0;
+    store.fulltold = 0;
+    store.fileend = 0;
+    store.lent = 0;
     notestatus(1);
 }
 
-void pager_term()
+void pager_term(FaceStore &store)
 {
-    for (int32_t i = 0; i < pass.nblocks; i++)
-        memfree(handleblocks[size_t(i)]);
-    handleblocks.clear();
-    handleblocks.shrink_to_fit();
-    pass.nblocks = 0;
-    for (int32_t i = 0; i < pass.npages; i++)
-        memfree(pass.pages[size_t(i)]);
-    pass.pages.clear();
-    pass.pages.shrink_to_fit();
-    pass.npages = 0;
-    pass.fillpage = nullptr;
-    qinit(&pass.lru);
-    if (pass.pagefp) {
-        std::fclose(pass.pagefp);
+    for (int32_t i = 0; i < store.nblocks; i++)
+        memfree(store.handleblocks[size_t(i)]);
+    store.handleblocks.clear();
+    store.handleblocks.shrink_to_fit();
+    store.nblocks = 0;
+    for (int32_t i = 0; i < store.npages; i++)
+        memfree(store.pages[size_t(i)]);
+    store.pages.clear();
+    store.pages.shrink_to_fit();
+    store.npages = 0;
+    store.fillpage = nullptr;
+    qinit(&store.lru);
+    if (store.pagefp) {
+        std::fclose(store.pagefp);
         std::remove(pagepath);
-        pass.pagefp = nullptr;
+        store.pagefp = nullptr;
     }
-    pass.pagingon = 0;
+    memstate.pagingon = 0;
     notestatus(1);
 }
 
 // ---- Paging ----------------------------------------------------------------------------
 
-void pager_nomemory() { full(fmt_nomem); }
+void pager_nomemory(FaceStore &store) { full(store, fmt_nomem); }
 
-Page *stealatdata()
+Page *stealatdata(FaceStore &store)
 {
-    Page *v = victim();
+    Page *v = victim(store);
     if (!v) {
-        pager_nomemory();
+        pager_nomemory(store);
         return nullptr;
     }
-    if (!openpagefile())
+    if (!openpagefile(store))
         return nullptr;
     auto *s = static_cast<SwappedPage *>(softalloc(sizeof(SwappedPage)));
     if (!s) {
-        pager_nomemory();
+        pager_nomemory(store);
         return nullptr;
     }
     // s takes the victim's place in pages; lru keeps only pages in memory, so that the
@@ -240,10 +232,10 @@ Page *stealatdata()
     unlink(&v->head.link);
     qinit(&s->link);
     s->fileoff = imageoff(v->head.pageno);
-    pass.pages[size_t(v->head.pageno)] = s;
+    store.pages[size_t(v->head.pageno)] = s;
     if (v->head.dirty) {
-        if (!writeimage(v, s->fileoff)) {
-            full(fmt_figures, pagefailtext("write to", platerror(pass.pagefp)));
+        if (!writeimage(store, v, s->fileoff)) {
+            full(store, fmt_figures, pagefailtext("write to", platerror(store.pagefp)));
             memfree(v);
             return nullptr;
         }
@@ -252,174 +244,176 @@ Page *stealatdata()
 }
 
 // Pushes one page out and frees its buffer, to make room on the heap.
-static int16_t pushone()
+static int16_t pushone(FaceStore &store)
 {
-    Page *p = stealatdata();
+    Page *p = stealatdata(store);
     if (!p)
         return 0;
     memfree(p);
     return 1;
 }
 
-int16_t pager_lend(int64_t n)
+int16_t pager_lend(FaceStore &store, int64_t n)
 {
-    lent = 0;
+    store.lent = 0;
     if (n <= 0)
         return 1;
     // Pages pushed out for records that would not fit even with every page out only slow
     // the stage down: then the store keeps them.
     int64_t pages = 0;
-    for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
+    for (Queue *q = store.lru.next; q != &store.lru; q = q->next)
         pages += int64_t(sizeof(Page));
     int64_t avail = membudget() - memstate.memreserve;
     if (memstate.memused - pages + n > avail)
         return 0;
-    lent = n;
-    while (usedshare() > 100 && victim())
-        if (!pushone())
+    store.lent = n;
+    while (usedshare(store) > 100 && victim(store))
+        if (!pushone(store))
             return 0;
-    return usedshare() <= 100;
+    return usedshare(store) <= 100;
 }
 
 // A buffer for a page coming back from disk: pushes a page out, or takes fresh memory
 // when no page in memory is left to push out.
-static Page *backbuffer()
+static Page *backbuffer(FaceStore &store)
 {
-    if (victim())
-        return stealatdata();
+    if (victim(store))
+        return stealatdata(store);
     if (auto *p = static_cast<Page *>(softalloc(sizeof(Page))))
         return p;
-    return stealatdata();
+    return stealatdata(store);
 }
 
 // ---- Items -----------------------------------------------------------------------------
 
-static int16_t newpage()
+static int16_t newpage(FaceStore &store)
 {
     memstate.allocsoft = 1;
-    if (memok() == 1 && usedshare() <= 85)
-        pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
+    if (memok() == 1 && usedshare(store) <= 85)
+        store.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
     // With no page in memory yet there is nothing to push out: take the page from the
     // budget's rest while it lasts, however full the budget already is.
-    if (!pass.fillpage && !victim())
-        pass.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
-    if (!pass.fillpage)
-        pass.fillpage = stealatdata();
+    if (!store.fillpage && !victim(store))
+        store.fillpage = static_cast<Page *>(alloc(sizeof(Page)));
+    if (!store.fillpage)
+        store.fillpage = stealatdata(store);
     memstate.allocsoft = 0;
-    if (!pass.fillpage) {
-        pass.ioerror = 1;
+    if (!store.fillpage) {
+        store.ioerror = 1;
         return 0;
     }
-    pass.fillpage->head.link = {nullptr, nullptr};
-    pass.fillpage->head.fileoff = 0;
-    pass.fillpage->head.pageno = pass.npages;
-    pass.fillpage->head.dirty = 0;
-    pass.pages.push_back(pass.fillpage);
-    pass.npages++;
+    store.fillpage->head.link = {nullptr, nullptr};
+    store.fillpage->head.fileoff = 0;
+    store.fillpage->head.pageno = store.npages;
+    store.fillpage->head.dirty = 0;
+    store.pages.push_back(store.fillpage);
+    store.npages++;
     return 1;
 }
 
-static int16_t newblock()
+static int16_t newblock(FaceStore &store)
 {
     for (;;) {
         auto *b = static_cast<uint32_t *>(softalloc(HANDLE_BLOCKWORDS * sizeof(uint32_t)));
         if (b) {
-            handleblocks.push_back(b);
-            pass.nblocks++;
+            store.handleblocks.push_back(b);
+            store.nblocks++;
             // Keep headroom for later pages; nothing to push out is not an error here.
-            if (usedshare() > 90 && victim())
-                return pushone();
+            if (usedshare(store) > 90 && victim(store))
+                return pushone(store);
             return 1;
         }
-        if (!pushone())
+        if (!pushone(store))
             return 0;
     }
 }
 
-TriItem *getatritem()
+TriItem *getatritem(FaceStore &store)
 {
-    if (pass.chopping) {
-        if (pass.ntris < chopend) {
-            pass.ntris++;
-            return gettaddr(chopnext++, 1);
+    if (store.chopping) {
+        if (store.ntris < store.chopend) {
+            store.ntris++;
+            return gettaddr(store, store.chopnext++, 1);
         }
-        pass.chopping = 0;
+        store.chopping = 0;
     }
-    int32_t n = pass.ntris;
+    int32_t n = store.ntris;
     if (n >= limit) {
         char text[200];
         std::snprintf(text, sizeof text, fmt_full, grouped(limit).c_str());
-        failfull(text);
+        failfull(store, text);
         return nullptr;
     }
-    if (!pass.fillpage && !newpage())
+    if (!store.fillpage && !newpage(store))
         return nullptr;
-    if (n / HANDLE_BLOCKWORDS >= pass.nblocks && !newblock())
+    if (n / HANDLE_BLOCKWORDS >= store.nblocks && !newblock(store))
         return nullptr;
-    pass.ntris = n + 1;
-    handleword(n) = uint32_t(n) + 1;
+    store.ntris = n + 1;
+    handleword(store, n) = uint32_t(n) + 1;
     int slot = n % PAGE_ITEMS;
-    auto *t = reinterpret_cast<TriItem *>(pass.fillpage->items + TRI_SIZE * slot);
-    pass.fillpage->head.dirty = 1;
+    auto *t = reinterpret_cast<TriItem *>(store.fillpage->items + TRI_SIZE * slot);
+    store.fillpage->head.dirty = 1;
     if (slot == PAGE_ITEMS - 1) {
-        qpush(&pass.lru, pass.fillpage);
-        pass.fillpage = nullptr;
+        qpush(&store.lru, store.fillpage);
+        store.fillpage = nullptr;
     }
     return t;
 }
 
-TriItem *gettaddr(int32_t h, int16_t forupdate)
+TriItem *gettaddr(FaceStore &store, int32_t h, int16_t forupdate)
 {
-    if (h < 0 || h / HANDLE_BLOCKWORDS >= pass.nblocks)
+    if (h < 0 || h / HANDLE_BLOCKWORDS >= store.nblocks)
         return nullptr;
-    uint32_t w = handleword(h);
-    if (w == 0 || w > uint32_t(pass.npages) * PAGE_ITEMS)
+    uint32_t w = handleword(store, h);
+    if (w == 0 || w > uint32_t(store.npages) * PAGE_ITEMS)
         return nullptr;
     int32_t i = int32_t(w - 1), p = i / PAGE_ITEMS;
-    if (nodeoff(pass.pages[size_t(p)]) != 0) {
-        auto *sw = static_cast<SwappedPage *>(pass.pages[size_t(p)]);
-        Page *b = backbuffer();
+    if (nodeoff(store.pages[size_t(p)]) != 0) {
+        auto *sw = static_cast<SwappedPage *>(store.pages[size_t(p)]);
+        Page *b = backbuffer(store);
         if (!b) {
-            pass.ioerror = 1;
+            store.ioerror = 1;
             return nullptr;
         }
-        if (!readimage(b, sw->fileoff, p)) {
-            fail(msg_read);
+        if (!readimage(store, b, sw->fileoff, p)) {
+            fail(store, msg_read);
             memfree(b);
             return nullptr;
         }
         b->head.fileoff = 0;
         b->head.dirty = 0;
-        pass.pages[size_t(p)] = b;
+        store.pages[size_t(p)] = b;
         memfree(sw);
-        qpush(&pass.lru, b);
+        qpush(&store.lru, b);
     } else {
-        Page *pg = static_cast<Page *>(pass.pages[size_t(p)]);
-        if (pg != pass.fillpage && pass.lru.next != &pg->head.link) {
+        Page *pg = static_cast<Page *>(store.pages[size_t(p)]);
+        if (pg != store.fillpage && store.lru.next != &pg->head.link) {
             unlink(&pg->head.link);
-            qpush(&pass.lru, pg);
+            qpush(&store.lru, pg);
         }
     }
-    Page *pg = static_cast<Page *>(pass.pages[size_t(p)]);
+    Page *pg = static_cast<Page *>(store.pages[size_t(p)]);
     if (forupdate)
         pg->head.dirty = 1;
     return reinterpret_cast<TriItem *>(pg->items + TRI_SIZE * (i % PAGE_ITEMS));
 }
 
-uint32_t gethandle(int32_t h) { return handleword(h); }
+uint32_t gethandle(const FaceStore &store, int32_t h) { return handleword(store, h); }
 
-void puthandle(int32_t h, uint32_t w) { handleword(h) = w; }
+void puthandle(FaceStore &store, int32_t h, uint32_t w) { handleword(store, h) = w; }
+
+void pager_remove() { std::remove(pagepath); }
 
 int32_t trilimit() { return limit; }
 
 void pager_setlimit(int32_t n) { limit = n > 0 && n < MAX_TRIS ? n : MAX_TRIS; }
 
-void page_chop(int32_t n)
+void page_chop(FaceStore &store, int32_t n)
 {
-    pass.chopping = 1;
-    chopend = pass.ntris;
-    pass.ntris = n;
-    chopnext = n;
+    store.chopping = 1;
+    store.chopend = store.ntris;
+    store.ntris = n;
+    store.chopnext = n;
 }
 
 }  // namespace facet

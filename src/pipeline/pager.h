@@ -105,31 +105,32 @@ struct SwappedPage {
     int64_t fileoff;     // never 0
 };
 
-// The store's state is part of the pass record (pipeline/project.h): pass.ntris, pass.pagingon,
-// pass.pagefp and its page table.
+// The store's state is a record of its own (pipeline/project.h FaceStore), the first part of
+// the pass record; every procedure takes the store it works on.
 
 // Pass life cycle
-void pager_init();                  // empty store; start of every pass
-void pager_term();                  // release everything, delete the page file
+void pager_init(FaceStore &store);  // empty store; start of every pass
+void pager_term(FaceStore &store);  // release everything, delete the page file
 
 // Items and handles
-TriItem *getatritem();              // next item (new or re-used after page_chop); null + ioerror on failure
-TriItem *gettaddr(int32_t h, int16_t forupdate); // item of handle h, or null; forupdate marks its page changed
-uint32_t gethandle(int32_t h);      // handle word: item number + 1, or 0
-void puthandle(int32_t h, uint32_t w);
-void page_chop(int32_t n);          // count back to n; following getatritem calls re-use handles n, n+1, ...
-Page *stealatdata();                // free page buffer got by pushing the LRU page out; null on failure
-void pager_nomemory();              // the budget is spent: says so with the store's figures; sets ioerror
+TriItem *getatritem(FaceStore &store);  // next item (new or re-used after page_chop); null + ioerror on failure
+TriItem *gettaddr(FaceStore &store, int32_t h, int16_t forupdate); // item of handle h, or null; forupdate marks its page changed
+uint32_t gethandle(const FaceStore &store, int32_t h);  // handle word: item number + 1, or 0
+void puthandle(FaceStore &store, int32_t h, uint32_t w);
+void page_chop(FaceStore &store, int32_t n);  // count back to n; following getatritem calls re-use handles n, n+1, ...
+Page *stealatdata(FaceStore &store);  // free page buffer got by pushing the LRU page out; null on failure
+void pager_nomemory(FaceStore &store);  // the budget is spent: says so with the store's figures; sets ioerror
 // Leaves n bytes of the budget to the pass's other holders (the hidden-surface stages' records):
 // pushes pages out to the page file until they are free, and keeps new pages within the rest
 // until pager_lend(0). 1 when the n bytes are free; 0 when they cannot be (nothing lent, no
 // page pushed out: n does not fit beside what else the budget holds) or a page could not be
 // written (ioerror set).
-int16_t pager_lend(int64_t n);
+int16_t pager_lend(FaceStore &store, int64_t n);
+void pager_remove();                // deletes the page file of a pass cut short (a fatal stop)
 int32_t trilimit();                 // items the store may hold (MAX_TRIS unless a test lowered it)
 void pager_setlimit(int32_t n);     // lower the limit (tests); 0 goes back to MAX_TRIS
 
 // The item count, for loops over all handles.
-inline int32_t tricount() { return pass.ntris; }
+inline int32_t tricount(const FaceStore &store) { return store.ntris; }
 
 }  // namespace facet

@@ -7,7 +7,7 @@
 
 namespace facet {
 
-// The page table is part of the pass record (pipeline/project.h): pass.nblocks, pass.pages,
-// pass.npages, pass.fillpage, pass.lru, pass.chopping.
+// The page table is part of the store's record (pipeline/project.h FaceStore): nblocks,
+// handleblocks, pages, npages, fillpage, lru, chopping.
 
 }  // namespace facet

@@ -1,5 +1,5 @@
-// pass_int.h -- PROJECT inside: the state the files of the rendering pass share (the pass, the
-// face projection, the shading, the face store) and the pipeline's tests look at. Nothing
+// pass_int.h -- PROJECT inside: the procedures the files of the rendering pass share (the pass,
+// the face projection, the shading, the face store); their state is the pass record. Nothing
 // outside pipeline/ includes it.
 #pragma once
 #include <cstdint>
@@ -14,10 +14,9 @@ struct FaceBlock;
 struct ViewParameters;
 
 // What the pass, the face projection, the shading and the face store share is the pass
-// record (pipeline/project.h PassRecord, `pass`).
+// record (pipeline/project.h PassRecord), made by passrun and handed to each step.
 
 // Procedures the pass's files share
-const ViewParameters &passcamera();   // the camera of the reading in progress (a stereo image's turn)
 void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place
 // Face entries (16-bit length L, then colour, nverts, vertices) on the work or page file:
 // reads the next entry into a new block; status 1 read, 0 no more entries, -1 damaged/short.

@@ -22,13 +22,13 @@
 #include "pipeline/stereo.h"
 #include "base/flags.h"
 #include "base/notify.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 
 namespace facet {
 
-PassRecord pass{.faceq = {&pass.faceq, &pass.faceq}, .lru = {&pass.lru, &pass.lru}};
+PassFigures lastpass;
 StereoSettings stereoset;
 
 // Fixed values of the pass.
@@ -37,27 +37,24 @@ static constexpr double stereogap = 0.1;    // gap between side-by-side images, 
 static constexpr double hsdivisor = 4096.0; // sizetol = picture size / hsdivisor
 static constexpr double farvalue = 1e300;   // start value beyond any coordinate
 
-static FILE *scenefp;                       // the work file while it is read
-static ViewParameters *passview = &current_view;  // the camera of the pass in progress
-static const PassArgs *passargs;            // the sinks and hooks of the pass in progress
 
 // ---- Set-up and reading ------------------------------------------------------------------
 
-static void closescene() {
-    if (scenefp) std::fclose(scenefp);
-    scenefp = nullptr;
+static void closescene(PassRecord &pass) {
+    if (pass.scenefp) std::fclose(pass.scenefp);
+    pass.scenefp = nullptr;
 }
 
 // Positions the work file at its faces: after the header and tables, or at byte 0 for a
 // file of faces only.
-static void scenefaces_seek() {
+static void scenefaces_seek(FILE *scenefp) {
     std::fseek(scenefp, 0, SEEK_SET);
     SceneHeader h{};
     int ok = sceneheadread(scenefp, &h);
     std::fseek(scenefp, ok ? long(h.faceoffset) : 0L, SEEK_SET);
 }
 
-static void startvalues() {
+static void startvalues(PassRecord &pass) {
     pass.vxmin = pass.vymin = pass.vzmin = pass.wxmin = pass.wymin = pass.wzmin = farvalue;
     pass.vxmax = pass.vymax = pass.vzmax = pass.wxmax = pass.wymax = pass.wzmax = -farvalue;
     pass.shademin = 3.0e38f;
@@ -68,7 +65,7 @@ static void startvalues() {
     pass.faceno = 0;
 }
 
-static int16_t openpagefile() {
+static int16_t openpagefile(FaceStore &pass) {
     diskerr = 0;
     pass.pagefp = platcreateown(pagepath, "w+b");
     if (pass.pagefp) return 1;
@@ -77,27 +74,27 @@ static int16_t openpagefile() {
 }
 
 // Reads faces until the file ends. 1 when all were read; 0 when the pass must end.
-static int16_t readfaces(int16_t mode) {
+static int16_t readfaces(PassRecord &pass, int16_t mode) {
     int wire = mode == mode_wire || mode == mode_plan;
     for (;;) {
-        if (tricount() % 16 == 0 && passbrk()) return 0;
+        if (tricount(pass) % 16 == 0 && passbrk()) return 0;
         int justopened = 0;
         if (wire && !pass.pagefp && (!memok() || memstate.mempercent > 89)) {
-            if (!openpagefile()) return 0;
+            if (!openpagefile(pass)) return 0;
             justopened = 1;
         }
         if (!justopened && !memok()) {
-            pager_nomemory();
+            pager_nomemory(pass);
             return 0;
         }
         int16_t status;
-        FaceBlock *b = facerd(scenefp, &status);
+        FaceBlock *b = facerd(pass.scenefp, &status);
         if (status == 0) return 1;
         if (status < 0) {
             notemsg("The scene work file is damaged: a face entry is cut short.");
             pass.ioerror = 1;
         } else {
-            add_face(mode, b);
+            add_face(pass, mode, b);
         }
         if (pass.ioerror) return 0;
     }
@@ -105,17 +102,17 @@ static int16_t readfaces(int16_t mode) {
 
 // ---- Endings -------------------------------------------------------------------------------
 
-static int16_t passend(int16_t result) {
-    if (passargs->pic) passargs->pic->abandon();
-    slotsempty();
-    projterm();
+static int16_t passend(PassRecord &pass, int16_t result) {
+    if (pass.args.pic) pass.args.pic->abandon();
+    slotsempty(pass);
+    projterm(pass);
     return result;
 }
 
-void projterm() {
+void projterm(PassRecord &pass) {
     while (void *e = qremove(&pass.faceq)) memfree(e);
-    pager_term();
-    slotsempty();
+    pager_term(pass);
+    slotsempty(pass);
     if (pass.colour_slots) memfree(pass.colour_slots);
     pass.colour_slots = nullptr;
     pass.ioerror = 0;
@@ -124,19 +121,17 @@ void projterm() {
 }
 
 void projreset() {
-    projterm();
-    pass.passmode = pass.stereomode = pass.firstcount = pass.faceno = pass.hscount_a = pass.hscount_b = 0;
-    pass.picstale = 1;
+    lastpass = PassFigures{};
     stereoset = StereoSettings{};
 }
 
-static int16_t stopped() { return pass.ioerror || passbrk(); }
+static int16_t stopped(const PassRecord &pass) { return pass.ioerror || passbrk(); }
 
 // ---- Fitting -------------------------------------------------------------------------------
 
 // The picture rectangle; returns the fill fraction.
-static double fitpicture() {
-    const ViewParameters &v = *passview;
+static double fitpicture(PassRecord &pass) {
+    const ViewParameters &v = pass.view;
     if (v.proj_limit <= 0) {
         // Vertices clipped to the window edge are stored as singles and may lie a hair
         // outside it; only a real overshoot enlarges the picture beyond the film.
@@ -159,7 +154,7 @@ static double fitpicture() {
 // Visits every kept face in reading order: faceq, then the page file. visit returns 0 to stop.
 // Page-file faces are written back in place when rewrite is set. 1 when all were visited.
 template <class Visit>
-static int16_t wirewalk(int16_t rewrite, Visit visit) {
+static int16_t wirewalk(PassRecord &pass, int16_t rewrite, Visit visit) {
     for (void *e = qnext(&pass.faceq, &pass.faceq); e; e = qnext(e, &pass.faceq))
         if (!visit(static_cast<FaceBlock *>(e))) return 0;
     if (!pass.pagefp) return 1;
@@ -174,7 +169,7 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
             return 0;
         }
         if (first) {
-            pass.pagingon = 1;
+            memstate.pagingon = 1;
             notestatus(1);
         }
         int ok = visit(b);
@@ -188,15 +183,15 @@ static int16_t wirewalk(int16_t rewrite, Visit visit) {
     }
 }
 
-static int16_t wireframe() {
+static int16_t wireframe(PassRecord &pass) {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the faces (%s view)...",
                   viewing.perspective_on ? "perspective" : "parallel");
     noteprompt(text);
     pass.vxmin = pass.vymin = pass.vzmin = farvalue;
     pass.vxmax = pass.vymax = pass.vzmax = -farvalue;
-    pass.pagingon = 0;
-    int16_t ok = wirewalk(1, [](FaceBlock *b) {
+    memstate.pagingon = 0;
+    int16_t ok = wirewalk(pass, 1, [&pass](FaceBlock *b) {
         for (int16_t i = 0; i < b->nverts; i++) {
             float *v = b->verts[i];
             double x = v[0], y = v[1], z = v[2];
@@ -213,13 +208,13 @@ static int16_t wireframe() {
         return 1;
     });
     noteunprompt();
-    if (!ok || !something_visible()) return 0;
+    if (!ok || !something_visible(pass)) return 0;
 
-    double fill = fitpicture();
-    const LineSink &sink = *passargs->lines;
+    double fill = fitpicture(pass);
+    const LineSink &sink = *pass.args.lines;
     sink.begin({pass.picxmin, pass.picymin, pass.picxmax, pass.picymax, fill, pass.vxmin, pass.vymin});
-    if (pass.pagingon) {
-        pass.pagingon = 0;
+    if (memstate.pagingon) {
+        memstate.pagingon = 0;
         notestatus(1);
     }
     // A face of more corners than a face may hold was read (or clipped) as pieces sharing its
@@ -230,7 +225,7 @@ static int16_t wireframe() {
     Side closing{};
     bool waiting = false, full = false;
     float first[2] = {0, 0};
-    ok = wirewalk(0, [&](FaceBlock *b) {
+    ok = wirewalk(pass, 0, [&](FaceBlock *b) {
         int16_t n = b->nverts;
         bool piece = waiting && full && n >= 3 && b->colour == closing.colour && b->verts[0][0] == first[0] &&
                      b->verts[0][1] == first[1] && b->verts[1][0] == closing.x0 && b->verts[1][1] == closing.y0;
@@ -247,9 +242,9 @@ static int16_t wireframe() {
     });
     if (!ok) return 0;
     if (waiting) sink.line(closing.colour, closing.x0, closing.y0, closing.x1, closing.y1);
-    if (passargs->afterdraw) passargs->afterdraw();
-    verify_film_size();
-    pass.picstale = 0;
+    if (pass.args.afterdraw) pass.args.afterdraw(pass);
+    verify_film_size(pass);
+    lastpass.picstale = 0;
     return 1;
 }
 
@@ -257,7 +252,7 @@ static int16_t wireframe() {
 
 // Both images of a pair: extents of the whole picture; the second image moved to the right of
 // the first on a device that does not superimpose. Returns the shift (0 when superimposed).
-static double stereoplace() {
+static double stereoplace(PassRecord &pass) {
     const double *f = pass.firstext;
     pass.vymin = std::fmin(pass.vymin, f[1]);
     pass.vymax = std::fmax(pass.vymax, f[3]);
@@ -277,9 +272,9 @@ static double stereoplace() {
         pass.vxmin = f[0];
         pass.firstext[2] = shift;
     }
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     for (int32_t i = pass.firstcount; i < n; i++) {
-        TriItem *t = gettaddr(i, 1);
+        TriItem *t = gettaddr(pass, i, 1);
         if (!t) return shift;
         for (int k = 0; k < 3; k++) t->proj[k][0] = float(t->proj[k][0] + shift);
         t->triflags |= TRI_SECOND;
@@ -288,21 +283,21 @@ static double stereoplace() {
 }
 
 // Keeps only the chosen image of a pair read twice.
-static void stereokeep() {
+static void stereokeep(PassRecord &pass) {
     if (pass.stereomode == 1) {
-        page_chop(pass.firstcount);
+        page_chop(pass, pass.firstcount);
     } else if (pass.stereomode == 2) {
-        int32_t n = tricount();
+        int32_t n = tricount(pass);
         for (int32_t i = pass.firstcount; i < n && !pass.ioerror; i++) {
             TriItem src;
-            TriItem *s = gettaddr(i, 0);
+            TriItem *s = gettaddr(pass, i, 0);
             if (!s) break;
             std::memcpy(&src, s, sizeof src);
-            TriItem *d = gettaddr(i - pass.firstcount, 1);
+            TriItem *d = gettaddr(pass, i - pass.firstcount, 1);
             if (!d) break;
             std::memcpy(d, &src, sizeof src);
         }
-        page_chop(n - pass.firstcount);
+        page_chop(pass, n - pass.firstcount);
     }
 }
 
@@ -314,7 +309,7 @@ static int16_t clamp16(double v) {
 
 // The colour map: entry 0 the background, then one entry per (slot, level) pair in slot
 // order; each level is replaced by its entry, the surplus sharing the last one.
-static void sendcmap(const PicSink &pic, const ColourSpec &bg, int16_t nlev) {
+static void sendcmap(const PassRecord &pass, const PicSink &pic, const ColourSpec &bg, int16_t nlev) {
     int16_t entries = int16_t(curdev->cmapsize & 0x7FFF);
     double maxint = curdev->maxint;
     pic.cmapb();
@@ -361,7 +356,7 @@ static void directcolour(const TriItem *t, ColourPolyRecord &p) {
 
 // Colour-map index of a triangle (its level replaced by the entry in sendcmap). A triangle
 // left without a code by a break during the colour assignment gets the last entry.
-static int16_t mapindex(const TriItem *t, int16_t lastentry) {
+static int16_t mapindex(const PassRecord &pass, const TriItem *t, int16_t lastentry) {
     int s = t->colcode & 0xFF, k = t->colcode >> 8;
     ColourSlot *slot = s < colour_slot_count ? pass.colour_slots[s] : nullptr;
     if (!slot || k >= slot->level_count) return lastentry;
@@ -380,16 +375,16 @@ PassScale passscale(const PassFrame &f, const DeviceInfo *d) {
     return {sx * grid, sy * grid, offx * grid, offy * grid};
 }
 
-static int16_t output() {
-    const PicSink &pic = *passargs->pic;
+static int16_t output(PassRecord &pass) {
+    const PicSink &pic = *pass.args.pic;
     int16_t cmap = curdev->cmapsize & 0x7FFF;
-    double fill = fitpicture();
+    double fill = fitpicture(pass);
     const PassScale sc = passscale({pass.picxmin, pass.picymin, pass.picxmax, pass.picymax, fill, pass.vxmin, pass.vymin}, curdev);
     const double sx = sc.sx, sy = sc.sy, offx = sc.offx, offy = sc.offy;
 
     int16_t nlev = 1;
     if (cmap >= 1) {
-        nlev = assign_shades(pass.shademin, pass.shademax);
+        nlev = assign_shades(pass, pass.shademin, pass.shademax);
         noteunprompt();
     }
     noteprompt(pic.hard() ? "Sending the picture to the hard-copy device..."
@@ -404,7 +399,7 @@ static int16_t output() {
         pic.crange(amb, pass.shademin, pass.shademax, shade_stretched(), bg.red * bg.value,
                    bg.green * bg.value, bg.blue * bg.value);
     } else {
-        sendcmap(pic, bg, nlev);
+        sendcmap(pass, pic, bg, nlev);
     }
     int16_t lastentry = 0;
     for (int16_t s = 0; s < colour_slot_count && pass.colour_slots; s++)
@@ -412,7 +407,7 @@ static int16_t output() {
             lastentry = pass.colour_slots[s]->levels[pass.colour_slots[s]->level_count - 1];
     int overlay = pass.stereomode == 3 && (uint16_t(curdev->cmapsize) & 0x8000);
 
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     for (int32_t i = 0; i < n; i++) {
         if (pass.ioerror || pic.failed()) {
             // A render file's failure is told by its end, naming the file and the reason.
@@ -424,7 +419,7 @@ static int16_t output() {
             if (!file) notemsg("The picture could not be written completely.");
             return 0;
         }
-        TriItem *t = gettaddr(i, 0);
+        TriItem *t = gettaddr(pass, i, 0);
         if (!t) {
             if (!pass.ioerror) continue;
             pic.fail();
@@ -451,143 +446,150 @@ static int16_t output() {
         } else {
             PolyRecord p{};
             p.flags = overlay ? ((t->triflags & TRI_SECOND) ? 8 : 4) : 0;
-            p.colour = p.colour2 = mapindex(t, lastentry);
+            p.colour = p.colour2 = mapindex(pass, t, lastentry);
             p.n = 3;
             for (int k = 0; k < 3; k++) p.x[k] = px[k], p.y[k] = py[k];
             pic.poly(&p);
         }
     }
-    pass.picstale = 0;
+    lastpass.picstale = 0;
     int16_t written = pic.end(1);
     if (pic.failed()) pass.ioerror = 1;
-    verify_film_size();
+    verify_film_size(pass);
     noteunprompt();
     if (!written && pass.ioerror) notemsg("The render file could not be written completely.");
     return written;
 }
 
 // The stages' figures, added up over the pass (at most 2^31 - 1 each).
-static void addcounts(const HsCounts &c) {
+static void addcounts(PassRecord &pass, const HsCounts &c) {
     pass.hscount_a = int32_t(std::min<int64_t>(INT32_MAX, int64_t(pass.hscount_a) + c.tested));
     pass.hscount_b = int32_t(std::min<int64_t>(INT32_MAX, int64_t(pass.hscount_b) + c.cut));
 }
 
-static int16_t render(int16_t mode) {
-    apply_projection();
-    if (pass.ioerror || breakflag || !something_visible()) return 0;
-    if (passargs->pic->edges && passargs->pic->edges()) edgesides();
+static int16_t render(PassRecord &pass, int16_t mode) {
+    apply_projection(pass);
+    if (pass.ioerror || breakflag || !something_visible(pass)) return 0;
+    if (pass.args.pic->edges && pass.args.pic->edges()) edgesides(pass);
     if (pass.ioerror) return 0;
     double shift = 0;
-    if (pass.stereomode == 3) shift = stereoplace();
+    if (pass.stereomode == 3) shift = stereoplace(pass);
     noteprompt("Measuring the triangles...");
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     for (int32_t i = 0; i < n; i++) {
         if (pass.ioerror) {
             noteunprompt();
             return 0;
         }
-        triextents(gettaddr(i, 1));
+        triextents(pass, gettaddr(pass, i, 1));
     }
     noteunprompt();
-    if (stopped()) return 0;
-    stereokeep();
+    if (stopped(pass)) return 0;
+    stereokeep(pass);
     const HsInput in = {viewing.perspective_on, viewing.cop_view[2],
                         std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / hsdivisor, shift};
-    if (mode == mode_full && passview->option_flag) {
-        depthorder();
-        addcounts(optionstage(in));
-        if (stopped()) return 0;
+    if (mode == mode_full && pass.view.option_flag) {
+        depthorder(pass);
+        addcounts(pass, optionstage(pass, in));
+        if (stopped(pass)) return 0;
     }
-    depthorder();
-    if (stopped()) return 0;
+    depthorder(pass);
+    if (stopped(pass)) return 0;
     if (mode == mode_full) {
-        addcounts(finalstage(in));
-        if (stopped()) return 0;
+        addcounts(pass, finalstage(pass, in));
+        if (stopped(pass)) return 0;
     }
-    return output();
+    return output(pass);
 }
 
 // ---- The pass ------------------------------------------------------------------------------
 
-const ViewParameters &passcamera() { return *passview; }
+void picchanged() { lastpass.picstale = 1; }
 
-void picchanged() { pass.picstale = 1; }
+// What the pass leaves for the statistics and the plan view.
+static void passfigures(const PassRecord &pass) {
+    lastpass.passmode = pass.passmode;
+    lastpass.ntris = pass.ntris;
+    lastpass.hscount_a = pass.hscount_a, lastpass.hscount_b = pass.hscount_b;
+    lastpass.wxmin = pass.wxmin, lastpass.wxmax = pass.wxmax, lastpass.wymin = pass.wymin;
+    lastpass.wymax = pass.wymax, lastpass.wzmin = pass.wzmin, lastpass.wzmax = pass.wzmax;
+    lastpass.vxmin = pass.vxmin, lastpass.vxmax = pass.vxmax, lastpass.vymin = pass.vymin;
+    lastpass.vymax = pass.vymax, lastpass.vzmin = pass.vzmin, lastpass.vzmax = pass.vzmax;
+    lastpass.picxmin = pass.picxmin, lastpass.picxmax = pass.picxmax;
+    lastpass.picymin = pass.picymin, lastpass.picymax = pass.picymax;
+}
 
-// The pass over the view it means; passview names the camera of the reading in progress.
-static int16_t passdo(int16_t mode, ViewParameters &view);
+static int16_t passdo(PassRecord &pass, int16_t mode);
 
+// The pass's own record, with its own copy of the camera and the arguments; the camera goes
+// back to the caller validated.
 int16_t passrun(int16_t mode, ViewParameters &view, const PassArgs &args) {
-    ViewParameters *outer = passview;
-    const PassArgs *outerargs = passargs;
-    passview = &view;
-    passargs = &args;
-    shadinglights(args.lights);
-    int16_t result = passdo(mode, view);
-    passview = outer;
-    passargs = outerargs;
-    shadinglights(outerargs ? outerargs->lights : nullptr);
+    PassRecord pass;
+    pass.view = view;
+    pass.camera = view;
+    pass.args = args;
+    pass.edgecrease = args.crease;
+    int16_t result = passdo(pass, mode);
+    passfigures(pass);
+    view = pass.view;
     return result;
 }
 
-static int16_t passdo(int16_t mode, ViewParameters &view) {
+static int16_t passdo(PassRecord &pass, int16_t mode) {
     clrbreak();
-    pass.hscount_a = pass.hscount_b = 0;
-    pass.picstale = 1;
-    pass.ioerror = 0;
+    lastpass.picstale = 1;
     pass.passmode = mode;
-    while (void *e = qremove(&pass.faceq)) memfree(e);
-    pager_init();
-    if (!pass.colour_slots && curdev && (curdev->cmapsize & 0x7FFF) >= 1) {
+    pager_init(pass);
+    if (curdev && (curdev->cmapsize & 0x7FFF) >= 1) {
         pass.colour_slots = static_cast<ColourSlot **>(alloc(colour_slot_count * sizeof(ColourSlot *)));
         for (int16_t s = 0; s < colour_slot_count; s++) pass.colour_slots[s] = nullptr;
     }
     int render_mode = mode == mode_quick || mode == mode_full;
 
     diskerr = 0;
-    scenefp = std::fopen(scenepath, "rb");
-    if (!scenefp) {
+    pass.scenefp = std::fopen(scenepath, "rb");
+    if (!pass.scenefp) {
         notemsg("The scene cannot be opened: load a drawing first.");
-        return 0;
+        return passend(pass, 0);
     }
-    scenefaces_seek();
+    scenefaces_seek(pass.scenefp);
+    ViewParameters &view = pass.view;
     if (!view_setup(&view, view.twist, 0) || passbrk()) {
-        closescene();
-        return 0;
+        closescene(pass);
+        return passend(pass, 0);
     }
-    if (render_mode && !(passargs->pic && passargs->pic->name())) {
-        closescene();
-        return 0;
+    pass.camera = view;
+    if (render_mode && !(pass.args.pic && pass.args.pic->name())) {
+        closescene(pass);
+        return passend(pass, 0);
     }
     noteprompt("Reading the scene...");
-    startvalues();
+    startvalues(pass);
     pass.stereomode = 0;
     if (stereoset.stereoon && render_mode)
         pass.stereomode = int16_t((stereoset.stereosecond ? 2 : 0) + (stereoset.stereofirst ? 1 : 0));
-    ViewParameters image = view;   // a stereo image: the view turned (its derived fields as view's)
-    if (pass.stereomode) {
-        stereoview(image, 0);
-        passview = &image;
-    }
-    int16_t ok = readfaces(mode);
+    // A stereo image: the view turned (its derived fields as view's).
+    if (pass.stereomode) stereoview(pass, pass.camera, 0);
+    int16_t ok = readfaces(pass, mode);
     if (ok && pass.stereomode) {
         pass.firstcount = pass.ntris;
-        image = view;
-        stereoview(image, 1);
-        scenefaces_seek();
-        ok = readfaces(mode);
-        pass.picstale = 1;
+        pass.camera = view;
+        stereoview(pass, pass.camera, 1);
+        scenefaces_seek(pass.scenefp);
+        ok = readfaces(pass, mode);
+        lastpass.picstale = 1;
     }
-    passview = &view;
-    closescene();
+    pass.camera = view;
+    closescene(pass);
     if (!ok) {
         noteunprompt();
-        return passend(0);
+        return passend(pass, 0);
     }
-    if (passargs->afterread) passargs->afterread();
+    if (pass.args.afterread) pass.args.afterread(pass);
     noteunprompt();
-    if (!something_visible() || pass.ioerror || passbrk()) return passend(0);
-    if (!render_mode) return passend(wireframe());
-    return passend(render(mode));
+    if (!something_visible(pass) || pass.ioerror || passbrk()) return passend(pass, 0);
+    if (!render_mode) return passend(pass, wireframe(pass));
+    return passend(pass, render(pass, mode));
 }
 
 }

@@ -19,20 +19,20 @@ namespace facet {
 static constexpr double distance_min = 1.0e-9;   // a view distance this small counts as zero
 
 // Whether the point lies within the box of the faces read.
-static bool targetinside(const double *t)
+static bool targetinside(const PassRecord &pass, const double *t)
 {
     return t[0] >= pass.wxmin && t[0] <= pass.wxmax && t[1] >= pass.wymin && t[1] <= pass.wymax &&
            t[2] >= pass.wzmin && t[2] <= pass.wzmax;
 }
 
 // The reason why nothing can be drawn, the first that applies, into buf.
-static void whynot(char *buf, size_t n) {
-    const ViewParameters &v = passcamera();
+static void whynot(const PassRecord &pass, char *buf, size_t n) {
+    const ViewParameters &v = pass.camera;
     double dx = pass.vxmax - pass.vxmin, dy = pass.vymax - pass.vymin, dz = pass.vzmax - pass.vzmin;
     // facecount comes from the work file's writer; faceno also covers files of faces only.
     // With every face clipped away the extents are those of the faces read, in view space,
     // where the camera's eye stands at cop_view and looks down z.
-    const bool gone = tricount() == 0 && viewing.perspective_on;
+    const bool gone = tricount(pass) == 0 && viewing.perspective_on;
     const double cx = (pass.wxmin + pass.wxmax) / 2, cy = (pass.wymin + pass.wymax) / 2, cz = (pass.wzmin + pass.wzmax) / 2;
     if (scenework.facecount < 1 && pass.faceno < 1) {
         std::snprintf(buf, n, "The scene has no faces: load a drawing with faces first.");
@@ -40,7 +40,7 @@ static void whynot(char *buf, size_t n) {
         std::snprintf(buf, n, "The scene is behind the camera: turn the camera round, or aim it "
                               "at the centre of the scene, (%g, %g, %g).", cx, cy, cz);
     } else if (gone) {
-        if (targetinside(v.target))
+        if (targetinside(pass, v.target))
             std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
                                   "front of the camera: move the camera back or turn it.");
         else
@@ -61,7 +61,7 @@ static void whynot(char *buf, size_t n) {
                               "behind the camera or outside its field: move the camera or "
                               "the target.", far);
     } else if (viewing.perspective_on) {
-        if (targetinside(v.target))
+        if (targetinside(pass, v.target))
             std::snprintf(buf, n, "The target lies inside the scene, but no face is in "
                                   "front of the camera: move the camera back or turn it.");
         else
@@ -73,12 +73,12 @@ static void whynot(char *buf, size_t n) {
     }
 }
 
-int16_t something_visible() {
-    if (passcamera().proj_limit < 0) return tricount() > 0;
-    if (tricount() >= 1 && (pass.vxmax - pass.vxmin != 0 || pass.vymax - pass.vymin != 0 || pass.vzmax - pass.vzmin != 0))
+int16_t something_visible(const PassRecord &pass) {
+    if (pass.camera.proj_limit < 0) return tricount(pass) > 0;
+    if (tricount(pass) >= 1 && (pass.vxmax - pass.vxmin != 0 || pass.vymax - pass.vymin != 0 || pass.vzmax - pass.vzmin != 0))
         return 1;
     char reason[300], text[500];
-    whynot(reason, sizeof reason);
+    whynot(pass, reason, sizeof reason);
     if (pass.vxmin > pass.vxmax)   // not one vertex was read
         std::snprintf(text, sizeof text, "Nothing to draw. %s", reason);
     else
@@ -105,7 +105,7 @@ std::string filmround(double x, double span) {
     return t == "-0" ? "0" : t;
 }
 
-int16_t filmnoticewanted(const ViewParameters &v, int16_t xres) {
+int16_t filmnoticewanted(const PassRecord &pass, const ViewParameters &v, int16_t xres) {
     if (v.proj_limit != 0) return 0;
     double w = v.window_right - v.window_left, h = v.window_top - v.window_bottom;
     double over = std::max({v.window_left - pass.picxmin, pass.picxmax - v.window_right,
@@ -115,9 +115,9 @@ int16_t filmnoticewanted(const ViewParameters &v, int16_t xres) {
     return over >= pixel;
 }
 
-void verify_film_size() {
-    const ViewParameters &v = passcamera();
-    if (!filmnoticewanted(v, curdev ? curdev->xres : 1024)) return;
+void verify_film_size(const PassRecord &pass) {
+    const ViewParameters &v = pass.camera;
+    if (!filmnoticewanted(pass, v, curdev ? curdev->xres : 1024)) return;
     double span = std::max(v.window_right - v.window_left, v.window_top - v.window_bottom);
     auto r = [span](double x) { return filmround(x, span); };
     // Short enough to share the prompt line with the notice of the file written.

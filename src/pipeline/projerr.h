@@ -9,12 +9,13 @@
 
 namespace facet {
 
-int16_t something_visible();   // 1: something to draw; 0: nothing (the user was told why)
-void verify_film_size();       // prompt-line notice when the picture had to be enlarged beyond
+struct PassRecord;
+int16_t something_visible(const PassRecord &pass);  // 1: something to draw; 0: nothing (the user was told why)
+void verify_film_size(const PassRecord &pass);      // prompt-line notice when the picture had to be enlarged beyond
                                // the window by a pixel or more
 // Parts of the notice (tests): x rounded to a hundredth of span, as text; whether the picture
-// rectangle leaves v's window by at least a pixel of a picture xres pixels wide.
+// rectangle of the pass leaves v's window by at least a pixel of a picture xres pixels wide.
 std::string filmround(double x, double span);
-int16_t filmnoticewanted(const ViewParameters &v, int16_t xres);
+int16_t filmnoticewanted(const PassRecord &pass, const ViewParameters &v, int16_t xres);
 
 }

@@ -27,12 +27,6 @@
 
 namespace facet {
 
-static float faceshade;           // shade value of the face being added
-// Size tolerances of the pass (extent times the camera's projection tolerance and factor), in
-// view space and on the projected picture. Set here and read nowhere: the stages take their
-// tolerance in HsInput.
-static double vsize_tol, vsize_fac, psize_tol, psize_fac;
-
 // ---- Face entries ------------------------------------------------------------------------
 
 FaceBlock *facerd(FILE *fp, int16_t *status) {
@@ -101,16 +95,13 @@ static std::vector<FaceBlock *> facepieces(FaceBlock *block) {
     return pieces;
 }
 
-// The face being added as it was before clipping (view space), and its extent.
-static std::vector<std::array<float, 3>> faceverts;
-static double facespan;
-
 // Which sides of a clipped piece of the face lie on a side of the face itself (not on a clip
 // plane, nor a cut between pieces): both ends on that side's segment.
-static std::vector<uint8_t> clippedsides(const FaceBlock *b) {
+static std::vector<uint8_t> clippedsides(const PassRecord &pass, const FaceBlock *b) {
+    const std::vector<std::array<float, 3>> &faceverts = pass.faceverts;
     size_t n = size_t(b->nverts), m = faceverts.size();
     std::vector<uint8_t> on(n, 0);
-    double tol = 1e-5 * facespan;
+    double tol = 1e-5 * pass.facespan;
     auto near = [&](const float *a, const std::array<float, 3> &p, const std::array<float, 3> &q) {
         double d[3], e[3], dd = 0, de = 0;
         for (int k = 0; k < 3; k++) d[k] = double(q[k]) - p[k], e[k] = double(a[k]) - p[k];
@@ -132,12 +123,12 @@ static std::vector<uint8_t> clippedsides(const FaceBlock *b) {
 }
 
 // Clips a face in view space and stores it; `depth` is the mean view z of the whole face.
-static void addclipped(int16_t mode, FaceBlock *block, double depth) {
+static void addclipped(PassRecord &pass, int16_t mode, FaceBlock *block, double depth) {
     FaceBlock *clipped = polyclip(block);
     if (!clipped) {
         for (FaceBlock *p : facepieces(block)) {
             if (pass.ioerror) memfree(p);
-            else addclipped(mode, p, depth);
+            else addclipped(pass, mode, p, depth);
         }
         return;
     }
@@ -162,16 +153,16 @@ static void addclipped(int16_t mode, FaceBlock *block, double depth) {
         return;
     }
     if (current_shading.depth_cue)
-        faceshade = float(depth);
+        pass.faceshade = float(depth);
     else
-        faceshade = float(shadeface(block));
-    if (faceshade < pass.shademin) pass.shademin = faceshade;
-    if (faceshade > pass.shademax) pass.shademax = faceshade;
-    std::vector<uint8_t> sides = clippedsides(block);
-    split_into_triangles(block, pass.faceno, &sides);
+        pass.faceshade = float(shadeface(block, pass.args.lights));
+    if (pass.faceshade < pass.shademin) pass.shademin = pass.faceshade;
+    if (pass.faceshade > pass.shademax) pass.shademax = pass.faceshade;
+    std::vector<uint8_t> sides = clippedsides(pass, block);
+    split_into_triangles(pass, block, pass.faceno, &sides);
 }
 
-void add_face(int16_t mode, FaceBlock *block) {
+void add_face(PassRecord &pass, int16_t mode, FaceBlock *block) {
     double depth = 0;
     int16_t nbefore = block->nverts;
     for (int16_t i = 0; i < nbefore; i++) {
@@ -190,6 +181,7 @@ void add_face(int16_t mode, FaceBlock *block) {
         depth += z;
     }
     pass.faceno++;
+    std::vector<std::array<float, 3>> &faceverts = pass.faceverts;
     faceverts.resize(size_t(nbefore > 0 ? nbefore : 0));
     double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
     for (int16_t i = 0; i < nbefore; i++)
@@ -197,14 +189,14 @@ void add_face(int16_t mode, FaceBlock *block) {
             faceverts[i][k] = block->verts[i][k];
             widen(block->verts[i][k], lo[k], hi[k]);
         }
-    facespan = nbefore > 0 ? std::fmax(hi[0] - lo[0], std::fmax(hi[1] - lo[1], hi[2] - lo[2])) : 0;
-    addclipped(mode, block, nbefore > 0 ? depth / nbefore : 0.0);
+    pass.facespan = nbefore > 0 ? std::fmax(hi[0] - lo[0], std::fmax(hi[1] - lo[1], hi[2] - lo[2])) : 0;
+    addclipped(pass, mode, block, nbefore > 0 ? depth / nbefore : 0.0);
 }
 
 // ---- Triangles -----------------------------------------------------------------------------
 
 // The fan (P0, Pk, Pk+1) visits the same triangles as removing P1 after each step would.
-void split_into_triangles(FaceBlock *block, int32_t number, const std::vector<uint8_t> *sides) {
+void split_into_triangles(PassRecord &pass, FaceBlock *block, int32_t number, const std::vector<uint8_t> *sides) {
     int16_t n = block->nverts;
     auto side = [&](int k) { return !sides || (size_t(k) < sides->size() && (*sides)[k]); };
     for (int16_t k = 1; k + 1 < n; k++) {
@@ -212,24 +204,23 @@ void split_into_triangles(FaceBlock *block, int32_t number, const std::vector<ui
         std::memcpy(c, block->verts[0], 12);
         std::memcpy(c + 3, block->verts[k], 12);
         std::memcpy(c + 6, block->verts[k + 1], 12);
-        if (in_a_line(c)) continue;
-        TriItem *t = getatritem();
+        if (in_a_line(pass.camera, c)) continue;
+        TriItem *t = getatritem(pass);
         if (!t) break;
         t->triflags = 0;
         t->creases = 0;
         trisetedges(t, uint8_t((k == 1 && side(0)) | side(k) << 1 | (k + 2 == n && side(n - 1)) << 2));
         t->colour = block->colour;
         t->colcode = number;
-        t->shade = faceshade;
+        t->shade = pass.faceshade;
         for (int j = 0; j < 3; j++)
             for (int a = 0; a < 3; a++) t->proj[j][a] = c[j * 3 + a];
     }
     memfree(block);
 }
 
-int16_t in_a_line(const float *c) {
+int16_t in_a_line(const ViewParameters &v, const float *c) {
     if (c[6] == c[3] && c[7] == c[4] && c[8] == c[5]) return 1;   // repeated vertex
-    const ViewParameters &v = passcamera();
     if (v.proj_mode_a == 0) return 0;
     double a = (double(c[3]) - c[0]) * (double(c[7]) - c[1]) -
                (double(c[4]) - c[1]) * (double(c[6]) - c[0]);
@@ -237,13 +228,13 @@ int16_t in_a_line(const float *c) {
     return v.proj_mode_b ? a < 0 : a >= 0;
 }
 
-static void resetext() {
+static void resetext(PassRecord &pass) {
     pass.vxmin = pass.vymin = pass.vzmin = 1e300;
     pass.vxmax = pass.vymax = pass.vzmax = -1e300;
 }
 
 // Projects the corners of t from its view-space copy into proj, widening the pass extents.
-static void projtri(TriItem *t) {
+static void projtri(PassRecord &pass, TriItem *t) {
     for (int k = 0; k < 3; k++) {
         double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
         projpoint(&x, &y, z);
@@ -256,31 +247,28 @@ static void projtri(TriItem *t) {
     }
 }
 
-void apply_projection() {
+void apply_projection(PassRecord &pass) {
     char text[80];
     std::snprintf(text, sizeof text, "Projecting the triangles (%s view)...",
                   viewing.perspective_on ? "perspective" : "parallel");
     noteprompt(text);
-    double s3 = std::fmax(pass.vxmax - pass.vxmin, std::fmax(pass.vymax - pass.vymin, pass.vzmax - pass.vzmin));
-    vsize_tol = s3 * passcamera().proj_tolerance;
-    vsize_fac = s3 * passcamera().proj_factor;
-    resetext();
-    int32_t n = tricount();
+    resetext(pass);
+    int32_t n = tricount(pass);
     for (int32_t i = 0; i < n; i++) {
         if (pass.ioerror || (i % 16 == 0 && passbrk())) {
             noteunprompt();
             return;
         }
-        TriItem *t = gettaddr(i, 1);
+        TriItem *t = gettaddr(pass, i, 1);
         if (!t) continue;
         for (int k = 0; k < 3; k++)
             for (int a = 0; a < 3; a++) t->viewpts[k][a] = t->proj[k][a];
         t->triflags |= TRI_VIEWCOPY;
-        projtri(t);
+        projtri(pass, t);
         if (pass.stereomode != 0 && i == pass.firstcount - 1) {
             const double e[6] = {pass.vxmin, pass.vymin, pass.vxmax, pass.vymax, pass.vzmin, pass.vzmax};
             std::memcpy(pass.firstext, e, sizeof e);
-            resetext();
+            resetext(pass);
         }
         compute_plane_normal(t);
     }
@@ -289,9 +277,6 @@ void apply_projection() {
         const double *e = pass.firstext;
         pass.vxmin = e[0], pass.vymin = e[1], pass.vxmax = e[2], pass.vymax = e[3], pass.vzmin = e[4], pass.vzmax = e[5];
     }
-    double s2 = std::fmax(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin);
-    psize_tol = s2 * passcamera().proj_tolerance;
-    psize_fac = s2 * passcamera().proj_factor;
     noteunprompt();
 }
 
@@ -303,7 +288,7 @@ static inline int16_t boxval(double v, double lo, double hi) {
     return int16_t(q);
 }
 
-void triextents(TriItem *t) {
+void triextents(const PassRecord &pass, TriItem *t) {
     if (!t) return;
     const double lo[3] = {pass.vxmin, pass.vymin, pass.vzmin}, hi[3] = {pass.vxmax, pass.vymax, pass.vzmax};
     int16_t l[3], h[3];
@@ -322,7 +307,7 @@ void triextents(TriItem *t) {
 }
 
 // Projection of triout's corners without touching the pass extents.
-static void projcorners(TriItem *t, double shift) {
+static void projcorners(const PassRecord &pass, TriItem *t, double shift) {
     int sidebyside = pass.stereomode == 3 && curdev && !(uint16_t(curdev->cmapsize) & 0x8000);
     for (int k = 0; k < 3; k++) {
         double x = t->viewpts[k][0], y = t->viewpts[k][1], z = t->viewpts[k][2];
@@ -334,21 +319,21 @@ static void projcorners(TriItem *t, double shift) {
     }
 }
 
-uint32_t triout(int32_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
+uint32_t triout(PassRecord &pass, int32_t h, int16_t replace, int16_t flags, const double *c0, const double *c1,
                 const double *c2, double shift, int edges) {
     TriItem *t;
     uint32_t result;
     if (replace == 1) {
-        t = gettaddr(h, 1);
+        t = gettaddr(pass, h, 1);
         if (!t) return 0;
-        result = gethandle(h);
+        result = gethandle(pass, h);
     } else {
         // Copy the source first: making the new item may push the source's page out.
         TriItem src;
-        TriItem *s = gettaddr(h, 0);
+        TriItem *s = gettaddr(pass, h, 0);
         if (!s) return 0;
         std::memcpy(&src, s, sizeof src);
-        t = getatritem();
+        t = getatritem(pass);
         if (!t) return 0;
         std::memcpy(t, &src, sizeof src);
         result = uint32_t(pass.ntris);
@@ -358,8 +343,8 @@ uint32_t triout(int32_t h, int16_t replace, int16_t flags, const double *c0, con
     const double *c[3] = {c0, c1, c2};
     for (int k = 0; k < 3; k++)
         for (int a = 0; a < 3; a++) t->viewpts[k][a] = float(c[k][a]);
-    projcorners(t, shift);
-    triextents(t);
+    projcorners(pass, t, shift);
+    triextents(pass, t);
     t->triflags &= uint8_t(~TRI_HASNORMAL);
     compute_plane_normal(t);
     return result;

@@ -97,11 +97,7 @@ static void eyeward(double *E, const double *Q) {
     E[2] = 1.0;
 }
 
-static const ShotLights *lights;   // the shot's lights; null: the default light at the eye
-
-void shadinglights(const ShotLights *l) { lights = l; }
-
-double shadeface(FaceBlock *face) {
+double shadeface(FaceBlock *face, const ShotLights *lights) {
     int16_t n = face->nverts;
     double N[3], Q[3], E[3];
     {
@@ -140,7 +136,7 @@ double shadeface(FaceBlock *face) {
 
 // ---- Colour-map fitting ------------------------------------------------------------------
 
-void slotsempty() {
+void slotsempty(PassRecord &pass) {
     if (!pass.colour_slots) return;
     for (int16_t s = 0; s < colour_slot_count; s++) {
         ColourSlot *slot = pass.colour_slots[s];
@@ -194,13 +190,13 @@ static int16_t slotlevel(ColourSlot *slot, int16_t level, int32_t &total) {
 
 // One assignment pass over every triangle; returns the number of (slot, level) pairs, or -1
 // when the face store failed.
-static int32_t assignpass(int16_t levels, double min, double max, double amb) {
+static int32_t assignpass(PassRecord &pass, int16_t levels, double min, double max, double amb) {
     int32_t total = 0;
-    int32_t n = tricount();
+    int32_t n = tricount(pass);
     int stretch = shade_stretched();
     for (int32_t i = 0; i < n; i++) {
         if (pass.ioerror) return -1;
-        TriItem *t = gettaddr(i, 1);
+        TriItem *t = gettaddr(pass, i, 1);
         if (!t) continue;
         ColourSpec cs;
         hsvtorgb(t->colour, &cs);
@@ -220,10 +216,10 @@ static int32_t assignpass(int16_t levels, double min, double max, double amb) {
     return total;
 }
 
-int16_t assign_shades(double min, double max) {
+int16_t assign_shades(PassRecord &pass, double min, double max) {
     const ShadingParameters &sp = current_shading;
     noteprompt("Assigning colours to the shades...");
-    slotsempty();
+    slotsempty(pass);
     if (shade_stretched() && std::fabs(max - min) < range_tol)
         notemsg("All faces are equally bright: the shade range is empty, so every face "
                 "gets the full brightness of its colour.");
@@ -233,7 +229,7 @@ int16_t assign_shades(double min, double max) {
     double amb = sp.ambient < 0 ? 0 : sp.ambient > 1 ? 1 : sp.ambient;
     int32_t available = (curdev->cmapsize & 0x7FFF) - 1;
     for (;;) {
-        int32_t total = assignpass(levels, min, max, amb);
+        int32_t total = assignpass(pass, levels, min, max, amb);
         if (total < 0 || passbrk()) return levels;
         if (total <= available) return levels;
         if (levels == 1) {
@@ -241,7 +237,7 @@ int16_t assign_shades(double min, double max) {
                     "colours share the last colour-map entry.");
             return levels;
         }
-        slotsempty();
+        slotsempty(pass);
         int32_t fewer = available * levels / total;
         levels = int16_t(fewer < 1 ? 1 : fewer);
     }

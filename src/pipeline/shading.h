@@ -7,6 +7,7 @@
 namespace facet {
 
 struct FaceBlock;
+struct PassRecord;
 
 // Shading settings, edited as a whole through a working copy by the settings forms.
 struct ShadingParameters {
@@ -65,14 +66,14 @@ struct ShotLights {
 };
 
 // Shading
-void shadinglights(const ShotLights *l);        // the lights shadeface uses; null: one at the eye
-double shadeface(FaceBlock *face);              // shade of one face in view coordinates
-int16_t assign_shades(double min, double max);  // colour codes for every triangle; returns
-                                                // the shade levels per colour used
+// Shade of one face in view coordinates under the shot's lights (null: one light at the eye).
+double shadeface(FaceBlock *face, const ShotLights *lights);
+int16_t assign_shades(PassRecord &pass, double min, double max);  // colour codes for every
+                                                // triangle; returns the shade levels per colour used
 int16_t isdistant(const LightRecord *light);    // 1 for a distant light
 // 1 when the face shades are stretched from their minimum to their maximum: always with depth
 // cue (a depth is no brightness), else as normalise says. Both devices are told the same.
 int16_t shade_stretched();
-void slotsempty();                              // frees every slot of colour_slots (table kept)
+void slotsempty(PassRecord &pass);              // frees every slot of colour_slots (table kept)
 
 }

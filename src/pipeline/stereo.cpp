@@ -18,7 +18,7 @@ double stereoturn(int16_t image)
     return left ? half : -half;
 }
 
-void stereoview(ViewParameters &v, int16_t image)
+void stereoview(PassRecord &pass, ViewParameters &v, int16_t image)
 {
     if (!view_setup(&v, v.twist, stereoturn(image)))
         pass.ioerror = 1;

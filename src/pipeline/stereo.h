@@ -11,6 +11,7 @@ namespace facet {
 struct ViewParameters;
 
 double stereoturn(int16_t image);                 // the turn of image 0 or 1, radians
-void stereoview(ViewParameters &v, int16_t image);  // viewing set-up of v for that image; ioerror on failure
+struct PassRecord;
+void stereoview(PassRecord &pass, ViewParameters &v, int16_t image);  // viewing set-up of v for that image; ioerror on failure
 
 }  // namespace facet

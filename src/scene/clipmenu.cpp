@@ -38,7 +38,7 @@ int clipmenu()
             break;
     }
     current_view = viewcopy;
-    pass.picstale = 1;
+    picchanged();
     return 1;
 }
 

@@ -62,7 +62,7 @@ int expert()
         derive(&viewcopy);
     } while (!test_view_parameters(&viewcopy));
     current_view = viewcopy;
-    pass.picstale = 1;
+    picchanged();
     return 1;
 }
 

@@ -314,7 +314,7 @@ static int16_t byform();
 int16_t setshot()
 {
     shot::filepurge();
-    pass.picstale = 1;
+    picchanged();
     SceneState old = setaside();
     if (!setload()) {
         putback(old);

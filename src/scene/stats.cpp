@@ -63,10 +63,10 @@ void stats()
         "Picture extents: %s";
     char m[600];
     std::snprintf(m, sizeof m, format, curshot ? curshot->name : "none (default view)",
-                  statsoutput(), passwords(pass.passmode), grouped(tricount()).c_str(),
-                  grouped(pass.hscount_b).c_str(), grouped(pass.hscount_a).c_str(),
-                  extents(pass.wxmin, pass.wxmax, pass.wymin, pass.wymax, pass.wzmin, pass.wzmax).c_str(),
-                  extents(pass.vxmin, pass.vxmax, pass.vymin, pass.vymax, pass.vzmin, pass.vzmax).c_str());
+                  statsoutput(), passwords(lastpass.passmode), grouped(lastpass.ntris).c_str(),
+                  grouped(lastpass.hscount_b).c_str(), grouped(lastpass.hscount_a).c_str(),
+                  extents(lastpass.wxmin, lastpass.wxmax, lastpass.wymin, lastpass.wymax, lastpass.wzmin, lastpass.wzmax).c_str(),
+                  extents(lastpass.vxmin, lastpass.vxmax, lastpass.vymin, lastpass.vymax, lastpass.vzmin, lastpass.vzmax).c_str());
     message(m);
 }
 

@@ -15,6 +15,7 @@
 #include "pipeline/trinormal.h"
 #include "shell/globals.h"
 #include "testkit.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -32,7 +33,7 @@ struct Face {
 void store(const std::vector<Face> &faces) {
     for (const Face &f : faces)
         for (size_t k = 1; k + 1 < f.p.size(); k++) {
-            TriItem *t = getatritem();
+            TriItem *t = getatritem(pass);
             ASSERT_NE(t, nullptr);
             *t = TriItem{};
             const P c[3] = {f.p[0], f.p[k], f.p[k + 1]};
@@ -51,8 +52,8 @@ void store(const std::vector<Face> &faces) {
 // one two faces share (drawn light).
 int kept(P a, P b, bool light = false) {
     int n = 0;
-    for (int32_t i = 0; i < tricount(); i++) {
-        const TriItem *t = gettaddr(i, 0);
+    for (int32_t i = 0; i < tricount(pass); i++) {
+        const TriItem *t = gettaddr(pass, i, 0);
         for (int k = 0; k < 3; k++) {
             P p, q;
             for (int x = 0; x < 3; x++) p[x] = t->viewpts[k][x], q[x] = t->viewpts[(k + 1) % 3][x];
@@ -68,8 +69,8 @@ int kept(P a, P b, bool light = false) {
 // scenes below meet), and how many of those keep it light.
 std::pair<int, int> keptalong() {
     int n = 0, light = 0;
-    for (int32_t i = 0; i < tricount(); i++) {
-        const TriItem *t = gettaddr(i, 0);
+    for (int32_t i = 0; i < tricount(pass); i++) {
+        const TriItem *t = gettaddr(pass, i, 0);
         for (int k = 0; k < 3; k++) {
             int j = (k + 1) % 3;
             bool on = t->viewpts[k][0] == 1 && t->viewpts[j][0] == 1 && t->viewpts[k][2] == 0 && t->viewpts[j][2] == 0;
@@ -96,10 +97,10 @@ struct EdgeSides : ::testing::Test {
         pass.ioerror = 0;
         pass.ntris = 0;
         viewing.perspective_on = 0;   // parallel: a face looks at the viewer when its normal's z is positive
-        pager_init();
+        pager_init(pass);
     }
     void TearDown() override {
-        pager_term();
+        pager_term(pass);
         pass.edgecrease = crease;
         viewing.perspective_on = persp;
     }
@@ -126,10 +127,10 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         pass.edgecrease = c.crease;
         store(c.faces);
-        edgesides();
+        edgesides(pass);
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), c.shared);
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}, true), c.light ? c.shared : 0) << "light or heavy";
         // The outline: every other side of the faces, once, heavy; no fan diagonal.
@@ -139,7 +140,7 @@ TEST_F(EdgeSides, SidesBetweenTwoFacesByTheRules) {
         EXPECT_EQ(kept(c.faces[1].p[1], c.faces[1].p[2]), 1);
         EXPECT_EQ(kept({0, 0, 0}, {1, 1, 0}), 0);
         if (c.shared == 1) {   // the silhouette stays on the face the viewer sees
-            const TriItem *t = gettaddr(1, 0);   // the first face's second triangle: side 1 is x = 1
+            const TriItem *t = gettaddr(pass, 1, 0);   // the first face's second triangle: side 1 is x = 1
             EXPECT_TRUE(t->triflags & TRI_FACING);
         }
     }
@@ -150,14 +151,14 @@ TEST_F(EdgeSides, WindingDoesNotMatter) {
     std::vector<Face> f = fold(30, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
     pass.ntris = 0;
-    pager_init();
+    pager_init(pass);
     f = fold(120, 2, 7);
     std::reverse(f[1].p.begin(), f[1].p.end());
     store(f);
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 1);
 }
 
@@ -168,12 +169,12 @@ TEST_F(EdgeSides, ASideSharedInPartIsNoEdgeWhereFlat) {
     for (double deg : {0.0, 60.0}) {
         SCOPED_TRACE(deg);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         float c = float(std::cos(deg * M_PI / 180)), s = float(std::sin(deg * M_PI / 180));
         store({{1, 7, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}},
                {2, 7, {{1, 0, 0}, {1 + c, 0, -s}, {1 + c, 0.5f, -s}, {1, 0.5f, 0}}},
                {3, 7, {{1, 0.5f, 0}, {1 + c, 0.5f, -s}, {1 + c, 1, -s}, {1, 1, 0}}}});
-        edgesides();
+        edgesides(pass);
         int want = deg > 40 ? 1 : 0;
         EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), want);
         EXPECT_EQ(kept({1, 0, 0}, {1, 0.5f, 0}), want);
@@ -208,13 +209,13 @@ TEST_F(EdgeSides, ThreeOrMoreFacesOnOneSide) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
         std::vector<Face> f = fold(0, 2, 7);
         if (c.turned)
             for (Face &g : f) std::reverse(g.p.begin(), g.p.end());
         f.insert(f.end(), c.more.begin(), c.more.end());
         store(f);
-        edgesides();
+        edgesides(pass);
         auto [n, light] = keptalong();
         EXPECT_EQ(n, c.kept);
         EXPECT_EQ(light, c.light);
@@ -231,7 +232,7 @@ TEST_F(EdgeSides, ASideSharedInPartWithNoCornerInCommon) {
     };
     store({{1, 7, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, strip(2, -0.5f, 0.25f), strip(3, 0.25f, 0.75f),
            strip(4, 0.75f, 1.5f)});
-    edgesides();
+    edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
     EXPECT_EQ(kept({1, 0.25f, 0}, {1, 0.75f, 0}), 0);
     EXPECT_EQ(kept({1, -0.5f, 0}, {1, 0.25f, 0}), 1);

@@ -196,11 +196,11 @@ struct StoreTest : ::testing::Test {
         dir = testkit::testdir("hidden");
         std::snprintf(pagepath, sizeof pagepath, "%s/facet.pag", dir.c_str());
         pass.ioerror = 0;
-        pager_init();
+        pager_init(pass);
     }
     void TearDown() override
     {
-        pager_term();
+        pager_term(pass);
     }
 };
 
@@ -208,10 +208,10 @@ struct StoreTest : ::testing::Test {
 int render(const Scene &scene, bool option, const char *name)
 {
     EXPECT_TRUE(zref::store(scene));
-    depthorder();
+    depthorder(pass);
     if (option) {
         zoption();
-        depthorder();
+        depthorder(pass);
     }
     zfinal();
     EXPECT_EQ(pass.ioerror, 0);
@@ -240,9 +240,9 @@ TEST_P(HiddenTest, PainterEqualsDepthBuffer)
     EXPECT_EQ(render(scene, c.option, c.name), 0);
     // The handle table is still a permutation of the items.
     std::set<uint32_t> words;
-    for (int32_t h = 0; h < tricount(); h++)
-        words.insert(gethandle(h));
-    EXPECT_EQ(int32_t(words.size()), tricount());
+    for (int32_t h = 0; h < tricount(pass); h++)
+        words.insert(gethandle(pass, h));
+    EXPECT_EQ(int32_t(words.size()), tricount(pass));
     EXPECT_EQ(words.count(0), 0u);
 }
 
@@ -264,15 +264,15 @@ TEST_F(StoreTest, DepthOrderAloneIsNotExact)
     for (Scene (*make)() : {pierce, cyclic}) {
         Scene scene = make();
         ASSERT_TRUE(zref::store(scene));
-        depthorder();
+        depthorder(pass);
         zref::Frame fr = zref::frame(160);
         std::vector<zref::Flat> all = zref::painted();
         auto painted = zref::paint(fr, all);
         for (const RefTri &r : scene)
             all.push_back(zref::flat(r));
         EXPECT_GT(zref::differences(painted, zref::zbuffer(fr, scene), zref::edges(fr, all)), 20);
-        pager_term();
-        pager_init();
+        pager_term(pass);
+        pager_init(pass);
     }
 }
 
@@ -283,11 +283,11 @@ TEST_F(StoreTest, DepthOrderIsFarthestFirstThenNearEndThenItem)
     Scene scene = {{{{0, 0, -1}, {1, 0, 1}, {0, 1, 0}}, 1}, {{{0, 0, -2}, {1, 0, 0}, {0, 1, 0}}, 2},
                    {{{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, 3}, {{{0, 0, -2}, {1, 0, 0}, {0, 1, -1}}, 4}};
     ASSERT_TRUE(zref::store(scene));
-    puthandle(0, 4), puthandle(3, 1);   // start from a shuffled table
-    depthorder();
+    puthandle(pass, 0, 4), puthandle(pass, 3, 1);   // start from a shuffled table
+    depthorder(pass);
     std::vector<uint16_t> got;
     for (int h = 0; h < 4; h++)
-        got.push_back(gethandle(h));
+        got.push_back(gethandle(pass, h));
     EXPECT_EQ(got, (std::vector<uint16_t>{2, 4, 3, 1}));
 }
 
@@ -343,9 +343,9 @@ TEST_F(StoreTest, MeshesAreOrderedWithoutCuts)
             Scene scene = make();
             EXPECT_EQ(render(scene, false, name), 0);
             EXPECT_EQ(zcounts.cut, 0);
-            EXPECT_EQ(tricount(), int32_t(scene.size()));
-            pager_term();
-            pager_init();
+            EXPECT_EQ(tricount(pass), int32_t(scene.size()));
+            pager_term(pass);
+            pager_init(pass);
         }
 }
 
@@ -364,8 +364,8 @@ TEST_F(StoreTest, OnlyVisibleCrossingsAreCut)
         zcounts.cut = 0;
         EXPECT_EQ(render(scene, false, "dip"), 0);
         EXPECT_EQ(zcounts.cut > 0, r.cut);
-        pager_term();
-        pager_init();
+        pager_term(pass);
+        pager_init(pass);
     }
 }
 
@@ -374,11 +374,11 @@ TEST_F(StoreTest, CountsPairsAndCuts)
     zref::setview(true, 12);
     zcounts = {};
     ASSERT_TRUE(zref::store(pierce()));
-    depthorder();
+    depthorder(pass);
     zfinal();
     EXPECT_GE(zcounts.tested, 1);
     EXPECT_GE(zcounts.cut, 1);
-    EXPECT_GT(tricount(), 2);           // the pieces are new items
+    EXPECT_GT(tricount(pass), 2);           // the pieces are new items
 }
 
 TEST_F(StoreTest, ImagesOfAStereoPairDoNotMeet)
@@ -386,12 +386,12 @@ TEST_F(StoreTest, ImagesOfAStereoPairDoNotMeet)
     zref::setview(true, 12);
     zcounts.cut = 0;
     ASSERT_TRUE(zref::store(pierce()));
-    TriItem *t = gettaddr(1, 1);
+    TriItem *t = gettaddr(pass, 1, 1);
     t->triflags |= TRI_SECOND;          // superimposed second image: never cut against the first
-    depthorder();
+    depthorder(pass);
     zfinal();
     EXPECT_EQ(zcounts.cut, 0);
-    EXPECT_EQ(tricount(), 2);
+    EXPECT_EQ(tricount(pass), 2);
 }
 
 // ---- The primitives the stages rest on -------------------------------------------------
@@ -403,7 +403,7 @@ hs::Set load(const Scene &scene)
 {
     hs::Set s;
     EXPECT_TRUE(zref::store(scene));
-    EXPECT_TRUE(hs::hsload(s, zref::zinput()));
+    EXPECT_TRUE(hs::hsload(pass, s, zref::zinput()));
     return s;
 }
 
@@ -441,8 +441,8 @@ TEST_F(StoreTest, SideOfAPlane)
             hs::Set s = load({ground, r.t});
             ASSERT_EQ(s.tris.size(), 2u);
             EXPECT_EQ(hs::hsside(s, s.tris[0], s.tris[1]), r.side);
-            pager_term();
-            pager_init();
+            pager_term(pass);
+            pager_init(pass);
         }
 }
 
@@ -479,8 +479,8 @@ TEST_F(StoreTest, RelationOfTwoTriangles)
             EXPECT_EQ(hs::hsrelation(s, s.tris[0], s.tris[1]), r.order);
             int back = r.order == -1 || r.order == 1 ? -r.order : r.order;
             EXPECT_EQ(hs::hsrelation(s, s.tris[1], s.tris[0]), back) << "the other way round";
-            pager_term();
-            pager_init();
+            pager_term(pass);
+            pager_init(pass);
         }
 }
 
@@ -507,7 +507,7 @@ TEST_F(StoreTest, CutOfATriangleByAPlane)
         double area = s.tris[1].area;
         const hs::Tri plane = s.tris[0];
         std::vector<int32_t> made;
-        EXPECT_EQ(hs::hscut(s, 1, plane, made), r.cut);
+        EXPECT_EQ(hs::hscut(pass, s, 1, plane, made), r.cut);
         EXPECT_EQ(made.size(), r.made);
         // The pieces cover the triangle and each lies on one side of the plane.
         made.push_back(1);
@@ -517,9 +517,9 @@ TEST_F(StoreTest, CutOfATriangleByAPlane)
             EXPECT_NE(hs::hsside(s, plane, s.tris[m]), 2);
         }
         EXPECT_NEAR(sum, area, 1e-4 * area);
-        EXPECT_EQ(tricount(), int32_t(2 + r.made));
-        pager_term();
-        pager_init();
+        EXPECT_EQ(tricount(pass), int32_t(2 + r.made));
+        pager_term(pass);
+        pager_init(pass);
     }
 }
 
@@ -533,7 +533,7 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
         {{{-1, -1, -0.5}, {1, -1, -0.5}, {0, 1, 0.5}}, 2},   // one corner alone: three pieces
         {{{-1, -1, -0.5}, {1, -1, 0.5}, {0, 1, 0}}, 2},      // through a corner: two
     };
-    auto onside = [](const double *a, const double *p, const double *q) {
+    auto onside = [](const float *a, const float *p, const float *q) {
         double d[3], e[3], dd = 0, de = 0, r = 0;
         for (int k = 0; k < 3; k++) d[k] = q[k] - p[k], e[k] = a[k] - p[k], dd += d[k] * d[k], de += d[k] * e[k];
         double f = std::clamp(de / dd, 0.0, 1.0);
@@ -547,15 +547,15 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
             zref::setview(true, 12);
             hs::Set s = load({ground, c});
             ASSERT_EQ(s.tris.size(), 2u);
-            trisetedgekinds(gettaddr(s.tris[1].handle, 1), mask);
+            trisetedgekinds(gettaddr(pass, s.tris[1].handle, 1), mask);
             s.tris[1].edges = mask;
             const hs::Tri parent = s.tris[1], plane = s.tris[0];
             std::vector<int32_t> made;
-            ASSERT_EQ(hs::hscut(s, 1, plane, made), 1);
+            ASSERT_EQ(hs::hscut(pass, s, 1, plane, made), 1);
             made.push_back(1);
             for (int32_t m : made) {
                 const hs::Tri &t = s.tris[m];
-                EXPECT_EQ(triedgekinds(gettaddr(t.handle, 0)), t.edges) << "the item keeps them";
+                EXPECT_EQ(triedgekinds(gettaddr(pass, t.handle, 0)), t.edges) << "the item keeps them";
                 for (int k = 0; k < 3; k++) {
                     int want = 0, light = 0;
                     const double *p0 = t.v[k], *p1 = t.v[(k + 1) % 3], *p2 = t.v[(k + 2) % 3];
@@ -573,8 +573,8 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
                     EXPECT_EQ((t.edges >> (k + 3)) & 1, light) << "piece " << m << " side " << k;
                 }
             }
-            pager_term();
-            pager_init();
+            pager_term(pass);
+            pager_init(pass);
         }
 }
 
@@ -589,14 +589,14 @@ TEST_F(StoreTest, HugeCoordinatesEndTheStages)
         scene.push_back({{{-far, -far, 0}, {far, -far, 0.5}, {0, far, 1}}, 3});
         scene.push_back({{{-1, -1, -far}, {1, -1, far}, {0, 1, 0}}, 4});
         ASSERT_TRUE(zref::store(scene));
-        depthorder();
+        depthorder(pass);
         zoption();
-        depthorder();
+        depthorder(pass);
         zfinal();
         EXPECT_EQ(pass.ioerror, 0);
-        EXPECT_GE(tricount(), int32_t(scene.size()));
-        pager_term();
-        pager_init();
+        EXPECT_GE(tricount(pass), int32_t(scene.size()));
+        pager_term(pass);
+        pager_init(pass);
     }
 }
 
@@ -615,17 +615,17 @@ TEST_F(StoreTest, AFullStoreIsToldOnce)
     RefTri dot{{{5, 5, 0}, {5, 5, 0}, {5, 5, 0}}, 1};
     scene.resize(size_t(limit - 40), dot);
     ASSERT_TRUE(zref::store(scene));
-    depthorder();
+    depthorder(pass);
     zfinal();
     pager_setlimit(0);
     unsetenv("FACET_LOG");
     EXPECT_EQ(pass.ioerror, 0);
-    EXPECT_GE(tricount(), limit - 3);
-    EXPECT_LE(tricount(), limit);
+    EXPECT_GE(tricount(pass), limit - 3);
+    EXPECT_LE(tricount(pass), limit);
     std::set<uint32_t> words;
-    for (int32_t h = 0; h < tricount(); h++)
-        words.insert(gethandle(h));
-    EXPECT_EQ(int32_t(words.size()), tricount());
+    for (int32_t h = 0; h < tricount(pass); h++)
+        words.insert(gethandle(pass, h));
+    EXPECT_EQ(int32_t(words.size()), tricount(pass));
     FILE *fp = std::fopen(log.c_str(), "r");
     ASSERT_NE(fp, nullptr);
     int told = 0;
@@ -644,11 +644,11 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
     std::string log = dir + "/messages.log";
     ASSERT_EQ(setenv("FACET_LOG", log.c_str(), 1), 0);
     zref::setview(true, 12);
-    Scene big;   // a wavy sheet of 12,000 triangles: some MiB of working copy
+    Scene big;   // a wavy sheet of 24,000 triangles: some MiB of working copy
     auto at = [](int i, int j, double *p) {
-        p[0] = -4 + 8.0 * i / 100, p[1] = -3 + 6.0 * j / 60, p[2] = 0.3 * std::sin(i * 0.3) * std::cos(j * 0.2);
+        p[0] = -4 + 8.0 * i / 200, p[1] = -3 + 6.0 * j / 60, p[2] = 0.3 * std::sin(i * 0.15) * std::cos(j * 0.2);
     };
-    for (int i = 0; i < 100; i++)
+    for (int i = 0; i < 200; i++)
         for (int j = 0; j < 60; j++) {
             RefTri a, b;
             at(i, j, a.v[0]), at(i + 1, j, a.v[1]), at(i + 1, j + 1, a.v[2]);
@@ -657,16 +657,16 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
             big.push_back(a), big.push_back(b);
         }
     ASSERT_TRUE(zref::store(big));
-    depthorder();
+    depthorder(pass);
     memsetbudget(memstate.memused + 2 * 1024 * 1024);
     zfinal();
     memsetbudget(0);
     EXPECT_EQ(pass.ioerror, 1);
-    pager_term();
-    pager_init();
+    pager_term(pass);
+    pager_init(pass);
     pass.ioerror = 0;
     ASSERT_TRUE(zref::store(soup()));
-    depthorder();
+    depthorder(pass);
     memsetbudget(50 * 1024);
     zfinal();
     memsetbudget(0);
@@ -691,12 +691,12 @@ TEST_F(StoreTest, DoublesPastSixteenBitsAreDrawnOnce)
     ASSERT_TRUE(zref::store(scene));
     const int32_t faces[4] = {70000, 70000, 70000, 70000 + 65536};
     for (int k = 0; k < 4; k++)
-        gettaddr(filler + k, 1)->colcode = faces[k];
-    depthorder();
+        gettaddr(pass, filler + k, 1)->colcode = faces[k];
+    depthorder(pass);
     zfinal();
     EXPECT_EQ(pass.ioerror, 0);
     int32_t named = 0;
-    for (int32_t h = 0; h < tricount(); h++)
-        named += gethandle(h) != 0;
+    for (int32_t h = 0; h < tricount(pass); h++)
+        named += gethandle(pass, h) != 0;
     EXPECT_EQ(named, filler + 3) << "one of t's two copies left out, both of u's kept";
 }

@@ -20,6 +20,7 @@
 #include "base/strutil.h"
 #include "base/switcher.h"
 #include "testkit.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -34,11 +35,11 @@ struct PagerTest : ::testing::Test {
         pass.ioerror = 0;
         diskerr = 0;
         pass.ntris = 0;
-        pager_init();
+        pager_init(pass);
     }
     void TearDown() override
     {
-        pager_term();
+        pager_term(pass);
         platfailafter(0);
         memsetbudget(0);
     }
@@ -73,7 +74,7 @@ bool same(const TriItem *t, int32_t i)
 int32_t makeitems(int32_t n)
 {
     for (int32_t i = 0; i < n; i++) {
-        TriItem *t = getatritem();
+        TriItem *t = getatritem(pass);
         if (!t)
             return i;
         fill(t, i);
@@ -91,47 +92,47 @@ TEST_F(PagerTest, PagesAndHandleBlocksFillInOrder)
     ASSERT_EQ(makeitems(1), 1);
     EXPECT_EQ(pass.fillpage, nullptr);                   // the 128th item closes page 0
     EXPECT_EQ(pass.lru.next, &static_cast<Page *>(pass.pages[0])->head.link);
-    TriItem *t = getatritem();
+    TriItem *t = getatritem(pass);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(pass.npages, 2);
     EXPECT_EQ(pass.fillpage->head.pageno, 1);
     EXPECT_EQ(reinterpret_cast<uint8_t *>(t), pass.fillpage->items);
     EXPECT_EQ(pass.nblocks, 1);
     pass.ntris = 0;                                      // refill from scratch to check handles
-    pager_term();
-    pager_init();
+    pager_term(pass);
+    pager_init(pass);
     ASSERT_EQ(makeitems(1025), 1025);
     EXPECT_EQ(pass.nblocks, 2);                          // item 1,024 needs the second block
     for (int32_t h : {0, 127, 128, 1023, 1024}) {
-        EXPECT_EQ(gethandle(h), uint32_t(h + 1));
-        EXPECT_TRUE(same(gettaddr(h, 0), h)) << h;
+        EXPECT_EQ(gethandle(pass, h), uint32_t(h + 1));
+        EXPECT_TRUE(same(gettaddr(pass, h, 0), h)) << h;
     }
-    puthandle(7, 0);
-    EXPECT_EQ(gettaddr(7, 0), nullptr);
-    puthandle(7, 1025);                             // handles may name any item
-    EXPECT_TRUE(same(gettaddr(7, 0), 1024));
+    puthandle(pass, 7, 0);
+    EXPECT_EQ(gettaddr(pass, 7, 0), nullptr);
+    puthandle(pass, 7, 1025);                             // handles may name any item
+    EXPECT_TRUE(same(gettaddr(pass, 7, 0), 1024));
     EXPECT_FALSE(pagefile());
-    pager_term();
+    pager_term(pass);
     EXPECT_EQ(memstate.memused, base);
-    pager_init();
+    pager_init(pass);
 }
 
 TEST_F(PagerTest, ChopHandsOutTheCutItemsAgain)
 {
     ASSERT_EQ(makeitems(200), 200);
-    page_chop(150);
-    EXPECT_EQ(tricount(), 150);
+    page_chop(pass, 150);
+    EXPECT_EQ(tricount(pass), 150);
     for (int32_t h = 150; h < 200; h++) {
-        TriItem *old = gettaddr(h, 0);
-        TriItem *t = getatritem();
+        TriItem *old = gettaddr(pass, h, 0);
+        TriItem *t = getatritem(pass);
         ASSERT_EQ(t, old);
         EXPECT_TRUE(same(t, h));                    // old contents still there
-        EXPECT_EQ(tricount(), h + 1);
+        EXPECT_EQ(tricount(pass), h + 1);
     }
-    TriItem *t = getatritem();                      // then new items again
+    TriItem *t = getatritem(pass);                      // then new items again
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(tricount(), 201);
-    EXPECT_EQ(gethandle(200), 201);
+    EXPECT_EQ(tricount(pass), 201);
+    EXPECT_EQ(gethandle(pass, 200), 201);
     EXPECT_EQ(pass.chopping, 0);
 }
 
@@ -142,30 +143,30 @@ TEST_F(PagerTest, SmallBudgetPagesOutAndBackIdentically)
     ASSERT_EQ(makeitems(n), n);
     EXPECT_EQ(pass.ioerror, 0);
     EXPECT_TRUE(pagefile());
-    EXPECT_EQ(pass.pagingon, 1);
+    EXPECT_EQ(memstate.pagingon, 1);
     EXPECT_LE(memstate.memused, 300 * 1024);
     for (int32_t h = 0; h < n; h++)                 // forward walk, changing every item
-        ASSERT_TRUE(same(gettaddr(h, 1), h)) << h;
+        ASSERT_TRUE(same(gettaddr(pass, h, 1), h)) << h;
     for (int32_t h = n - 1; h >= 0; h -= 37)        // backward, scattered
-        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
+        ASSERT_TRUE(same(gettaddr(pass, h, 0), h)) << h;
     // Pages only read are dropped without writing: a failing write would show.
     for (int32_t h = 0; h < n; h++)
-        ASSERT_NE(gettaddr(h, 0), nullptr);
+        ASSERT_NE(gettaddr(pass, h, 0), nullptr);
     platfailafter(1);
     for (int32_t h = 0; h < n; h++)
-        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
+        ASSERT_TRUE(same(gettaddr(pass, h, 0), h)) << h;
     EXPECT_EQ(pass.ioerror, 0);
     platfailafter(0);
-    TriItem *t = gettaddr(5, 1);                    // a change survives a round trip
+    TriItem *t = gettaddr(pass, 5, 1);                    // a change survives a round trip
     t->colour = 999;
     for (int32_t h = n - 1; h > n - 3000; h--)
-        gettaddr(h, 0);
-    int16_t colour = gettaddr(5, 0)->colour;        // packed field: copy it out first
+        gettaddr(pass, h, 0);
+    int16_t colour = gettaddr(pass, 5, 0)->colour;        // packed field: copy it out first
     EXPECT_EQ(colour, 999);
-    pager_term();
+    pager_term(pass);
     EXPECT_FALSE(pagefile());
-    EXPECT_EQ(pass.pagingon, 0);
-    pager_init();
+    EXPECT_EQ(memstate.pagingon, 0);
+    pager_init(pass);
 }
 
 TEST_F(PagerTest, FailedPageWriteStopsCleanly)
@@ -179,21 +180,21 @@ TEST_F(PagerTest, FailedPageWriteStopsCleanly)
     EXPECT_EQ(pass.ioerror, 1);
     EXPECT_NE(said.find("Cannot write to the page file"), std::string::npos) << said;
     // The figures: the triangles made, the budget, what the page file held.
-    EXPECT_NE(said.find("after " + grouped(tricount()) + " triangles"), std::string::npos) << said;
+    EXPECT_NE(said.find("after " + grouped(tricount(pass)) + " triangles"), std::string::npos) << said;
     EXPECT_NE(said.find("budget of 200 KiB"), std::string::npos) << said;
     const int64_t written = PAGE_FILEBASE + 2 * PAGE_IMAGESIZE;   // the two writes before the failing one
     EXPECT_NE(said.find(std::to_string((written + 1023) / 1024) + " KiB in the page file"), std::string::npos)
         << said;
-    pager_term();
+    pager_term(pass);
     EXPECT_FALSE(pagefile());
-    pager_init();
+    pager_init(pass);
 }
 
 TEST_F(PagerTest, NoPageFitsFailsWithAMessage)
 {
     memsetbudget(8 * 1024);                         // less than one page
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(getatritem(), nullptr);
+    EXPECT_EQ(getatritem(pass), nullptr);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(pass.ioerror, 1);
     EXPECT_NE(said.find("after 0 triangles, with the memory budget of 8 KiB used up and 0 KiB in the page file"),
@@ -220,11 +221,11 @@ TEST_F(PagerTest, FullBudgetBeforeTheFirstPageStillPages)
     EXPECT_EQ(pass.ioerror, 0);
     EXPECT_TRUE(pagefile());
     for (int32_t h = 0; h < n; h++)
-        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
-    pager_term();
+        ASSERT_TRUE(same(gettaddr(pass, h, 0), h)) << h;
+    pager_term(pass);
     for (void *b : ballast)
         memfree(b);
-    pager_init();
+    pager_init(pass);
 }
 
 // Handles, handle words and face numbers past 16 bits, at the page and handle-block boundary
@@ -240,34 +241,34 @@ TEST_F(PagerTest, HandlesPastSixteenBits)
         EXPECT_EQ(pass.npages, (n + PAGE_ITEMS - 1) / PAGE_ITEMS);
         EXPECT_EQ(pass.nblocks, (n + HANDLE_BLOCKWORDS - 1) / HANDLE_BLOCKWORDS);
         EXPECT_EQ(pagefile(), budget != 0);
-        EXPECT_EQ(tricount(), n);
+        EXPECT_EQ(tricount(pass), n);
         for (int32_t h : {0, 32767, 32768, 65534, 65535, 65536, 65537, n - 1}) {
-            EXPECT_EQ(gethandle(h), uint32_t(h) + 1) << h;
-            EXPECT_TRUE(same(gettaddr(h, 0), h)) << h;
-            int32_t face = gettaddr(h, 0)->colcode;
+            EXPECT_EQ(gethandle(pass, h), uint32_t(h) + 1) << h;
+            EXPECT_TRUE(same(gettaddr(pass, h, 0), h)) << h;
+            int32_t face = gettaddr(pass, h, 0)->colcode;
             EXPECT_EQ(face, h);
         }
         // Item 65,535 ends page 511 and item 65,536 starts page 512 and handle block 64.
-        TriItem *last = gettaddr(65535, 0);
+        TriItem *last = gettaddr(pass, 65535, 0);
         EXPECT_EQ(last, reinterpret_cast<TriItem *>(static_cast<Page *>(pass.pages[511])->items + 127 * TRI_SIZE));
-        TriItem *next = gettaddr(65536, 0);
+        TriItem *next = gettaddr(pass, 65536, 0);
         EXPECT_EQ(next, reinterpret_cast<TriItem *>(static_cast<Page *>(pass.pages[512])->items));
-        puthandle(1, 65537);                        // a word past 16 bits names its item
-        puthandle(65536, 2);                        // and a handle past 16 bits an early one
-        EXPECT_TRUE(same(gettaddr(1, 0), 65536));
-        EXPECT_TRUE(same(gettaddr(65536, 0), 1));
-        puthandle(65536, uint32_t(pass.npages) * PAGE_ITEMS + 1);   // a word past the pages names none
-        EXPECT_EQ(gettaddr(65536, 0), nullptr);
-        EXPECT_EQ(gettaddr(-1, 0), nullptr);
-        EXPECT_EQ(gettaddr(n + 5000, 0), nullptr);
-        page_chop(65535);                           // re-use from the boundary on
-        TriItem *t = getatritem();
-        EXPECT_EQ(tricount(), 65536);
+        puthandle(pass, 1, 65537);                        // a word past 16 bits names its item
+        puthandle(pass, 65536, 2);                        // and a handle past 16 bits an early one
+        EXPECT_TRUE(same(gettaddr(pass, 1, 0), 65536));
+        EXPECT_TRUE(same(gettaddr(pass, 65536, 0), 1));
+        puthandle(pass, 65536, uint32_t(pass.npages) * PAGE_ITEMS + 1);   // a word past the pages names none
+        EXPECT_EQ(gettaddr(pass, 65536, 0), nullptr);
+        EXPECT_EQ(gettaddr(pass, -1, 0), nullptr);
+        EXPECT_EQ(gettaddr(pass, n + 5000, 0), nullptr);
+        page_chop(pass, 65535);                           // re-use from the boundary on
+        TriItem *t = getatritem(pass);
+        EXPECT_EQ(tricount(pass), 65536);
         EXPECT_TRUE(same(t, 65535));
         EXPECT_EQ(pass.ioerror, 0);
-        pager_term();
+        pager_term(pass);
         EXPECT_FALSE(pagefile());
-        pager_init();
+        pager_init(pass);
         pass.ntris = 0;
     }
 }
@@ -281,13 +282,13 @@ TEST_F(PagerTest, StoreHoldsAtMostItsLimit)
     ASSERT_EQ(makeitems(1500), 1500);
     EXPECT_EQ(pass.ioerror, 0);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(getatritem(), nullptr);
-    EXPECT_EQ(getatritem(), nullptr);
+    EXPECT_EQ(getatritem(pass), nullptr);
+    EXPECT_EQ(getatritem(pass), nullptr);
     std::string said = ::testing::internal::GetCapturedStderr();
     pager_setlimit(0);
     EXPECT_EQ(trilimit(), MAX_TRIS);
     EXPECT_EQ(pass.ioerror, 1);
-    EXPECT_EQ(tricount(), 1500);                    // the count does not wrap
+    EXPECT_EQ(tricount(pass), 1500);                    // the count does not wrap
     size_t first = said.find("1,500");
     ASSERT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find("1,500", first + 1), std::string::npos);  // told once
@@ -302,25 +303,25 @@ TEST_F(PagerTest, LentRoomPushesPagesOut)
     ASSERT_EQ(makeitems(n), n);
     EXPECT_FALSE(pagefile());
     const int64_t lend = 600 * 1024;
-    EXPECT_EQ(pager_lend(lend), 1);
+    EXPECT_EQ(pager_lend(pass, lend), 1);
     EXPECT_TRUE(pagefile());
     EXPECT_LE(memstate.memused + lend, budget);
     for (int32_t h = 0; h < n; h++)
-        ASSERT_TRUE(same(gettaddr(h, 0), h)) << h;
+        ASSERT_TRUE(same(gettaddr(pass, h, 0), h)) << h;
     ASSERT_EQ(makeitems(2000), 2000);               // new items keep within the rest too
     EXPECT_LE(memstate.memused + lend, budget);
     EXPECT_EQ(pass.ioerror, 0);
     int32_t inmemory = 0;
     for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
         inmemory++;
-    EXPECT_EQ(pager_lend(64 * budget), 0);          // more than the budget: pages kept
+    EXPECT_EQ(pager_lend(pass, 64 * budget), 0);          // more than the budget: pages kept
     int32_t after = 0;
     for (Queue *q = pass.lru.next; q != &pass.lru; q = q->next)
         after++;
     EXPECT_EQ(after, inmemory);
     EXPECT_EQ(pass.ioerror, 0);
-    EXPECT_EQ(pager_lend(0), 1);
-    pager_term();
+    EXPECT_EQ(pager_lend(pass, 0), 1);
+    pager_term(pass);
     EXPECT_FALSE(pagefile());
-    pager_init();
+    pager_init(pass);
 }

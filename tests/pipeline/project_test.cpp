@@ -23,6 +23,7 @@
 #include "ui/outname.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
+#include "testpass.h"
 
 using namespace facet;
 using namespace passkit;
@@ -159,6 +160,7 @@ TEST_F(Pass, QuickRenderDrawsEveryTriangleOnce) {
     writetris(scenepath, tris);
     const double eye[3] = {3, -12, 6};
     usecamera(origin, eye, 1);
+    const int32_t held = memstate.memused;
     EXPECT_EQ(project(mode_quick), 1);
     EXPECT_EQ(cap.cpolys.size(), tris.size());
     EXPECT_EQ(cap.starts, 1);
@@ -170,8 +172,8 @@ TEST_F(Pass, QuickRenderDrawsEveryTriangleOnce) {
             EXPECT_GE(p.y[k], 0);
             EXPECT_LT(p.y[k], capdev.yres);
         }
-    EXPECT_EQ(pass.picstale, 0);
-    EXPECT_EQ(pass.colour_slots, nullptr);
+    EXPECT_EQ(lastpass.picstale, 0);
+    EXPECT_EQ(memstate.memused, held);   // the pass released what it held
 }
 
 TEST_F(Pass, ColourMapDeviceGetsBackgroundAndIndexesInRange) {
@@ -180,6 +182,7 @@ TEST_F(Pass, ColourMapDeviceGetsBackgroundAndIndexesInRange) {
     writetris(scenepath, tris);
     const double eye[3] = {3, -12, 6};
     usecamera(origin, eye, 1);
+    const int32_t held = memstate.memused;
     EXPECT_EQ(project(mode_full), 1);
     ASSERT_GE(cap.cmap.size(), 8u);
     EXPECT_EQ(cap.cmap[0], 0);   // entry 0 first: the background
@@ -192,7 +195,7 @@ TEST_F(Pass, ColourMapDeviceGetsBackgroundAndIndexesInRange) {
         EXPECT_EQ(p.colour, p.colour2);
         EXPECT_EQ(p.flags, 0);
     }
-    EXPECT_EQ(pass.colour_slots, nullptr);   // released at the end of the pass
+    EXPECT_EQ(memstate.memused, held);   // the slots released at the end of the pass
 }
 
 TEST_F(Pass, CancelledOutputNameDrawsNothing) {
@@ -377,8 +380,8 @@ TEST_F(Pass, MoreTrianglesThanSixteenBitsMatchTheDepthReference) {
     std::vector<Tri> tris = sheets(106);   // 67,416 triangles
     ASSERT_GT(tris.size(), 65536u);
     EXPECT_EQ(mismatch(tris, mode_full, 1, 0), 0);
-    EXPECT_GT(tricount(), int32_t(tris.size()));   // pieces of the cuts after them
-    EXPECT_GT(pass.hscount_b, 0);
+    EXPECT_GT(lastpass.ntris, int32_t(tris.size()));   // pieces of the cuts after them
+    EXPECT_GT(lastpass.hscount_b, 0);
 }
 
 TEST_F(Pass, PagingGivesTheSamePicture) {
@@ -412,7 +415,6 @@ TEST_F(Pass, FailingPageWriteStopsThePass) {
     memsetbudget(0);
     EXPECT_EQ(cap.starts, 0);
     EXPECT_FALSE(exists(pagepath));
-    EXPECT_EQ(pass.ioerror, 0);           // cleared when the pass released everything
     EXPECT_NE(log().find(std::string("Cannot write to the page file ") + pagepath), std::string::npos) << log();
     EXPECT_NE(log().find("budget of 300 KiB"), std::string::npos) << log();
     // The disk has room again: the next pass pages and draws what a pass in memory draws.
@@ -432,8 +434,8 @@ TEST_F(Pass, FailingPageWriteStopsThePass) {
 // The page file loses its pages once the first polygon is out: the store fails while the
 // picture is drawn, and the render file of that picture must not be kept.
 void cutpagefile(const ColourPolyRecord *p) {
-    if (pass.pagefp) {
-        EXPECT_EQ(ftruncate(fileno(pass.pagefp), 0), 0);
+    if (exists(pagepath)) {
+        EXPECT_EQ(truncate(pagepath, 0), 0);
     }
     rendcpoly(p);
 }
@@ -455,7 +457,6 @@ TEST_F(Pass, AStoreFailureWhileDrawingKeepsNoRenderFile) {
     EXPECT_EQ(rendfp, nullptr);
     EXPECT_EQ(testkit::readfile(name + ".frn"), "older");
     EXPECT_NE(log().find("was not written"), std::string::npos) << log();
-    EXPECT_EQ(pass.ioerror, 0);
 }
 
 int polls;
@@ -472,12 +473,12 @@ TEST_F(Pass, BreakWhileReadingEndsThePassAndReleasesAll) {
     usecamera(origin, eye, 1);
     polls = 0;
     keyinit(breakafter);
+    const int32_t held = memstate.memused;
     EXPECT_EQ(project(mode_full), 0);
     keystate.keydrv = nullptr;
     EXPECT_EQ(cap.starts, 0);
     EXPECT_EQ(breakflag, 0);
-    EXPECT_EQ(pass.faceq.next, &pass.faceq);
-    EXPECT_EQ(pass.colour_slots, nullptr);
+    EXPECT_EQ(memstate.memused, held);   // faces, slots and store released
     EXPECT_FALSE(exists(pagepath));
 }
 
@@ -553,11 +554,11 @@ TEST(FilmNotice, NotForLessThanAPixel) {
             pass.picxmax = v.window_right + (side == 1 ? c.grow : 0);
             pass.picymin = v.window_bottom - (side == 2 ? c.grow : 0);
             pass.picymax = v.window_top + (side == 3 ? c.grow : 0);
-            EXPECT_EQ(filmnoticewanted(v, c.xres), c.wanted) << side << " " << c.grow << " " << c.xres;
+            EXPECT_EQ(filmnoticewanted(pass, v, c.xres), c.wanted) << side << " " << c.grow << " " << c.xres;
         }
     v.proj_limit = 0.9;   // fitted to the scene: never
     pass.picxmin = -100;
-    EXPECT_EQ(filmnoticewanted(v, 1000), 0);
+    EXPECT_EQ(filmnoticewanted(pass, v, 1000), 0);
 }
 
 TEST_F(Pass, MissingWorkFileIsReported) {

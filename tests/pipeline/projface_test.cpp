@@ -8,6 +8,7 @@
 #include "pipeline/project.h"
 #include "base/switcher.h"
 #include "geometry/trans3d.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -24,21 +25,21 @@ FaceBlock *face(std::initializer_list<float> xyz) {
 }
 
 TEST(Projface, SquareFansIntoTwoTrianglesAndRepeatsAreDropped) {
-    current_view.proj_mode_a = 0;
-    pager_init();
+    pass.camera.proj_mode_a = 0;
+    pager_init(pass);
     pass.ntris = 0;
-    split_into_triangles(face({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), 5);
+    split_into_triangles(pass, face({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}), 5);
     ASSERT_EQ(pass.ntris, 2);
-    TriItem *t = gettaddr(1, 0);
+    TriItem *t = gettaddr(pass, 1, 0);
     EXPECT_EQ(+t->proj[1][0], 1.0f);   // (P0, P2, P3)
     EXPECT_EQ(+t->proj[1][1], 1.0f);
     EXPECT_EQ(+t->proj[2][0], 0.0f);
     EXPECT_EQ(+t->colcode, 5);
     EXPECT_EQ(+t->colour, 3);
     // P2 repeats P1: the triangle with the repeat as second and third corner goes.
-    split_into_triangles(face({0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0}), 6);
+    split_into_triangles(pass, face({0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0}), 6);
     EXPECT_EQ(pass.ntris, 3);
-    pager_term();
+    pager_term(pass);
 }
 
 TEST(Projface, InALine) {
@@ -54,45 +55,45 @@ TEST(Projface, InALine) {
         {1, 1, {0, 0, 0, 0, 1, 0, 1, 0, 0}, 1},         // mode b 1: clockwise is away
         {1, 0, {0, 0, 0, 1e-4f, 0, 0, 0, 1e-4f, 0}, 0}, // below the tolerance: kept
     };
-    current_view.proj_tolerance = 1e-6;
+    ViewParameters camera{};
+    camera.proj_tolerance = 1e-6;
     for (const Case &c : cases) {
-        current_view.proj_mode_a = c.mode_a;
-        current_view.proj_mode_b = c.mode_b;
-        EXPECT_EQ(in_a_line(c.c), c.drop) << c.mode_a << c.mode_b << " " << c.c[3];
+        camera.proj_mode_a = c.mode_a;
+        camera.proj_mode_b = c.mode_b;
+        EXPECT_EQ(in_a_line(camera, c.c), c.drop) << c.mode_a << c.mode_b << " " << c.c[3];
     }
-    current_view.proj_mode_a = 0;
 }
 
 TEST(Projface, BoxesSpanTheExtentsAndTrioutCopies) {
-    pager_init();
+    pager_init(pass);
     pass.ntris = 0;
     pass.vxmin = pass.vymin = pass.vzmin = 0;
     pass.vxmax = pass.vymax = pass.vzmax = 10;
     viewing.perspective_on = 0;
-    TriItem *t = getatritem();
+    TriItem *t = getatritem(pass);
     const float corners[3][3] = {{0, 0, 0}, {10, 0, 5}, {0, 10, 10}};
     std::memcpy(t->proj, corners, sizeof corners);
     std::memcpy(t->viewpts, corners, sizeof corners);
     t->triflags = TRI_VIEWCOPY;
     t->shade = 0.5f;
     t->colour = 9;
-    triextents(t);
+    triextents(pass, t);
     EXPECT_EQ(+t->box[0], 0);
     EXPECT_EQ(+t->box[2], int16_t(boxscale));
     EXPECT_EQ(+t->box[5], int16_t(boxscale));
-    triextents(nullptr);   // nothing happens
+    triextents(pass, nullptr);   // nothing happens
 
     const double a[3] = {1, 1, 1}, b[3] = {2, 1, 1}, c[3] = {1, 2, 1};
-    uint16_t w = triout(0, 0, 0x80, a, b, c, 0);
+    uint16_t w = triout(pass, 0, 0, 0x80, a, b, c, 0);
     EXPECT_EQ(w, 2);
-    TriItem *src = gettaddr(0, 0);
+    TriItem *src = gettaddr(pass, 0, 0);
     EXPECT_EQ(+src->proj[1][0], 10.0f);   // source unchanged
-    TriItem *n = gettaddr(1, 0);
+    TriItem *n = gettaddr(pass, 1, 0);
     EXPECT_EQ(+n->colour, 9);
     EXPECT_EQ(+n->shade, 0.5f);
     EXPECT_EQ(n->triflags & 0x82, 0x82);
     EXPECT_EQ(+n->proj[1][0], 2.0f);
-    pager_term();
+    pager_term(pass);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "render/render.h"
 #include "scene/shot.h"
 #include "base/switcher.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -32,6 +33,7 @@ struct Shade : ::testing::Test {
     LightRecord lights[2]{};
     int16_t idx[2] = {0, 1};
     ShotLights shot = {lights, 2, idx, 0};   // the shot's lights (n set by each test)
+    const ShotLights *lit = &shot;           // what the pass hands shadeface; null: one at the eye
     void SetUp() override {
         new_transformation_3();   // world = view for the lights
         viewing.perspective_on = 1;
@@ -41,9 +43,7 @@ struct Shade : ::testing::Test {
         current_shading.specular = 0;
         current_shading.atten_linear = current_shading.atten_square = 0;
         current_shading.atten_const = 5;
-        shadinglights(&shot);   // as the pass hands them over
     }
-    void TearDown() override { shadinglights(nullptr); }
     void point(int i, double x, double y, double z) {
         std::strcpy(lights[i].kind, "point");
         lights[i].position[0] = x, lights[i].position[1] = y, lights[i].position[2] = z;
@@ -55,18 +55,18 @@ TEST_F(Shade, LightsOnEitherSide) {
     FaceBlock *f = square();
     shot.n = 1;
     point(0, 0, 0, 5);
-    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);           // straight above, no fall-off with K0 only
+    EXPECT_NEAR(shadeface(f, lit), 1.0, 1e-9);           // straight above, no fall-off with K0 only
     point(0, 0, 0, -5);
-    EXPECT_EQ(shadeface(f), 0.0);                    // behind the face
+    EXPECT_EQ(shadeface(f, lit), 0.0);                    // behind the face
     shot.n = 2;
     point(0, 0, 0, 5);
     point(1, 0, 0, 5);
-    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);            // two lights, half weight each
-    shadinglights(nullptr);                          // default light at the eye
-    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
+    EXPECT_NEAR(shadeface(f, lit), 1.0, 1e-9);            // two lights, half weight each
+    lit = nullptr;                          // default light at the eye
+    EXPECT_NEAR(shadeface(f, lit), 1.0, 1e-9);
     // Seen from behind with the light on the viewer's side: lit like its front.
     viewing.cop_view[2] = -10;
-    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
+    EXPECT_NEAR(shadeface(f, lit), 1.0, 1e-9);
     memfree(f);
 }
 
@@ -84,14 +84,14 @@ TEST_F(Shade, ParallelViewSeesAlongTheViewDirection) {
     } cases[] = {{0, 0, 8, 1.0}, {3, 0, 9, 0.8}, {0, 0, 2, 0.0}, {0, 0, -20, 0.0}};
     for (const Case &c : cases) {
         point(0, c.x, c.y, c.z);
-        EXPECT_NEAR(shadeface(f), c.want, 1e-9) << c.x << " " << c.z;
+        EXPECT_NEAR(shadeface(f, lit), c.want, 1e-9) << c.x << " " << c.z;
     }
-    shadinglights(nullptr);
-    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
+    lit = nullptr;
+    EXPECT_NEAR(shadeface(f, lit), 1.0, 1e-9);
     // Tilted 60 degrees from the view direction: cos 60 with the light along it.
     const float tilted[4][3] = {{-1, -1, 5}, {1, -1, 5}, {1, 1, 5 + 2 * 1.7320508f}, {-1, 1, 5 + 2 * 1.7320508f}};
     std::memcpy(f->verts, tilted, sizeof tilted);
-    EXPECT_NEAR(shadeface(f), 0.5, 1e-6);
+    EXPECT_NEAR(shadeface(f, lit), 0.5, 1e-6);
     memfree(f);
 }
 
@@ -102,9 +102,9 @@ TEST_F(Shade, DistantLightDoesNotFallOff) {
     lights[0].position[2] = 100;
     lights[0].intensity = 1;
     current_shading.atten_linear = 1;
-    EXPECT_NEAR(shadeface(f), 1.0, 1e-9);
+    EXPECT_NEAR(shadeface(f, lit), 1.0, 1e-9);
     std::strcpy(lights[0].kind, "point");
-    EXPECT_LT(shadeface(f), 0.1);
+    EXPECT_LT(shadeface(f, lit), 0.1);
     memfree(f);
 }
 
@@ -119,24 +119,24 @@ TEST_F(Shade, LevelsAreReducedUntilTheColoursFit) {
     current_shading.depth_cue = 0;
     pass.colour_slots = static_cast<ColourSlot **>(alloc(50 * sizeof(ColourSlot *)));
     for (int i = 0; i < 50; i++) pass.colour_slots[i] = nullptr;
-    pager_init();
+    pager_init(pass);
     pass.ntris = 0;
     for (int c = 0; c < 12; c++)           // 12 hues, each at 3 distinct shades
         for (float s : {0.2f, 0.6f, 1.0f}) {
-            TriItem *t = getatritem();
+            TriItem *t = getatritem(pass);
             t->colour = int16_t(10 + 20 * c);
             t->shade = s;
         }
-    int16_t lev = assign_shades(0, 1);
+    int16_t lev = assign_shades(pass, 0, 1);
     EXPECT_EQ(lev, 1);                     // 15 * 3 / 36 = 1
     int pairs = 0;
     for (int i = 0; i < 50; i++)
         if (pass.colour_slots[i]) pairs += pass.colour_slots[i]->level_count;
     EXPECT_EQ(pairs, 24);   // levels 0 and 1 per hue even at one level: the surplus shares the last entry
-    slotsempty();
+    slotsempty(pass);
     memfree(pass.colour_slots);
     pass.colour_slots = nullptr;
-    pager_term();
+    pager_term(pass);
 }
 
 }  // namespace

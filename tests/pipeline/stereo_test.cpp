@@ -12,6 +12,7 @@
 #include "pipeline/project.h"
 #include "pipeline/stereo.h"
 #include "base/switcher.h"
+#include "testpass.h"
 
 using namespace facet;
 
@@ -46,9 +47,9 @@ TEST(Stereo, ViewSetUpTurnsAboutTheVerticalAxis)
         view_plane_transform(&x, &y, &z);
         return x;
     };
-    stereoview(current_view, 0);
+    stereoview(pass, current_view, 0);
     double left = viewx();
-    stereoview(current_view, 1);
+    stereoview(pass, current_view, 1);
     double right = viewx();
     EXPECT_EQ(pass.ioerror, 0);
     EXPECT_GT(left, 0);
@@ -81,7 +82,7 @@ TEST(Stereo, FrontPlaneStaysInFrontOfEachTurnedEye)
     for (double sep : {4.0, 8.0, 16.0, 30.0, 60.0}) {
         stereoset.stereosep = sep;
         for (int16_t image : {0, 1}) {
-            stereoview(current_view, image);
+            stereoview(pass, current_view, image);
             ASSERT_EQ(pass.ioerror, 0);
             // The eye stays on the image's axis, where the projection looks from.
             EXPECT_NEAR(viewing.cop_view[0], 0, 1e-9) << sep << " " << image;

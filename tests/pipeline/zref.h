@@ -16,6 +16,7 @@
 #include "pipeline/pager.h"
 #include "pipeline/pass_int.h"
 #include "pipeline/project.h"
+#include "testpass.h"
 
 namespace zref {
 
@@ -54,7 +55,7 @@ inline bool store(const std::vector<RefTri> &tris)
     pass.vxmin = pass.vymin = pass.vzmin = 1e300;
     pass.vxmax = pass.vymax = pass.vzmax = -1e300;
     for (const RefTri &r : tris) {
-        TriItem *t = getatritem();
+        TriItem *t = getatritem(pass);
         if (!t)
             return false;
         std::memset(t, 0, sizeof *t);
@@ -75,8 +76,8 @@ inline bool store(const std::vector<RefTri> &tris)
         t->triflags = TRI_VIEWCOPY;
         compute_plane_normal(t);
     }
-    for (int32_t h = 0; h < tricount(); h++)
-        triextents(gettaddr(h, 1));
+    for (int32_t h = 0; h < tricount(pass); h++)
+        triextents(pass, gettaddr(pass, h, 1));
     zsizetol = std::max(pass.vxmax - pass.vxmin, pass.vymax - pass.vymin) / 4096;   // as the pass sets it
     return pass.ioerror == 0;
 }
@@ -87,12 +88,12 @@ inline HsInput zinput() { return {viewing.perspective_on, viewing.cop_view[2], z
 // The cutting stages on that input, their figures added to zcounts.
 inline void zoption()
 {
-    HsCounts c = optionstage(zinput());
+    HsCounts c = optionstage(pass, zinput());
     zcounts.tested += c.tested, zcounts.cut += c.cut;
 }
 inline void zfinal()
 {
-    HsCounts c = finalstage(zinput());
+    HsCounts c = finalstage(pass, zinput());
     zcounts.tested += c.tested, zcounts.cut += c.cut;
 }
 
@@ -105,8 +106,8 @@ struct Flat {
 inline std::vector<Flat> painted()
 {
     std::vector<Flat> out;
-    for (int32_t h = 0; h < tricount(); h++) {
-        TriItem *t = gettaddr(h, 0);
+    for (int32_t h = 0; h < tricount(pass); h++) {
+        TriItem *t = gettaddr(pass, h, 0);
         if (!t)
             continue;
         Flat f;

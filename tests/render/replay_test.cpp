@@ -26,7 +26,6 @@ protected:
         dir = testkit::testdir("render");
         base = dir + "/pic";
         batch = 1;   // messages go to the standard error stream
-        pass.ioerror = 0;
     }
     // Records a picture made by `send` on a device of `cfg`; returns the records the device saw.
     Log record(const FakeConfig &cfg, void (*send)())
@@ -50,7 +49,6 @@ protected:
         int r = replay(file.c_str());
         *msg = testing::internal::GetCapturedStderr();
         *log = fakelog;
-        EXPECT_EQ(pass.ioerror, 0);
         return r;
     }
 };

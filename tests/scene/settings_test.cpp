@@ -68,12 +68,12 @@ TEST(Expert, LensOnlyChangesTheLens)
     shotcamera();
     ViewParameters before = current_view;
     std::string d = start(tabs(6) + "text 35\nscreen " + "/dev/null\nkey Enter\n");
-    pass.picstale = 0;
+    lastpass.picstale = 0;
     EXPECT_EQ(expert(), 1);
     EXPECT_EQ(current_view.lens, 35);
     EXPECT_EQ(current_view.window_left, before.window_left);
     EXPECT_EQ(current_view.azimuth, before.azimuth);
-    EXPECT_EQ(pass.picstale, 1);
+    EXPECT_EQ(lastpass.picstale, 1);
     drvstop();
 }
 
@@ -118,8 +118,8 @@ TEST(Expert, BackFaceRemovalByDefaultTakesTheFacesTurnedAway)
     ASSERT_EQ(expert(), 1);
     EXPECT_EQ(current_view.proj_mode_a, 1);
     const float facing[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0}, away[9] = {0, 0, 0, 0, 1, 0, 1, 0, 0};
-    EXPECT_EQ(in_a_line(facing), 0);
-    EXPECT_EQ(in_a_line(away), 1);
+    EXPECT_EQ(in_a_line(current_view, facing), 0);
+    EXPECT_EQ(in_a_line(current_view, away), 1);
     current_view.proj_mode_a = 0;
     drvstop();
 }
@@ -249,8 +249,8 @@ TEST(Colour, NumberFieldAndSwitches)
                           "screen " + std::string(FACET_TEST_TMP) + "/colour3.png\n"
                           "click " + cell(55, 30) + "\n"); // OK
     EXPECT_EQ(setcolour(5), 3);
-    EXPECT_EQ(colour_choice, 3);
-    for (int k = 0; k < 8; k++) EXPECT_EQ(colour_flags[k], k == 3 ? 1 : 0);
+    EXPECT_EQ(colourpick.choice, 3);
+    for (int k = 0; k < 8; k++) EXPECT_EQ(colourpick.flags[k], k == 3 ? 1 : 0);
     EXPECT_NE(testkit::readfile(d + "log.txt").find("0 to 255"), std::string::npos);
     drvstop();
 }
@@ -259,7 +259,7 @@ TEST(Colour, TypedNumberAboveSevenClearsTheSwitches)
 {
     start("text 12\nkey Enter\n");
     EXPECT_EQ(setcolour(2), 12);
-    for (int k = 0; k < 8; k++) EXPECT_EQ(colour_flags[k], 0);
+    for (int k = 0; k < 8; k++) EXPECT_EQ(colourpick.flags[k], 0);
     drvstop();
     start("text 40\nkey Esc\n");
     EXPECT_EQ(setcolour(2), 2);
@@ -318,11 +318,11 @@ TEST(Lights, TwelveLightsPageDownTwiceAndEditsKept)
     start("text 0.25\n" + scrollclick(27) + "screen " + std::string(FACET_TEST_TMP) + "/lights5.png\n" +
           scrollclick(27) + "click " + cell(44 + 25, 22) + "\ntext 9\nkey Enter\n");
     chglights();
-    EXPECT_EQ(light_top, 7);
+    EXPECT_EQ(lightstate.top, 7);
     EXPECT_EQ(lights[0].intensity, 0.25);     // edited before the scrolling
     EXPECT_EQ(lights[7].intensity, 9);        // first row after the second page down
     EXPECT_EQ(lights[5].intensity, 6);
-    EXPECT_EQ(light_work, nullptr);
+    EXPECT_EQ(lightstate.work, nullptr);
     drvstop();
     dropshot();
 }
@@ -332,7 +332,7 @@ TEST(Lights, PageDownFromTheTopShowsTheSixthLight)
     makeshot(12);
     start(scrollclick(27) + "key Esc\n");
     chglights();
-    EXPECT_EQ(light_top, 5);
+    EXPECT_EQ(lightstate.top, 5);
     drvstop();
     dropshot();
 }
@@ -352,7 +352,7 @@ TEST(Lights, ThreeLightsDoNotScroll)
     makeshot(3);
     start(scrollclick(27) + scrollclick(8) + "screen " + std::string(FACET_TEST_TMP) + "/lights3.png\nkey Esc\n");
     chglights();
-    EXPECT_EQ(light_top, 0);
+    EXPECT_EQ(lightstate.top, 0);
     drvstop();
     dropshot();
 }

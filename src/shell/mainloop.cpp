@@ -1,7 +1,8 @@
-// corvel.cpp -- CORVEL: the program's entry, its main loop (the pending command, else one event
+// mainloop.cpp -- CORVEL: the program's entry, its main loop (the pending command, else one event
 // wait) and the orderly stop that closes the devices and removes the scene work file.
-#include "shell/corvel.h"
+#include "shell/mainloop.h"
 #include "shell/shell_int.h"
+#include "pipeline/pager.h"
 #include "pipeline/project.h"
 #include "render/render.h"
 #include "scene/shot.h"
@@ -88,7 +89,7 @@ void shutdown()
         return;
     }
     started = 0;    // a fatal stop inside the stop below must not run it twice
-    projterm();
+    pager_remove();
     dispterm();
     ptrterm();
     rendterm();
