@@ -422,7 +422,8 @@ static void markmeet(const Set &s, std::vector<Piece> &out, size_t at, int k, co
     f1 = f1 >= 1 - tol ? 1 : f1;
     auto bits = [&](int side) { return uint8_t((q.edges >> side & 1) | (q.edges >> (side + 3) & 1) << 3); };
     const uint8_t meet = 1 | 1 << 3;
-    Corner m0 = lerp(a.data(), b.data(), f0), m1 = lerp(a.data(), b.data(), f1);
+    auto along = [&](double f) { return Corner{a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])}; };
+    const Corner m0 = along(f0), m1 = along(f1);
     std::vector<Piece> fan;
     if (f0 > 0)
         fan.push_back({{a, m0, o}, uint8_t(bits(k) | bits((k + 2) % 3) << 2)});

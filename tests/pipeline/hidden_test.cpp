@@ -558,12 +558,13 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
                 EXPECT_EQ(triedgekinds(gettaddr(pass, t.handle, 0)), t.edges) << "the item keeps them";
                 for (int k = 0; k < 3; k++) {
                     int want = 0, light = 0;
-                    const double *p0 = t.v[k], *p1 = t.v[(k + 1) % 3], *p2 = t.v[(k + 2) % 3];
+                    const float *p0 = t.v[k], *p1 = t.v[(k + 1) % 3], *p2 = t.v[(k + 2) % 3];
                     auto inground = [](double x, double y) {   // (-2, -2), (2, -2), (0, 2)
                         return y >= -2 && y <= 2 && std::fabs(x) <= (2 - y) / 2;
                     };
-                    if (std::fabs(p0[2]) < 1e-9 && std::fabs(p1[2]) < 1e-9 &&
-                        hs::dot(plane.n, p2) - plane.d > 0 && inground((p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2))
+                    if (std::fabs(p0[2]) < 1e-6 && std::fabs(p1[2]) < 1e-6 &&
+                        plane.n[0] * p2[0] + plane.n[1] * p2[1] + plane.n[2] * p2[2] - plane.d > 0 &&
+                        inground((p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2))
                         want = light = 1;
                     for (int j = 0; j < 3; j++)
                         if (onside(t.v[k], parent.v[j], parent.v[(j + 1) % 3]) &&
