@@ -53,12 +53,13 @@ struct Set {
     size_t gridheld = 0;         // bytes of the grid's entries
 };
 
-// A triangle in a grid cell with its screen box inside the cell, in 256ths of the cell's sides
-// rounded outward (clamped at the cell's sides): scanning a cell reads the triangles only of
-// the entries whose boxes meet there.
+// A triangle in a grid cell with the octagon round it inside the cell (its screen box and its
+// extents along the diagonals x + y and x - y), in 256ths of the cell's spans rounded outward
+// and clamped to them: scanning a cell reads the triangles only of the entries whose octagons
+// meet there.
 struct Entry {
     int32_t i;
-    uint8_t xlo, xhi, ylo, yhi;
+    uint8_t xlo, xhi, ylo, yhi, ulo, uhi, wlo, whi;
 };
 
 // Buckets of triangles over the screen: the triangles the grid was made with in one array by
