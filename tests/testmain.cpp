@@ -19,7 +19,7 @@
 #include "platform/input.h"
 #include "platform/platio.h"
 #include "render/render.h"
-#include "shell/corvel.h"
+#include "shell/mainloop.h"
 #include "shell/globals.h"
 #include "shell/startup.h"
 #include "base/switcher.h"

@@ -16,6 +16,7 @@
 
 #include "drivers/pngout.h"
 #include "drivers/vecpic.h"
+#include "geometry/clip3d_int.h"
 #include "geometry/trans3d.h"
 #include "pipeline/colour.h"
 #include "outputs/picture.h"
@@ -225,6 +226,9 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
     std::vector<std::vector<double>> second(idsets.size(), std::vector<double>(npix, 1e300));
     std::vector<std::vector<int>> secondid(idsets.size(), std::vector<int>(npix, -1));
     double zc = viewing.cop_view[2];
+    // In perspective nothing nearer than the clipper's front stage shows (a renderer's near
+    // plane): hits before this ray parameter are left out.
+    double tnear = viewing.perspective_on && clipplanes.near_on && zc > 0 ? (zc - clipplanes.near_z) / zc : 0;
     // The ray through a pixel centre in view space: origin o, direction r.
     auto ray = [&](int x, int y, double o[3], double r[3]) {
         double u = (x + 0.5 - f.offx) / f.sx + lastpass.picxmin, v = (y + 0.5 - f.offy) / f.sy + lastpass.picymin;
@@ -276,7 +280,7 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
                 if (a < 0 || b < 0 || a + b > 1) continue;
                 double t = (e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det;
                 size_t at = size_t(y) * W + x;
-                if (!(t > 0)) continue;
+                if (!(t > tnear)) continue;
                 for (size_t set = 0; set < idsets.size(); set++) {
                     int id = idsets[set][i], &shown = ims[set].id[at];
                     double &other = second[set][at];

@@ -7,11 +7,10 @@
 namespace facet {
 
 Notify notify = {};
-int16_t promptstoerr = 0;
 
 void notebatchline(const char *text)
 {
-    FILE *to = promptstoerr ? stderr : stdout;
+    FILE *to = notify.promptstoerr ? stderr : stdout;
     std::fprintf(to, "%s\n", text);
     std::fflush(to);
 }

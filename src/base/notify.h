@@ -20,17 +20,17 @@ struct Notify {                              // installed by startup() and the t
                                              // (a progress line on the terminal clears itself)
     void (*warning)(const char *text);       // batch mode: a warning about a picture that was
                                              // made all the same (unset: a message)
+    int16_t promptstoerr = 0;                // batch-mode prompts go to the standard error stream:
+                                             // the standard output carries a picture
 };
 extern Notify notify;
-extern int16_t promptstoerr;                 // batch-mode prompts go to the standard error stream:
-                                             // the standard output carries a picture
 
 void msglog(const char *text);               // appends a line to the file $FACET_LOG names
 void notemsg(const char *text);              // logs it, then a box or the standard error stream
 void notewarn(const char *text);             // batch: the warning hook, else notemsg
 void noteprompt(const char *text);
 void notebatchline(const char *text);        // a batch-mode prompt line, on the standard output
-                                             // (or the error stream, see promptstoerr)
+                                             // (or the error stream, see Notify::promptstoerr)
 void noteunprompt();
 void notestatus(int16_t force);
 void notenotice(const char *text, int16_t kind = NOTE_PICTURE);

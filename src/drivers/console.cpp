@@ -1,7 +1,7 @@
 // console.cpp -- starts and ends the display, keyboard and pointer drivers together.
 #include "drivers/console.h"
 #include "drivers/dispfb.h"
-#include "drivers/keyibm.h"
+#include "drivers/keydriver.h"
 #include "drivers/ptrsys.h"
 #include "drivers/display.h"
 #include "drivers/keyboard.h"

@@ -29,7 +29,6 @@ static const char HARDPROMPT[] = "Picture file name (.png, .svg or .pdf; .png wh
 
 RhardPicture rhardpic;
 int16_t rhardlines = RHARD_FILLED;
-RhardLook rhardlook;
 
 bool rhardweightsof(const char *text, RhardLook &look)
 {
@@ -62,6 +61,8 @@ int16_t rhardpaperof(const char *text)
 }
 
 const char *rhardlast() { return rhardpic.last.c_str(); }
+
+void rhardlookset(const RhardLook &look) { rhardpic.look = look; }
 
 // ---- request answers ----
 

@@ -28,9 +28,9 @@ const char *rhardlast();                 // name of the last file written ("" wh
 enum : int16_t { RHARD_FILLED, RHARD_LINES, RHARD_HIDDEN };
 extern int16_t rhardlines;
 
-// How the pictures are drawn beyond their shapes (owned here): the line drawings' weights in
-// pixels (outlines and silhouettes; the edges two faces share and the hidden parts), and the
-// PDF page: dpi pixels an inch, or the picture fitted inside the margins of a sheet.
+// How the pictures are drawn beyond their shapes: the line drawings' weights in pixels
+// (outlines and silhouettes; the edges two faces share and the hidden parts), and the PDF
+// page: dpi pixels an inch, or the picture fitted inside the margins of a sheet.
 enum : int16_t { RHARD_PAPER_NONE, RHARD_PAPER_A4, RHARD_PAPER_A3, RHARD_PAPER_LETTER };
 struct RhardLook {
     double outline = 1.5, crease = 1;
@@ -38,7 +38,7 @@ struct RhardLook {
     int16_t paper = RHARD_PAPER_NONE;
     bool operator==(const RhardLook &) const = default;
 };
-extern RhardLook rhardlook;
+void rhardlookset(const RhardLook &look);   // the look of the pictures to come (each job's)
 constexpr double RHARD_MAXWEIGHT = 64;
 constexpr double RHARD_MINDPI = 1, RHARD_MAXDPI = 10000;
 // "OUTLINE[,CREASE]" (pixels, each above 0 and at most RHARD_MAXWEIGHT; one number: both) into

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "drivers/rhard.h"
 #include "platform/platfile.h"
 
 namespace facet {
@@ -42,6 +43,7 @@ struct RhardPicture {
     std::string last;            // the last file written
     std::string refusal;         // the message of a refused name
     bool started = false;        // a picture was started and has something to write
+    RhardLook look;              // how it is drawn (rhardlookset)
 };
 extern RhardPicture rhardpic;
 

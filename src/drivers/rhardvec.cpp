@@ -86,12 +86,13 @@ VecStyle rhardstyle(int16_t shows)
     VecStyle st;
     st.lines = shows != RHARD_FILLED;
     st.hidden = shows == RHARD_HIDDEN;
-    st.width = rhardlook.outline;
-    st.crease = rhardlook.crease;
-    st.unit = 72 / rhardlook.dpi;
+    const RhardLook &look = rhardpic.look;
+    st.width = look.outline;
+    st.crease = look.crease;
+    st.unit = 72 / look.dpi;
     static const double sheets[][2] = {{0, 0}, {595.28, 841.89}, {841.89, 1190.55}, {612, 792}};
-    st.sheetw = sheets[rhardlook.paper][0];
-    st.sheeth = sheets[rhardlook.paper][1];
+    st.sheetw = sheets[look.paper][0];
+    st.sheeth = sheets[look.paper][1];
     return st;
 }
 

@@ -40,7 +40,7 @@ struct SideStage {
 };
 
 DepthStage back_stage = {&clip_back_on, &clipplanes.back_z, 1.0, clip_front, {}};
-DepthStage front_stage = {&clip_front_on, &clipplanes.front_z, -1.0, save_clipped_point, {}};
+DepthStage front_stage = {&clipplanes.near_on, &clipplanes.near_z, -1.0, save_clipped_point, {}};
 SideStage left_stage = {&side_on[0], &viewing.win_umin, &clipplanes.slope_left, 0, 1.0, clip_right, {}, 0};
 SideStage right_stage = {&side_on[1], &viewing.win_umax, &clipplanes.slope_right, 0, -1.0,
                          save_clipped_point, {}, 0};
@@ -176,6 +176,15 @@ void make_clipping_constants()
     clipplanes.front_z = viewing.view_distance - clip_front_distance;
     clipplanes.back_z = viewing.view_distance - clip_back_distance;
     clipplanes.slope_left = clipplanes.slope_right = clipplanes.slope_bottom = clipplanes.slope_top = 0.0;
+    clipplanes.near_on = clip_front_on;
+    clipplanes.near_z = clipplanes.front_z;
+    if (viewing.perspective_on) {
+        // As far before the eye as the automatic front plane, a share of the eye's distance.
+        double zc = viewing.cop_view[2];
+        double eye = zc - AUTO_FRONT_FRACTION * std::fabs(zc - viewing.view_distance);
+        if (!clip_front_on || clipplanes.near_z > eye)
+            clipplanes.near_on = 1, clipplanes.near_z = eye;
+    }
     if (viewing.perspective_on) {
         // A centre of projection on the view plane gives no side planes; test_view_parameters
         // refuses such a view, and the slopes stay 0 so nothing here divides by zero.
@@ -245,7 +254,7 @@ FaceBlock *save_clipped_polygon(FaceBlock *face)
 
 FaceBlock *polyclip(FaceBlock *face)
 {
-    bool depth = clip_front_on || clip_back_on;
+    bool depth = clipplanes.near_on || clip_back_on;
     bool xs = side_on[0] || side_on[1];
     bool ys = side_on[2] || side_on[3];
     if (!depth && !xs && !ys)

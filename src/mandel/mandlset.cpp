@@ -12,9 +12,9 @@
 #include "scene/shot.h"
 #include "ui/outname.h"
 #include "ui/forms.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "ui/outname.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 

@@ -29,7 +29,7 @@
 #include "model/polysplit.h"
 #include "geometry/faceblock.h"
 #include "base/flags.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "drivers/keyboard.h"
 
 namespace facet {

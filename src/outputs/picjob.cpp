@@ -53,8 +53,8 @@ PicJob picjobnow(int16_t mode, const char *out)
         j.grid = d->grid;
         j.lines = rhardlines;
     }
-    j.look = rhardlook;
-    j.crease = piccrease;
+    j.look = picset.look;
+    j.crease = picset.crease;
     j.out = out ? out : "";
     j.format = picformat(j.out);
     return j;
@@ -110,7 +110,7 @@ static int16_t usehard(const PicJob &job)
         rendshard();
     }
     rhardlines = job.mode == mode_wire ? int16_t(RHARD_FILLED) : job.lines;
-    rhardlook = job.look;
+    rhardlookset(job.look);
     return 1;
 }
 
@@ -182,7 +182,7 @@ static int16_t wirefile(ViewParameters &view, const ShotLights *lights, double c
 
 // ---- The picture --------------------------------------------------------------------------
 
-double piccrease = EDGECREASE_DEFAULT;
+PicSettings picset;
 void (*picjobwatch)(const PicJob &job);
 
 int16_t picfolder(const std::string &out)

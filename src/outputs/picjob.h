@@ -52,8 +52,13 @@ int16_t picfolder(const std::string &out);  // makes the folder a file's name na
                                   // (picmake does for hard copies, as -o does); 0 after a message
 
 // The picture
-// The crease angle in force (the script word): what picjobnow gives a job.
-extern double piccrease;
+// The hard-copy look and the crease angle in force (the script words linewidth, dpi, paper,
+// crease): what picjobnow gives a job.
+struct PicSettings {
+    RhardLook look;
+    double crease = EDGECREASE_DEFAULT;
+};
+extern PicSettings picset;
 extern void (*picjobwatch)(const PicJob &job);  // tests: shown every job picmake is handed
 int16_t picmake(const PicJob &job);  // 1 when it was made and written (a wire frame in the
                                      // window: 1 when drawn)

@@ -7,8 +7,10 @@
 //      part members are cut across the plane of one member; in a large one short cycles
 //      through its largest members are found and each broken by one cut (a member by the
 //      plane of a neighbour in the cycle); the order inside the part is found again, round
-//      after round, on what is still cyclic, until that stops shrinking; what cuts leave is
-//      ordered by its most certain edges (the least certain that close a cycle dropped);
+//      after round, on what is still cyclic, until that stops shrinking; then the cycles
+//      that the least certain edges close are each broken by a cut, round after round while
+//      they get fewer; what cuts leave is ordered by its most certain edges (the least
+//      certain that close a cycle dropped);
 //      the pieces keep the edges of the triangle they came from to the rest;
 //   3. the handle table gets a topological order of the graph, ties kept in the depth order
 //      the stage started from.
@@ -483,6 +485,7 @@ static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
 struct Marks {
     std::vector<char> cutnow, dirty;
     std::vector<int32_t> local, slot, seen;
+    std::vector<int32_t> place;   // place in the last order dropweakest found (in its part); -1 none
 };
 
 static void growmarks(Marks &mk, size_t n)
@@ -493,6 +496,7 @@ static void growmarks(Marks &mk, size_t n)
         mk.local.resize(n, -1);
         mk.slot.resize(n, -1);
         mk.seen.resize(n, -1);
+        mk.place.resize(n, -1);
     }
 }
 
@@ -624,13 +628,14 @@ struct Acyclic {
     std::vector<int32_t> at, node;                 // place of a node in the order, node at a place
     std::vector<std::vector<int32_t>> out, in;     // edges taken
     std::vector<char> mark;
-    std::vector<int32_t> fwd, back, places;
+    std::vector<int32_t> fwd, back, places, prev;
 };
 
 static void acyclicinit(Acyclic &o, int32_t n)
 {
     o.at.resize(size_t(n)), o.node.resize(size_t(n)), o.out.assign(size_t(n), {}), o.in.assign(size_t(n), {});
     o.mark.assign(size_t(n), 0);
+    o.prev.assign(size_t(n), -2);
     for (int32_t i = 0; i < n; i++)
         o.at[i] = o.node[i] = i;
 }
@@ -690,12 +695,37 @@ static bool acyclictake(Acyclic &o, const Edge &e)
     return true;
 }
 
+// A path from y to x along the edges taken (each node drawn before the next, y first, x
+// last), when the edge x -> y would close a cycle: breadth first, on the nodes placed
+// between the two.
+static std::vector<int32_t> acyclicpath(Acyclic &o, int32_t y, int32_t x)
+{
+    std::vector<int32_t> seen{y}, path;
+    o.prev[y] = -1;
+    for (size_t q = 0; q < seen.size() && o.prev[x] == -2; q++)
+        for (int32_t w : o.out[seen[q]])
+            if (o.prev[w] == -2 && o.at[w] <= o.at[x]) {
+                o.prev[w] = seen[q];
+                seen.push_back(w);
+            }
+    if (o.prev[x] != -2)
+        for (int32_t u = x; u >= 0; u = o.prev[u])
+            path.push_back(u);
+    std::reverse(path.begin(), path.end());
+    for (int32_t u : seen)
+        o.prev[u] = -2;
+    return path;
+}
+
 // Cycles that no cut breaks (orders read a hair over the tolerance that contradict each
 // other). In each cyclic part the edges are taken most certain first (the largest depth
 // difference inside their overlap), each as far as it closes no cycle with those taken
 // before; the others are dropped. Works on the members of `active` that are in a cycle, and
-// leaves them in it. The number dropped (none after a break).
-static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk)
+// leaves them in it. The number dropped (none after a break). With `loops`, nothing is
+// dropped: each edge that would be gives the cycle it closes (members in order, each drawn
+// before the next).
+static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk,
+                          std::vector<std::vector<int32_t>> *loops = nullptr)
 {
     growmarks(mk, s.tris.size());
     const std::vector<int32_t> members = std::move(active);
@@ -708,10 +738,12 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         return 0;
     std::vector<int32_t> partof(k, -1), place(k, 0);
     for (size_t p = 0; p < parts.size(); p++) {
-        // Members in the order the stage started from, so that edges along it cost nothing.
+        // Members in the order found last time (pieces at the place of the triangle they came
+        // from), else in the order the stage started from, so that edges along it cost nothing.
         std::sort(parts[p].begin(), parts[p].end(), [&](int32_t a, int32_t b) {
             const Tri &ta = s.tris[members[a]], &tb = s.tris[members[b]];
-            return ta.rank != tb.rank ? ta.rank < tb.rank : a < b;
+            int32_t pa = mk.place[members[a]], pb = mk.place[members[b]];
+            return pa != pb ? pa < pb : ta.rank != tb.rank ? ta.rank < tb.rank : a < b;
         });
         for (size_t i = 0; i < parts[p].size(); i++)
             partof[parts[p][i]] = int32_t(p), place[parts[p][i]] = int32_t(i);
@@ -737,9 +769,23 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         for (const Weighed &x : w) {
             if (hsbreak())
                 return 0;
-            if (!acyclictake(order, x.e))
+            if (!acyclictake(order, x.e)) {
+                if (loops) {
+                    std::vector<int32_t> path = acyclicpath(order, x.e.to, x.e.from);
+                    if (path.empty())
+                        continue;
+                    path.pop_back();
+                    path.insert(path.begin(), x.e.from);
+                    for (int32_t &m : path)
+                        m = members[parts[p][m]];
+                    loops->push_back(std::move(path));
+                    continue;
+                }
                 drop.push_back({members[parts[p][x.e.from]], members[parts[p][x.e.to]]});
+            }
         }
+        for (int32_t i = 0; i < int32_t(parts[p].size()); i++)
+            mk.place[members[parts[p][order.node[i]]]] = i;
     }
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
@@ -751,10 +797,12 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
 
 // One round of breaking the cycles of a part: pieces that pass through each other are cut,
 // or else members of each cycle among the `active` members across the plane of one of them;
-// the relations of what changed are found again. `active` ends as the members in a cycle
-// and the pieces made. 1 cut, 0 nothing left to cut, -1 failure.
-static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active, Relations &rel,
-                      std::vector<int32_t> &origin, Marks &mk)
+// with `weakest`, instead, the cycles that dropweakest would break by dropping an edge are
+// broken by cuts, and their number is left there. The relations of what changed are found
+// again. `active` ends as the members in a cycle and the pieces made. 1 cut, 0 nothing left
+// to cut, -1 failure.
+static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<int32_t> &active,
+                      Relations &rel, std::vector<int32_t> &origin, Marks &mk, size_t *weakest)
 {
     Round rd;
     // Pieces that pass through each other first, each triangle cut once a round.
@@ -762,6 +810,8 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     std::vector<char> &cutnow = mk.cutnow;
     int r = 0;
     for (auto [x, y] : rel.meeting) {
+        if (weakest)
+            break;
         if (cutnow[x] || cutnow[y])
             continue;
         int32_t victim = meetvictim(s, x, y);
@@ -775,7 +825,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         cutnow[x] = cutnow[y] = 0;
     if (r < 0)
         return -1;
-    if (rd.cut.empty()) {
+    if (rd.cut.empty() && !weakest) {
         // The cycles, on the active members numbered 0..k-1.
         const std::vector<int32_t> members = std::move(active);
         int32_t k = int32_t(members.size());
@@ -825,11 +875,32 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                 in[m] = 0, mk.cutnow[members[m]] = 0;
         }
     }
+    if (weakest) {
+        // The cycles that the least certain edges close, each broken by one cut.
+        std::vector<std::vector<int32_t>> loops;
+        dropweakest(s, active, rel, mk, &loops);
+        *weakest = loops.size();
+        for (const std::vector<int32_t> &loop : loops) {
+            if (s.full)
+                break;
+            if (hsbreak())
+                return -1;
+            if (std::any_of(loop.begin(), loop.end(), [&mk](int32_t m) { return mk.cutnow[m]; }))
+                continue;
+            if (cutloop(pass, s, loop, rd, origin, mk.cutnow) < 0)
+                return -1;
+        }
+        for (const std::vector<int32_t> &loop : loops)
+            for (int32_t m : loop)
+                mk.cutnow[m] = 0;
+    }
     if (rd.cut.empty())
         return 0;
     members.insert(members.end(), rd.made.begin(), rd.made.end());
     active.insert(active.end(), rd.made.begin(), rd.made.end());
     growmarks(mk, s.tris.size());
+    for (size_t k = 0; k < rd.made.size(); k++)
+        mk.place[rd.made[k]] = mk.place[rd.parent[k]];
     return relatechanged(s, rd, rel, mk) ? 1 : -1;
 }
 
@@ -854,7 +925,8 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     // Each round works on what the last left in a cycle (and the pieces it made); after
     // min_rounds the rounds end when that stops shrinking. Cycles that rounds of cuts left
     // (or the store had no room for) are drawn in an order that holds all but the least
-    // certain edges, rather than in the order the stage started from. A cut may close a
+    // certain edges, rather than in the order the stage started from, once cuts of the
+    // cycles those edges close have stopped making them fewer. A cut may close a
     // cycle through members the rounds had left: the whole part is looked at again.
     bool cyclic = true;
     for (int check = 0; check < max_checks && cyclic && r >= 0; check++) {
@@ -864,14 +936,26 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         for (int round = 0; round < max_rounds && r > 0 && !s.full && still < stall_rounds; round++) {
             if (round == 0 && check > 0 && (cyclic = !acyclic(members, rel, mk)) == false)
                 break;
-            r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk);
+            r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk, nullptr);
             if (r == 0 && dropweakest(s, active, rel, mk) > 0)
                 r = 1;
             still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
             least = std::min(least, active.size());
         }
-        if (r >= 0 && dropweakest(s, active, rel, mk) > 0)
-            r = 0;
+        // Cycles the rounds left are found as dropweakest finds them, and broken by cuts
+        // round after round while their number keeps shrinking; what is left is dropped.
+        if (cyclic && !active.empty()) {
+            size_t fewest = SIZE_MAX, loops = 0;
+            still = 0;
+            for (int round = 0; round < max_rounds && r >= 0 && !s.full && still < stall_rounds; round++) {
+                if ((r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
+                    break;
+                still = loops * 16 < fewest * 15 ? 0 : still + 1;
+                fewest = std::min(fewest, loops);
+            }
+            if (r >= 0 && dropweakest(s, active, rel, mk) > 0)
+                r = 0;
+        }
         if (hsbreak())
             r = -1;
     }

@@ -1,5 +1,5 @@
-// pass_int.h -- PROJECT inside: the state the files of the rendering pass share (the pass, the
-// face projection, the shading, the face store) and the pipeline's tests look at. Nothing
+// pass_int.h -- PROJECT inside: the procedures the files of the rendering pass share (the pass,
+// the face projection, the shading, the face store); their state is the pass record. Nothing
 // outside pipeline/ includes it.
 #pragma once
 #include <cstdint>

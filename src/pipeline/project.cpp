@@ -22,7 +22,7 @@
 #include "pipeline/stereo.h"
 #include "base/flags.h"
 #include "base/notify.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "drivers/keyboard.h"
 #include "base/switcher.h"
 

@@ -122,8 +122,37 @@ static std::vector<uint8_t> clippedsides(const PassRecord &pass, const FaceBlock
     return on;
 }
 
+// A block of three corners of a face, its colour kept.
+static FaceBlock *faceblock3(int16_t colour, const float *a, const float *b, const float *c) {
+    auto *t = static_cast<FaceBlock *>(alloc(faceblock_size(3)));
+    t->link.next = t->link.prev = nullptr;
+    t->colour = colour;
+    t->nverts = 3;
+    std::memcpy(t->verts[0], a, 12);
+    std::memcpy(t->verts[1], b, 12);
+    std::memcpy(t->verts[2], c, 12);
+    return t;
+}
+
+// Stores the triangles of a face that the clipper cut: the fan of the face as it was, each
+// clipped on its own, so that a face that is not flat and convex keeps the surface it has
+// unclipped wherever a plane crosses it.
+static void addclippedfan(PassRecord &pass, const std::vector<float> &corners, int16_t colour) {
+    size_t n = corners.size() / 3;
+    for (size_t k = 1; k + 1 < n; k++) {
+        FaceBlock *t = polyclip(faceblock3(colour, &corners[0], &corners[3 * k], &corners[3 * (k + 1)]));
+        if (t->nverts < 3) {
+            memfree(t);
+            continue;
+        }
+        std::vector<uint8_t> sides = clippedsides(pass, t);
+        split_into_triangles(pass, t, pass.faceno, &sides);
+    }
+}
+
 // Clips a face in view space and stores it; `depth` is the mean view z of the whole face.
 static void addclipped(PassRecord &pass, int16_t mode, FaceBlock *block, double depth) {
+    std::vector<float> corners(&block->verts[0][0], &block->verts[0][0] + 3 * size_t(block->nverts));
     FaceBlock *clipped = polyclip(block);
     if (!clipped) {
         for (FaceBlock *p : facepieces(block)) {
@@ -158,6 +187,14 @@ static void addclipped(PassRecord &pass, int16_t mode, FaceBlock *block, double 
         pass.faceshade = float(shadeface(block, pass.args.lights));
     if (pass.faceshade < pass.shademin) pass.shademin = pass.faceshade;
     if (pass.faceshade > pass.shademax) pass.shademax = pass.faceshade;
+    bool cut = size_t(block->nverts) * 3 != corners.size() ||
+               std::memcmp(&block->verts[0][0], corners.data(), corners.size() * sizeof(float)) != 0;
+    if (cut) {
+        int16_t colour = block->colour;
+        memfree(block);
+        addclippedfan(pass, corners, colour);
+        return;
+    }
     std::vector<uint8_t> sides = clippedsides(pass, block);
     split_into_triangles(pass, block, pass.faceno, &sides);
 }

@@ -11,7 +11,7 @@
 #include "ui/outname.h"
 #include "drivers/display.h"
 #include "base/flags.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include <cstdio>
 #include <cstring>
 #include <string>

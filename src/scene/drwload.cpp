@@ -17,7 +17,7 @@
 #include "services/drawdb.h"
 #include "ui/forms.h"
 #include "model/importer.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "base/flags.h"
 
 namespace facet {

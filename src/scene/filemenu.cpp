@@ -8,7 +8,7 @@
 #include "scene/drwload.h"
 #include "ui/forms.h"
 #include "ui/outname.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "base/flags.h"
 #include <cerrno>
 #include <cstdio>

@@ -13,8 +13,7 @@
 
 namespace facet {
 
-int16_t colour_choice = 0;
-int16_t colour_flags[8];
+ColourPick colourpick;
 const char *const colournames[8] = {"black", "red", "yellow", "green", "cyan", "blue", "magenta", "white"};
 
 namespace {
@@ -24,11 +23,11 @@ FormItem colitems[12];
 Form colform;
 char switchtext[8][20];                      // faces of the eight switches
 
-// Brings the switches' faces and the number field in line with colour_choice.
+// Brings the switches' faces and the number field in line with colourpick.choice.
 void choicetexts()
 {
     for (int k = 0; k < 8; k++)
-        std::snprintf(switchtext[k], sizeof switchtext[k], "%c %d %-7s", colour_flags[k] ? '*' : ' ', k,
+        std::snprintf(switchtext[k], sizeof switchtext[k], "%c %d %-7s", colourpick.flags[k] ? '*' : ' ', k,
                       colournames[k]);
     fieldreload(&colitems[NUMBERITEM]);
 }
@@ -65,7 +64,7 @@ int16_t samplepen(int16_t number)
 void setupform()
 {
     FormItem *it = colitems;
-    *it = fint(1, 1, "Colour number:", 16, &colour_choice, 0, 0);
+    *it = fint(1, 1, "Colour number:", 16, &colourpick.choice, 0, 0);
     it++->parse = parcolour;
     for (int16_t k = 0; k < 8; k++)
         *it++ = fbutton(2, (int16_t)(3 + k), switchtext[k], END_STAY, parcolflag);
@@ -82,16 +81,16 @@ void setupform()
 void settcol(int16_t colour)
 {
     for (int16_t k = 0; k < 8; k++)
-        colour_flags[k] = k == colour ? 1 : 0;
+        colourpick.flags[k] = k == colour ? 1 : 0;
 }
 
 int16_t setcolour(int16_t colour)
 {
     settcol(colour);
-    colour_choice = colour;
+    colourpick.choice = colour;
     setupform();
     choicetexts();
-    return formrun(&colform) ? colour_choice : colour;
+    return formrun(&colform) ? colourpick.choice : colour;
 }
 
 int parcolour(FormItem *item, const char *text)
@@ -104,8 +103,8 @@ int parcolour(FormItem *item, const char *text)
         fieldreload(item);     // the previous number again
         return 0;
     }
-    colour_choice = item->value;
-    settcol(colour_choice);
+    colourpick.choice = item->value;
+    settcol(colourpick.choice);
     showchoice();
     return r;
 }
@@ -115,7 +114,7 @@ int parcolflag(FormState *state)
     int16_t k = (int16_t)(state->item - &colitems[SWITCH0]);
     if (k < 0 || k >= 8)
         never();
-    colour_choice = k;
+    colourpick.choice = k;
     settcol(k);
     showchoice();
     return 1;
@@ -132,7 +131,7 @@ void coloursd()
         displine((int16_t)(left + 20 * cw), y, (int16_t)(left + 29 * cw), y, k, 0xFFFF);
     }
     int16_t y = (int16_t)(top + 12 * ch + ch / 2);
-    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, samplepen(colour_choice), 0xFFFF);
+    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, samplepen(colourpick.choice), 0xFFFF);
 }
 
 }

@@ -32,9 +32,9 @@
 #include "ui/forms.h"
 #include "ui/outname.h"
 #include "scene/filemenu.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "base/flags.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "drivers/keyboard.h"
 
 namespace facet {
@@ -319,7 +319,15 @@ static int16_t cmdcrease(const char *arg)
         scriptmsg("The crease angle is from 0 to 180 degrees: %s", savedline);
         return 0;
     }
-    piccrease = d;
+    picset.crease = d;
+    return 1;
+}
+
+// The look in force changed: the device draws what comes next (a replay too) with it, until a
+// job gives its own.
+static int16_t lookchanged()
+{
+    rhardlookset(picset.look);
     return 1;
 }
 
@@ -328,11 +336,11 @@ static int16_t cmdlinewidth(const char *arg)
 {
     std::string text;
     for (const char *p = arg; *p && *p != ' '; p++) text += *p;
-    if (!rhardweightsof(text.c_str(), rhardlook)) {
+    if (!rhardweightsof(text.c_str(), picset.look)) {
         scriptmsg("Line widths OUTLINE[,CREASE] in pixels are expected (above 0, at most 64): %s", savedline);
         return 0;
     }
-    return 1;
+    return lookchanged();
 }
 
 // dpi N: the PDF page at N pixels an inch.
@@ -344,8 +352,8 @@ static int16_t cmddpi(const char *arg)
         scriptmsg("Dots an inch from 1 to 10000 are expected: %s", savedline);
         return 0;
     }
-    rhardlook.dpi = d;
-    return 1;
+    picset.look.dpi = d;
+    return lookchanged();
 }
 
 // paper a4 | a3 | letter | off: the PDF picture fitted on a sheet, or the page its own size.
@@ -358,8 +366,8 @@ static int16_t cmdpaper(const char *arg)
         scriptmsg("The word a4, a3, letter or off is expected: %s", savedline);
         return 0;
     }
-    rhardlook.paper = k;
-    return 1;
+    picset.look.paper = k;
+    return lookchanged();
 }
 
 static int16_t cmddistance(const char *arg)

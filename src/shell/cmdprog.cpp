@@ -9,7 +9,7 @@
 #include "pipeline/progress.h"
 #include "platform/clock.h"
 #include "ui/forms.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 
 namespace facet {
 

@@ -25,7 +25,7 @@
 #include "script/scriptrend.h"
 #include "ui/outname.h"
 #include "shell/cmdprog.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "model/importer.h"
 #include "shell/globals.h"
 

@@ -7,7 +7,7 @@
 #include "shell/menu.h"
 #include "shell/rendmenu.h"
 #include "shell/viewmenu.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include <initializer_list>
 
 namespace facet {

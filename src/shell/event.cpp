@@ -8,7 +8,7 @@
 #include "services/drawdb.h"
 #include "shell/command.h"
 #include "drivers/display.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
 #include "shell/menu.h"

@@ -7,7 +7,7 @@
 #include "services/drawdb.h"
 #include "shell/command.h"
 #include "shell/globals.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "drivers/keyboard.h"
 #include "drivers/pointer.h"
 #include "platform/input.h"

@@ -1,6 +1,6 @@
 // globals.cpp -- the shell's shared globals.
 #include "shell/globals.h"
-#include "shell/corvel.h"
+#include "shell/mainloop.h"
 #include "scene/directry.h"
 #include "script/script.h"
 #include "platform/breaks.h"

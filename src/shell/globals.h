@@ -1,12 +1,12 @@
 // globals.h -- GLOBALS: the shell's shared globals (the program-wide flags are in base/flags.h,
-// the system routines in platform/dos.h).
+// the system routines in platform/sysroutines.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include "base/flags.h"
 #include "drivers/display.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "shell/eventrec.h"
 
 namespace facet {

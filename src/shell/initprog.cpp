@@ -101,7 +101,7 @@ static void openscript(const char *name)
     FILE *fp = platopenread(full.c_str(), "r", &why);
     if (fp == nullptr)
         fail(noscriptmsg, full.c_str(), why.c_str());
-    promptstoerr = scripttostdout(fp);       // its pictures' bytes alone reach the standard output
+    notify.promptstoerr = scripttostdout(fp);       // its pictures' bytes alone reach the standard output
     scriptsetfile(fp);
     runscript = 1;
 }

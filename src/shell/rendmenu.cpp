@@ -12,7 +12,7 @@
 #include "render/render.h"
 #include "render/replay.h"
 #include "scene/directry.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "ui/outname.h"
 #include "shell/command.h"
 #include "shell/menu.h"

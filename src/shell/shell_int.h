@@ -15,6 +15,6 @@ struct ShellMenus {
 };
 extern ShellMenus shellmenus;
 extern Popup *popups;                // top of the popup stack, null when no menu is open (menu.cpp)
-extern int16_t started;              // nonzero once the start-up services have run (corvel.cpp)
+extern int16_t started;              // nonzero once the start-up services have run (mainloop.cpp)
 
 }

@@ -9,10 +9,10 @@
 #include "services/drawdb.h"
 #include "shell/cmdrender.h"
 #include "shell/command.h"
-#include "shell/corvel.h"
+#include "shell/mainloop.h"
 #include "drivers/display.h"
 #include "services/drawing.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "ui/outname.h"
 #include "shell/globals.h"
 #include "shell/menu.h"
@@ -56,7 +56,7 @@ static void shotwhere(char *buf, size_t n)
 void noteinstall()
 {
     promptstate.statuswhat = shotwhere;
-    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr, nullptr};
+    notify = {messagebox, sprompt, eprompt, drawbackground, ctxnotice, nullptr, nullptr, notify.promptstoerr};
     rendask = outrendask;
     rendredraw = rendscreen;
 }

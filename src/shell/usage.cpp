@@ -9,7 +9,8 @@ namespace facet {
 
 enum : char { USE_SYNOPSIS = 'S' };
 
-const UsageRow usagerows[] = {
+// The rows of the text, ending with a row of kind 0.
+static const UsageRow usagerows[] = {
     {USE_TITLE, "facet", "shaded pictures of 3-D scenes"},
     {USE_SYNOPSIS, "facet [switches] [DRAWING | MODEL]", nullptr},
     {USE_SYNOPSIS, "facet --render DRAWING | MODEL [options]", nullptr},

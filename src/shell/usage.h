@@ -15,7 +15,6 @@ struct UsageRow {
                           // the printers wrap it)
 };
 
-extern const UsageRow usagerows[];   // ends with a row of kind 0
 void usageprint(FILE *fp);           // the --help text
 void usageman(FILE *fp, const char *version, const char *date);  // the same as a roff man page
 

@@ -11,7 +11,7 @@
 #include "scene/stats.h"
 #include "scene/stereoform.h"
 #include "shell/command.h"
-#include "ui/getutil.h"
+#include "ui/promptline.h"
 #include "shell/globals.h"
 #include "drivers/keyboard.h"
 #include <cmath>

@@ -63,7 +63,7 @@ TEST(Notify, NoHooksPromptsOnlyInBatch)
     for (int16_t b : {0, 1})
         for (int16_t toerr : {0, 1}) {
             batch = b;
-            promptstoerr = toerr;
+            notify.promptstoerr = toerr;
             testing::internal::CaptureStdout();
             testing::internal::CaptureStderr();
             noteprompt("Reading town.drw");
@@ -77,7 +77,7 @@ TEST(Notify, NoHooksPromptsOnlyInBatch)
             EXPECT_EQ(toerr ? out : err, "") << b << toerr;
         }
     batch = 0;
-    promptstoerr = 0;
+    notify.promptstoerr = 0;
 }
 
 TEST(Notify, PromptHooksTakeThePromptAndTheNotice)

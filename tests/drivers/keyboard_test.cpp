@@ -2,7 +2,7 @@
 // the abort sequence, the key filter and the two break polls.
 #include <gtest/gtest.h>
 #include "drivers/keyboard_int.h"
-#include "drivers/keyibm_int.h"
+#include "drivers/keydriver_int.h"
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
-#include "drivers/keyibm.h"
+#include "drivers/keydriver.h"
 #include "drivers/keynames.h"
 #include "platform/input.h"
 #include "shell/globals.h"

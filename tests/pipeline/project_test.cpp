@@ -3,6 +3,7 @@
 // messages a user reads.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -93,9 +94,9 @@ std::vector<Tri> randomscene(int n, unsigned seed) {
     return t;
 }
 
-// Renders tris and compares the painter's picture with the reference away from edges.
-int mismatch(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, int16_t option) {
-    writetris(scenepath, tris);
+// Renders the scene work file as written and compares the painter's picture with the
+// reference of tris (the same surfaces) away from edges.
+int mismatchwritten(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, int16_t option) {
     const double eye[3] = {3, -12, 6};
     usecamera(origin, eye, perspective);
     current_view.option_flag = option;
@@ -110,6 +111,12 @@ int mismatch(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, in
         dumppng(ref, std::string(std::getenv("PASS_DUMP")) + "-ref.png");
     }
     return n;
+}
+
+// Renders tris and compares the painter's picture with the reference away from edges.
+int mismatch(const std::vector<Tri> &tris, int16_t mode, int16_t perspective, int16_t option) {
+    writetris(scenepath, tris);
+    return mismatchwritten(tris, mode, perspective, option);
 }
 
 TEST_F(Pass, FullRenderMatchesDepthReference) {
@@ -128,6 +135,48 @@ TEST_F(Pass, FullRenderMatchesDepthReference) {
                     EXPECT_EQ(mismatch(c.tris, mode_full, persp, option), 0)
                         << c.name << " perspective " << persp << " option " << option << " grid " << grid;
                 }
+}
+
+// Faces that reach behind the eye of a perspective view without a front plane: what lies
+// behind it is left out (else it would come out of the projection turned about the centre,
+// elsewhere in the picture), and a face the clipper cuts keeps the surface of its fan, also
+// where it is not flat. The eye is at (3, -12, 6), looking at the origin; (8, -20, 11) lies
+// behind it.
+TEST_F(Pass, FacesReachingBehindTheEyeMatchDepthReference) {
+    using Face = std::vector<std::array<double, 3>>;
+    struct Case {
+        const char *name;
+        std::vector<Face> faces;
+    } cases[] = {
+        {"a triangle", {{{-2, -1, 0}, {2, -1, 0}, {8, -20, 11}}, {{-3, 1, -1}, {3, 1, -1}, {0, 2, 2}}}},
+        {"a bent face from behind the eye",
+         {{{8, -20, 11}, {-2, -1, 1}, {-1, 2, -1}, {2, 1, 0.5}, {2, -1, 2}}, {{-3, 3, -2}, {3, 3, -2}, {0, 0, 3}}}},
+        {"a concave face",
+         {{{8, -20, 11}, {-3, 0, 0}, {0, 0.5, 0}, {3, 0, 0}, {0, 3, 0}}, {{-3, 1, -1}, {3, 1, -1}, {0, -2, 1}}}},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::vector<float>> faces;
+        std::vector<int16_t> colours;
+        std::vector<Tri> tris;   // each face's fan from its first corner
+        for (size_t f = 0; f < c.faces.size(); f++) {
+            const Face &face = c.faces[f];
+            faces.emplace_back();
+            for (const auto &p : face)
+                for (double v : p) faces.back().push_back(float(v));
+            colours.push_back(colourno(int(f)));
+            for (size_t k = 1; k + 1 < face.size(); k++) {
+                Tri t{colours.back(), {}};
+                for (int a = 0; a < 3; a++)
+                    t.p[0][a] = face[0][a], t.p[1][a] = face[k][a], t.p[2][a] = face[k + 1][a];
+                tris.push_back(t);
+            }
+        }
+        for (int16_t mode : {mode_full, mode_quick}) {
+            usedevice(160, 120, 0);
+            writefaces(scenepath, faces, colours);
+            EXPECT_EQ(mismatchwritten(tris, mode, 1, 0), 0) << c.name << (mode == mode_full ? " full" : " quick");
+        }
+    }
 }
 
 // A device with a finer grid than its pixels gets the same vertices in its finer units, not
@@ -307,7 +356,8 @@ TEST_F(Pass, OneChosenStereoImageIsFittedAlone) {
 TEST_F(Pass, LargeFacesRenderWhole) {
     // A disc of 1,000 vertices facing the camera fans into 998 triangles. A comb of the most
     // vertices a face may have, its teeth through the window's left edge, grows past a face's
-    // room when clipped: it is drawn in pieces, all inside the picture.
+    // room when clipped: it is drawn in pieces, all inside the picture, each triangle of its
+    // fan (every one reaches into the window) at least once.
     const int big = FACE_MAXVERTS;
     for (int n : {1000, big}) {
         usedevice(400, 300, 0);
@@ -327,7 +377,7 @@ TEST_F(Pass, LargeFacesRenderWhole) {
         v.proj_limit = 0;
         ASSERT_EQ(project(mode_quick), 1) << n;
         if (n == 1000) EXPECT_EQ(cap.cpolys.size(), size_t(n - 2));
-        else EXPECT_GT(cap.cpolys.size(), size_t(n));
+        else EXPECT_GE(cap.cpolys.size(), size_t(n - 2));
         for (const auto &p : cap.cpolys)
             for (int k = 0; k < p.n; k++) {
                 EXPECT_GE(p.x[k], 0);

@@ -1,5 +1,5 @@
-// dos.cpp -- the small system routines over the platform layer.
-#include "platform/dos.h"
+// sysroutines.cpp -- the small system routines over the platform layer.
+#include "platform/sysroutines.h"
 #include <cstring>
 #include <exception>
 #include "base/flags.h"

@@ -1,4 +1,4 @@
-// dos.h -- DOS: the small system routines (time, keys, break flag, directory) over the platform.
+// sysroutines.h -- DOS: the small system routines (time, keys, break flag, directory) over the platform.
 #pragma once
 #include <cstddef>
 #include <cstdint>

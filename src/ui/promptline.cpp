@@ -1,11 +1,11 @@
-// getutil.cpp -- GETUTIL: the prompt line (context texts, the prompt stack, the drawing name at
+// promptline.cpp -- GETUTIL: the prompt line (context texts, the prompt stack, the drawing name at
 // the right end) and the status field (memory share and time of day) on the menu bar row.
-#include "ui/getutil.h"
-#include "ui/getutil_int.h"
+#include "ui/promptline.h"
+#include "ui/promptline_int.h"
 #include "services/drawdb.h"
 #include "drivers/display.h"
 #include "base/flags.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "base/strutil.h"
 #include "base/switcher.h"
 #include "base/notify.h"

@@ -1,6 +1,6 @@
-// corvel_test.cpp -- the main loop's pending commands, and the fatal stop on exhausted memory.
+// mainloop_test.cpp -- the main loop's pending commands, and the fatal stop on exhausted memory.
 #include <gtest/gtest.h>
-#include "shell/corvel.h"
+#include "shell/mainloop.h"
 #include "shell/globals.h"
 #include "shell/shell_int.h"
 #include "base/switcher.h"

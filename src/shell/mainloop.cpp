@@ -1,6 +1,6 @@
-// corvel.cpp -- CORVEL: the program's entry, its main loop (the pending command, else one event
+// mainloop.cpp -- CORVEL: the program's entry, its main loop (the pending command, else one event
 // wait) and the orderly stop that closes the devices and removes the scene work file.
-#include "shell/corvel.h"
+#include "shell/mainloop.h"
 #include "shell/shell_int.h"
 #include "pipeline/pager.h"
 #include "pipeline/project.h"

@@ -1,7 +1,7 @@
-// keyibm_int.h -- KEYIBM inside: the state the tests set or look at.
+// keydriver_int.h -- KEYIBM inside: the state the tests set or look at.
 #pragma once
 #include <cstdint>
-#include "drivers/keyibm.h"
+#include "drivers/keydriver.h"
 
 namespace facet {
 

@@ -1,8 +1,8 @@
-// getutil_test.cpp -- the prompt stack, context texts starting the line afresh, batch prompts.
+// promptline_test.cpp -- the prompt stack, context texts starting the line afresh, batch prompts.
 #include <gtest/gtest.h>
 #include "drivers/console.h"
-#include "ui/getutil.h"
-#include "ui/getutil_int.h"
+#include "ui/promptline.h"
+#include "ui/promptline_int.h"
 #include "shell/globals.h"
 #include "base/notify.h"
 

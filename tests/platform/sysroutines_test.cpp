@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 #include "base/flags.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 
 using namespace facet;
 

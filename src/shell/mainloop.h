@@ -1,4 +1,4 @@
-// corvel.h -- CORVEL: the program's entry, its main loop and the orderly stop. The process entry
+// mainloop.h -- CORVEL: the program's entry, its main loop and the orderly stop. The process entry
 // (src/main.cpp) calls main; the fatal-stop path and the end of the main loop call shutdown.
 #pragma once
 

@@ -1,4 +1,4 @@
-// getutil.h -- GETUTIL: the prompt line (bottom text row: context texts, the prompt stack, the
+// promptline.h -- GETUTIL: the prompt line (bottom text row: context texts, the prompt stack, the
 // drawing name at the right end) and the status field (time and memory share, top right).
 // Long operations push a prompt with sprompt and pop it with eprompt on every way out.
 #pragma once
@@ -7,7 +7,7 @@
 
 namespace facet {
 
-// The prompt line's hooks and state (owned by getutil.cpp).
+// The prompt line's hooks and state (owned by promptline.cpp).
 struct PromptState {
     void (*promptwatch)(const char *text) = nullptr;  // batch: takes the prompts instead of the
                                      // standard output (set by the command line's render loop)

@@ -1,8 +1,8 @@
-// keyibm.cpp -- the keyboard driver: machine key coding to the program's, abort keys, Alt-M.
-#include "drivers/keyibm.h"
-#include "drivers/keyibm_int.h"
+// keydriver.cpp -- the keyboard driver: machine key coding to the program's, abort keys, Alt-M.
+#include "drivers/keydriver.h"
+#include "drivers/keydriver_int.h"
 #include "drivers/keynames.h"
-#include "platform/dos.h"
+#include "platform/sysroutines.h"
 #include "base/switcher.h"
 
 namespace facet {
