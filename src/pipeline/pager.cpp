@@ -2,7 +2,6 @@
 // has room, otherwise the least recently used page in memory is pushed out to the page file;
 // pages on disk come back on demand. Every failure sets ioerror and returns null.
 #include "pipeline/pager.h"
-#include "pipeline/pager_int.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -107,10 +106,17 @@ static Page *victim(FaceStore &store) { return store.lru.prev != &store.lru ? as
 
 static int64_t imageoff(int32_t pageno) { return PAGE_FILEBASE + int64_t(PAGE_IMAGESIZE) * pageno; }
 
+// The store's buffer of one page image.
+static uint8_t *imagebuf(FaceStore &store)
+{
+    store.image.resize(PAGE_IMAGESIZE);
+    return store.image.data();
+}
+
 // The page image: 24 header bytes (link zeroed, fileoff, pageno, dirty, padding), then the items.
 static int16_t writeimage(FaceStore &store, const Page *pg, int64_t off)
 {
-    static uint8_t image[PAGE_IMAGESIZE];
+    uint8_t *image = imagebuf(store);
     Binbuf head;
     for (int i = 0; i < 8; i++)
         binput8(head, 0);
@@ -134,7 +140,7 @@ static int16_t writeimage(FaceStore &store, const Page *pg, int64_t off)
 
 static int16_t readimage(FaceStore &store, Page *pg, int64_t off, int32_t pageno)
 {
-    static uint8_t image[PAGE_IMAGESIZE];
+    uint8_t *image = imagebuf(store);
     if (std::fseek(store.pagefp, long(off), SEEK_SET) != 0)
         return 0;
     if (std::fread(image, 1, PAGE_IMAGESIZE, store.pagefp) != size_t(PAGE_IMAGESIZE))
@@ -192,6 +198,7 @@ void pager_term(FaceStore &store)
         memfree(store.handleblocks[size_t(i)]);
     store.handleblocks.clear();
     store.handleblocks.shrink_to_fit();
+    store.image = {};
     store.nblocks = 0;
     for (int32_t i = 0; i < store.npages; i++)
         memfree(store.pages[size_t(i)]);

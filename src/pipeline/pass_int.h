@@ -11,6 +11,7 @@
 namespace facet {
 
 struct FaceBlock;
+struct PassRecord;
 struct ViewParameters;
 
 // What the pass, the face projection, the shading and the face store share is the pass
@@ -20,7 +21,7 @@ struct ViewParameters;
 void projpoint(double *x, double *y, double z);  // perspective or parallel projection in place
 // Face entries (16-bit length L, then colour, nverts, vertices) on the work or page file:
 // reads the next entry into a new block; status 1 read, 0 no more entries, -1 damaged/short.
-FaceBlock *facerd(FILE *fp, int16_t *status);
+FaceBlock *facerd(PassRecord &pass, FILE *fp, int16_t *status);   // (the record holds the entry read)
 int16_t facewr(FILE *fp, const FaceBlock *block, int16_t withlength);  // 1 ok (diskerr checked)
 
 }

@@ -88,7 +88,7 @@ static int16_t readfaces(PassRecord &pass, int16_t mode) {
             return 0;
         }
         int16_t status;
-        FaceBlock *b = facerd(pass.scenefp, &status);
+        FaceBlock *b = facerd(pass, pass.scenefp, &status);
         if (status == 0) return 1;
         if (status < 0) {
             notemsg("The scene work file is damaged: a face entry is cut short.");
@@ -162,7 +162,7 @@ static int16_t wirewalk(PassRecord &pass, int16_t rewrite, Visit visit) {
     for (int first = 1;; first = 0) {
         long pos = std::ftell(pass.pagefp);
         int16_t status;
-        FaceBlock *b = facerd(pass.pagefp, &status);
+        FaceBlock *b = facerd(pass, pass.pagefp, &status);
         if (status == 0) return 1;
         if (status < 0) {
             pass.ioerror = 1;

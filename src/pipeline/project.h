@@ -108,6 +108,7 @@ struct FaceStore {
     int64_t fileend = 0;          // bytes of the page file written so far
     int64_t lent = 0;             // bytes of the budget left to the pass's other holders
     int16_t fulltold = 0;         // the store-full message was given in this pass
+    std::vector<uint8_t> image;   // one page image on its way to or from the page file
 };
 
 // The pass record: what the files of the pass (the pass, the face projection, the shading, the
@@ -133,6 +134,7 @@ struct PassRecord : FaceStore {
     float faceshade = 0;
     std::vector<std::array<float, 3>> faceverts;
     double facespan = 0;
+    std::vector<uint8_t> entry;   // a face entry being read (facerd)
     ViewParameters view{};        // the pass's own copy of its camera, validated
     ViewParameters camera{};      // the camera of the reading in progress (view, or a stereo image)
     PassArgs args{};              // the sinks and hooks of the pass

@@ -29,8 +29,8 @@ namespace facet {
 
 // ---- Face entries ------------------------------------------------------------------------
 
-FaceBlock *facerd(FILE *fp, int16_t *status) {
-    static std::vector<uint8_t> buf;
+FaceBlock *facerd(PassRecord &pass, FILE *fp, int16_t *status) {
+    std::vector<uint8_t> &buf = pass.entry;
     uint8_t lw[2];
     *status = 0;
     if (std::fread(lw, 1, 2, fp) != 2) return nullptr;   // no more entries

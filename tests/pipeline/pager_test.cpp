@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "pipeline/pager.h"
-#include "pipeline/pager_int.h"
 #include "pipeline/project.h"
 #include "platform/platio.h"
 #include "shell/globals.h"
