@@ -1055,7 +1055,7 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
     std::vector<char> drawn(n, 0);
     size_t next = 0;
     order.reserve(n);
-    while (int32_t(order.size()) < n) {
+    while (int32_t(order.size()) < n && !hsbreak()) {   // a break: the stage ends unpainted
         if (ready.empty()) {
             while (drawn[byrank[next]])
                 next++;
@@ -1081,7 +1081,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(pass, s);
-    if (pass.ioerror)
+    if (pass.ioerror || hsbreak())
         return {};
     hsspatial(s);
     Grid g;
@@ -1163,7 +1163,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     // Pieces that found no room leave pairs unordered: the user should know.
     if (ok && !pass.ioerror && s.full)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
-    if (ok && !pass.ioerror) {
+    if (ok && !pass.ioerror && !hsbreak()) {
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
