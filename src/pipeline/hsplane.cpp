@@ -18,12 +18,14 @@ constexpr double sliver_share = 1e-12;
 
 void hsscreen(const Tri &t, Screen &e)
 {
+    const double x[3] = {t.sx[0], t.sx[1], t.sx[2]}, y[3] = {t.sy[0], t.sy[1], t.sy[2]};
     for (int k = 0; k < 3; k++) {
-        int f = k == 2 ? 0 : k + 1;
-        double nx = double(t.sy[k]) - t.sy[f], ny = double(t.sx[f]) - t.sx[k];
-        double p0 = nx * t.sx[0] + ny * t.sy[0], p1 = nx * t.sx[1] + ny * t.sy[1], p2 = nx * t.sx[2] + ny * t.sy[2];
+        // Both ends of the edge lie at one place along its normal, the third corner at another.
+        int f = k == 2 ? 0 : k + 1, g = f == 2 ? 0 : f + 1;
+        double nx = y[k] - y[f], ny = x[f] - x[k];
+        double pk = nx * x[k] + ny * y[k], pg = nx * x[g] + ny * y[g];
         e.nx[k] = nx, e.ny[k] = ny, e.len2[k] = nx * nx + ny * ny;
-        e.lo[k] = std::min({p0, p1, p2}), e.hi[k] = std::max({p0, p1, p2});
+        e.lo[k] = std::min(pk, pg), e.hi[k] = std::max(pk, pg);
     }
 }
 
@@ -31,12 +33,12 @@ void hsscreen(const Tri &t, Screen &e)
 // it: within seps of it).
 static bool separated(const Set &s, const Screen &ea, const Tri &b)
 {
+    const double x[3] = {b.sx[0], b.sx[1], b.sx[2]}, y[3] = {b.sy[0], b.sy[1], b.sy[2]};
     for (int e = 0; e < 3; e++) {
         if (!(ea.len2[e] > 0))
             continue;
         double nx = ea.nx[e], ny = ea.ny[e];
-        double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
-               p2 = nx * b.sx[2] + ny * b.sy[2];
+        double p0 = nx * x[0] + ny * y[0], p1 = nx * x[1] + ny * y[1], p2 = nx * x[2] + ny * y[2];
         // The gap between them along the normal, not of unit length: touching when it is more
         // than -seps times that length.
         double gap = std::max(std::min({p0, p1, p2}) - ea.hi[e], ea.lo[e] - std::max({p0, p1, p2}));
