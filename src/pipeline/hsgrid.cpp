@@ -210,7 +210,8 @@ void gridinit(Grid &g, const Set &s)
     size_t cells = size_t(g.nx) * g.ny;
     g.start.assign(cells + 1, 0);
     g.first.clear(), g.last.clear(), g.more.clear();
-    const int bands = std::clamp(4 * platworkers(s.tris.size() / 4096 + 1), 1, g.ny);
+    const int workers = platworkers(s.tris.size() / 4096 + 1);
+    const int bands = workers < 2 ? 1 : std::clamp(4 * workers, 1, g.ny);
     auto inband = [&](int b, auto fn) {
         const int rowlo = int(int64_t(g.ny) * b / bands), rowhi = int(int64_t(g.ny) * (b + 1) / bands);
         for (int32_t i = 0; i < int32_t(s.tris.size()); i++) {
