@@ -2,7 +2,8 @@
 // process on one core at 1600 x 1200: a plain depth-buffer render of the same triangles to
 // PNG (OSMesa, libpng) and exact vector output by BSP sorting with back-face and occlusion
 // culling (gl2ps). Prints the medians, each ratio (facet's time over the peer's), the peak
-// memory of every run and the machine's core count, and the house once more on every core.
+// memory of every run and the machine's core count, and the house once more with every core
+// for both (the software renderer's threads and facet's).
 // The peers live here only.
 //   bench_peers_bench [FACET]      FACET: the program to time (default: facet beside this one)
 // BENCH_RUNS sets the runs of each command (default 5).
@@ -273,7 +274,7 @@ int main(int argc, char **argv)
         if (!write(path, text + line))
             return 1;
     }
-    std::printf("%u cores; medians of %d runs, whole processes, %dx%d, one core each\n",
+    std::printf("%u cores; medians of %d runs, whole processes, %dx%d, one core each but where said\n",
                 std::thread::hardware_concurrency(), runs, W, H);
     std::printf("%-24s %9s %9s %9s %7s %11s %11s\n", "work", "facet s", "peer s", "ratio", "", "facet peak",
                 "peer peak");
@@ -286,7 +287,8 @@ int main(int argc, char **argv)
         {"house to SVG", "house", "svg", "--bsp", "", false},
         {"duck to PNG", "duck", "png", "--zbuffer", "", false},
         {"house PNG, 16 MiB budget", "house", "png", nullptr, "16384", false},
-        {"house PNG, every core", "house", "png", nullptr, "", true},
+        {"house PNG, every core", "house", "png", "--zbuffer", "", true},
+        {"house SVG, every core", "house", "svg", "--bsp", "", true},
     };
     bool ok = true;
     for (const Work &w : works) {

@@ -2,7 +2,8 @@
 # The same files on any number of threads: every shot of the town and, when the assimp test
 # models are installed, of the IFC house, rendered full to PNG, SVG and PDF and recorded to a
 # render file on 1, 2, 3, 8 and all threads, compared byte for byte with one thread's; then
-# the house's full render to PNG timed on one thread and on all (whole process, best of three).
+# the house's full render to PNG timed on one thread and on all, and a turntable of it with one
+# job and with four (whole processes, best of three).
 # Exit status 1 when a file differs or a run fails.
 set -uo pipefail
 build=${1:-build}
@@ -50,18 +51,27 @@ for d in "${drawings[@]}"; do
   done
 done
 if [ -r "$house" ]; then
-  best() {   # threads: the best wall time of three runs, in seconds
-    local b=
+  best() {   # threads, then more arguments: the best wall time of three runs, in seconds
+    local b= t=$1
+    shift
     for k in 1 2 3; do
       local t0 t1
+      rm -rf "$work/time"
+      mkdir -p "$work/time"
       t0=$(date +%s.%N)
-      FACET_THREADS=$1 "$facet" --render "$work/house" --quiet -o "$work/time.png" > /dev/null 2>&1
+      FACET_THREADS=$t "$facet" --render "$work/house" --quiet "$@" > /dev/null 2>&1
       t1=$(date +%s.%N)
       b=$(echo "$t0 $t1 $b" | awk '{ d = $2 - $1; print ($3 == "" || d < $3) ? d : $3 }')
     done
     echo "$b"
   }
-  one=$(best 1) many=$(best "$all")
-  echo "house full render to PNG: $one s on 1 thread, $many s on $all threads ($(echo "$one $many" | awk '{ printf "%.2f", $1 / $2 }')x)"
+  ratio() { echo "$1 $2" | awk '{ printf "%.2f", $1 / $2 }'; }
+  one=$(best 1 -o "$work/time.png") many=$(best "$all" -o "$work/time.png")
+  echo "house full render to PNG: $one s on 1 thread, $many s on $all threads ($(ratio "$one" "$many")x)"
+  # A turntable of eight frames: one job on one thread, one job on every thread, four jobs.
+  turn=(--turntable 8 -o "$work/time/")
+  j1=$(best 1 "${turn[@]}" --jobs 1) jall=$(best "$all" "${turn[@]}" --jobs 1) j4=$(best "$all" "${turn[@]}" --jobs 4)
+  echo "house turntable of 8 frames: --jobs 1 on 1 thread $j1 s, on $all threads $jall s, --jobs 4 $j4 s" \
+    "($(ratio "$j1" "$j4")x and $(ratio "$jall" "$j4")x faster)"
 fi
 exit $bad

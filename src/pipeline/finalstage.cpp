@@ -46,6 +46,10 @@ constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
 constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
+// Edges a thread goes through at least when a pass over a part's edges is shared out.
+constexpr size_t edge_run = 1 << 15;
+// Searches for cycles done side by side at a time.
+constexpr size_t loops_ahead = 128;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
@@ -238,11 +242,22 @@ static int pairorder(const Set &s, const Tri &a, const Tri &b)
     return r;
 }
 
+// The verdict on a pair that the worklist hands visitpair: its order, plus plane_tested when
+// the pair counts as plane-tested (read with the order, where the triangles are at hand).
+constexpr int plane_tested = 8;
+static int pairverdict(const Set &s, const Tri &a, const Tri &b)
+{
+    return pairorder(s, a, b) + (hstested(a, b) ? plane_tested : 0);
+}
+
 static int visitpair(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
     s.held = edgebytes(w.found);
-    s.tested += hstested(s.tris[x], s.tris[y]);
+    if (r > 2) {
+        s.tested++;
+        r -= plane_tested;
+    }
     if (r == 2) {
         size_t from = changed.size();
         int c = s.full ? 0 : cutmeeting(pass, s, x, y, changed);
@@ -410,6 +425,12 @@ static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t
     return loop;
 }
 
+// The marks of one search for a cycle (see loopthrough).
+struct Search {
+    std::vector<int32_t> prev;
+    std::vector<char> pred;
+};
+
 // Breaks one cycle (members in order, each drawn before the next): the smallest member
 // that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
 // members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
@@ -566,17 +587,33 @@ static void graphamong(Graph &g, const std::vector<int32_t> &members, const std:
     std::vector<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
+    // The edges in runs side by side: each run counts its edges by node, then writes them at its
+    // place among each node's successors (runs in order), as one pass over all would.
+    const size_t runs = size_t(platworkers(edges.size() / edge_run + 1)), per = (edges.size() + runs - 1) / runs;
+    std::vector<std::vector<int32_t>> fill(runs);
+    auto eachinrun = [&](size_t r, auto fn) {
+        for (size_t at = r * per; at < std::min(edges.size(), (r + 1) * per); at++) {
+            int32_t a = local[edges[at].from], b = local[edges[at].to];
+            if (a >= 0 && b >= 0)
+                fn(a, b);
+        }
+    };
+    platparallel(runs, [&](size_t r, int) {
+        fill[r].assign(size_t(k), 0);
+        eachinrun(r, [&](int32_t a, int32_t) { fill[r][size_t(a)]++; });
+    });
     g.off.assign(k + 1, 0);
-    for (const Edge &e : edges)
-        if (local[e.from] >= 0 && local[e.to] >= 0)
-            g.off[local[e.from] + 1]++;
-    for (int32_t i = 0; i < k; i++)
-        g.off[i + 1] += g.off[i];
+    for (int32_t i = 0; i < k; i++) {
+        int32_t at = g.off[i];
+        for (std::vector<int32_t> &f : fill) {
+            int32_t n = f[size_t(i)];
+            f[size_t(i)] = at;
+            at += n;
+        }
+        g.off[i + 1] = at;
+    }
     g.adj.assign(size_t(g.off[k]), 0);
-    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
-    for (const Edge &e : edges)
-        if (local[e.from] >= 0 && local[e.to] >= 0)
-            g.adj[fill[local[e.from]]++] = local[e.to];
+    platparallel(runs, [&](size_t r, int) { eachinrun(r, [&](int32_t a, int32_t b) { g.adj[fill[r][size_t(a)]++] = b; }); });
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
 }
@@ -639,40 +676,57 @@ static bool acyclictake(Acyclic &o, const Edge &e)
     }
     // What y reaches up to x's place, and what reaches x down to y's place.
     o.fwd.assign(1, y), o.back.assign(1, x);
-    o.mark[y] = 1;
+    char *mark = o.mark.data();
+    const int32_t *at = o.at.data();
+    mark[y] = 1;
     bool cycle = false;
-    for (size_t q = 0; q < o.fwd.size() && !cycle; q++)
-        for (int32_t w : o.out[o.fwd[q]]) {
-            if (w == x) {
+    for (size_t q = 0; q < o.fwd.size() && !cycle; q++) {
+        const std::vector<int32_t> &next = o.out[size_t(o.fwd[q])];
+        for (const int32_t *w = next.data(), *end = w + next.size(); w < end; w++) {
+            if (*w == x) {
                 cycle = true;
                 break;
             }
-            if (!o.mark[w] && o.at[w] < hi)
-                o.mark[w] = 1, o.fwd.push_back(w);
+            if (!mark[*w] && at[*w] < hi)
+                mark[*w] = 1, o.fwd.push_back(*w);
         }
-    if (!cycle) {
-        o.mark[x] = 2;
-        for (size_t q = 0; q < o.back.size(); q++)
-            for (int32_t w : o.in[o.back[q]])
-                if (!o.mark[w] && o.at[w] > lo)
-                    o.mark[w] = 2, o.back.push_back(w);
     }
-    for (int32_t w : o.fwd)
-        o.mark[w] = 0;
-    for (int32_t w : o.back)
-        o.mark[w] = 0;
-    if (cycle)
-        return false;
-    // The places of both sets, the ones behind x first, each in its old order.
-    auto byplace = [&o](int32_t a, int32_t b) { return o.at[a] < o.at[b]; };
-    std::sort(o.fwd.begin(), o.fwd.end(), byplace);
-    std::sort(o.back.begin(), o.back.end(), byplace);
-    o.places.clear();
-    for (int32_t w : o.back)
-        o.places.push_back(o.at[w]);
-    for (int32_t w : o.fwd)
-        o.places.push_back(o.at[w]);
-    std::sort(o.places.begin(), o.places.end());
+    if (!cycle) {
+        mark[x] = 2;
+        for (size_t q = 0; q < o.back.size(); q++) {
+            const std::vector<int32_t> &next = o.in[size_t(o.back[q])];
+            for (const int32_t *w = next.data(), *end = w + next.size(); w < end; w++)
+                if (!mark[*w] && at[*w] > lo)
+                    mark[*w] = 2, o.back.push_back(*w);
+        }
+    }
+    // The places of both sets, the ones behind x first, each in its old order: sorted, or
+    // read off the places between y's and x's (all of theirs lie there) where that is shorter.
+    const size_t d = o.fwd.size() + o.back.size();
+    if (!cycle && size_t(hi - lo) < 8 * d) {
+        o.fwd.clear(), o.back.clear(), o.places.clear();
+        for (int32_t at = lo; at <= hi; at++) {
+            int32_t w = o.node[at];
+            if (o.mark[w])
+                (o.mark[w] == 1 ? o.fwd : o.back).push_back(w), o.places.push_back(at), o.mark[w] = 0;
+        }
+    } else {
+        for (int32_t w : o.fwd)
+            o.mark[w] = 0;
+        for (int32_t w : o.back)
+            o.mark[w] = 0;
+        if (cycle)
+            return false;
+        auto byplace = [&o](int32_t a, int32_t b) { return o.at[a] < o.at[b]; };
+        std::sort(o.fwd.begin(), o.fwd.end(), byplace);
+        std::sort(o.back.begin(), o.back.end(), byplace);
+        o.places.clear();
+        for (int32_t w : o.back)
+            o.places.push_back(o.at[w]);
+        for (int32_t w : o.fwd)
+            o.places.push_back(o.at[w]);
+        std::sort(o.places.begin(), o.places.end());
+    }
     size_t k = 0;
     for (int32_t w : o.back)
         o.at[w] = o.places[k], o.node[o.places[k++]] = w;
@@ -820,8 +874,8 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         graphamong(g, members, rel.edges, mk);
         std::vector<std::vector<int32_t>> parts = cycles(g, k);
         active = cyclicof(parts, members);
-        std::vector<char> in(k, 0), pred(k, 0);
-        std::vector<int32_t> prev(k, -2);
+        std::vector<char> in(k, 0);
+        std::vector<Search> search;   // a search's marks for each worker, made when needed
         Graph rg;   // edges reversed, made when a large part needs it
         bool reversed = false;
         for (std::vector<int32_t> &part : parts) {
@@ -844,10 +898,26 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             std::sort(part.begin(), part.end(),
                       [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
             size_t budget = part.size() / splitter_share + 1, broken = 0;
-            for (size_t i = 0; i < part.size() && i < 4 * budget && broken < budget && !s.full; i++) {
+            const size_t roots = std::min(part.size(), 4 * budget);
+            // The cycles through the next roots are found side by side (the graph stays as it
+            // is during the round), then broken one after another.
+            std::vector<std::vector<int32_t>> loops;
+            size_t from = 0;
+            for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
                 if (hsbreak())
                     return -1;
-                std::vector<int32_t> loop = loopthrough(g, rg, part[i], in, prev, pred);
+                if (i == from + loops.size()) {
+                    from = i;
+                    loops.assign(std::min(roots - i, loops_ahead), {});
+                    search.resize(size_t(platworkers(loops_ahead)));
+                    platparallel(loops.size(), [&](size_t j, int worker) {
+                        Search &sc = search[size_t(worker)];
+                        sc.prev.resize(size_t(k), -2);
+                        sc.pred.resize(size_t(k), 0);
+                        loops[j] = loopthrough(g, rg, part[from + j], in, sc.prev, sc.pred);
+                    });
+                }
+                std::vector<int32_t> &loop = loops[i - from];
                 bool fresh = !loop.empty();
                 for (int32_t &m : loop)
                     fresh &= !mk.cutnow[m = members[m]];
@@ -1005,7 +1075,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     gridinit(g, s);
     Work w;
     w.since.assign(s.tris.size(), 0);
-    bool ok = hsworklist(pass, s, g, pairorder, visitpair, apartpair, &w, 0, 8000);
+    bool ok = hsworklist(pass, s, g, pairverdict, visitpair, apartpair, &w, 0, 8000);
     g = {};
     s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then

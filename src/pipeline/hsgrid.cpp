@@ -25,10 +25,12 @@ constexpr int32_t progress_from = 20000;
 // may touch: a cell lying wholly beyond one of its edges is left out (long thin triangles
 // across the screen then sit in few cells). Errs on the side of touching.
 template <typename Fn>
-static void forcells(const Grid &g, const Tri &t, Fn fn)
+static void forcells(const Grid &g, const Tri &t, Fn fn, int rowlo = 0, int rowhi = INT32_MAX)
 {
     int cx0, cx1, cy0, cy1;
     gridspan(g, t, cx0, cx1, cy0, cy1);
+    cy0 = std::max(cy0, rowlo);
+    cy1 = std::min(cy1, rowhi - 1);
     double hw = g.cw / 2, hh = g.ch / 2, tol = 1e-6 * (g.cw + g.ch);
     // The edges' unit normals and t's extent along each (an edge with no direction: none).
     Screen sc;
@@ -103,11 +105,13 @@ static void cellscan(const Grid &g, size_t c, Fn fn)
 
 // Work of the worklist's scan over this grid: every triangle reads every entry of its cells,
 // so the sum over the cells of their counts squared, plus the entries themselves. Grids
-// whose entries would pass `limit` are not counted (infinite cost).
-static double gridcost(const Grid &g, const Set &s, std::vector<int32_t> &count, double limit)
+// whose cell boxes (the sum over the triangles of the cells of their screen boxes, left in
+// `boxes`) pass `limit` are not counted (infinite cost).
+static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
 {
-    double boxes = 0, entries = 0;
+    double entries = 0;
     int cx0, cx1, cy0, cy1;
+    boxes = 0;
     for (const Tri &t : s.tris) {
         if (t.flat)
             continue;
@@ -116,6 +120,7 @@ static double gridcost(const Grid &g, const Set &s, std::vector<int32_t> &count,
         if (boxes > limit)
             return HUGE_VAL;
     }
+    std::vector<int32_t> count(size_t(g.nx) * g.ny, 0);
     count.assign(size_t(g.nx) * g.ny, 0);
     for (const Tri &t : s.tris)
         if (!t.flat)
@@ -161,34 +166,55 @@ void gridinit(Grid &g, const Set &s)
         ch *= 1.25;
     }
     // A few big triangles make the average large while most are small (real models): then
-    // smaller cells cost far less to scan. Try finer grids and keep the cheapest.
-    std::vector<int32_t> count;
-    double best = gridcost(g, s, count, HUGE_VAL), bw = cw, bh = ch;
+    // smaller cells cost far less to scan. Try finer grids and keep the cheapest: the
+    // candidates costed side by side, then taken in order, each measured against the cheapest
+    // before it as one after another would.
+    struct Candidate {
+        double cw, ch, boxes = 0, cost = 0;
+    };
+    std::vector<Candidate> tries{{cw, ch}};
     for (int k = 0; k < 12; k++) {
         cw *= 0.7;
         ch *= 0.7;
         gridshape(g, xlo, xhi, ylo, yhi, cw, ch);
         if (size_t(g.nx) * size_t(g.ny) > 6 * n + 64)
             break;
-        double c = gridcost(g, s, count, std::min(best, 24.0 * n));
+        tries.push_back({cw, ch});
+    }
+    platparallel(tries.size(), [&](size_t k, int) {
+        Grid shape;
+        gridshape(shape, xlo, xhi, ylo, yhi, tries[k].cw, tries[k].ch);
+        tries[k].cost = gridcost(shape, s, k ? 24.0 * double(n) : HUGE_VAL, tries[k].boxes);
+    });
+    double best = tries[0].cost, bw = tries[0].cw, bh = tries[0].ch;
+    for (size_t k = 1; k < tries.size(); k++) {
+        double c = tries[k].boxes > std::min(best, 24.0 * double(n)) ? HUGE_VAL : tries[k].cost;
         if (c < best)
-            best = c, bw = cw, bh = ch;
+            best = c, bw = tries[k].cw, bh = tries[k].ch;
     }
     gridshape(g, xlo, xhi, ylo, yhi, bw, bh);
-    // Every triangle in its cells, in triangle order.
+    // Every triangle in its cells, in triangle order: bands of rows side by side, each
+    // triangle in the bands it reaches.
     size_t cells = size_t(g.nx) * g.ny;
     g.start.assign(cells + 1, 0);
     g.first.clear(), g.last.clear(), g.more.clear();
-    for (const Tri &t : s.tris)
-        if (!t.flat)
-            forcells(g, t, [&](size_t c) { g.start[c + 1]++; });
+    const int bands = std::clamp(4 * platworkers(s.tris.size() / 4096 + 1), 1, g.ny);
+    auto inband = [&](int b, auto fn) {
+        const int rowlo = int(int64_t(g.ny) * b / bands), rowhi = int(int64_t(g.ny) * (b + 1) / bands);
+        for (int32_t i = 0; i < int32_t(s.tris.size()); i++) {
+            const Tri &t = s.tris[i];
+            if (!t.flat && gridrow(g, t.yhi) >= rowlo && gridrow(g, t.ylo) < rowhi)
+                forcells(g, t, [&](size_t c) { fn(i, c); }, rowlo, rowhi);
+        }
+    };
+    platparallel(size_t(bands), [&](size_t b, int) { inband(int(b), [&](int32_t, size_t c) { g.start[c + 1]++; }); });
     for (size_t c = 0; c < cells; c++)
         g.start[c + 1] += g.start[c];
     g.base.resize(g.start[cells]);
     std::vector<uint32_t> fill(g.start.begin(), g.start.end() - 1);
-    for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
-        if (!s.tris[i].flat)
-            forcells(g, s.tris[i], [&](size_t c) { g.base[fill[c]++] = entry(g, s.tris[i], i, c); });
+    platparallel(size_t(bands), [&](size_t b, int) {
+        inband(int(b), [&](int32_t i, size_t c) { g.base[fill[c]++] = entry(g, s.tris[i], i, c); });
+    });
 }
 
 static int gridcell(double v, double o, double inv, int n)
@@ -273,45 +299,60 @@ int meet(const Set &s, int32_t x, const Visitor &vx, int32_t y, bool apart)
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
 
+// The visits of a round worked out beforehand: the pairs that items[j] meets are
+// blocks[j / block][j % block == 0 ? 0 : end[j - 1] .. end[j]). A block is worked out by one
+// thread: up to 64 visits, fewer in a small round so that it is shared out too.
+constexpr size_t ahead_block = 64;
+struct Ahead {
+    size_t block = ahead_block;
+    std::vector<std::vector<Met>> blocks;
+    std::vector<uint32_t> end;
+};
+// Rounds of fewer visits than this are not worked out ahead.
+constexpr size_t ahead_from = 16;
+
 // The visits of the triangles `items` (the round of the worklist about to start) worked out
 // beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
 // visit meets them, each with its verdict read from the triangles as they are. firstround: each
 // meets only those before it, as the worklist's first round does. Reads the set and the grid only.
 void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
-                 VerdictFn verdict, bool apart, std::vector<std::vector<Met>> &met)
+                 VerdictFn verdict, bool apart, Ahead &met)
 {
-    met.resize(s.tris.size());
-    constexpr size_t block = 64;
+    const size_t block = met.block = std::clamp<size_t>(items.size() / (4 * size_t(platthreads())), 1, ahead_block);
     const size_t blocks = (items.size() + block - 1) / block;
+    met.blocks.assign(blocks, {});
+    met.end.assign(items.size(), 0);
     std::vector<std::vector<int32_t>> seen(size_t(platworkers(blocks)));
     platparallel(blocks, [&](size_t b, int worker) {
         std::vector<int32_t> &stamp = seen[size_t(worker)];
+        std::vector<Met> &out = met.blocks[b];
         stamp.resize(s.tris.size(), -1);
         for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
             if (breakflag)
                 return;   // a break: the round is not used, the stage's next poll ends it
             int32_t x = items[k];
-            if (s.tris[x].flat)
-                continue;
-            Visitor vx;
-            visitor(s.tris[x], vx);
-            forcells(g, s.tris[x], [&](size_t c) {
-                Entry ex = entry(g, s.tris[x], x, c);
-                cellscan(g, c, [&](const Entry &ey) {
-                    if (firstround && ey.i >= x)
-                        return false;   // the cells list triangles in order: the rest come after x
-                    if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
+            if (!s.tris[x].flat) {
+                Visitor vx;
+                visitor(s.tris[x], vx);
+                forcells(g, s.tris[x], [&](size_t c) {
+                    Entry ex = entry(g, s.tris[x], x, c);
+                    cellscan(g, c, [&](const Entry &ey) {
+                        if (firstround && ey.i >= x)
+                            return false;   // the cells list triangles in order: the rest come after x
+                        if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
+                            return true;
+                        stamp[ey.i] = x;
+                        int what = meet(s, x, vx, ey.i, apart);
+                        if (what < 0)
+                            return true;
+                        if (what == 0)
+                            what = verdict(s, s.tris[x], s.tris[ey.i]);
+                        out.push_back({ey.i, int8_t(what)});
                         return true;
-                    stamp[ey.i] = x;
-                    int what = meet(s, x, vx, ey.i, apart);
-                    if (what < 0)
-                        return true;
-                    if (what == 0)
-                        what = verdict(s, s.tris[x], s.tris[ey.i]);
-                    met[size_t(x)].push_back({ey.i, int8_t(what)});
-                    return true;
+                    });
                 });
-            });
+            }
+            met.end[k] = uint32_t(out.size());
         }
     });
 }
@@ -336,19 +377,18 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     // it for the next round), so the verdicts hold, and the visits below meet the pairs in the
     // order and with the verdicts of visiting them one after another; triangles changed on the
     // way are left out as they come.
-    std::vector<std::vector<Met>> met;
-    std::vector<char> ahead;   // the triangle's visit of this round is worked out
-    size_t roundleft = 0;
+    Ahead met;
+    bool ahead = false;        // the visits of this round are worked out
+    size_t roundleft = 0, roundat = 0;   // visits left in the round, the next one's place in it
     auto nextround = [&] {
         roundleft = queue.size();
-        ahead.clear();
-        if (platthreads() < 2 || queue.size() < 256)
+        roundat = 0;
+        ahead = false;
+        if (platthreads() < 2 || queue.size() < ahead_from)
             return;
         std::vector<int32_t> items(queue.begin(), queue.end());
         visitsahead(s, g, items, popped == 0, verdict, apart != nullptr, met);
-        ahead.assign(s.tris.size(), 0);
-        for (int32_t x : items)
-            ahead[size_t(x)] = 1;
+        ahead = true;
     };
     auto requeue = [&](int32_t i) {
         if (size_t(i) >= done.size()) {
@@ -389,9 +429,9 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         int32_t x = queue.front();
         queue.pop_front();
         queued[x] = 0;
-        bool fresh = size_t(x) < ahead.size() && ahead[size_t(x)];
-        if (fresh)
-            ahead[size_t(x)] = 0;
+        const size_t j = roundat++;
+        if (ahead && j % met.block == 0 && j > 0)
+            std::vector<Met>().swap(met.blocks[j / met.block - 1]);   // the block's visits are over
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
@@ -403,11 +443,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             return false;
         if (s.tris[x].flat)
             continue;
-        if (fresh) {
-            for (const Met &m : met[size_t(x)])
-                if (done[m.y] && act(x, m.y, m.what))
+        if (ahead) {
+            const std::vector<Met> &block = met.blocks[j / met.block];
+            for (size_t k = j % met.block ? met.end[j - 1] : 0; k < met.end[j]; k++)
+                if (done[block[k].y] && act(x, block[k].y, block[k].what))
                     break;
-            std::vector<Met>().swap(met[size_t(x)]);
         } else {
             bool xchanged = false;
             const int32_t stamp = int32_t(popped);
