@@ -234,6 +234,14 @@ struct Ears {
     int32_t gw, gh;                     // cells across and up
     std::vector<int32_t> cellstart;     // first entry of each cell in cellitems, and one past
     std::vector<int32_t> cellitems;     // the corners of each cell
+    // Made at the first winding test: the sides of the loop by the grid's bands across
+    // coordinate `across` (its columns or rows, whichever are more), each side as the corner
+    // it starts from and that corner's version (which grows when its next corner changes);
+    // sides that reach over many bands are kept apart in `longs`.
+    int across = -1;
+    std::vector<std::vector<std::array<int32_t, 2>>> bands;
+    std::vector<std::array<int32_t, 2>> longs;
+    std::vector<int32_t> version;
 };
 
 // The grid's cell of a coordinate, clamped to the grid.
@@ -271,6 +279,24 @@ void makegrid(Ears &e)
 
 double turnat(const Ears &e, int32_t k) { return turn2(e.q[e.prev[k]], e.q[k], e.q[e.next[k]]); }
 
+// The x-extent, widened by `margin`, of triangle t within the band ylo <= y <= yhi; false when
+// the triangle misses the band.
+bool bandspan(const Flat *t, double ylo, double yhi, double margin, double &xlo, double &xhi)
+{
+    xlo = 1e300, xhi = -1e300;
+    for (int i = 0; i < 3; i++) {
+        const Flat &p = t[i], &q = t[(i + 1) % 3];
+        double y0 = std::max(std::min(p[1], q[1]), ylo), y1 = std::min(std::max(p[1], q[1]), yhi);
+        if (y0 > y1) continue;
+        for (double y : {y0, y1}) {
+            double x = p[1] == q[1] ? (y == y0 ? p[0] : q[0]) : p[0] + (q[0] - p[0]) * ((y - p[1]) / (q[1] - p[1]));
+            xlo = std::min(xlo, x), xhi = std::max(xhi, x);
+        }
+    }
+    xlo -= margin, xhi += margin;
+    return xlo <= xhi;
+}
+
 // Where the loop touches itself at corner x of a triangle, whose wedge there turns from
 // `from` to `to`: false when a side of another visit to that place runs into the wedge.
 bool wedgeclear(const Ears &e, int32_t x, const Flat &from, const Flat &to, const int32_t *corners)
@@ -291,15 +317,48 @@ bool touched(const Ears &e, int32_t x)
     return false;
 }
 
-// How often the loop winds round point p (counter-clockwise counts up); p lies on no side.
-int winding(const Ears &e, int32_t from, const Flat &p)
+// The band of coordinate v across the grid's coordinate `across`.
+int32_t bandof(const Ears &e, int across, double v)
 {
-    int wn = 0;
-    for (int32_t i = from, n = 0; n < e.left; i = e.next[i], n++) {
-        const Flat &a = e.q[i], &b = e.q[e.next[i]];
-        if (a[1] <= p[1]) wn += b[1] > p[1] && turn2(a, b, p) > 0 ? 1 : 0;
-        else wn -= b[1] <= p[1] && turn2(a, b, p) < 0 ? 1 : 0;
+    return across == 0 ? cellof(v, e.gx, e.cell, e.gw) : cellof(v, e.gy, e.cell, e.gh);
+}
+
+// Files the side from corner k to the next under each band it reaches into, or among the long
+// ones.
+void fileside(Ears &e, int32_t k)
+{
+    constexpr int32_t most = 16;   // bands a side is filed under
+    double u = e.q[k][e.across], v = e.q[e.next[k]][e.across];
+    int32_t first = bandof(e, e.across, std::min(u, v)), last = bandof(e, e.across, std::max(u, v));
+    if (last - first >= most) {
+        e.longs.push_back({k, e.version[k]});
+        return;
     }
+    for (int32_t b = first; b <= last; b++) e.bands[(size_t)b].push_back({k, e.version[k]});
+}
+
+// How often the loop winds round point p (counter-clockwise counts up); p lies on no side.
+// Counted on a ray from p along the bands, over the sides filed under p's band: only those
+// can straddle it.
+int winding(Ears &e, int32_t from, const Flat &p)
+{
+    if (e.across < 0) {
+        e.across = e.gw >= e.gh ? 0 : 1;
+        e.bands.assign((size_t)(e.across == 0 ? e.gw : e.gh), {});
+        e.version.assign(e.q.size(), 0);
+        for (int32_t i = from, n = 0; n < e.left; i = e.next[i], n++) fileside(e, i);
+    }
+    auto stale = [&e](const std::array<int32_t, 2> &f) { return e.gone[f[0]] || f[1] != e.version[f[0]]; };
+    std::erase_if(e.longs, stale);
+    int s = e.across, wn = 0;
+    for (const auto *list : {&e.bands[(size_t)bandof(e, s, p[s])], &e.longs})
+        for (const auto &f : *list) {
+            if (stale(f)) continue;
+            const Flat &a = e.q[f[0]], &b = e.q[e.next[f[0]]];
+            double t = s == 1 ? turn2(a, b, p) : -turn2(a, b, p);   // across x: the plane mirrored
+            int c = a[s] <= p[s] ? (b[s] > p[s] && t > 0 ? 1 : 0) : (b[s] <= p[s] && t < 0 ? -1 : 0);
+            wn += s == 1 ? c : -c;
+        }
     return wn;
 }
 
@@ -307,17 +366,24 @@ int winding(const Ears &e, int32_t from, const Flat &p)
 // (so that no cut runs through a corner), and where the loop touches itself at a corner of the
 // triangle, no side of the other visit enters it and the triangle lies inside the loop (the
 // loop may run along both sides of the triangle there, round a thin gap as round a thin part).
-bool isear(const Ears &e, int32_t k)
+bool isear(Ears &e, int32_t k)
 {
     if (turnat(e, k) <= 0) return false;
     const int32_t c3[3] = {e.prev[k], k, e.next[k]};
     const Flat &a = e.q[c3[0]], &b = e.q[k], &c = e.q[c3[2]];
     double lo[2], hi[2];
     for (int i = 0; i < 2; i++) lo[i] = std::min({a[i], b[i], c[i]}), hi[i] = std::max({a[i], b[i], c[i]});
-    // Every other corner still in the loop whose place lies in the triangle's box.
-    int32_t x0 = cellof(lo[0], e.gx, e.cell, e.gw), x1 = cellof(hi[0], e.gx, e.cell, e.gw);
+    // Every other corner still in the loop whose place lies in the triangle's box, looked for in
+    // the cells of each row of the grid that the triangle crosses (the last row and column also
+    // hold the corners beyond the grid).
+    const Flat t[3] = {a, b, c};
+    double margin = 1e-9 * e.cell;
     int32_t y0 = cellof(lo[1], e.gy, e.cell, e.gh), y1 = cellof(hi[1], e.gy, e.cell, e.gh);
-    for (int32_t cy = y0; cy <= y1; cy++)
+    for (int32_t cy = y0; cy <= y1; cy++) {
+        double ylo = cy == 0 ? -1e300 : e.gy + cy * e.cell - margin;
+        double yhi = cy == e.gh - 1 ? 1e300 : e.gy + (cy + 1) * e.cell + margin, xlo, xhi;
+        if (!bandspan(t, ylo, yhi, margin, xlo, xhi)) continue;
+        int32_t x0 = cellof(xlo, e.gx, e.cell, e.gw), x1 = cellof(xhi, e.gx, e.cell, e.gw);
         for (int32_t cx = x0; cx <= x1; cx++) {
             size_t cellno = (size_t)cy * e.gw + cx;
             for (int32_t i = e.cellstart[cellno]; i < e.cellstart[cellno + 1]; i++) {
@@ -328,6 +394,7 @@ bool isear(const Ears &e, int32_t k)
                 if (p != a && p != b && p != c && within(a, b, c, p)) return false;
             }
         }
+    }
     if (!touched(e, c3[0]) && !touched(e, k) && !touched(e, c3[2])) return true;
     Flat mid = {(a[0] + b[0] + c[0]) / 3, (a[1] + b[1] + c[1]) / 3};
     return wedgeclear(e, c3[0], towards(a, b), towards(a, c), c3) &&
@@ -366,6 +433,7 @@ int32_t clip(const Work &w, const Loop &loop, Ears &e, int32_t k)
         if (!first && !noarea(w, {loop[a], loop[x], loop[c]})) continue;
         e.gone[x] = 1, e.left--;
         e.next[a] = c, e.prev[c] = a;
+        if (e.across >= 0) e.version[a]++, fileside(e, a);
         todo.push_back(a), todo.push_back(c);
         if (x == after) after = c;
     }
@@ -373,10 +441,14 @@ int32_t clip(const Work &w, const Loop &loop, Ears &e, int32_t k)
     return after;
 }
 
-// Triangles covering the loop, starting at its second corner so that a convex loop is cut
-// into its fan from the first. Corners without area go without a triangle.
+// Triangles covering the loop, starting at its second corner so that a convex loop of up to
+// fanmost corners is cut into its fan from the first, as the pass fans a face. Round a longer
+// loop every other ear is taken, so that the triangles stay near their corners instead of
+// fanning across the loop (whose long sides each test would have to look along). Corners
+// without area go without a triangle.
 std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
 {
+    constexpr int32_t fanmost = 64;
     int32_t m = (int32_t)loop.size();
     int a0 = 0;
     for (int a = 1; a < 3; a++)
@@ -414,6 +486,7 @@ std::vector<Tri> earclip(const Work &w, const Loop &loop, const double *n)
         if (isear(e, k)) {
             emit(k);
             k = stop = clip(w, loop, e, k);
+            if (m > fanmost) k = stop = e.next[k];
             continue;
         }
         k = e.next[k];

@@ -81,9 +81,11 @@ constexpr size_t room_every = 1 << 16;
 
 static size_t edgebytes(const Edges &l) { return l.blocks.size() * edge_block; }
 
-static uint8_t *edgenum(uint8_t *p, int64_t v)
+// A difference as a number of 7-bit groups: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
+static uint64_t edgezig(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
+
+static uint8_t *edgenum(uint8_t *p, uint64_t z)
 {
-    uint64_t z = v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1;
     for (; z >= 0x80; z >>= 7)
         *p++ = uint8_t(z | 0x80);
     *p++ = uint8_t(z);
@@ -96,9 +98,15 @@ static void edgepush(Edges &l, Edge e)
         l.blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(edge_block));
         l.used.push_back(0);
     }
-    uint8_t *start = l.blocks.back().get() + l.used.back();
-    uint8_t *end = edgenum(edgenum(start, int64_t(e.from) - l.last), int64_t(e.to) - e.from);
-    l.used.back() += uint32_t(end - start);
+    uint32_t &used = l.used.back();
+    uint8_t *start = l.blocks.back().get() + used;
+    uint64_t a = edgezig(int64_t(e.from) - l.last), b = edgezig(int64_t(e.to) - e.from);
+    if (a < 0x80 && b < 0x80) {
+        start[0] = uint8_t(a), start[1] = uint8_t(b);
+        used += 2;
+    } else {
+        used += uint32_t(edgenum(edgenum(start, a), b) - start);
+    }
     l.last = e.from;
     l.size++;
 }
@@ -110,18 +118,23 @@ struct EdgeReader {
     int32_t last = 0;    // `from` of the edge read last
 };
 
-static int64_t edgenumat(const uint8_t *&p)
+// The rest of a number of more than one group, its first group z read.
+static uint64_t edgenumrest(const uint8_t *&p, uint64_t z)
+{
+    z &= 0x7f;
+    for (int shift = 7;; shift += 7) {
+        uint8_t b = *p++;
+        z |= uint64_t(b & 0x7f) << shift;
+        if (b < 0x80)
+            return z;
+    }
+}
+
+static inline int64_t edgenumat(const uint8_t *&p)
 {
     uint64_t z = *p++;
-    if (z >= 0x80) {
-        z &= 0x7f;
-        for (int shift = 7;; shift += 7) {
-            uint8_t b = *p++;
-            z |= uint64_t(b & 0x7f) << shift;
-            if (b < 0x80)
-                break;
-        }
-    }
+    if (z >= 0x80)
+        z = edgenumrest(p, z);
     return z & 1 ? -int64_t(z >> 1) - 1 : int64_t(z >> 1);
 }
 
@@ -1042,7 +1055,7 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
     std::vector<char> drawn(n, 0);
     size_t next = 0;
     order.reserve(n);
-    while (int32_t(order.size()) < n) {
+    while (int32_t(order.size()) < n && !hsbreak()) {   // a break: the stage ends unpainted
         if (ready.empty()) {
             while (drawn[byrank[next]])
                 next++;
@@ -1068,7 +1081,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(pass, s);
-    if (pass.ioerror)
+    if (pass.ioerror || hsbreak())
         return {};
     hsspatial(s);
     Grid g;
@@ -1150,7 +1163,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     // Pieces that found no room leave pairs unordered: the user should know.
     if (ok && !pass.ioerror && s.full)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
-    if (ok && !pass.ioerror) {
+    if (ok && !pass.ioerror && !hsbreak()) {
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);

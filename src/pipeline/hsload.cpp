@@ -119,6 +119,8 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
+        if (hsbreak())
+            return false;
         if (!hsloadtri(pass, s, byitem[i].second, t)) {
             pass.ioerror = 1;
             return false;
@@ -184,7 +186,7 @@ void hsdropdoubles(PassRecord &pass, Set &s)
         l = {it->colcode, it->colour, it->shade};
         return true;
     };
-    for (size_t a = 0, b; a < keys.size(); a = b) {
+    for (size_t a = 0, b; a < keys.size() && !hsbreak(); a = b) {
         for (b = a + 1; b < keys.size() && keys[b].first == keys[a].first; b++) {
         }
         for (size_t i = a; i < b; i++) {

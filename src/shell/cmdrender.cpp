@@ -564,7 +564,7 @@ int cmdrender(int16_t nofile)
     if (platstopped() && !jobchild) cpstopped(int(pics.size()) - failed, platsigname());
     cpend();
     // The parent says what stopped the run; a picture this child wrote counts as written.
-    if (platstopsig && jobchild) return failed ? 255 : 0;
+    if (jobchild) return failed ? (platstopsig ? 255 : 1) : 0;
     keystopcheck();      // a stop signal ends the run with the fatal stop's code
     return failed || platstopped() ? 1 : 0;
 }

@@ -185,6 +185,32 @@ std::vector<Corner> circle(int n)
     return c;
 }
 
+// A strip of k unit cells, each with a square hole of 0.4 joined to the strip's lower side by a
+// cut that runs there and back, so that the outline touches itself at both ends of every cut
+// (area 0.84 a cell, and one cell more without a hole).
+std::vector<Corner> holes(int k)
+{
+    std::vector<Corner> c = {{0, 0, 0}};
+    for (int h = 0; h < k; h++) {
+        double x = h + 0.3;
+        for (Corner p : std::vector<Corner>{{x, 0, 0}, {x, 0.3, 0}, {x, 0.7, 0}, {x + 0.4, 0.7, 0}, {x + 0.4, 0.3, 0}, {x, 0.3, 0}, {x, 0, 0}})
+            c.push_back(p);
+    }
+    for (Corner p : std::vector<Corner>{{k + 1.0, 0, 0}, {k + 1.0, 1, 0}, {0, 1, 0}}) c.push_back(p);
+    return c;
+}
+
+// A star of n points, alternately on radius 1 and 0.7.
+std::vector<Corner> star(int n)
+{
+    std::vector<Corner> c;
+    for (int i = 0; i < n; i++) {
+        double r = i % 2 ? 0.7 : 1;
+        c.push_back({r * std::cos(2 * M_PI * i / n), r * std::sin(2 * M_PI * i / n), 0});
+    }
+    return c;
+}
+
 // The L of three unit squares, tilted by 30 degrees about the x axis.
 std::vector<Corner> tiltedl()
 {
@@ -229,6 +255,8 @@ TEST(Importer, PolygonsStayWholeOrBecomeConvexPieces)
          3, 8, 8},
         {"comb of 40 teeth", comb(40), 40, 80, 60},
         {"comb of 1500 teeth", comb(1500), 1500, 3000, 2250},
+        {"strip of 40 cells with a hole each, joined to its outline", holes(40), 80, 400, 40 * 0.84 + 1},
+        {"star of 2000 points", star(2000), 1001, 2000, 2.19911124},
         {"circle of more corners than a face may hold", circle(FACE_MAXVERTS + 100), 1, 2, M_PI},
     };
     std::string dir = testkit::testdir("importer");
