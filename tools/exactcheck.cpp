@@ -10,11 +10,13 @@
 //   -round N       coordinates written with N significant digits and read back first
 //   -size WxH      picture size (default 800x600)
 //   -grid G        vertices in 1/G pixel steps, as a device with a finer grid gets them (default 1)
-//   -lines         also the line drawing: the share of drawn line pixels more than two pixels
-//                  from every boundary of two faces in the reference (an edge seen through a
-//                  face), and of boundary pixels that far from every line (an edge left out),
-//                  boundaries between flat neighbours of one colour (within the crease
-//                  angle) being no edges;
+//   -lines         also the line drawing, of a second render in the drawing's own colours
+//                  (so that what the line rules say of faces of one colour is checked): the
+//                  share of drawn line pixels more than two pixels from every boundary of two
+//                  faces in the reference (an edge seen through a face), and of boundary pixels
+//                  that far from every line (an edge left out), boundaries between flat
+//                  neighbours of one colour (within the crease angle, along a whole side or a
+//                  part of one) being no edges;
 //                  with -dump, VIEW-lines.png of the worst (both counted): red a line seen
 //                  through a face, blue an edge left out
 //   -dump DIR      PNGs of the render and the reference of the worst view into DIR
@@ -133,21 +135,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "exactcheck: %s\n", err.c_str());
         return 2;
     }
-    scattercolours(s);
     if (o.digits)
         roundscene(s, o.digits);
+    Scene own = s;   // the drawing's colours, for the line drawing
+    scattercolours(s);
     std::string dir = workdir();
     if (dir.empty()) {
         std::fprintf(stderr, "exactcheck: cannot make a folder for the work files\n");
         return 2;
     }
     useworkdir(dir);
-    if (!scenewrite(scenepath, s, err)) {
+    const std::string facespath = scenepath, linespath = dir + "lines.scn";
+    if (!scenewrite(facespath.c_str(), s, err) || (o.lines && !scenewrite(linespath.c_str(), own, err))) {
         std::fprintf(stderr, "exactcheck: %s\n", err.c_str());
         return 2;
     }
-    std::vector<Tri> tris = scenetris(s);
-    std::vector<int> faceids = sceneedgeids(s, EDGECREASE_DEFAULT);
+    std::vector<Tri> tris = scenetris(s), owntris = o.lines ? scenetris(own) : std::vector<Tri>{};
+    std::vector<int> faceids = o.lines ? sceneedgeids(own, EDGECREASE_DEFAULT) : std::vector<int>{};
     std::vector<View> views = o.ring || s.shots.empty() ? ringviews(s) : shots(s);
     stereoset.stereoon = 0;
     std::printf("%s: %zu triangles%s\n", o.drawing, tris.size(), o.digits ? ", coordinates rounded" : "");
@@ -159,8 +163,14 @@ int main(int argc, char **argv)
         if (!o.only.empty() && v.name != o.only)
             continue;
         auto t0 = std::chrono::steady_clock::now();
-        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h), int16_t(o.grid),
-                            o.lines ? &faceids : nullptr);
+        Check c = checkview(tris, v.target, v.eye, int16_t(o.w), int16_t(o.h), int16_t(o.grid));
+        if (o.lines) {
+            std::snprintf(scenepath, sizeof scenepath, "%s", linespath.c_str());
+            Check l = checkview(owntris, v.target, v.eye, int16_t(o.w), int16_t(o.h), int16_t(o.grid), &faceids);
+            std::snprintf(scenepath, sizeof scenepath, "%s", facespath.c_str());
+            c.rendered = c.rendered && l.rendered;
+            c.lines = std::move(l.lines);
+        }
         double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         double share = c.tally.interior ? 100.0 * double(c.tally.wrong) / double(c.tally.interior) : 0;
         std::printf("  %-12s %8.4f %% wrong  (%ld of %ld interior pixels, %ld ties left out, %.2f s)%s\n",

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -533,7 +534,9 @@ inline std::vector<int> scenefaceids(const Scene &s) {
 // The same, with the faces a line drawing does not part taken as one: two faces sharing a
 // side are one where their colours agree and their planes meet at no more than crease degrees
 // off flat (the side is no edge but where one turns away from the viewer: a silhouette, left
-// to the check's slack).
+// to the check's slack). Where three or more faces share a side, each is taken with the one
+// its surface runs on into (the least turn across the side); sides that lie along each other
+// without matching corner to corner (T-junctions) are shared sides too.
 inline std::vector<int> sceneedgeids(const Scene &s, double crease) {
     size_t nf = s.starts.size() > 0 ? s.starts.size() - 1 : 0;
     std::vector<int> up(nf);
@@ -544,7 +547,7 @@ inline std::vector<int> sceneedgeids(const Scene &s, double crease) {
     };
     using Corner = std::array<float, 3>;
     auto corner = [&](int v) { return Corner{s.verts[3 * v], s.verts[3 * v + 1], s.verts[3 * v + 2]}; };
-    std::vector<std::array<double, 3>> normal(nf);
+    std::vector<std::array<double, 3>> normal(nf), middle(nf);
     struct Side { Corner lo, hi; int face; bool forward; };
     std::vector<Side> sides;
     for (size_t f = 0; f < nf; f++) {
@@ -560,23 +563,81 @@ inline std::vector<int> sceneedgeids(const Scene &s, double crease) {
         double l = std::sqrt(nn[0] * nn[0] + nn[1] * nn[1] + nn[2] * nn[2]);
         for (double &c : nn) c = l > 0 ? c / l : 0;
         normal[f] = nn;
+        for (int k = 0; k < n; k++)
+            for (int c = 0; c < 3; c++) middle[f][c] += double(corner(a + k)[c]) / n;
     }
     std::sort(sides.begin(), sides.end(), [](const Side &a, const Side &b) {
         return a.lo != b.lo ? a.lo < b.lo : a.hi < b.hi;
     });
     double cosmax = std::cos(crease * M_PI / 180);
+    auto join = [&](const Side &a, const Side &b) {
+        const auto &na = normal[size_t(a.face)], &nb = normal[size_t(b.face)];
+        double c = na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2];
+        if (a.forward == b.forward) c = -c;
+        if (s.colours[size_t(a.face)] == s.colours[size_t(b.face)] && c >= cosmax) up[size_t(root(a.face))] = root(b.face);
+    };
+    auto into = [&](const Side &a) {   // from the side towards the middle of its face
+        std::array<double, 3> d, e, u;
+        double dd = 0, de = 0, l = 0;
+        for (int c = 0; c < 3; c++) d[c] = double(a.hi[c]) - a.lo[c], e[c] = middle[size_t(a.face)][c] - a.lo[c];
+        for (int c = 0; c < 3; c++) dd += d[c] * d[c], de += d[c] * e[c];
+        for (int c = 0; c < 3; c++) u[c] = e[c] - (dd > 0 ? de / dd : 0) * d[c], l += u[c] * u[c];
+        for (double &c : u) c = l > 0 ? c / std::sqrt(l) : 0;
+        return u;
+    };
+    std::vector<size_t> loose;   // sides of no match
     for (size_t i = 0; i < sides.size();) {
         size_t j = i + 1;
         while (j < sides.size() && sides[j].lo == sides[i].lo && sides[j].hi == sides[i].hi) j++;
-        if (j - i == 2) {
-            const Side &a = sides[i], &b = sides[i + 1];
-            const auto &na = normal[size_t(a.face)], &nb = normal[size_t(b.face)];
-            double c = na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2];
-            if (a.forward == b.forward) c = -c;
-            if (s.colours[size_t(a.face)] == s.colours[size_t(b.face)] && c >= cosmax) up[size_t(root(a.face))] = root(b.face);
-        }
+        if (j - i == 2) join(sides[i], sides[i + 1]);
+        if (j - i == 1) loose.push_back(i);
+        if (j - i > 2)
+            for (size_t m = i; m < j; m++) {
+                auto um = into(sides[m]);
+                size_t best = m;
+                double least = 2;
+                for (size_t k = i; k < j; k++) {
+                    if (k == m || sides[k].face == sides[m].face) continue;
+                    auto uk = into(sides[k]);
+                    double c = um[0] * uk[0] + um[1] * uk[1] + um[2] * uk[2];
+                    if (c < least) least = c, best = k;
+                }
+                if (best != m) join(sides[m], sides[best]);
+            }
         i = j;
     }
+    // Loose sides by the line they lie on (direction and nearest point to the origin, rounded),
+    // those overlapping along it taken as shared.
+    double size = 0;
+    for (float v : s.verts) size = std::max(size, double(std::fabs(v)));
+    std::map<std::array<int64_t, 6>, std::vector<size_t>> lines;
+    for (size_t i : loose) {
+        const Side &a = sides[i];
+        std::array<double, 3> d;
+        double l = 0, t = 0;
+        for (int c = 0; c < 3; c++) d[c] = double(a.hi[c]) - a.lo[c], l += d[c] * d[c];
+        if (!(l > 0)) continue;
+        for (double &c : d) c /= std::sqrt(l);
+        for (int c = 0; c < 3; c++) t += double(a.lo[c]) * d[c];
+        std::array<int64_t, 6> key;
+        for (int c = 0; c < 3; c++) {
+            key[c] = std::llround(d[c] * 1e4);
+            key[3 + c] = std::llround((a.lo[c] - t * d[c]) / (size > 0 ? size : 1) * 1e4);
+        }
+        lines[key].push_back(i);
+    }
+    for (const auto &[key, on] : lines)
+        for (size_t x = 0; x < on.size(); x++)
+            for (size_t y = x + 1; y < on.size(); y++) {
+                const Side &a = sides[on[x]], &b = sides[on[y]];
+                auto along = [&](const Corner &p) {
+                    double t = 0;
+                    for (int c = 0; c < 3; c++) t += double(p[c]) * (double(key[c]) / 1e4);
+                    return t;
+                };
+                double overlap = std::min(along(a.hi), along(b.hi)) - std::max(along(a.lo), along(b.lo));
+                if (overlap > 1e-6 * size) join(a, b);
+            }
     std::vector<int> ids;
     for (size_t f = 0; f < nf; f++)
         for (int k = 1; k + 1 < s.starts[f + 1] - s.starts[f]; k++) ids.push_back(root(int(f)));

@@ -84,8 +84,10 @@ struct Kept {
             if (ta > tb) std::swap(ta, tb);
             double over = std::min(tb, s.len) - std::max(ta, 0.0);
             if (over <= 0) return;
-            if (s.kind == t.kind && over >= t.len / 2) t.shared = true;
-            if (s.kind == t.kind) t.weight = heavier(t.weight, s.weight);
+            if (s.kind == t.kind && over >= t.len / 2) {
+                t.shared = true;
+                t.weight = heavier(t.weight, s.weight);
+            }
             std::vector<std::pair<double, double>> rest;
             cut = true;
             for (auto [u, v] : left) {

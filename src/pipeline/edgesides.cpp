@@ -135,28 +135,97 @@ void nearsides(const std::vector<Side> &sides, const std::vector<size_t> &of, co
     }
 }
 
+// Whether the face of side b stands out of the plane of side a's face on the side the viewer
+// sees it from (a wall standing on a floor, a floor running on out of a wall seen from
+// outside): a line a shows there even where its surface runs on flat.
+bool standsout(const Side &a, const Side &b) {
+    double h = 0;
+    for (int c = 0; c < 3; c++) h += double(a.n[c]) * (double(b.opp[c]) - a.lo[c]);
+    return (a.facing ? h > 0 : h < 0) && h * h > COLLINEAR * COLLINEAR * len2of(a);
+}
+
 // A side shared only in part (T-junctions: the corners along it do not match one to one):
 // no edge where sides along it, each no edge against it, cover its whole length, however
-// their corners fall; else light where they make it a crease and none a silhouette, else an
-// outline.
+// their corners fall (but where a crease stands out of its plane towards the viewer: two
+// surfaces crossing there); else light where they make it a crease and none a silhouette,
+// else an outline. `covered` gets the stretches such sides cover (as parameters from a.lo),
+// where they cover some of it.
 Kind partshared(const std::vector<Side> &sides, const Side &a, const std::vector<size_t> &near, double cosmax,
-                std::vector<std::pair<double, double>> &got) {
+                std::vector<std::pair<double, double>> &got, std::vector<std::pair<double, double>> &covered) {
     got.clear();
+    covered.clear();
     bool crease = false, outline = false;
+    std::vector<std::pair<double, double>> out;   // where creases stand out
     for (size_t j : near) {
         double lo, hi;
         Kind ka, kb;
         if (!stretch(a, sides[j], lo, hi)) continue;
         decide(a, sides[j], ka, kb, cosmax);
         if (ka == NOEDGE) got.push_back({lo, hi});
+        if (ka == LIGHT && standsout(a, sides[j])) out.push_back({lo, hi});
         crease = crease || ka == LIGHT;
         outline = outline || ka == HEAVY;
     }
     std::sort(got.begin(), got.end());
-    double reached = 0;
-    for (auto [lo, hi] : got)
-        if (lo <= reached + COVERGAP) reached = std::max(reached, hi);
-    return reached >= 1 - COVERGAP ? NOEDGE : crease && !outline ? LIGHT : HEAVY;
+    std::sort(out.begin(), out.end());
+    for (auto [lo, hi] : got) {
+        // Less the stretches where a crease stands out.
+        for (auto [olo, ohi] : out) {
+            if (ohi <= lo || olo >= hi) continue;
+            if (olo > lo + COVERGAP) covered.push_back({lo, olo});
+            lo = std::max(lo, ohi);
+        }
+        if (hi - lo <= COVERGAP) continue;
+        if (!covered.empty() && lo <= covered.back().second + COVERGAP)
+            covered.back().second = std::max(covered.back().second, hi);
+        else
+            covered.push_back({lo, hi});
+    }
+    if (covered.size() == 1 && covered[0].first <= COVERGAP && covered[0].second >= 1 - COVERGAP) {
+        covered.clear();
+        return NOEDGE;
+    }
+    return crease && !outline ? LIGHT : HEAVY;
+}
+
+// A triangle whose side k is an edge only in part: cut at the ends of the stretches other
+// sides cover (parameters along the side from its corner k), fanned from the corner across.
+struct Split {
+    int32_t tri;
+    uint8_t k;
+    std::vector<std::pair<double, double>> covered;
+};
+
+// Makes the pieces of a split, the stretches covered no edges; the side's other corners keep
+// the flags they have. Leaves the triangle whole where the store has no room for the pieces.
+void split(PassRecord &pass, const Split &sp) {
+    const TriItem *t = gettaddr(pass, sp.tri, 0);
+    if (!t) return;
+    double c[3][3];
+    for (int j = 0; j < 3; j++)
+        for (int a = 0; a < 3; a++) c[j][a] = t->viewpts[j][a];
+    const uint8_t e = triedgekinds(t);
+    const int k = sp.k, k1 = (k + 1) % 3, k2 = (k + 2) % 3;
+    auto bits = [&](int side) { return uint8_t((e >> side & 1) | (e >> (side + 3) & 1) << 3); };
+    std::vector<std::pair<double, bool>> cuts{{0, false}};   // where each part starts, covered or not
+    for (auto [lo, hi] : sp.covered) {
+        if (lo > COVERGAP) cuts.push_back({lo, true});
+        else cuts[0].second = true;
+        if (hi < 1 - COVERGAP) cuts.push_back({hi, false});
+    }
+    if (cuts.size() < 2) return;
+    if (int64_t(tricount(pass)) + int64_t(cuts.size()) - 1 >= trilimit()) return;
+    auto at = [&](double f, double *p) {
+        for (int a = 0; a < 3; a++) p[a] = c[k][a] + f * (c[k1][a] - c[k][a]);
+    };
+    for (size_t i = 0; i < cuts.size(); i++) {
+        double p[3], q[3];
+        at(cuts[i].first, p);
+        at(i + 1 < cuts.size() ? cuts[i + 1].first : 1, q);
+        bool last = i + 1 == cuts.size();
+        uint8_t edges = uint8_t((cuts[i].second ? 0 : bits(k)) | (last ? bits(k1) << 1 : 0) | (i == 0 ? bits(k2) << 2 : 0));
+        if (!triout(pass, sp.tri, i == 0 ? 1 : 0, 0, p, q, c[k2], 0, edges) || pass.ioerror) return;
+    }
 }
 
 // Where three or more faces meet on one side (solids touching along it, a wall standing on a
@@ -189,8 +258,9 @@ size_t onward(const std::vector<Side> &sides, size_t i, size_t j, size_t m) {
 // Three or more faces on one side: each judged against the one its surface continues into.
 // Where two of them make a flat surface across the side, a face behind that surface as the
 // viewer sees it (an inner face where solids touch, a wall under a floor) meets it on a line
-// that shows nothing: no edge either. A crease a face keeps against the one it continues into
-// stays on both, light (a wall standing on a floor).
+// that shows nothing: no edge either; a face standing out of it towards the viewer (a wall on
+// a floor, surfaces crossing) makes the line a light edge of the surface too. A crease a face
+// keeps against the one it continues into stays on both, light.
 void crowded(const std::vector<Side> &sides, size_t i, size_t j, double cosmax, std::vector<Kind> &kind) {
     struct Member {
         size_t to;
@@ -208,7 +278,11 @@ void crowded(const std::vector<Side> &sides, size_t i, size_t j, double cosmax, 
     for (size_t k = i; k < j; k++) kind[k] = NOEDGE;
     for (size_t k = i; k < j; k++) {
         const Member &e = m[k - i];
-        if (e.self == NOEDGE) continue;
+        if (e.self == NOEDGE) {   // flat on, but for another face standing out of it
+            for (size_t o = i; o < j; o++)
+                if (o != k && o != e.to && e.to != k && standsout(sides[k], sides[o])) kind[k] = LIGHT;
+            continue;
+        }
         if (flat) {
             double h = 0;
             for (int c = 0; c < 3; c++) h += double(flat->n[c]) * (double(sides[k].opp[c]) - flat->lo[c]);
@@ -263,9 +337,17 @@ void edgesides(PassRecord &pass) {
             for (size_t k = i; k < j; k++) unpaired.push_back(k);
         i = j;
     }
-    std::vector<std::pair<double, double>> got;
+    std::vector<std::pair<double, double>> got, covered;
+    std::vector<Split> splits;
     nearsides(sides, single, unpaired, [&](size_t n, const std::vector<size_t> &near) {
-        kind[single[n]] = partshared(sides, sides[single[n]], near, cosmax, got);
+        const Side &a = sides[single[n]];
+        kind[single[n]] = partshared(sides, a, near, cosmax, got, covered);
+        if (kind[single[n]] == NOEDGE || covered.empty()) return;
+        Split sp{a.tri, a.k, {}};
+        for (auto [lo, hi] : covered)   // as parameters from the triangle's corner k
+            sp.covered.push_back(a.forward ? std::pair{lo, hi} : std::pair{1 - hi, 1 - lo});
+        std::sort(sp.covered.begin(), sp.covered.end());
+        splits.push_back(std::move(sp));
     });
     // The items start with every flagged side an outline.
     for (size_t i = 0; i < sides.size(); i++) {
@@ -279,6 +361,10 @@ void edgesides(PassRecord &pass) {
         if (kind[i] == NOEDGE) trisetedges(t, uint8_t(triedges(t) & ~bit));
         else t->creases |= bit;
     }
+    // Sides an edge only in part: their triangles cut there (one side a triangle).
+    std::sort(splits.begin(), splits.end(), [](const Split &a, const Split &b) { return a.tri < b.tri; });
+    for (size_t i = 0; i < splits.size() && !pass.ioerror; i++)
+        if (i == 0 || splits[i].tri != splits[i - 1].tri) split(pass, splits[i]);
 }
 
 }

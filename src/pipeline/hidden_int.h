@@ -1,11 +1,12 @@
 // hidden_int.h -- private records of the hidden-surface stages (HIDDEN): the working copy of
-// the triangles a stage keeps in vectors, the screen grid that finds overlapping pairs, and the
-// plane tests and cuts that depthorder, optionstage and finalstage share.
+// the triangles a stage keeps (in blocks, the store's corners as they stand), the screen grid
+// that finds overlapping pairs, and the plane tests and cuts that depthorder, optionstage and
+// finalstage share.
 #pragma once
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <vector>
 
 #include "geometry/vgeom.h"
@@ -36,9 +37,50 @@ struct Tri {
     int32_t rank;         // place in the order the stage started from; pieces inherit it
 };
 
+// The triangles of the working copy in blocks of a fixed size: the set grows by its pieces
+// without a copy of it all, and a triangle stays where it is. (An RAII helper: a vector's
+// reading, block by block.)
+struct Tris {
+    static constexpr int shift = 12;                  // 4,096 triangles a block
+    static constexpr size_t per = size_t(1) << shift;
+    std::vector<std::unique_ptr<Tri[]>> blocks;
+    size_t n = 0;
+    Tri &operator[](size_t i) { return blocks[i >> shift][i & (per - 1)]; }
+    const Tri &operator[](size_t i) const { return blocks[i >> shift][i & (per - 1)]; }
+    size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    Tri &back() { return (*this)[n - 1]; }
+    void resize(size_t m)
+    {
+        size_t want = (m + per - 1) >> shift;
+        while (blocks.size() < want)
+            blocks.push_back(std::make_unique<Tri[]>(per));
+        blocks.resize(want);
+        n = m;
+    }
+    void push_back(const Tri &t)
+    {
+        resize(n + 1);
+        back() = t;
+    }
+    void clear() { resize(0); }
+    template <typename Set, typename T>
+    struct At {
+        Set *s;
+        size_t i;
+        T &operator*() const { return (*s)[i]; }
+        At &operator++() { return ++i, *this; }
+        bool operator!=(const At &o) const { return i != o.i; }
+    };
+    At<Tris, Tri> begin() { return {this, 0}; }
+    At<Tris, Tri> end() { return {this, n}; }
+    At<const Tris, const Tri> begin() const { return {this, 0}; }
+    At<const Tris, const Tri> end() const { return {this, n}; }
+};
+
 // The working copy of the face store.
 struct Set {
-    std::deque<Tri> tris;        // in small blocks: grows by the pieces without a copy of it all
+    Tris tris;
     std::vector<int32_t> empty;  // handles that name no item (kept at the end of the table)
     double size = 1;             // largest view-space extent
     double veps = 0;             // a corner this close to a plane lies on it
@@ -53,12 +95,13 @@ struct Set {
     size_t gridheld = 0;         // bytes of the grid's entries
 };
 
-// A triangle in a grid cell with its screen box inside the cell, in 256ths of the cell's sides
-// rounded outward (clamped at the cell's sides): scanning a cell reads the triangles only of
-// the entries whose boxes meet there.
+// A triangle in a grid cell with the octagon round it inside the cell (its screen box and its
+// extents along the diagonals x + y and x - y), in 256ths of the cell's spans rounded outward
+// and clamped to them: scanning a cell reads the triangles only of the entries whose octagons
+// meet there.
 struct Entry {
     int32_t i;
-    uint8_t xlo, xhi, ylo, yhi;
+    uint8_t xlo, xhi, ylo, yhi, ulo, uhi, wlo, whi;
 };
 
 // Buckets of triangles over the screen: the triangles the grid was made with in one array by

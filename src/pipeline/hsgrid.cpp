@@ -72,21 +72,26 @@ static void gridshape(Grid &g, double xlo, double xhi, double ylo, double yhi, d
     g.ich = 1 / ch;
 }
 
-// The entry of triangle i in cell c: its screen box inside the cell in 256ths of the cell's
-// sides, rounded outward (a box that meets another's in the cell keeps meeting it).
+// The entry of triangle i in cell c: its octagon inside the cell in 256ths of the cell's
+// spans, rounded outward (an octagon that meets another's in the cell keeps meeting it).
 static Entry entry(const Grid &g, const Tri &t, int32_t i, size_t c)
 {
     double cx = g.x0 + double(c % size_t(g.nx)) * g.cw, cy = g.y0 + double(c / size_t(g.nx)) * g.ch;
-    double fx = 256 * g.icw, fy = 256 * g.ich;
+    double fx = 256 * g.icw, fy = 256 * g.ich, fd = 256 / (g.cw + g.ch), d[4];
+    hsdiagonals(t, d);
     auto lo = [](double f) { return uint8_t(unitclamp(std::floor(f), 255)); };
     auto hi = [](double f) { return uint8_t(!(f < 255) ? 255 : f > 0 ? std::ceil(f) : 0); };
-    return {i, lo((t.xlo - cx) * fx), hi((t.xhi - cx) * fx), lo((t.ylo - cy) * fy), hi((t.yhi - cy) * fy)};
+    double u0 = cx + cy, w0 = cx - cy - g.ch;
+    return {i,
+            lo((t.xlo - cx) * fx), hi((t.xhi - cx) * fx), lo((t.ylo - cy) * fy), hi((t.yhi - cy) * fy),
+            lo((d[0] - u0) * fd), hi((d[1] - u0) * fd), lo((d[2] - w0) * fd), hi((d[3] - w0) * fd)};
 }
 
-// The boxes of two entries of one cell do not meet there.
+// The octagons of two entries of one cell do not meet there.
 static bool apartin(const Entry &a, const Entry &b)
 {
-    return b.xhi < a.xlo || a.xhi < b.xlo || b.yhi < a.ylo || a.yhi < b.ylo;
+    return b.xhi < a.xlo || a.xhi < b.xlo || b.yhi < a.ylo || a.yhi < b.ylo || b.uhi < a.ulo || a.uhi < b.ulo ||
+           b.whi < a.wlo || a.whi < b.wlo;
 }
 
 // Calls fn(entry) for the entries of cell c, those the grid was made with first (in triangle
@@ -181,12 +186,19 @@ void gridinit(Grid &g, const Set &s)
             break;
         tries.push_back({cw, ch});
     }
+    // On one thread each is given the cheapest before it as its limit (stopping early).
+    const bool alone = platworkers(tries.size()) < 2;
+    double best = HUGE_VAL;
     platparallel(tries.size(), [&](size_t k, int) {
         Grid shape;
         gridshape(shape, xlo, xhi, ylo, yhi, tries[k].cw, tries[k].ch);
-        tries[k].cost = gridcost(shape, s, k ? 24.0 * double(n) : HUGE_VAL, tries[k].boxes);
+        double limit = !k ? HUGE_VAL : alone ? std::min(best, 24.0 * double(n)) : 24.0 * double(n);
+        tries[k].cost = gridcost(shape, s, limit, tries[k].boxes);
+        if (alone)
+            best = std::min(best, tries[k].cost);
     });
-    double best = tries[0].cost, bw = tries[0].cw, bh = tries[0].ch;
+    best = tries[0].cost;
+    double bw = tries[0].cw, bh = tries[0].ch;
     for (size_t k = 1; k < tries.size(); k++) {
         double c = tries[k].boxes > std::min(best, 24.0 * double(n)) ? HUGE_VAL : tries[k].cost;
         if (c < best)
@@ -268,33 +280,14 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-// What a visit of triangle x works out once: its screen edges and diagonal extents.
-struct Visitor {
-    Screen edges;
-    double diag[4];
-};
-
-static void visitor(const Tri &t, Visitor &v)
-{
-    hsscreen(t, v.edges);
-    hsdiagonals(t, v.diag);
-}
-
-// vx: of x.
-int meet(const Set &s, int32_t x, const Visitor &vx, int32_t y, bool apart)
+// ex: the screen edges of x.
+int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
-    if (b.xhi <= a.xlo || a.xhi <= b.xlo || b.yhi <= a.ylo || a.yhi <= b.ylo || b.image != a.image)
-        return -1;
-    // The octagons round them before the exact test.
-    double d[4];
-    hsdiagonals(b, d);
-    if (d[1] <= vx.diag[0] || vx.diag[1] <= d[0] || d[3] <= vx.diag[2] || vx.diag[3] <= d[2])
-        return -1;
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlapby(s, a, vx.edges, b))
+    if (!hsoverlapby(s, a, ex, b))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -332,8 +325,8 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
                 return;   // a break: the round is not used, the stage's next poll ends it
             int32_t x = items[k];
             if (!s.tris[x].flat) {
-                Visitor vx;
-                visitor(s.tris[x], vx);
+                Screen sx;
+                hsscreen(s.tris[x], sx);
                 forcells(g, s.tris[x], [&](size_t c) {
                     Entry ex = entry(g, s.tris[x], x, c);
                     cellscan(g, c, [&](const Entry &ey) {
@@ -342,7 +335,7 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
                         if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
                             return true;
                         stamp[ey.i] = x;
-                        int what = meet(s, x, vx, ey.i, apart);
+                        int what = meet(s, x, sx, ey.i, apart);
                         if (what < 0)
                             return true;
                         if (what == 0)
@@ -453,8 +446,8 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
             const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
-            Visitor vx;
-            visitor(tx, vx);
+            Screen sx;
+            hsscreen(tx, sx);
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;
@@ -467,7 +460,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
                     if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
                         return true;
                     seen[y] = stamp;
-                    int what = meet(s, x, vx, y, apart != nullptr);
+                    int what = meet(s, x, sx, y, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
                     return !xchanged;

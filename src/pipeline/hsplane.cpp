@@ -18,12 +18,14 @@ constexpr double sliver_share = 1e-12;
 
 void hsscreen(const Tri &t, Screen &e)
 {
+    const double x[3] = {t.sx[0], t.sx[1], t.sx[2]}, y[3] = {t.sy[0], t.sy[1], t.sy[2]};
     for (int k = 0; k < 3; k++) {
-        int f = k == 2 ? 0 : k + 1;
-        double nx = double(t.sy[k]) - t.sy[f], ny = double(t.sx[f]) - t.sx[k];
-        double p0 = nx * t.sx[0] + ny * t.sy[0], p1 = nx * t.sx[1] + ny * t.sy[1], p2 = nx * t.sx[2] + ny * t.sy[2];
+        // Both ends of the edge lie at one place along its normal, the third corner at another.
+        int f = k == 2 ? 0 : k + 1, g = f == 2 ? 0 : f + 1;
+        double nx = y[k] - y[f], ny = x[f] - x[k];
+        double pk = nx * x[k] + ny * y[k], pg = nx * x[g] + ny * y[g];
         e.nx[k] = nx, e.ny[k] = ny, e.len2[k] = nx * nx + ny * ny;
-        e.lo[k] = std::min({p0, p1, p2}), e.hi[k] = std::max({p0, p1, p2});
+        e.lo[k] = std::min(pk, pg), e.hi[k] = std::max(pk, pg);
     }
 }
 
@@ -31,12 +33,12 @@ void hsscreen(const Tri &t, Screen &e)
 // it: within seps of it).
 static bool separated(const Set &s, const Screen &ea, const Tri &b)
 {
+    const double x[3] = {b.sx[0], b.sx[1], b.sx[2]}, y[3] = {b.sy[0], b.sy[1], b.sy[2]};
     for (int e = 0; e < 3; e++) {
         if (!(ea.len2[e] > 0))
             continue;
         double nx = ea.nx[e], ny = ea.ny[e];
-        double p0 = nx * b.sx[0] + ny * b.sy[0], p1 = nx * b.sx[1] + ny * b.sy[1],
-               p2 = nx * b.sx[2] + ny * b.sy[2];
+        double p0 = nx * x[0] + ny * y[0], p1 = nx * x[1] + ny * y[1], p2 = nx * x[2] + ny * y[2];
         // The gap between them along the normal, not of unit length: touching when it is more
         // than -seps times that length.
         double gap = std::max(std::min({p0, p1, p2}) - ea.hi[e], ea.lo[e] - std::max({p0, p1, p2}));
@@ -401,7 +403,42 @@ static double area2(const Piece &p)
     return std::sqrt(dot(r, r));
 }
 
+// Side k of out[at] made an edge two faces share where it runs from lo to hi along dir (as dot
+// products with dir): that stretch becomes a side of its own, the piece fanned from the corner
+// across from it where the stretch leaves some of the side out.
+static void markmeet(const Set &s, std::vector<Piece> &out, size_t at, int k, const double dir[3], double lo,
+                     double hi)
+{
+    const Piece q = out[at];
+    const Corner a = q.c[k], b = q.c[(k + 1) % 3], o = q.c[(k + 2) % 3];
+    double ua = dot(dir, a.data()), ub = dot(dir, b.data());
+    if (!(std::fabs(ub - ua) > s.veps))
+        return;
+    double f0 = std::clamp((lo - ua) / (ub - ua), 0.0, 1.0), f1 = std::clamp((hi - ua) / (ub - ua), 0.0, 1.0);
+    if (f0 > f1)
+        std::swap(f0, f1);
+    const double tol = s.veps / std::fabs(ub - ua);
+    if (f1 - f0 <= tol)
+        return;
+    f0 = f0 <= tol ? 0 : f0;
+    f1 = f1 >= 1 - tol ? 1 : f1;
+    auto bits = [&](int side) { return uint8_t((q.edges >> side & 1) | (q.edges >> (side + 3) & 1) << 3); };
+    const uint8_t meet = 1 | 1 << 3;
+    auto along = [&](double f) { return Corner{a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1]), a[2] + f * (b[2] - a[2])}; };
+    const Corner m0 = along(f0), m1 = along(f1);
+    std::vector<Piece> fan;
+    if (f0 > 0)
+        fan.push_back({{a, m0, o}, uint8_t(bits(k) | bits((k + 2) % 3) << 2)});
+    fan.push_back({{m0, m1, o}, uint8_t(meet | (f1 == 1 ? bits((k + 1) % 3) << 1 : 0) | (f0 == 0 ? bits((k + 2) % 3) << 2 : 0))});
+    if (f1 < 1)
+        fan.push_back({{m1, b, o}, uint8_t(bits(k) | bits((k + 1) % 3) << 1)});
+    out[at] = fan[0];
+    out.insert(out.end(), fan.begin() + 1, fan.end());
+}
+
 // Pieces of t on either side of the plane of p, in t's winding; empty when t does not cross it.
+// Where p passes through t (p crosses t's plane too), the stretch of the cut inside p is where
+// the two meet: on the piece in front of p's plane it is an edge two faces share.
 static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
 {
     double dist[3];
@@ -417,6 +454,8 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
     if (!pos || !neg)
         return out;
     auto on = [&](int side) { return (t.edges >> side & 1) | (t.edges >> (side + 3) & 1) << 3; };
+    size_t front = 0;   // the piece in front of p's plane with a side on the cut, and that side
+    int frontside = -1;
     for (int i = 0; i < 3; i++) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
         const float *vi = t.v[i], *vj = t.v[j], *vk = t.v[k];
@@ -425,6 +464,8 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
             Corner q = lerp(vj, vk, dist[j] / (dist[j] - dist[k]));
             out.push_back({{at(vi), at(vj), q}, uint8_t(on(i) | on(j) << 1)});
             out.push_back({{at(vi), q, at(vk)}, uint8_t(on(j) << 1 | on(k) << 2)});
+            front = dist[j] > 0 ? 0 : 1;
+            frontside = dist[j] > 0 ? 2 : 0;
             break;
         }
         if ((dist[i] > 0) != (dist[j] > 0) && (dist[i] > 0) != (dist[k] > 0) && dist[j] != 0 && dist[k] != 0) {
@@ -434,8 +475,20 @@ static std::vector<Piece> pieces(const Set &s, const Tri &t, const Tri &p)
             out.push_back({{at(vi), qij, qik}, uint8_t(on(i) | on(k) << 2)});
             out.push_back({{qij, at(vj), at(vk)}, uint8_t(on(i) | on(j) << 1)});
             out.push_back({{qij, at(vk), qik}, uint8_t(on(k) << 1)});
+            front = dist[i] > 0 ? 0 : 2;
+            frontside = dist[i] > 0 ? 1 : 2;
             break;
         }
+    }
+    if (frontside >= 0 && hsside(s, t, p) == 2) {
+        double dir[3], alo, ahi, blo, bhi;
+        cross3(dir, t.n, p.n);
+        double len = std::sqrt(dot(dir, dir));
+        for (double &c : dir)
+            c /= len;
+        if (len > 1e-12 && span(s, t, p, dir, alo, ahi) && span(s, p, t, dir, blo, bhi) &&
+            std::min(ahi, bhi) - std::max(alo, blo) > s.veps)
+            markmeet(s, out, front, frontside, dir, std::max(alo, blo), std::min(ahi, bhi));
     }
     double tiny = sliver_share * s.size * s.size;
     std::erase_if(out, [tiny](const Piece &q) { return !(area2(q) > tiny); });

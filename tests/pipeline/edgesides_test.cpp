@@ -80,6 +80,23 @@ std::pair<int, int> keptalong() {
     return {n, light};
 }
 
+// How much of y0 .. y1 on that line kept sides cover, added up over the triangles.
+double keptover(double y0, double y1) {
+    double len = 0;
+    for (int32_t i = 0; i < tricount(pass); i++) {
+        const TriItem *t = gettaddr(pass, i, 0);
+        for (int k = 0; k < 3; k++) {
+            int j = (k + 1) % 3;
+            bool on = std::fabs(t->viewpts[k][0] - 1) < 1e-6 && std::fabs(t->viewpts[j][0] - 1) < 1e-6 &&
+                      std::fabs(t->viewpts[k][2]) < 1e-6 && std::fabs(t->viewpts[j][2]) < 1e-6;
+            if (!on || !(triedges(t) >> k & 1)) continue;
+            double a = std::min(t->viewpts[k][1], t->viewpts[j][1]), b = std::max(t->viewpts[k][1], t->viewpts[j][1]);
+            len += std::max(0.0, std::min(b, y1) - std::max(a, y0));
+        }
+    }
+    return len;
+}
+
 // The unit square z = 0 facing the viewer (+z), and a second square on its side x = 1,
 // folded down by deg degrees (its normal deg degrees off the first's).
 std::vector<Face> fold(double deg, int32_t face2, int16_t colour2) {
@@ -185,9 +202,10 @@ TEST_F(EdgeSides, ASideSharedInPartIsNoEdgeWhereFlat) {
 
 // Sides where three or more faces meet, each face judged against the one its surface runs
 // on into. A fin standing on a floor of two faces: the line where it stands stays, light, on
-// the fin and the floor half it leans over, not between the two halves. Two solids touching
+// the fin and on both floor halves (the fin stands out of them). Two solids touching
 // under a flat top of two faces (their inner faces back to back below it, or a wall's
-// bottom): nothing shows on the top, however the top is wound.
+// bottom): nothing shows on the top, however the top is wound. A wall running on through the
+// floor: the line where the two surfaces cross is an edge, though each runs on flat.
 TEST_F(EdgeSides, ThreeOrMoreFacesOnOneSide) {
     struct Case {
         const char *what;
@@ -199,12 +217,14 @@ TEST_F(EdgeSides, ThreeOrMoreFacesOnOneSide) {
     const Face inner{3, 7, {{1, 0, 0}, {1, 0, -1}, {1, 1, -1}, {1, 1, 0}}};
     const Face inner2{4, 7, {{1, 1, 0}, {1, 1, -1}, {1, 0, -1}, {1, 0, 0}}};
     const Face under{3, 7, {{1, 1, 0}, {1, 0, 0}, {1, 0, -1}, {1, 1, -1}}};
+    const Face down{4, 7, under.p};   // the fin's wall on down through the floor
     const Case cases[] = {
-        {"a fin on the floor", {fin}, false, 2, 2},
-        {"a fin on the floor wound the other way", {fin}, true, 2, 2},
+        {"a fin on the floor", {fin}, false, 3, 3},
+        {"a fin on the floor wound the other way", {fin}, true, 3, 3},
         {"inner faces back to back under the top", {inner, inner2}, false, 0, 0},
         {"inner faces under a top wound the other way", {inner, inner2}, true, 0, 0},
         {"one inner face under the top", {under}, false, 0, 0},
+        {"a wall through the floor: where the two cross", {fin, down}, false, 4, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -224,8 +244,8 @@ TEST_F(EdgeSides, ThreeOrMoreFacesOnOneSide) {
 
 // A side shared in part where no corner matches: the unit square beside three faces along
 // x = 1 whose sides start and end elsewhere (y -0.5 .. 0.25 .. 0.75 .. 1.5), flat, one
-// colour. The square's side and the middle one wholly inside it are no edges; the two
-// reaching past its ends stay, as outlines.
+// colour. The square's side and the middle one wholly inside it are no edges; of the two
+// reaching past its ends, what lies past them stays, as outlines (their triangles cut there).
 TEST_F(EdgeSides, ASideSharedInPartWithNoCornerInCommon) {
     auto strip = [](int32_t face, float y0, float y1) {
         return Face{face, 7, {{1, y0, 0}, {2, y0, 0}, {2, y1, 0}, {1, y1, 0}}};
@@ -235,9 +255,10 @@ TEST_F(EdgeSides, ASideSharedInPartWithNoCornerInCommon) {
     edgesides(pass);
     EXPECT_EQ(kept({1, 0, 0}, {1, 1, 0}), 0);
     EXPECT_EQ(kept({1, 0.25f, 0}, {1, 0.75f, 0}), 0);
-    EXPECT_EQ(kept({1, -0.5f, 0}, {1, 0.25f, 0}), 1);
-    EXPECT_EQ(kept({1, 0.75f, 0}, {1, 1.5f, 0}), 1);
-    EXPECT_EQ(kept({1, 0.75f, 0}, {1, 1.5f, 0}, true), 0);
+    EXPECT_NEAR(keptover(0, 1), 0, 1e-6) << "along the square";
+    EXPECT_NEAR(keptover(-0.5, 0), 0.5, 1e-6) << "past its ends";
+    EXPECT_NEAR(keptover(1, 1.5), 0.5, 1e-6);
+    EXPECT_EQ(keptalong().second, 0) << "outlines";
 }
 
 }  // namespace

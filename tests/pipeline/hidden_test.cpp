@@ -524,7 +524,9 @@ TEST_F(StoreTest, CutOfATriangleByAPlane)
 }
 
 // A piece's side on a side of its parent keeps the parent's face-edge flag and its kind (light
-// or heavy); a side on the cut line or across the parent has none. Told by the corners alone.
+// or heavy); a side across the parent has none, nor one on the cut line but where the two
+// triangles meet (inside the plane's triangle, the ground z = 0) on the piece in front of the
+// plane: a light edge there. Told by the corners alone.
 TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
 {
     const RefTri cuts[] = {
@@ -556,6 +558,14 @@ TEST_F(StoreTest, PiecesOfACutKeepTheFaceEdges)
                 EXPECT_EQ(triedgekinds(gettaddr(pass, t.handle, 0)), t.edges) << "the item keeps them";
                 for (int k = 0; k < 3; k++) {
                     int want = 0, light = 0;
+                    const float *p0 = t.v[k], *p1 = t.v[(k + 1) % 3], *p2 = t.v[(k + 2) % 3];
+                    auto inground = [](double x, double y) {   // (-2, -2), (2, -2), (0, 2)
+                        return y >= -2 && y <= 2 && std::fabs(x) <= (2 - y) / 2;
+                    };
+                    if (std::fabs(p0[2]) < 1e-6 && std::fabs(p1[2]) < 1e-6 &&
+                        plane.n[0] * p2[0] + plane.n[1] * p2[1] + plane.n[2] * p2[2] - plane.d > 0 &&
+                        inground((p0[0] + p1[0]) / 2, (p0[1] + p1[1]) / 2))
+                        want = light = 1;
                     for (int j = 0; j < 3; j++)
                         if (onside(t.v[k], parent.v[j], parent.v[(j + 1) % 3]) &&
                             onside(t.v[(k + 1) % 3], parent.v[j], parent.v[(j + 1) % 3]))

@@ -88,6 +88,42 @@ TEST_F(Lines, ACubeInFrontOfACubeShowsOnlyVisibleEdges) {
     }
 }
 
+// Two faces passing through each other: a plate through a wall, each reaching past the other
+// along the line where they meet (a cut across either reaches past the other), and two squares
+// crossing in an X.
+// From every side the line where they meet is drawn where it shows, and no more of the cuts.
+TEST_F(Lines, FacesPassingThroughEachOtherShowWhereTheyMeet) {
+    struct Case {
+        const char *what;
+        std::vector<std::vector<float>> faces;
+    };
+    const Case cases[] = {
+        {"a plate through a wall",
+         {{0, -2, -2, 0, 0.5f, -2, 0, 0.5f, 2, 0, -2, 2}, {-1.5f, -0.5f, 0, 1.5f, -0.5f, 0, 1.5f, 2, 0, -1.5f, 2, 0}}},
+        {"two squares crossing",
+         {{-1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0}, {0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1}}},
+    };
+    const double target[3] = {0, 0, 0};
+    const double eyes[][3] = {{3, -9, 4}, {-7, -6, 2}, {6, 5, -5}, {-2, 8, 6}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int16_t> colours = {distinctcolour(0), distinctcolour(5)};
+        writefaces(scenepath, c.faces, colours);
+        std::vector<Tri> tris = fans(c.faces, colours);
+        for (const auto &eye : eyes) {
+            SCOPED_TRACE(eye[0]);
+            cap = Capture{};
+            Check v = checkview(tris, target, eye, 240, 180);
+            ASSERT_TRUE(v.rendered);
+            VecLines lines = linesof(cap.cpolys, capdev.xres, capdev.yres, 1, true);
+            LineTally shown = checklines(linepoints(lines.shown), v.ref, 2);
+            EXPECT_GT(shown.drawn, 100);
+            EXPECT_EQ(shown.off, 0) << "a line drawn off the faces' edges and where they meet";
+            EXPECT_EQ(shown.missed, 0) << "where they meet left out";
+        }
+    }
+}
+
 // The town from the ring of views, its corners on the picture files' grid: every pixel of the
 // line drawing lies on a boundary between faces of the depth-tested reference (no edge shows
 // through a face, no speck is left of a hidden one), and every boundary has its line (but
