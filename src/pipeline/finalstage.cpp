@@ -659,8 +659,8 @@ static void reversegraph(Graph &rg, const Graph &g)
 
 // The edges of a graph of n nodes taken one by one as far as they close no cycle with those
 // taken before (an order of the nodes kept up to date as each edge comes: only the nodes
-// between the ends of an edge against it are looked at and moved). Nodes start in number
-// order.
+// between the ends of an edge against it are looked at and moved). Nodes start in the order
+// acyclicinit is given.
 struct Acyclic {
     std::vector<int32_t> at, node;                 // place of a node in the order, node at a place
     std::vector<std::vector<int32_t>> out, in;     // edges taken
@@ -668,13 +668,56 @@ struct Acyclic {
     std::vector<int32_t> fwd, back, places, prev;
 };
 
-static void acyclicinit(Acyclic &o, int32_t n)
+// The nodes start in the order `start` (any order: no edge is taken yet).
+static void acyclicinit(Acyclic &o, const std::vector<int32_t> &start)
 {
+    const int32_t n = int32_t(start.size());
     o.at.resize(size_t(n)), o.node.resize(size_t(n)), o.out.assign(size_t(n), {}), o.in.assign(size_t(n), {});
     o.mark.assign(size_t(n), 0);
     o.prev.assign(size_t(n), -2);
     for (int32_t i = 0; i < n; i++)
-        o.at[i] = o.node[i] = i;
+        o.node[size_t(i)] = start[size_t(i)], o.at[size_t(start[size_t(i)])] = i;
+}
+
+// The n nodes in an order against which few of the edges run, so that taking them moves
+// little: the reverse of the order in which a depth-first search (roots in number order,
+// successors in the order of the edges) leaves them, topological as far as they are acyclic.
+static std::vector<int32_t> fewagainst(int32_t n, const std::vector<Edge> &edges)
+{
+    Graph g;
+    g.off.assign(size_t(n) + 1, 0);
+    for (const Edge &e : edges)
+        g.off[size_t(e.from) + 1]++;
+    for (int32_t i = 0; i < n; i++)
+        g.off[size_t(i) + 1] += g.off[size_t(i)];
+    g.adj.resize(edges.size());
+    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    for (const Edge &e : edges)
+        g.adj[size_t(fill[size_t(e.from)]++)] = e.to;
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    std::vector<char> seen(static_cast<size_t>(n), 0);
+    std::vector<std::pair<int32_t, int32_t>> calls;   // node, next edge
+    int32_t place = n;
+    for (int32_t root = 0; root < n; root++) {
+        if (seen[size_t(root)])
+            continue;
+        seen[size_t(root)] = 1;
+        calls.push_back({root, g.off[size_t(root)]});
+        while (!calls.empty()) {
+            auto &[u, e] = calls.back();
+            if (e < g.off[size_t(u) + 1]) {
+                int32_t w = g.adj[size_t(e++)];
+                if (!seen[size_t(w)]) {
+                    seen[size_t(w)] = 1;
+                    calls.push_back({w, g.off[size_t(w)]});
+                }
+                continue;
+            }
+            order[size_t(--place)] = u;
+            calls.pop_back();
+        }
+    }
+    return order;
 }
 
 // Takes edge e unless it closes a cycle with those taken (then false).
@@ -819,7 +862,12 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
         std::vector<Weighed> &w = inside[p];
         std::stable_sort(w.begin(), w.end(), [](const Weighed &a, const Weighed &b) { return a.gap > b.gap; });
         Acyclic order;
-        acyclicinit(order, int32_t(parts[p].size()));
+        {
+            std::vector<Edge> list(w.size());
+            for (size_t k = 0; k < w.size(); k++)
+                list[k] = w[k].e;
+            acyclicinit(order, fewagainst(int32_t(parts[p].size()), list));
+        }
         for (const Weighed &x : w) {
             if (hsbreak())
                 return 0;

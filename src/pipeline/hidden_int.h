@@ -1,6 +1,7 @@
 // hidden_int.h -- private records of the hidden-surface stages (HIDDEN): the working copy of
-// the triangles a stage keeps in vectors, the screen grid that finds overlapping pairs, and the
-// plane tests and cuts that depthorder, optionstage and finalstage share.
+// the triangles a stage keeps (in blocks, the store's corners as they stand), the screen grid
+// that finds overlapping pairs, and the plane tests and cuts that depthorder, optionstage and
+// finalstage share.
 #pragma once
 #include <algorithm>
 #include <cstddef>

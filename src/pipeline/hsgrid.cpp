@@ -186,12 +186,19 @@ void gridinit(Grid &g, const Set &s)
             break;
         tries.push_back({cw, ch});
     }
+    // On one thread each is given the cheapest before it as its limit (stopping early).
+    const bool alone = platworkers(tries.size()) < 2;
+    double best = HUGE_VAL;
     platparallel(tries.size(), [&](size_t k, int) {
         Grid shape;
         gridshape(shape, xlo, xhi, ylo, yhi, tries[k].cw, tries[k].ch);
-        tries[k].cost = gridcost(shape, s, k ? 24.0 * double(n) : HUGE_VAL, tries[k].boxes);
+        double limit = !k ? HUGE_VAL : alone ? std::min(best, 24.0 * double(n)) : 24.0 * double(n);
+        tries[k].cost = gridcost(shape, s, limit, tries[k].boxes);
+        if (alone)
+            best = std::min(best, tries[k].cost);
     });
-    double best = tries[0].cost, bw = tries[0].cw, bh = tries[0].ch;
+    best = tries[0].cost;
+    double bw = tries[0].cw, bh = tries[0].ch;
     for (size_t k = 1; k < tries.size(); k++) {
         double c = tries[k].boxes > std::min(best, 24.0 * double(n)) ? HUGE_VAL : tries[k].cost;
         if (c < best)
