@@ -204,6 +204,41 @@ TEST_F(Pass, AFinerDeviceGridGetsSubpixelVertices) {
     EXPECT_GT(between, 60);   // of 90: most vertices lie between pixels
 }
 
+// Each pass has its own record; what it leaves for the statistics is the figures of that pass,
+// replaced by the next one, whatever the one before left.
+TEST_F(Pass, TheLastPassLeavesItsOwnFigures) {
+    const double eye[3] = {3, -12, 6};
+    std::vector<Tri> meet = interpenetrating();
+    writetris(scenepath, meet);
+    usecamera(origin, eye, 1);
+    ASSERT_EQ(project(mode_full), 1);
+    EXPECT_EQ(lastpass.passmode, mode_full);
+    EXPECT_GT(lastpass.ntris, int32_t(meet.size()));   // the pieces of the cut
+    EXPECT_GT(lastpass.hscount_b, 0);
+    EXPECT_GT(lastpass.hscount_a, 0);
+    EXPECT_EQ(lastpass.wxmin, -4);
+    EXPECT_EQ(lastpass.wxmax, 4);
+    EXPECT_EQ(lastpass.wzmax, 3);
+    EXPECT_LT(lastpass.picxmin, lastpass.picxmax);
+    EXPECT_EQ(lastpass.picstale, 0);
+    picchanged();
+    EXPECT_EQ(lastpass.picstale, 1);
+
+    std::vector<Tri> some = randomscene(12, 4);
+    writetris(scenepath, some);
+    ASSERT_EQ(project(mode_quick), 1);
+    EXPECT_EQ(lastpass.passmode, mode_quick);
+    EXPECT_EQ(lastpass.ntris, int32_t(some.size()));
+    EXPECT_EQ(lastpass.hscount_a, 0);
+    EXPECT_EQ(lastpass.hscount_b, 0);
+    double xlo = 1e300, xhi = -1e300;
+    for (const Tri &t : some)
+        for (const auto &p : t.p) xlo = std::min(xlo, double(float(p[0]))), xhi = std::max(xhi, double(float(p[0])));
+    EXPECT_EQ(lastpass.wxmin, xlo);
+    EXPECT_EQ(lastpass.wxmax, xhi);
+    EXPECT_EQ(lastpass.picstale, 0);
+}
+
 TEST_F(Pass, QuickRenderDrawsEveryTriangleOnce) {
     std::vector<Tri> tris = randomscene(30, 3);
     writetris(scenepath, tris);
