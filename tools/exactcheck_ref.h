@@ -131,6 +131,8 @@ struct Image {
     std::vector<int> id;   // -1 background
     std::vector<char> tie; // the reference's: another colour as near, to single precision
     std::vector<int> alt;  // the reference's: at a tie, the nearest of the other colours
+    std::vector<char> step; // the reference's: the surface seen steps in depth to a neighbour
+                            // (a silhouette against a farther part of the same face or faces)
     int at(int x, int y) const { return id[size_t(y) * w + x]; }
 };
 
@@ -224,6 +226,7 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
     const int W = d.xres, H = d.yres;
     // The nearest depth, and for each set the nearest of another id than the one shown.
     std::vector<double> near(npix, 1e300);
+    std::vector<int32_t> hit(npix, -1);   // the nearest triangle
     std::vector<std::vector<double>> second(idsets.size(), std::vector<double>(npix, 1e300));
     std::vector<std::vector<int>> secondid(idsets.size(), std::vector<int>(npix, -1));
     double zc = viewing.cop_view[2];
@@ -292,6 +295,7 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
                         other = t, secondid[set][at] = id;
                     }
                 }
+                if (t < near[at]) hit[at] = int32_t(i);
                 near[at] = std::fmin(near[at], t);
             }
     }
@@ -309,7 +313,40 @@ inline std::vector<Image> raycastall(const std::vector<Tri> &world, const Device
             if (viewing.perspective_on) scale = std::fmax(scale, near[at] * len);
             band[at] = tieband(scale) / len;   // along the ray, in its parameter
         }
+    // Depth steps: neighbours whose nearest triangles' planes, carried over to the other's ray,
+    // both miss the other's hit by more than a fiftieth of the scene.
+    double lo[3] = {1e300, 1e300, 1e300}, hi[3] = {-1e300, -1e300, -1e300};
+    for (const Tri &t : view)
+        for (const auto &c : t.p)
+            for (int k = 0; k < 3; k++) lo[k] = std::fmin(lo[k], c[k]), hi[k] = std::fmax(hi[k], c[k]);
+    const double gapmin = 0.02 * std::fmax(hi[0] - lo[0], std::fmax(hi[1] - lo[1], hi[2] - lo[2]));
+    auto misses = [&](int32_t tri, int x, int y, size_t at) {   // tri's plane against pixel x, y
+        const auto &P = view[size_t(tri)].p;
+        double e1[3], e2[3], n[3], o[3], r[3];
+        for (int k = 0; k < 3; k++) e1[k] = P[1][k] - P[0][k], e2[k] = P[2][k] - P[0][k];
+        n[0] = e1[1] * e2[2] - e1[2] * e2[1], n[1] = e1[2] * e2[0] - e1[0] * e2[2], n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+        ray(x, y, o, r);
+        double nr = n[0] * r[0] + n[1] * r[1] + n[2] * r[2];
+        double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+        if (!(std::fabs(nr) > 1e-300)) return true;
+        double t = (n[0] * (P[0][0] - o[0]) + n[1] * (P[0][1] - o[1]) + n[2] * (P[0][2] - o[2])) / nr;
+        return !(std::fabs(t - near[at]) * len <= gapmin);
+    };
+    std::vector<char> step(npix, 0);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            size_t at = size_t(y) * W + x;
+            if (hit[at] < 0) continue;
+            for (int d = 0; d < 2; d++) {
+                int qx = x + (d == 0), qy = y + (d == 1);
+                if (qx >= W || qy >= H) continue;
+                size_t q = size_t(qy) * W + qx;
+                if (hit[q] < 0 || hit[q] == hit[at]) continue;
+                if (misses(hit[at], qx, qy, q) && misses(hit[q], x, y, at)) step[at] = step[q] = 1;
+            }
+        }
     for (size_t set = 0; set < ims.size(); set++) {
+        ims[set].step = step;
         ims[set].tie.assign(npix, 0);
         ims[set].alt.assign(npix, -1);
         for (size_t k = 0; k < npix; k++)
@@ -461,8 +498,9 @@ inline std::vector<VecPt> linepoints(const std::vector<std::vector<VecPt>> &line
 }
 
 // A line drawing against the reference of face numbers: pixels of drawn lines farther than
-// `reach` pixels from every boundary between two faces (or a face and the background) show
-// an edge where none is seen (or a face too small for the reference's rays); boundary pixels
+// `reach` pixels from every boundary between two faces (or a face and the background, or a
+// step in depth: a silhouette) show an edge where none is seen (or a face too small for the
+// reference's rays); boundary pixels
 // that far from every drawn pixel are edges left out (but for the outlines of ties: where two
 // faces lie at one depth, which shows is rounding).
 struct LineTally {
@@ -486,6 +524,7 @@ inline LineTally checklines(const std::vector<VecPt> &pts, const Image &ref, int
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             int c = ref.at(x, y);
+            if (!ref.step.empty() && ref.step[size_t(y) * w + x]) edge[size_t(y) * w + x] = 1;
             if (x + 1 < w && ref.at(x + 1, y) != c) edge[size_t(y) * w + x] = edge[size_t(y) * w + x + 1] = 1;
             if (y + 1 < h && ref.at(x, y + 1) != c) edge[size_t(y) * w + x] = edge[size_t(y + 1) * w + x] = 1;
         }

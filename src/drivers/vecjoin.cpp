@@ -17,6 +17,8 @@ constexpr double NEAR = 0.1;           // a copy strays from the line it repeats
 constexpr double SPECK = 1.0 / 16;     // what a copy leaves of a piece, shorter than this, is dropped
 constexpr double CELL = 8;             // side of the cells that find neighbouring pieces
 constexpr double SNAP = 64;            // ends this close (1/SNAP) are one corner of a chain
+constexpr double BRIDGE = 0.5;         // a gap this short, where a line runs on straight, is closed
+constexpr double STRAIGHT = 0.9;       // how straight (the cosine of the turn) it must run on
 
 struct Seg {
     VecPt a, b;
@@ -125,8 +127,8 @@ int64_t snapkey(VecPt p) {
 }
 
 // The pieces as polylines: from each loose end (then round the loops left) on through the
-// straightest piece not yet used at each corner.
-void chain(std::vector<std::vector<VecPt>> &to, const std::vector<const Seg *> &segs) {
+// straightest piece not yet used at each corner; with bridging, on past short gaps too.
+void chain(std::vector<std::vector<VecPt>> &to, const std::vector<const Seg *> &segs, bool bridging) {
     std::unordered_map<int64_t, std::vector<uint32_t>> at;   // corner -> piece * 2 + end
     for (uint32_t i = 0; i < segs.size(); i++) {
         at[snapkey(segs[i]->a)].push_back(2 * i);
@@ -150,18 +152,59 @@ void chain(std::vector<std::vector<VecPt>> &to, const std::vector<const Seg *> &
         }
         return best;
     };
+    // Past a gap shorter than BRIDGE where nothing meets the end p (what a cover's slack
+    // leaves of an edge at a fan of slivers): the near end of a piece that runs on straight.
+    std::unordered_map<int64_t, std::vector<uint32_t>> coarse;
+    auto coarsekey = [](VecPt q, int dx, int dy) {
+        return cellkey(int64_t(std::floor(q.x / BRIDGE)) + dx, int64_t(std::floor(q.y / BRIDGE)) + dy);
+    };
+    for (uint32_t e = 0; e < 2 * segs.size(); e++) coarse[coarsekey(end(e), 0, 0)].push_back(e);
+    auto bridge = [&](VecPt from, VecPt p) -> int64_t {
+        double dx = p.x - from.x, dy = p.y - from.y, l = std::hypot(dx, dy);
+        if (!(l > 0)) return -1;
+        dx /= l, dy /= l;
+        int64_t best = -1;
+        double nearest = BRIDGE;
+        for (int cy = -1; cy <= 1; cy++)
+            for (int cx = -1; cx <= 1; cx++) {
+                auto it = coarse.find(coarsekey(p, cx, cy));
+                if (it == coarse.end()) continue;
+                for (uint32_t e : it->second) {
+                    if (used[e / 2]) continue;
+                    VecPt q = end(e), r = end(e ^ 1);
+                    double gx = q.x - p.x, gy = q.y - p.y, g = std::hypot(gx, gy);
+                    double sx = r.x - q.x, sy = r.y - q.y, m = std::hypot(sx, sy);
+                    if (!(g < nearest) || !(m > 0) || (dx * sx + dy * sy) / m < STRAIGHT) continue;
+                    if (g > 1 / SNAP && (dx * gx + dy * gy) / g < STRAIGHT) continue;
+                    nearest = g, best = e;
+                }
+            }
+        return best;
+    };
+    // A line on from its last point through the pieces that meet it, or run on past a gap.
+    auto extend = [&](std::vector<VecPt> &line) {
+        for (;;) {
+            int64_t e = next(line[line.size() - 2], line.back());
+            if (e >= 0) {
+                used[size_t(e) / 2] = true;
+                line.push_back(end(uint32_t(e)));
+                continue;
+            }
+            if (!bridging || (e = bridge(line[line.size() - 2], line.back())) < 0) return;
+            used[size_t(e) / 2] = true;
+            line.push_back(end(uint32_t(e)));
+            line.push_back(end(uint32_t(e) ^ 1));
+        }
+    };
     auto walk = [&](uint32_t first) {
         used[first / 2] = true;
         std::vector<VecPt> line{end(first ^ 1), end(first)};
-        for (int64_t e; (e = next(line[line.size() - 2], line.back())) >= 0;) {
-            used[size_t(e) / 2] = true;
-            line.push_back(end(uint32_t(e)));
-        }
+        extend(line);
         std::reverse(line.begin(), line.end());
-        for (int64_t e; (e = next(line[line.size() - 2], line.back())) >= 0;) {
-            used[size_t(e) / 2] = true;
-            line.push_back(end(uint32_t(e)));
-        }
+        extend(line);
+        // Round to where it began, past a gap as short: a closed outline.
+        double gap = std::hypot(line.back().x - line.front().x, line.back().y - line.front().y);
+        if (bridging && line.size() > 3 && gap > 0 && gap < BRIDGE) line.push_back(line.front());
         to.push_back(std::move(line));
     };
     for (auto &[key, ends] : at)
@@ -193,10 +236,10 @@ void vecjoin(VecLines &lines) {
         (s.kind ? hidden : light ? crease : outline).push_back(&s);
     }
     VecLines out;
-    chain(out.shown, outline);
+    chain(out.shown, outline, true);
     out.outlines = out.shown.size();
-    chain(out.shown, crease);
-    chain(out.hidden, hidden);
+    chain(out.shown, crease, true);
+    chain(out.hidden, hidden, false);
     lines = std::move(out);
 }
 

@@ -122,7 +122,7 @@ static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
             continue;
         gridspan(g, t, cx0, cx1, cy0, cy1);
         boxes += double(cx1 - cx0 + 1) * (cy1 - cy0 + 1);
-        if (boxes > limit)
+        if (boxes > limit || breakflag)   // a break: the stage's next poll ends it
             return HUGE_VAL;
     }
     std::vector<int32_t> count(size_t(g.nx) * g.ny, 0);

@@ -383,6 +383,31 @@ TEST(VecLines, StatedWeightsHoldHoweverManyFacesGiveAPiece) {
     eachsample(crease, [&](VecPt p) { ASSERT_NEAR(p.y, 60, 0.01) << p.x; });
 }
 
+// Gaps shorter than half a pixel where a line runs on straight (what a cover's slack leaves of
+// an outline at a fan of slivers) are closed: a ring given in pieces with five such gaps is one
+// closed polyline. A gap of two pixels stays, and a line beside another does not join it.
+TEST(VecLines, ShortGapsWhereALineRunsOnAreClosed) {
+    auto polylines = [](const std::vector<std::vector<VecPt>> &pieces) {
+        VecLines l;
+        l.shown = pieces;
+        vecjoin(l);
+        return l.shown;
+    };
+    std::vector<std::vector<VecPt>> ring;
+    const int n = 200;
+    for (int k = 0; k < n; k++) {
+        double a0 = 2 * M_PI * k / n, a1 = 2 * M_PI * (k + 1) / n;
+        if (k % 40 == 0) a0 += 0.3 / 30;   // a gap of 0.3 px before every 40th piece
+        ring.push_back({{50 + 30 * std::cos(a0), 50 + 30 * std::sin(a0)}, {50 + 30 * std::cos(a1), 50 + 30 * std::sin(a1)}});
+    }
+    auto r = polylines(ring);
+    ASSERT_EQ(r.size(), 1u) << "one outline";
+    EXPECT_NEAR(r[0].front().x, r[0].back().x, 1e-9) << "closed";
+    EXPECT_NEAR(r[0].front().y, r[0].back().y, 1e-9);
+    EXPECT_EQ(polylines({{{10, 10}, {20, 10}}, {{22, 10}, {30, 10}}}).size(), 2u) << "a gap of two pixels";
+    EXPECT_EQ(polylines({{{10, 10}, {20, 10}}, {{20.1, 10.3}, {30, 10.3}}}).size(), 2u) << "a line beside";
+}
+
 // Hidden lines of every length against the dash: the files' dashes (on and off alike from
 // each polyline's start) leave a gap inside each one, and ink where it starts.
 TEST(VecLines, HiddenLinesOfEveryLengthShowAGap) {
