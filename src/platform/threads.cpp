@@ -56,6 +56,7 @@ struct Pool {
     std::atomic<std::size_t> next{0};
     long loop = 0;                        // loops started, so a worker joins each loop once
     int wanted = 0, busy = 0;             // workers the loop wants, workers inside it
+    std::size_t parked = 0;               // workers that have reached their first wait
     std::atomic<bool> stop{false};        // the program ends: workers leave, loops run inline
     std::exception_ptr failure;
     std::mutex use;                       // held by the thread whose loop the pool runs
@@ -100,6 +101,8 @@ void workerrun(int worker)
     isworker = true;
     long seen = 0;
     std::unique_lock<std::mutex> hold(pool.lock);
+    pool.parked++;
+    pool.through.notify_all();
     for (;;) {
         pool.wake.wait(hold, [&] { return pool.stop || (pool.loop != seen && worker < pool.wanted); });
         if (pool.stop) return;
@@ -146,7 +149,9 @@ void platparallel(std::size_t n, const std::function<void(std::size_t i, int wor
         std::unique_lock<std::mutex> hold(pool.lock);
         // The loop is over once every index is taken and no worker is inside it; a worker
         // that wakes later finds no index left.
-        pool.through.wait(hold, [] { return pool.busy == 0; });
+        // Also until every worker started has parked: a thread still starting may hold locks of
+        // the allocator, which a child forked then would find held for ever.
+        pool.through.wait(hold, [] { return pool.busy == 0 && pool.parked == pool.threads.size(); });
         pool.wanted = 0;
         pool.fn = nullptr;
         failure = pool.failure;
