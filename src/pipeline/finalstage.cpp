@@ -578,25 +578,29 @@ static std::vector<Edge> relend(Relations &rel)
 // one after another.
 static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
 {
-    constexpr int8_t apart = 3;   // the screen interiors do not overlap
+    constexpr int8_t apart = 3;   // the screen interiors do not overlap (else a verdict)
     std::vector<int8_t> order(pairs.size());
     constexpr size_t block = 256;
     platparallel((pairs.size() + block - 1) / block, [&](size_t b, int) {
         for (size_t k = b * block; k < std::min(pairs.size(), (b + 1) * block); k++) {
             const Tri &a = s.tris[pairs[k].from], &o = s.tris[pairs[k].to];
-            order[k] = int8_t(hsoverlap(s, a, o) ? pairorder(s, a, o) : apart);
+            order[k] = int8_t(hsoverlap(s, a, o) ? pairverdict(s, a, o) : apart);
         }
     });
     for (size_t k = 0; k < pairs.size(); k++) {
         int32_t x = pairs[k].from, y = pairs[k].to;
-        if (order[k] == apart)
+        int r = order[k];
+        if (r == apart)
             continue;
-        s.tested += hstested(s.tris[x], s.tris[y]);
-        if (order[k] == -1)
+        if (r > apart) {
+            s.tested++;
+            r -= plane_tested;
+        }
+        if (r == -1)
             reladd(rel, {x, y});
-        else if (order[k] == 1)
+        else if (r == 1)
             reladd(rel, {y, x});
-        else if (order[k] == 2)
+        else if (r == 2)
             rel.meeting.push_back({x, y});
     }
 }
