@@ -212,13 +212,6 @@ static void graphcounted(Graph &g, int32_t n, const Edges &edges, Keep keep)
     });
 }
 
-static void graph(Graph &g, int32_t n, const Edges &edges)
-{
-    g.off.assign(n + 1, 0);
-    eachedge(edges, [&g](const Edge &e, size_t) { g.off[e.from + 1]++; });
-    graphcounted(g, n, edges, [](const Edge &, size_t) { return true; });
-}
-
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
 // smaller, unless only the larger reaches across the other's plane.
 static int32_t meetvictim(const Set &s, int32_t x, int32_t y)
@@ -1143,6 +1136,13 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     Edges edges = std::move(w.found);
     w.since.resize(s.tris.size(), 0);
+    // The successors of each triangle in the list from the sifting on, counted as the edges go
+    // into it (into succ[i + 1]): the final graph is then made in one reading of it.
+    std::vector<int32_t> succ(s.tris.size() + 1, 0);
+    auto add = [&](const Edge &e) {
+        edgepush(edges, e);
+        succ[size_t(e.from) + 1]++;
+    };
     auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
     if (ok) {
         hsprogshow(8000);
@@ -1173,7 +1173,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             if (!fresh(e, k))
                 return false;
             if (!inside(e))
-                return true;
+                return succ[size_t(e.from) + 1]++, true;
             within[size_t(partof[e.from])].push_back(e);
             return false;
         });
@@ -1184,8 +1184,9 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         for (size_t p = 0; p < parts.size() && ok; p++) {
             s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
             ok = hsroom(pass, s) && breakpart(pass, s, parts[p], within[p], origin, mk);
+            succ.resize(s.tris.size() + 1, 0);
             for (const Edge &e : within[p])
-                edgepush(edges, e);
+                add(e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
@@ -1204,7 +1205,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
                 const Edge e = edgenext(read);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        add({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
@@ -1213,8 +1214,11 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
     if (ok && !pass.ioerror && !hsbreak()) {
         hsprogshow(9000);
+        // Every edge of the list went in through the sifting, a part or a piece: all counted.
         Graph gr;
-        graph(gr, int32_t(s.tris.size()), edges);
+        gr.off = std::move(succ);
+        gr.off.resize(s.tris.size() + 1, 0);
+        graphcounted(gr, int32_t(s.tris.size()), edges, [](const Edge &, size_t) { return true; });
         edges = {};
         hsstore(pass, s, paint(s, gr));
     }

@@ -281,14 +281,14 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-// ex: the screen edges of x.
-int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, bool apart)
+// ex: the screen edges of x; screens: those of every triangle.
+int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const std::vector<Screen> &screens, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlapby(s, a, ex, b))
+    if (!hsoverlapeach(s, a, ex, b, screens[size_t(y)]))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -309,8 +309,8 @@ constexpr size_t ahead_from = 16;
 // beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
 // visit meets them, each with its verdict read from the triangles as they are. firstround: each
 // meets only those before it, as the worklist's first round does. Reads the set and the grid only.
-void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
-                 VerdictFn verdict, bool apart, Ahead &met)
+void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens, const std::vector<int32_t> &items,
+                 bool firstround, VerdictFn verdict, bool apart, Ahead &met)
 {
     const size_t block = met.block = std::clamp<size_t>(items.size() / (4 * size_t(platthreads())), 1, ahead_block);
     const size_t blocks = (items.size() + block - 1) / block;
@@ -326,8 +326,7 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
                 return;   // a break: the round is not used, the stage's next poll ends it
             int32_t x = items[k];
             if (!s.tris[x].flat) {
-                Screen sx;
-                hsscreen(s.tris[x], sx);
+                const Screen &sx = screens[size_t(x)];
                 forcells(g, s.tris[x], [&](size_t c) {
                     Entry ex = entry(g, s.tris[x], x, c);
                     cellscan(g, c, [&](const Entry &ey) {
@@ -336,7 +335,7 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
                         if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
                             return true;
                         stamp[ey.i] = x;
-                        int what = meet(s, x, sx, ey.i, apart);
+                        int what = meet(s, x, sx, ey.i, screens, apart);
                         if (what < 0)
                             return true;
                         if (what == 0)
@@ -361,6 +360,10 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     // pieces enter the grid when they are made.
     std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
     std::vector<int32_t> changed, seen(s.tris.size(), 0);
+    // The screen edges of every triangle as it stands (made again when it changes).
+    std::vector<Screen> screens(s.tris.size());
+    for (size_t i = 0; i < s.tris.size(); i++)
+        hsscreen(s.tris[i], screens[i]);
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
@@ -381,7 +384,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         if (platthreads() < 2 || queue.size() < ahead_from)
             return;
         std::vector<int32_t> items(queue.begin(), queue.end());
-        visitsahead(s, g, items, popped == 0, verdict, apart != nullptr, met);
+        visitsahead(s, g, screens, items, popped == 0, verdict, apart != nullptr, met);
         ahead = true;
     };
     auto requeue = [&](int32_t i) {
@@ -389,8 +392,10 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
             seen.resize(i + 1, 0);
+            screens.resize(i + 1);
             gridadd(g, s, i);
         }
+        hsscreen(s.tris[i], screens[size_t(i)]);
         done[i] = 0;
         if (!queued[i]) {
             queued[i] = 1;
@@ -429,7 +434,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            s.gridheld = gridbytes(g);
+            s.gridheld = gridbytes(g) + screens.capacity() * sizeof(Screen);
             if (!hsroom(pass, s))
                 return false;
         }
@@ -446,9 +451,8 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             bool xchanged = false;
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
-            const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
-            Screen sx;
-            hsscreen(tx, sx);
+            const Tri tx = s.tris[x];   // the calls below may change it
+            const Screen sx = screens[size_t(x)];
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;
@@ -461,7 +465,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
                     if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
                         return true;
                     seen[y] = stamp;
-                    int what = meet(s, x, sx, y, apart != nullptr);
+                    int what = meet(s, x, sx, y, screens, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
                     return !xchanged;
