@@ -4,7 +4,9 @@
 #include "pipeline/hidden_int.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "pipeline/progress.h"
@@ -87,11 +89,27 @@ static Entry entry(const Grid &g, const Tri &t, int32_t i, size_t c)
             lo((d[0] - u0) * fd), hi((d[1] - u0) * fd), lo((d[2] - w0) * fd), hi((d[3] - w0) * fd)};
 }
 
-// The octagons of two entries of one cell do not meet there.
-static bool apartin(const Entry &a, const Entry &b)
+// The octagon of an entry as two words of four 16-bit lanes: its least extents (x, y, u, w) and
+// its largest.
+struct Lanes {
+    uint64_t lo, hi;
+};
+
+static Lanes lanes(const Entry &e)
 {
-    return b.xhi < a.xlo || a.xhi < b.xlo || b.yhi < a.ylo || a.yhi < b.ylo || b.uhi < a.ulo || a.uhi < b.ulo ||
-           b.whi < a.wlo || a.whi < b.wlo;
+    constexpr uint64_t bytes = 0x00ff00ff00ff00ff;
+    uint64_t w;
+    std::memcpy(&w, &e.xlo, sizeof w);
+    uint64_t even = w & bytes, odd = w >> 8 & bytes;   // xlo, ylo ... and xhi, yhi ... in memory order
+    return std::endian::native == std::endian::little ? Lanes{even, odd} : Lanes{odd, even};
+}
+
+// The octagons of two entries of one cell do not meet there: along some axis one's largest
+// extent is below the other's least (in each lane, 256 + hi - lo keeps bit 8 when hi >= lo).
+static bool apartin(const Lanes &a, const Lanes &b)
+{
+    constexpr uint64_t bit8 = 0x0100010001000100;
+    return (((b.hi | bit8) - a.lo) & ((a.hi | bit8) - b.lo) & bit8) != bit8;
 }
 
 // Calls fn(entry) for the entries of cell c, those the grid was made with first (in triangle
@@ -328,11 +346,11 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens
             if (!s.tris[x].flat) {
                 const Screen &sx = screens[size_t(x)];
                 forcells(g, s.tris[x], [&](size_t c) {
-                    Entry ex = entry(g, s.tris[x], x, c);
+                    const Lanes ex = lanes(entry(g, s.tris[x], x, c));
                     cellscan(g, c, [&](const Entry &ey) {
                         if (firstround && ey.i >= x)
                             return false;   // the cells list triangles in order: the rest come after x
-                        if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
+                        if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == x)
                             return true;
                         stamp[ey.i] = x;
                         int what = meet(s, x, sx, ey.i, screens, apart);
@@ -456,13 +474,13 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;
-                Entry ex = entry(g, tx, x, c);
+                const Lanes ex = lanes(entry(g, tx, x, c));
                 cellscan(g, c, [&](const Entry &ey) {
                     int32_t y = ey.i;
                     if (firstround && y >= x)
                         return false;
                     // Each pair once in this visit of x, though y may share several cells with it.
-                    if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
+                    if (y == x || apartin(ex, lanes(ey)) || !done[y] || seen[y] == stamp)
                         return true;
                     seen[y] = stamp;
                     int what = meet(s, x, sx, y, screens, apart != nullptr);

@@ -99,6 +99,28 @@ int hsside(const Set &s, const Tri &p, const Tri &t)
     return sideof(s, p, t, near);
 }
 
+// 1 all of t's corners lie in front of p's plane by more than the tolerance, -1 all behind
+// it by more, else 0.
+static int wholly(const Set &s, const Tri &p, const Tri &t)
+{
+    int pos = 0, neg = 0;
+    for (int k = 0; k < 3; k++) {
+        double dist = dot(p.n, t.v[k]) - p.d;
+        pos += dist > s.veps;
+        neg += dist < -s.veps;
+    }
+    return pos == 3 ? 1 : neg == 3 ? -1 : 0;
+}
+
+// The order of a and b (as hsorder) where one lies wholly on a side of the other's plane and
+// the other plane does not say otherwise; 0 when the planes do not settle it.
+static int planeorder(const Set &s, const Tri &a, const Tri &b)
+{
+    // b in front of a's plane: b is nearer, a goes first; a in front of b's: b goes first.
+    int byb = -wholly(s, a, b), bya = wholly(s, b, a);
+    return !byb ? bya : !bya || byb == bya ? byb : 0;
+}
+
 static bool crossing(const Set &s, const Tri &a, const Tri &b);
 static int thinside(const Set &s, const Tri &a, const Tri &b);
 
@@ -254,6 +276,11 @@ int hsorder(const Set &s, const Tri &a, const Tri &b)
         return -1;
     if (b.zhi < a.zlo)
         return 1;
+    // One wholly on a side of the other's plane, by more than the tolerance, is on that side
+    // wherever they overlap; the two planes must not say otherwise.
+    int byplane = planeorder(s, a, b);
+    if (byplane)
+        return byplane;
     // The order read at the overlap's corners holds all over it. Differences within the
     // plane tolerance are touching or one plane (no order needed).
     double lo, hi;
