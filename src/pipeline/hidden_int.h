@@ -139,7 +139,7 @@ void hsspatial(Set &s);                                // neighbours on the scre
 void hsdropdoubles(PassRecord &pass, Set &s);
 void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
-bool hsbreak();                                        // polls the break key now and then
+bool hsbreak(PassRecord &pass);                        // polls the break key now and then
 // What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
 // (or in a small floor); else the user is told, ioerror is set and false returned.
 bool hsroom(PassRecord &pass, const Set &s);
