@@ -212,13 +212,6 @@ static void graphcounted(Graph &g, int32_t n, const Edges &edges, Keep keep)
     });
 }
 
-static void graph(Graph &g, int32_t n, const Edges &edges)
-{
-    g.off.assign(n + 1, 0);
-    eachedge(edges, [&g](const Edge &e, size_t) { g.off[e.from + 1]++; });
-    graphcounted(g, n, edges, [](const Edge &, size_t) { return true; });
-}
-
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
 // smaller, unless only the larger reaches across the other's plane.
 static int32_t meetvictim(const Set &s, int32_t x, int32_t y)
@@ -378,7 +371,7 @@ static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &
     for (size_t k = 0; k < part.size() && k < max_splitters + 4 * budget && used < budget && !s.full; k++) {
         if (cutnow[part[k]])
             continue;
-        if (hsbreak())
+        if (hsbreak(pass))
             return -1;
         const Tri plane = s.tris[part[k]];
         int any = 0;
@@ -628,7 +621,7 @@ static void growmarks(Marks &mk, size_t n)
 // The relations again for what a round cut and made; those of the others stand. A piece
 // overlaps only what the triangle it came from overlapped, so each is related with its
 // siblings and with the pieces of that triangle's related members. false on a user break.
-static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
+static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &rel, Marks &mk)
 {
     std::vector<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
     std::vector<char> &dirty = mk.dirty;
@@ -668,7 +661,7 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     bool ok = true;
     std::vector<Edge> pairs;   // to relate, in order
     for (size_t k = 0; k < cut.size() && ok; k++) {
-        ok = !hsbreak();
+        ok = !hsbreak(pass);
         for (int32_t d : family[k]) {
             auto with = [&](int32_t c) {
                 if (c == d || seen[c] == d || (dirty[c] && c < d))
@@ -919,7 +912,7 @@ static std::vector<int32_t> acyclicpath(Acyclic &o, int32_t y, int32_t x)
 // leaves them in it. The number dropped (none after a break). With `loops`, nothing is
 // dropped: each edge that would be gives the cycle it closes (members in order, each drawn
 // before the next).
-static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk,
+static size_t dropweakest(PassRecord &pass, Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk,
                           std::vector<std::vector<int32_t>> *loops = nullptr)
 {
     growmarks(mk, s.tris.size());
@@ -967,7 +960,7 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
             acyclicinit(order, fewagainst(int32_t(parts[p].size()), list));
         }
         for (const Weighed &x : w) {
-            if (hsbreak())
+            if (hsbreak(pass))
                 return 0;
             if (!acyclictake(order, x.e)) {
                 if (loops) {
@@ -1044,7 +1037,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         Graph rg;   // edges reversed, made when a large part needs it
         bool reversed = false;
         for (std::vector<int32_t> &part : parts) {
-            if (hsbreak())
+            if (hsbreak(pass))
                 return -1;
             if (part.size() <= loops_from) {
                 for (int32_t &m : part)
@@ -1078,7 +1071,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                     loops[j] = loopthrough(g, rg, part[j], in, sc.prev, sc.pred);
             });
             for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
-                if (hsbreak())
+                if (hsbreak(pass))
                     return -1;
                 std::vector<int32_t> &loop = loops[i];
                 bool fresh = !loop.empty();
@@ -1098,12 +1091,12 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     if (weakest) {
         // The cycles that the least certain edges close, each broken by one cut.
         std::vector<std::vector<int32_t>> loops;
-        dropweakest(s, active, rel, mk, &loops);
+        dropweakest(pass, s, active, rel, mk, &loops);
         *weakest = loops.size();
         for (const std::vector<int32_t> &loop : loops) {
             if (s.full)
                 break;
-            if (hsbreak())
+            if (hsbreak(pass))
                 return -1;
             if (std::any_of(loop.begin(), loop.end(), [&mk](int32_t m) { return mk.cutnow[m]; }))
                 continue;
@@ -1121,7 +1114,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     growmarks(mk, s.tris.size());
     for (size_t k = 0; k < rd.made.size(); k++)
         mk.place[rd.made[k]] = mk.place[rd.parent[k]];
-    return relatechanged(s, rd, rel, mk) ? 1 : -1;
+    return relatechanged(pass, s, rd, rel, mk) ? 1 : -1;
 }
 
 // The edges among members close no cycle.
@@ -1156,8 +1149,8 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         for (int round = 0; round < max_rounds && r > 0 && !s.full && still < stall_rounds; round++) {
             if (round == 0 && check > 0 && (cyclic = !acyclic(members, rel, mk)) == false)
                 break;
-            r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk, nullptr);
-            if (r == 0 && dropweakest(s, active, rel, mk) > 0)
+            r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, nullptr);
+            if (r == 0 && dropweakest(pass, s, active, rel, mk) > 0)
                 r = 1;
             still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
             least = std::min(least, active.size());
@@ -1168,15 +1161,15 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             size_t fewest = SIZE_MAX, loops = 0;
             still = 0;
             for (int round = 0; round < max_rounds && r >= 0 && !s.full && still < stall_rounds; round++) {
-                if ((r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
+                if ((r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
                     break;
                 still = loops * 16 < fewest * 15 ? 0 : still + 1;
                 fewest = std::min(fewest, loops);
             }
-            if (r >= 0 && dropweakest(s, active, rel, mk) > 0)
+            if (r >= 0 && dropweakest(pass, s, active, rel, mk) > 0)
                 r = 0;
         }
-        if (hsbreak())
+        if (hsbreak(pass))
             r = -1;
     }
     edges = relend(rel);
@@ -1185,7 +1178,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
 
 // Topological order of the graph; among triangles free to go, the earliest in the start order.
 // Whatever is left in a cycle is let go in start order.
-static std::vector<int32_t> paint(const Set &s, const Graph &gr)
+static std::vector<int32_t> paint(PassRecord &pass, const Set &s, const Graph &gr)
 {
     int32_t n = int32_t(s.tris.size());
     auto before = [&s](int32_t a, int32_t b) {
@@ -1205,7 +1198,7 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
     std::vector<char> drawn(n, 0);
     size_t next = 0;
     order.reserve(n);
-    while (int32_t(order.size()) < n && !hsbreak()) {   // a break: the stage ends unpainted
+    while (int32_t(order.size()) < n && !hsbreak(pass)) {   // a break: the stage ends unpainted
         if (ready.empty()) {
             while (drawn[byrank[next]])
                 next++;
@@ -1231,7 +1224,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(pass, s);
-    if (pass.ioerror || hsbreak())
+    if (pass.ioerror || hsbreak(pass))
         return {};
     hsspatial(s);
     Grid g;
@@ -1245,6 +1238,13 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     Edges edges = std::move(w.found);
     w.since.resize(s.tris.size(), 0);
+    // The successors of each triangle in the list from the sifting on, counted as the edges go
+    // into it (into succ[i + 1]): the final graph is then made in one reading of it.
+    std::vector<int32_t> succ(s.tris.size() + 1, 0);
+    auto add = [&](const Edge &e) {
+        edgepush(edges, e);
+        succ[size_t(e.from) + 1]++;
+    };
     auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
     if (ok) {
         hsprogshow(8000);
@@ -1275,7 +1275,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             if (!fresh(e, k))
                 return false;
             if (!inside(e))
-                return true;
+                return succ[size_t(e.from) + 1]++, true;
             within[size_t(partof[e.from])].push_back(e);
             return false;
         });
@@ -1286,8 +1286,9 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         for (size_t p = 0; p < parts.size() && ok; p++) {
             s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
             ok = hsroom(pass, s) && breakpart(pass, s, parts[p], within[p], origin, mk);
+            succ.resize(s.tris.size() + 1, 0);
             for (const Edge &e : within[p])
-                edgepush(edges, e);
+                add(e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
@@ -1306,19 +1307,22 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
                 const Edge e = edgenext(read);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        add({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
     // Pieces that found no room leave pairs unordered: the user should know.
     if (ok && !pass.ioerror && s.full)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
-    if (ok && !pass.ioerror && !hsbreak()) {
+    if (ok && !pass.ioerror && !hsbreak(pass)) {
         hsprogshow(9000);
+        // Every edge of the list went in through the sifting, a part or a piece: all counted.
         Graph gr;
-        graph(gr, int32_t(s.tris.size()), edges);
+        gr.off = std::move(succ);
+        gr.off.resize(s.tris.size() + 1, 0);
+        graphcounted(gr, int32_t(s.tris.size()), edges, [](const Edge &, size_t) { return true; });
         edges = {};
-        hsstore(pass, s, paint(s, gr));
+        hsstore(pass, s, paint(pass, s, gr));
     }
     hsprogend();
     return hscounts(s);
