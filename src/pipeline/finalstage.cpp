@@ -286,7 +286,9 @@ static void apartpair(void *ctx, int32_t behind, int32_t front)
     edgepush(static_cast<Work *>(ctx)->found, {behind, front});
 }
 
-// Strongly connected parts with more than one member (iterative Tarjan).
+// Strongly connected parts with more than one member (iterative Tarjan). One thread: the
+// order of the parts and of their members, which the cuts follow, is that of one depth-first
+// search.
 static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
     std::vector<int32_t> index(n, -1), low(n, 0), stack;
