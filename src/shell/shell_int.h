@@ -1,4 +1,4 @@
-// shell_int.h -- shell internals the tests set or read: the menus and the popup stack, the
+// shell_int.h -- shell internals the tests set or read: the menus, whether a menu is open, the
 // Render menu's lock and the start-up mark.
 #pragma once
 #include <cstdint>
@@ -13,8 +13,8 @@ struct Popup;
 struct ShellMenus {
     Menu filem, rendm_menu;
 };
-extern ShellMenus shellmenus;
-extern Popup *popups;                // top of the popup stack, null when no menu is open (menu.cpp)
+ShellMenus &shellmenus();
+bool menuopen();                     // a menu is open: the popup stack is not empty (menu.cpp)
 extern int16_t started;              // nonzero once the start-up services have run (mainloop.cpp)
 
 }
