@@ -92,7 +92,7 @@ struct Set {
     bool full = false;           // the store has no room for more pieces
     int32_t tested = 0, cut = 0; // pairs plane-tested, triangles cut
     size_t held = 0;             // bytes the stage holds beside the triangles and the grid
-    size_t gridheld = 0;         // bytes of the grid's entries
+    size_t gridheld = 0;         // bytes of the grid (and the worklist's screen edges)
 };
 
 // A triangle in a grid cell with the octagon round it inside the cell (its screen box and its
@@ -143,6 +143,7 @@ bool hsbreak(PassRecord &pass);                        // polls the break key no
 // What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
 // (or in a small floor); else the user is told, ioerror is set and false returned.
 bool hsroom(PassRecord &pass, const Set &s);
+int64_t hsspare(const Set &s);   // what the budget leaves beyond that (< 0: short by that much)
 
 // Geometry
 // The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit
@@ -163,6 +164,7 @@ inline void hsdiagonals(const Tri &t, double d[4])
 }
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap
 bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b);  // the same, ea of a
+bool hsoverlapeach(const Set &s, const Tri &a, const Screen &ea, const Tri &b, const Screen &eb);  // ea of a, eb of b
 int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in front, 0 in, 2 both
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).

@@ -4,7 +4,9 @@
 #include "pipeline/hidden_int.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "pipeline/progress.h"
@@ -87,11 +89,27 @@ static Entry entry(const Grid &g, const Tri &t, int32_t i, size_t c)
             lo((d[0] - u0) * fd), hi((d[1] - u0) * fd), lo((d[2] - w0) * fd), hi((d[3] - w0) * fd)};
 }
 
-// The octagons of two entries of one cell do not meet there.
-static bool apartin(const Entry &a, const Entry &b)
+// The octagon of an entry as two words of four 16-bit lanes: its least extents (x, y, u, w) and
+// its largest.
+struct Lanes {
+    uint64_t lo, hi;
+};
+
+static Lanes lanes(const Entry &e)
 {
-    return b.xhi < a.xlo || a.xhi < b.xlo || b.yhi < a.ylo || a.yhi < b.ylo || b.uhi < a.ulo || a.uhi < b.ulo ||
-           b.whi < a.wlo || a.whi < b.wlo;
+    constexpr uint64_t bytes = 0x00ff00ff00ff00ff;
+    uint64_t w;
+    std::memcpy(&w, &e.xlo, sizeof w);
+    uint64_t even = w & bytes, odd = w >> 8 & bytes;   // xlo, ylo ... and xhi, yhi ... in memory order
+    return std::endian::native == std::endian::little ? Lanes{even, odd} : Lanes{odd, even};
+}
+
+// The octagons of two entries of one cell do not meet there: along some axis one's largest
+// extent is below the other's least (in each lane, 256 + hi - lo keeps bit 8 when hi >= lo).
+static bool apartin(const Lanes &a, const Lanes &b)
+{
+    constexpr uint64_t bit8 = 0x0100010001000100;
+    return (((b.hi | bit8) - a.lo) & ((a.hi | bit8) - b.lo) & bit8) != bit8;
 }
 
 // Calls fn(entry) for the entries of cell c, those the grid was made with first (in triangle
@@ -281,14 +299,14 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-// ex: the screen edges of x.
-int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, bool apart)
+// ex: the screen edges of x; screens: those of every triangle, or none (then worked out).
+int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const std::vector<Screen> &screens, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlapby(s, a, ex, b))
+    if (!(screens.empty() ? hsoverlapby(s, a, ex, b) : hsoverlapeach(s, a, ex, b, screens[size_t(y)])))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -309,8 +327,8 @@ constexpr size_t ahead_from = 16;
 // beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
 // visit meets them, each with its verdict read from the triangles as they are. firstround: each
 // meets only those before it, as the worklist's first round does. Reads the set and the grid only.
-void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
-                 VerdictFn verdict, bool apart, Ahead &met)
+void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens, const std::vector<int32_t> &items,
+                 bool firstround, VerdictFn verdict, bool apart, Ahead &met)
 {
     const size_t block = met.block = std::clamp<size_t>(items.size() / (4 * size_t(platthreads())), 1, ahead_block);
     const size_t blocks = (items.size() + block - 1) / block;
@@ -327,16 +345,18 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
             int32_t x = items[k];
             if (!s.tris[x].flat) {
                 Screen sx;
-                hsscreen(s.tris[x], sx);
+                if (screens.empty())
+                    hsscreen(s.tris[x], sx);
+                const Screen &edges = screens.empty() ? sx : screens[size_t(x)];
                 forcells(g, s.tris[x], [&](size_t c) {
-                    Entry ex = entry(g, s.tris[x], x, c);
+                    const Lanes ex = lanes(entry(g, s.tris[x], x, c));
                     cellscan(g, c, [&](const Entry &ey) {
                         if (firstround && ey.i >= x)
                             return false;   // the cells list triangles in order: the rest come after x
-                        if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
+                        if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == x)
                             return true;
                         stamp[ey.i] = x;
-                        int what = meet(s, x, sx, ey.i, apart);
+                        int what = meet(s, x, edges, ey.i, screens, apart);
                         if (what < 0)
                             return true;
                         if (what == 0)
@@ -361,6 +381,16 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     // pieces enter the grid when they are made.
     std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
     std::vector<int32_t> changed, seen(s.tris.size(), 0);
+    // The screen edges of every triangle as it stands (made again when it changes), where the
+    // memory budget leaves room for them; let go when it no longer does.
+    std::vector<Screen> screens;
+    auto held = [&] { s.gridheld = gridbytes(g) + screens.capacity() * sizeof(Screen); };
+    held();
+    if (hsspare(s) >= int64_t(s.tris.size() * sizeof(Screen))) {
+        screens.resize(s.tris.size());
+        for (size_t i = 0; i < s.tris.size(); i++)
+            hsscreen(s.tris[i], screens[i]);
+    }
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
@@ -381,7 +411,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         if (platthreads() < 2 || queue.size() < ahead_from)
             return;
         std::vector<int32_t> items(queue.begin(), queue.end());
-        visitsahead(s, g, items, popped == 0, verdict, apart != nullptr, met);
+        visitsahead(s, g, screens, items, popped == 0, verdict, apart != nullptr, met);
         ahead = true;
     };
     auto requeue = [&](int32_t i) {
@@ -389,8 +419,12 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
             seen.resize(i + 1, 0);
+            if (!screens.empty())
+                screens.resize(i + 1);
             gridadd(g, s, i);
         }
+        if (!screens.empty())
+            hsscreen(s.tris[i], screens[size_t(i)]);
         done[i] = 0;
         if (!queued[i]) {
             queued[i] = 1;
@@ -429,7 +463,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            s.gridheld = gridbytes(g);
+            held();
+            if (!screens.empty() && hsspare(s) < 0) {
+                std::vector<Screen>().swap(screens);
+                held();
+            }
             if (!hsroom(pass, s))
                 return false;
         }
@@ -446,22 +484,25 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             bool xchanged = false;
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
-            const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
+            const Tri tx = s.tris[x];   // the calls below may change it
             Screen sx;
-            hsscreen(tx, sx);
+            if (screens.empty())
+                hsscreen(tx, sx);
+            else
+                sx = screens[size_t(x)];
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;
-                Entry ex = entry(g, tx, x, c);
+                const Lanes ex = lanes(entry(g, tx, x, c));
                 cellscan(g, c, [&](const Entry &ey) {
                     int32_t y = ey.i;
                     if (firstround && y >= x)
                         return false;
                     // Each pair once in this visit of x, though y may share several cells with it.
-                    if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
+                    if (y == x || apartin(ex, lanes(ey)) || !done[y] || seen[y] == stamp)
                         return true;
                     seen[y] = stamp;
-                    int what = meet(s, x, sx, y, apart != nullptr);
+                    int what = meet(s, x, sx, y, screens, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
                     return !xchanged;
