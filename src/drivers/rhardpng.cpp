@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "drivers/devices.h"
@@ -26,12 +27,12 @@ namespace facet {
 constexpr int CHUNK = 16 * SS;   // samples of a row in a chunk
 
 struct Band {
-    std::vector<uint32_t> px;    // (xres * SS) x (BAND * SS) samples as 0xRRGGBB
-    std::vector<uint8_t> drawn;  // for each sample row and chunk: 1 once its samples are set
-    std::vector<uint32_t> blank; // a chunk of background samples
-    int width;                   // samples in a row
-    int chunks;                  // chunks in a row
-    int y0, y1;                  // sample rows of the band: y0 .. y1 - 1
+    std::unique_ptr<uint32_t[]> px;  // (xres * SS) x (BAND * SS) samples as 0xRRGGBB, read once set
+    std::vector<uint8_t> drawn;      // for each sample row and chunk: 1 once its samples are set
+    std::vector<uint32_t> blank;     // a chunk of background samples
+    int width;                       // samples in a row
+    int chunks;                      // chunks in a row
+    int y0, y1;                      // sample rows of the band: y0 .. y1 - 1
     uint32_t colour, background;
 };
 
@@ -172,14 +173,14 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
     }
 
     // The bands side by side, each thread in samples of its own, each band into its own rows.
-    std::vector<uint8_t> image(size_t(rhardpic.xres) * rhardpic.yres * 3);
+    auto image = std::make_unique_for_overwrite<uint8_t[]>(size_t(rhardpic.xres) * rhardpic.yres * 3);   // every pixel set
     std::vector<Band> scratch(static_cast<size_t>(platworkers(size_t(nbands))));
     platparallel(size_t(nbands), [&](size_t k, int worker) {
         if (platstopped()) return;   // a break or a stop signal: no file
         Band &b = scratch[size_t(worker)];
         b.width = rhardpic.xres * SS;
         b.chunks = (b.width + CHUNK - 1) / CHUNK;
-        b.px.resize(size_t(b.width) * BAND * SS);
+        if (!b.px) b.px = std::make_unique_for_overwrite<uint32_t[]>(size_t(b.width) * BAND * SS);
         b.background = background;
         b.blank.assign(CHUNK, background);
         int row = int(k) * BAND, nrows = std::min(BAND, rhardpic.yres - row);
@@ -193,7 +194,7 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
         out.err = EINTR;
         return 0;
     }
-    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out, platstopped);
+    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.get(), &out, platstopped);
 }
 
 // A piece of an edge as a quadrilateral of samples.

@@ -16,8 +16,10 @@
 //      the stage started from.
 // Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -74,28 +76,46 @@ struct Edges {
     int32_t last = 0;    // `from` of the last edge
 };
 constexpr size_t edge_block = 1 << 16;
-// An edge takes at most this many bytes.
+// An edge takes at most this many bytes (a number at most five groups).
 constexpr size_t edge_most = 10;
+// Blocks are made this much longer than they hold: a number is read and written as one word.
+constexpr size_t edge_pad = 8;
 // Edges pushed between two looks at the memory budget.
 constexpr size_t room_every = 1 << 16;
 
-static size_t edgebytes(const Edges &l) { return l.blocks.size() * edge_block; }
+static size_t edgebytes(const Edges &l) { return l.blocks.size() * (edge_block + edge_pad); }
 
 // A difference as a number of 7-bit groups: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
 static uint64_t edgezig(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
 
+// The eight bytes at p as a number, the first the lowest, and back.
+static uint64_t edgeword(const uint8_t *p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
+}
+
+static void edgeputword(uint8_t *p, uint64_t w)
+{
+    w = std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
+    std::memcpy(p, &w, sizeof w);
+}
+
+// Writes z (below 2^35) at p, a group of 7 bits a byte from the lowest, each byte but the last
+// with its top bit set; returns the end.
 static uint8_t *edgenum(uint8_t *p, uint64_t z)
 {
-    for (; z >= 0x80; z >>= 7)
-        *p++ = uint8_t(z | 0x80);
-    *p++ = uint8_t(z);
-    return p;
+    const int groups = z ? (std::bit_width(z) + 6) / 7 : 1;
+    uint64_t w = (z & 0x7f) | (z << 1 & 0x7f00) | (z << 2 & 0x7f0000) | (z << 3 & 0x7f000000) | (z << 4 & 0x7f00000000);
+    edgeputword(p, w | (0x80808080 & ((uint64_t(1) << (8 * (groups - 1))) - 1)));
+    return p + groups;
 }
 
 static void edgepush(Edges &l, Edge e)
 {
     if (l.blocks.empty() || l.used.back() + edge_most > edge_block) {
-        l.blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(edge_block));
+        l.blocks.push_back(std::make_unique<uint8_t[]>(edge_block + edge_pad));
         l.used.push_back(0);
     }
     uint32_t &used = l.used.back();
@@ -118,23 +138,15 @@ struct EdgeReader {
     int32_t last = 0;    // `from` of the edge read last
 };
 
-// The rest of a number of more than one group, its first group z read.
-static uint64_t edgenumrest(const uint8_t *&p, uint64_t z)
-{
-    z &= 0x7f;
-    for (int shift = 7;; shift += 7) {
-        uint8_t b = *p++;
-        z |= uint64_t(b & 0x7f) << shift;
-        if (b < 0x80)
-            return z;
-    }
-}
-
+// Reads a number as edgenum writes it (its end is the first byte without the top bit, the
+// fifth at the latest); p moves past it.
 static inline int64_t edgenumat(const uint8_t *&p)
 {
-    uint64_t z = *p++;
-    if (z >= 0x80)
-        z = edgenumrest(p, z);
+    uint64_t w = edgeword(p);
+    const int groups = std::countr_zero((~w & 0x8080808080) | 0x8000000000) / 8 + 1;
+    w &= 0x7f7f7f7f7f & ((uint64_t(1) << (8 * groups)) - 1);
+    uint64_t z = (w & 0x7f) | (w >> 1 & 0x3f80) | (w >> 2 & 0x1fc000) | (w >> 3 & 0xfe00000) | (w >> 4 & 0x7f0000000);
+    p += groups;
     return z & 1 ? -int64_t(z >> 1) - 1 : int64_t(z >> 1);
 }
 

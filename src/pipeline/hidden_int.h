@@ -143,6 +143,7 @@ bool hsbreak(PassRecord &pass);                        // polls the break key no
 // What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
 // (or in a small floor); else the user is told, ioerror is set and false returned.
 bool hsroom(PassRecord &pass, const Set &s);
+int64_t hsspare(const Set &s);   // what the budget leaves beyond that (< 0: short by that much)
 
 // Geometry
 // The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit

@@ -299,14 +299,14 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-// ex: the screen edges of x; screens: those of every triangle.
+// ex: the screen edges of x; screens: those of every triangle, or none (then worked out).
 int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const std::vector<Screen> &screens, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlapeach(s, a, ex, b, screens[size_t(y)]))
+    if (!(screens.empty() ? hsoverlapby(s, a, ex, b) : hsoverlapeach(s, a, ex, b, screens[size_t(y)])))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -344,7 +344,10 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens
                 return;   // a break: the round is not used, the stage's next poll ends it
             int32_t x = items[k];
             if (!s.tris[x].flat) {
-                const Screen &sx = screens[size_t(x)];
+                Screen sx;
+                if (screens.empty())
+                    hsscreen(s.tris[x], sx);
+                const Screen &edges = screens.empty() ? sx : screens[size_t(x)];
                 forcells(g, s.tris[x], [&](size_t c) {
                     const Lanes ex = lanes(entry(g, s.tris[x], x, c));
                     cellscan(g, c, [&](const Entry &ey) {
@@ -353,7 +356,7 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens
                         if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == x)
                             return true;
                         stamp[ey.i] = x;
-                        int what = meet(s, x, sx, ey.i, screens, apart);
+                        int what = meet(s, x, edges, ey.i, screens, apart);
                         if (what < 0)
                             return true;
                         if (what == 0)
@@ -378,10 +381,16 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     // pieces enter the grid when they are made.
     std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
     std::vector<int32_t> changed, seen(s.tris.size(), 0);
-    // The screen edges of every triangle as it stands (made again when it changes).
-    std::vector<Screen> screens(s.tris.size());
-    for (size_t i = 0; i < s.tris.size(); i++)
-        hsscreen(s.tris[i], screens[i]);
+    // The screen edges of every triangle as it stands (made again when it changes), where the
+    // memory budget leaves room for them; let go when it no longer does.
+    std::vector<Screen> screens;
+    auto held = [&] { s.gridheld = gridbytes(g) + screens.capacity() * sizeof(Screen); };
+    held();
+    if (hsspare(s) >= int64_t(s.tris.size() * sizeof(Screen))) {
+        screens.resize(s.tris.size());
+        for (size_t i = 0; i < s.tris.size(); i++)
+            hsscreen(s.tris[i], screens[i]);
+    }
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
@@ -410,10 +419,12 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
             seen.resize(i + 1, 0);
-            screens.resize(i + 1);
+            if (!screens.empty())
+                screens.resize(i + 1);
             gridadd(g, s, i);
         }
-        hsscreen(s.tris[i], screens[size_t(i)]);
+        if (!screens.empty())
+            hsscreen(s.tris[i], screens[size_t(i)]);
         done[i] = 0;
         if (!queued[i]) {
             queued[i] = 1;
@@ -452,7 +463,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            s.gridheld = gridbytes(g) + screens.capacity() * sizeof(Screen);
+            held();
+            if (!screens.empty() && hsspare(s) < 0) {
+                std::vector<Screen>().swap(screens);
+                held();
+            }
             if (!hsroom(pass, s))
                 return false;
         }
@@ -470,7 +485,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
             const Tri tx = s.tris[x];   // the calls below may change it
-            const Screen sx = screens[size_t(x)];
+            Screen sx;
+            if (screens.empty())
+                hsscreen(tx, sx);
+            else
+                sx = screens[size_t(x)];
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;

@@ -297,18 +297,24 @@ HsCounts hscounts(const Set &s)
     return {s.tested, s.cut};
 }
 
-bool hsroom(PassRecord &pass, const Set &s)
+int64_t hsspare(const Set &s)
 {
     int64_t need = int64_t(s.tris.size() * sizeof(Tri) + s.held + s.gridheld);
     int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);
-    if (need <= room)
+    return room - need;
+}
+
+bool hsroom(PassRecord &pass, const Set &s)
+{
+    int64_t spare = hsspare(s);
+    if (spare >= 0)
         return true;
     if (!pass.ioerror) {
         char text[200];
         std::snprintf(text, sizeof text,
                       "The full render needs %lld KiB more than the memory budget (FACET_MEMORY, %lld KiB) "
                       "leaves: no picture.",
-                      (long long)((need - room) / 1024 + 1), (long long)(membudget() / 1024));
+                      (long long)(-spare / 1024 + 1), (long long)(membudget() / 1024));
         notemsg(text);
     }
     pass.ioerror = 1;
