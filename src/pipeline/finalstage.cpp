@@ -508,9 +508,8 @@ static void eachowned(size_t n, Fn fn)
 }
 static bool owns(size_t runs, size_t r, int32_t i) { return (size_t(i) >> 6) % runs == r; }
 
-// The relations of edges in the order found: the out-lists from the edges, then (the edges let
-// go, so that they are not held three times over) the in-lists from the out-lists. Side by
-// side, each run writing the lists of its own triangles.
+// The relations of edges in the order found. Side by side, each run writing the lists of its
+// own triangles.
 static void relinit(Relations &rel, std::vector<Edge> edges)
 {
     int32_t most = -1;
@@ -525,25 +524,17 @@ static void relinit(Relations &rel, std::vector<Edge> edges)
     rel.found = int32_t(edges.size());
     eachowned(n, [&](size_t runs, size_t r) {
         for (size_t i = r << 6; i < n; i += runs << 6)
-            for (size_t j = i; j < std::min(n, i + 64); j++)
+            for (size_t j = i; j < std::min(n, i + 64); j++) {
                 rel.out[j].reserve(size_t(outs[j]));
-        for (size_t at = 0; at < edges.size(); at++)
-            if (owns(runs, r, edges[at].from))
-                rel.out[size_t(edges[at].from)].push_back({int32_t(at), edges[at].to});
-    });
-    edges = {};
-    eachowned(n, [&](size_t runs, size_t r) {
-        for (size_t i = r << 6; i < n; i += runs << 6)
-            for (size_t j = i; j < std::min(n, i + 64); j++)
                 rel.in[j].reserve(size_t(ins[j]));
-        for (size_t m = 0; m < n; m++)
-            for (const Related &x : rel.out[m])
-                if (owns(runs, r, x.other))
-                    rel.in[size_t(x.other)].push_back({x.at, int32_t(m)});
-        for (size_t i = r << 6; i < n; i += runs << 6)
-            for (size_t j = i; j < std::min(n, i + 64); j++)
-                std::sort(rel.in[j].begin(), rel.in[j].end(),
-                          [](const Related &a, const Related &b) { return a.at < b.at; });
+            }
+        for (size_t at = 0; at < edges.size(); at++) {
+            const Edge &e = edges[at];
+            if (owns(runs, r, e.from))
+                rel.out[size_t(e.from)].push_back({int32_t(at), e.to});
+            if (owns(runs, r, e.to))
+                rel.in[size_t(e.to)].push_back({int32_t(at), e.from});
+        }
     });
 }
 
@@ -596,19 +587,19 @@ static void reldrop(Relations &rel, const std::vector<std::pair<int32_t, int32_t
         [&](int32_t i, const Related &r) { return in(r.other, i); });
 }
 
-// The edges in the order found.
+// The edges, by triangle they leave (the order the graph of the whole stage keeps them in
+// does not matter to the painter's order).
 static std::vector<Edge> relend(Relations &rel)
 {
     rel.in = {};
-    std::vector<Edge> edges(size_t(rel.found), Edge{-1, -1});
-    eachowned(rel.out.size(), [&](size_t runs, size_t r) {
-        for (size_t i = r << 6; i < rel.out.size(); i += runs << 6)
-            for (size_t j = i; j < std::min(rel.out.size(), i + 64); j++)
-                for (const Related &x : rel.out[j])
-                    edges[size_t(x.at)] = {int32_t(j), x.other};
-    });
+    std::vector<Edge> edges;
+    edges.reserve(size_t(rel.found));
+    for (size_t j = 0; j < rel.out.size(); j++) {
+        for (const Related &x : rel.out[j])
+            edges.push_back({int32_t(j), x.other});
+        std::vector<Related>().swap(rel.out[j]);
+    }
     rel.out = {};
-    std::erase_if(edges, [](const Edge &e) { return e.from < 0; });
     return edges;
 }
 
