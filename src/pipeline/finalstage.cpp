@@ -48,8 +48,9 @@ constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
 constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
-// Triangles a thread goes through at least when a pass over their edges is shared out.
-constexpr size_t member_run = 1 << 10;
+// Edges (triangles) a thread goes through at least when a pass over them (their edges) is
+// shared out.
+constexpr size_t edge_run = 1 << 15, member_run = 1 << 10;
 // Searches for cycles one thread does at a time.
 constexpr size_t roots_run = 8;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
@@ -499,43 +500,43 @@ static void reladd(Relations &rel, Edge e)
     rel.found++;
 }
 
-// fn(r, i) for each triangle i of run r of runs, side by side (runs own blocks of triangles).
-template <typename Fn>
-static void eachowned(size_t n, Fn fn)
-{
-    const size_t runs = size_t(platworkers(n / member_run + 1));
-    platparallel(runs, [&](size_t r, int) { fn(runs, r); });
-}
-static bool owns(size_t runs, size_t r, int32_t i) { return (size_t(i) >> 6) % runs == r; }
-
-// The relations of edges in the order found. Side by side, each run writing the lists of its
-// own triangles.
+// The relations of edges in the order found. Filled in runs of edges side by side: each run
+// counts its edges by triangle, then writes them at its place in each triangle's lists.
 static void relinit(Relations &rel, std::vector<Edge> edges)
 {
     int32_t most = -1;
     for (const Edge &e : edges)
         most = std::max({most, e.from, e.to});
     const size_t n = size_t(most) + 1;
-    std::vector<int32_t> outs(n, 0), ins(n, 0);
-    for (const Edge &e : edges)
-        outs[size_t(e.from)]++, ins[size_t(e.to)]++;
+    const size_t runs = size_t(platworkers(edges.size() / edge_run + 1)), per = (edges.size() + runs - 1) / runs;
+    auto eachinrun = [&](size_t r, auto fn) {
+        for (size_t at = r * per; at < std::min(edges.size(), (r + 1) * per); at++)
+            fn(at, edges[at]);
+    };
+    std::vector<std::vector<int32_t>> outs(runs), ins(runs);
+    platparallel(runs, [&](size_t r, int) {
+        outs[r].assign(n, 0);
+        ins[r].assign(n, 0);
+        eachinrun(r, [&](size_t, const Edge &e) { outs[r][size_t(e.from)]++, ins[r][size_t(e.to)]++; });
+    });
     rel.out.resize(n);
     rel.in.resize(n);
-    rel.found = int32_t(edges.size());
-    eachowned(n, [&](size_t runs, size_t r) {
-        for (size_t i = r << 6; i < n; i += runs << 6)
-            for (size_t j = i; j < std::min(n, i + 64); j++) {
-                rel.out[j].reserve(size_t(outs[j]));
-                rel.in[j].reserve(size_t(ins[j]));
-            }
-        for (size_t at = 0; at < edges.size(); at++) {
-            const Edge &e = edges[at];
-            if (owns(runs, r, e.from))
-                rel.out[size_t(e.from)].push_back({int32_t(at), e.to});
-            if (owns(runs, r, e.to))
-                rel.in[size_t(e.to)].push_back({int32_t(at), e.from});
+    for (size_t i = 0; i < n; i++) {
+        int32_t o = 0, w = 0;
+        for (size_t r = 0; r < runs; r++) {
+            std::swap(o, outs[r][i]), o += outs[r][i];
+            std::swap(w, ins[r][i]), w += ins[r][i];
         }
+        rel.out[i].resize(size_t(o));
+        rel.in[i].resize(size_t(w));
+    }
+    platparallel(runs, [&](size_t r, int) {
+        eachinrun(r, [&](size_t at, const Edge &e) {
+            rel.out[size_t(e.from)][size_t(outs[r][size_t(e.from)]++)] = {int32_t(at), e.to};
+            rel.in[size_t(e.to)][size_t(ins[r][size_t(e.to)]++)] = {int32_t(at), e.from};
+        });
     });
+    rel.found = int32_t(edges.size());
 }
 
 // Keeps in the lists of the triangles touched only the edges for which deadout(i, related) or
