@@ -298,7 +298,9 @@ static void apartpair(void *ctx, int32_t behind, int32_t front)
     edgepush(static_cast<Work *>(ctx)->found, {behind, front});
 }
 
-// Strongly connected parts with more than one member (iterative Tarjan).
+// Strongly connected parts with more than one member (iterative Tarjan). One thread: the
+// order of the parts and of their members, which the cuts follow, is that of one depth-first
+// search.
 static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
     std::vector<int32_t> index(n, -1), low(n, 0), stack;
@@ -408,15 +410,15 @@ static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &
 }
 
 // A shortest cycle through root among the nodes marked `in`: a breadth-first search from
-// root that ends at the first node with an edge back to root (marked in `pred` from the
-// reversed graph rg), or gives up after max_search nodes; empty when none was found. prev
-// is -2 and pred 0 everywhere, and are left so.
-static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t root, const std::vector<char> &in,
-                                        std::vector<int32_t> &prev, std::vector<char> &pred)
+// root that ends at the first node with an edge back to root (one of preds, marked in
+// `pred`), or gives up after max_search nodes; empty when none was found. prev is -2 and
+// pred 0 everywhere, and are left so.
+static std::vector<int32_t> loopthrough(const Graph &g, const std::vector<int32_t> &preds, int32_t root,
+                                        const std::vector<char> &in, std::vector<int32_t> &prev, std::vector<char> &pred)
 {
     std::vector<int32_t> seen{root}, loop;
-    for (int32_t e = rg.off[root]; e < rg.off[root + 1]; e++)
-        pred[rg.adj[e]] = 1;
+    for (int32_t u : preds)
+        pred[u] = 1;
     prev[root] = -1;
     int32_t last = pred[root] ? root : -1;
     for (size_t q = 0; q < seen.size() && last < 0 && seen.size() < max_search; q++) {
@@ -438,14 +440,14 @@ static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t
     std::reverse(loop.begin(), loop.end());
     for (int32_t u : seen)
         prev[u] = -2;
-    for (int32_t e = rg.off[root]; e < rg.off[root + 1]; e++)
-        pred[rg.adj[e]] = 0;
+    for (int32_t u : preds)
+        pred[u] = 0;
     return loop;
 }
 
 // The marks of one search for a cycle (see loopthrough).
 struct Search {
-    std::vector<int32_t> prev;
+    std::vector<int32_t> prev, preds;
     std::vector<char> pred;
 };
 
@@ -711,10 +713,8 @@ static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &
 }
 
 // The graph of the edges among members (both ends members), on the members numbered 0..k-1
-// (their place in members): each member's successors in the order found; with `reversed`,
-// its predecessors instead.
-static void graphamong(Graph &g, const std::vector<int32_t> &members, const Relations &rel, Marks &mk,
-                       bool reversed = false)
+// (their place in members): each member's successors in the order found.
+static void graphamong(Graph &g, const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
 {
     int32_t k = int32_t(members.size());
     std::vector<int32_t> &local = mk.local;
@@ -722,9 +722,8 @@ static void graphamong(Graph &g, const std::vector<int32_t> &members, const Rela
         local[members[i]] = i;
     // In runs of members side by side: each counts its members' successors, then writes them
     // at its place.
-    const std::vector<std::vector<Related>> &side = reversed ? rel.in : rel.out;
-    auto outof = [&side](int32_t m) -> const std::vector<Related> * {
-        return size_t(m) < side.size() ? &side[size_t(m)] : nullptr;
+    auto outof = [&rel](int32_t m) -> const std::vector<Related> * {
+        return size_t(m) < rel.out.size() ? &rel.out[size_t(m)] : nullptr;
     };
     const size_t runs = size_t(platworkers(size_t(k) / member_run + 1)), per = (size_t(k) + runs - 1) / runs;
     auto eachinrun = [&](size_t r, auto fn) {
@@ -1046,8 +1045,19 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         active = cyclicof(parts, members);
         std::vector<char> in(k, 0);
         std::vector<Search> search;   // a search's marks for each worker, made when needed
-        Graph rg;   // edges reversed, made when a large part needs it
-        bool reversed = false;
+        // The members' numbers stand while the parts are broken: a search reads the root's
+        // predecessors among them off its list.
+        struct Numbered {
+            const std::vector<int32_t> &members;
+            std::vector<int32_t> &local;
+            ~Numbered()
+            {
+                for (int32_t m : members)
+                    local[m] = -1;
+            }
+        } numbered{members, mk.local};
+        for (int32_t i = 0; i < k; i++)
+            mk.local[members[i]] = i;
         for (std::vector<int32_t> &part : parts) {
             if (hsbreak(pass))
                 return -1;
@@ -1059,10 +1069,6 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                 continue;
             }
             // A large part: short cycles through its largest members, each broken by one cut.
-            if (!reversed) {
-                graphamong(rg, members, rel, mk, true);
-                reversed = true;
-            }
             for (int32_t m : part)
                 in[m] = 1;
             std::sort(part.begin(), part.end(),
@@ -1079,8 +1085,14 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                 Search &sc = search[size_t(worker)];
                 sc.prev.resize(size_t(k), -2);
                 sc.pred.resize(size_t(k), 0);
-                for (size_t j = r * roots_run; j < std::min(roots, (r + 1) * roots_run); j++)
-                    loops[j] = loopthrough(g, rg, part[j], in, sc.prev, sc.pred);
+                for (size_t j = r * roots_run; j < std::min(roots, (r + 1) * roots_run); j++) {
+                    sc.preds.clear();
+                    if (size_t(members[part[j]]) < rel.in.size())
+                        for (const Related &p : rel.in[size_t(members[part[j]])])
+                            if (mk.local[p.other] >= 0)
+                                sc.preds.push_back(mk.local[p.other]);
+                    loops[j] = loopthrough(g, sc.preds, part[j], in, sc.prev, sc.pred);
+                }
             });
             for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
                 if (hsbreak(pass))
