@@ -1284,7 +1284,9 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         edgepush(edges, e);
         succ[size_t(e.from) + 1]++;
     };
-    auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
+    // Which edges are fresh, a bit an edge: worked out in the first reading, looked up after.
+    std::vector<uint64_t> freshbits;
+    auto fresh = [&freshbits](const Edge &, size_t k) { return freshbits[k >> 6] >> (k & 63) & 1; };
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
@@ -1296,9 +1298,13 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             // The graph of the fresh edges (the stale go below).
             Graph gr;
             gr.off.assign(n + 1, 0);
-            eachedge(edges, [&](const Edge &e, size_t k) { gr.off[e.from + 1] += fresh(e, k); });
+            freshbits.assign((edges.size + 63) / 64, 0);
+            eachedge(edges, [&](const Edge &e, size_t k) {
+                if (k >= w.since[e.from] && k >= w.since[e.to])
+                    gr.off[e.from + 1]++, freshbits[k >> 6] |= uint64_t(1) << (k & 63);
+            });
             graphcounted(gr, n, edges, fresh);
-            s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t);
+            s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t) + freshbits.size() * sizeof(uint64_t);
             ok = hsroom(pass, s);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
@@ -1318,6 +1324,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             within[size_t(partof[e.from])].push_back(e);
             return false;
         });
+        std::vector<uint64_t>().swap(freshbits);
         w = {};
         size_t outer = edges.size;
         Marks mk;
