@@ -59,7 +59,7 @@ struct Edge {
 };
 
 struct Graph {
-    std::vector<int32_t> off, adj;   // successors of i: adj[off[i] .. off[i+1])
+    Big<int32_t> off, adj;           // successors of i: adj[off[i] .. off[i+1])
 };
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
@@ -68,7 +68,7 @@ struct Graph {
 // groups (triangles near on the screen are near in the set: most edges take three bytes), in
 // blocks of a fixed size, so that the list grows without a copy of it all. Read in order.
 struct Edges {
-    std::vector<std::unique_ptr<uint8_t[]>> blocks;   // each holds whole edges
+    std::vector<SpillBytes> blocks;                    // each holds whole edges
     std::vector<uint32_t> used;                        // bytes of each block
     size_t size = 0;     // edges
     int32_t last = 0;    // `from` of the last edge
@@ -78,8 +78,6 @@ constexpr size_t edge_block = 1 << 16;
 constexpr size_t edge_most = 10;
 // Edges pushed between two looks at the memory budget.
 constexpr size_t room_every = 1 << 16;
-
-static size_t edgebytes(const Edges &l) { return l.blocks.size() * edge_block; }
 
 // A difference as a number of 7-bit groups: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
 static uint64_t edgezig(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
@@ -95,7 +93,7 @@ static uint8_t *edgenum(uint8_t *p, uint64_t z)
 static void edgepush(Edges &l, Edge e)
 {
     if (l.blocks.empty() || l.used.back() + edge_most > edge_block) {
-        l.blocks.push_back(std::make_unique_for_overwrite<uint8_t[]>(edge_block));
+        l.blocks.push_back(spillbytes(edge_block));
         l.used.push_back(0);
     }
     uint32_t &used = l.used.back();
@@ -192,7 +190,7 @@ static void edgekeep(Edges &l, Keep keep)
 
 struct Work {
     Edges found;
-    std::vector<size_t> since;       // of each triangle: the number of edges found when it changed
+    Big<size_t> since;               // of each triangle: the number of edges found when it changed
 };
 
 }  // namespace
@@ -266,7 +264,6 @@ static int pairverdict(const Set &s, const Tri &a, const Tri &b)
 static int visitpair(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
-    s.held = edgebytes(w.found);
     if (r > 2) {
         s.tested++;
         r -= plane_tested;
@@ -296,8 +293,8 @@ static void apartpair(void *ctx, int32_t behind, int32_t front)
 // Strongly connected parts with more than one member (iterative Tarjan).
 static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
-    std::vector<int32_t> index(n, -1), low(n, 0), stack;
-    std::vector<char> on(n, 0);
+    Big<int32_t> index(n, -1), low(n, 0), stack;
+    Big<char> on(n, 0);
     std::vector<std::pair<int32_t, int32_t>> calls;   // node, next edge
     std::vector<std::vector<int32_t>> out;
     int32_t counter = 0;
@@ -1083,24 +1080,24 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
 
 // Topological order of the graph; among triangles free to go, the earliest in the start order.
 // Whatever is left in a cycle is let go in start order.
-static std::vector<int32_t> paint(const Set &s, const Graph &gr)
+static Big<int32_t> paint(const Set &s, const Graph &gr)
 {
     int32_t n = int32_t(s.tris.size());
     auto before = [&s](int32_t a, int32_t b) {
         return s.tris[a].rank != s.tris[b].rank ? s.tris[a].rank < s.tris[b].rank : a < b;
     };
-    std::vector<int32_t> indeg(n, 0), byrank(n), order;
+    Big<int32_t> indeg(n, 0), byrank(n), order;
     for (int32_t w : gr.adj)
         indeg[w]++;
     for (int32_t i = 0; i < n; i++)
         byrank[i] = i;
     std::sort(byrank.begin(), byrank.end(), before);
     auto later = [&before](int32_t a, int32_t b) { return before(b, a); };
-    std::priority_queue<int32_t, std::vector<int32_t>, decltype(later)> ready(later);
+    std::priority_queue<int32_t, Big<int32_t>, decltype(later)> ready(later);
     for (int32_t i = 0; i < n; i++)
         if (indeg[i] == 0)
             ready.push(i);
-    std::vector<char> drawn(n, 0);
+    Big<char> drawn(n, 0);
     size_t next = 0;
     order.reserve(n);
     while (int32_t(order.size()) < n && !hsbreak()) {   // a break: the stage ends unpainted
@@ -1125,7 +1122,7 @@ static std::vector<int32_t> paint(const Set &s, const Graph &gr)
 HsCounts finalstage(PassRecord &pass, const HsInput &in)
 {
     Set s;
-    if (!hsload(pass, s, in) || !hsroom(pass, s))
+    if (!hsload(pass, s, in) || !hsroom(pass))
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(pass, s);
@@ -1138,7 +1135,6 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     w.since.assign(s.tris.size(), 0);
     bool ok = hsworklist(pass, s, g, pairverdict, visitpair, apartpair, &w, 0, 8000);
     g = {};
-    s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     Edges edges = std::move(w.found);
@@ -1157,8 +1153,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             gr.off.assign(n + 1, 0);
             eachedge(edges, [&](const Edge &e, size_t k) { gr.off[e.from + 1] += fresh(e, k); });
             graphcounted(gr, n, edges, fresh);
-            s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t);
-            ok = hsroom(pass, s);
+            ok = hsroom(pass);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -1182,8 +1177,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         Marks mk;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
-            ok = hsroom(pass, s) && breakpart(pass, s, parts[p], within[p], origin, mk);
+            ok = hsroom(pass) && breakpart(pass, s, parts[p], within[p], origin, mk);
             for (const Edge &e : within[p])
                 edgepush(edges, e);
             within[p] = {};
@@ -1197,8 +1191,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             EdgeReader read{&edges};
             for (size_t k = 0, counted = edges.size; k < outer && ok; k++) {
                 if (edges.size - counted >= room_every) {
-                    s.held = edgebytes(edges);
-                    ok = hsroom(pass, s);
+                    ok = hsroom(pass);
                     counted = edges.size;
                 }
                 const Edge e = edgenext(read);

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "geometry/vgeom.h"
+#include "platform/spillmem.h"
 
 #include "pipeline/hidden.h"
 
@@ -37,14 +40,71 @@ struct Tri {
     int32_t rank;         // place in the order the stage started from; pieces inherit it
 };
 
+// The stages' large arrays come from SPILLMEM (which the memory budget counts, and which goes
+// to a file when the budget is short); small ones from the heap.
+constexpr size_t spill_from = 64 * 1024;
+template <typename T>
+struct Spill {
+    using value_type = T;
+    Spill() = default;
+    template <typename U>
+    Spill(const Spill<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n * sizeof(T) < spill_from)
+            return static_cast<T *>(::operator new(n * sizeof(T)));
+        if (void *p = spill_get(n * sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, size_t n)
+    {
+        if (n * sizeof(T) < spill_from)
+            ::operator delete(p);
+        else
+            spill_put(p, n * sizeof(T));
+    }
+    template <typename U>
+    bool operator==(const Spill<U> &) const { return true; }
+};
+template <typename T>
+using Big = std::vector<T, Spill<T>>;
+// n bytes from SPILLMEM (spill_from or more), given back with their owner.
+struct SpillFree {
+    size_t n;
+    void operator()(uint8_t *p) const { spill_put(p, n); }
+};
+using SpillBytes = std::unique_ptr<uint8_t[], SpillFree>;
+inline SpillBytes spillbytes(size_t n)
+{
+    auto *p = static_cast<uint8_t *>(spill_get(n));
+    if (!p)
+        throw std::bad_alloc();
+    return SpillBytes(p, SpillFree{n});
+}
+
 // The triangles of the working copy in blocks of a fixed size: the set grows by its pieces
 // without a copy of it all, and a triangle stays where it is. (An RAII helper: a vector's
 // reading, block by block.)
 struct Tris {
     static constexpr int shift = 12;                  // 4,096 triangles a block
     static constexpr size_t per = size_t(1) << shift;
-    std::vector<std::unique_ptr<Tri[]>> blocks;
+    std::vector<Tri *> blocks;
     size_t n = 0;
+    Tris() = default;
+    Tris(const Tris &) = delete;
+    Tris &operator=(const Tris &) = delete;
+    Tris(Tris &&o) noexcept : blocks(std::move(o.blocks)), n(std::exchange(o.n, 0)) { o.blocks.clear(); }
+    Tris &operator=(Tris &&o) noexcept
+    {
+        if (this != &o) {
+            resize(0);
+            blocks = std::move(o.blocks), n = std::exchange(o.n, 0);
+            o.blocks.clear();
+        }
+        return *this;
+    }
+    ~Tris() { resize(0); }
     Tri &operator[](size_t i) { return blocks[i >> shift][i & (per - 1)]; }
     const Tri &operator[](size_t i) const { return blocks[i >> shift][i & (per - 1)]; }
     size_t size() const { return n; }
@@ -54,8 +114,11 @@ struct Tris {
     {
         size_t want = (m + per - 1) >> shift;
         while (blocks.size() < want)
-            blocks.push_back(std::make_unique<Tri[]>(per));
-        blocks.resize(want);
+            blocks.push_back(std::uninitialized_default_construct_n(Spill<Tri>().allocate(per), per) - per);
+        while (blocks.size() > want) {
+            Spill<Tri>().deallocate(blocks.back(), per);
+            blocks.pop_back();
+        }
         n = m;
     }
     void push_back(const Tri &t)
@@ -91,8 +154,6 @@ struct Set {
     int16_t persp = 0;
     bool full = false;           // the store has no room for more pieces
     int32_t tested = 0, cut = 0; // pairs plane-tested, triangles cut
-    size_t held = 0;             // bytes the stage holds beside the triangles and the grid
-    size_t gridheld = 0;         // bytes of the grid's entries
 };
 
 // A triangle in a grid cell with the octagon round it inside the cell (its screen box and its
@@ -109,14 +170,14 @@ struct Entry {
 struct Grid {
     double x0 = 0, y0 = 0, cw = 1, ch = 1, icw = 1, ich = 1;   // origin, cell size, its inverse
     int nx = 1, ny = 1;
-    std::vector<uint32_t> start;      // cell c: base[start[c] .. start[c + 1])
-    std::vector<Entry> base;
+    Big<uint32_t> start;              // cell c: base[start[c] .. start[c + 1])
+    Big<Entry> base;
     struct Added {
         Entry e;
         int32_t next;                 // the next of its cell, -1 after the last
     };
-    std::vector<int32_t> first, last; // of each cell, into more (-1: none); made with the first
-    std::vector<Added> more;
+    Big<int32_t> first, last;         // of each cell, into more (-1: none); made with the first
+    Big<Added> more;
 };
 
 // Vector helpers (3 components)
@@ -137,12 +198,14 @@ void hsspatial(Set &s);                                // neighbours on the scre
 // Triangles of one face drawn twice over (the same corners: a fan over a polygon that comes
 // back to its points) are drawn once: the others leave the set, their handles name nothing.
 void hsdropdoubles(PassRecord &pass, Set &s);
-void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order);  // handle table in this order
+void hsstore(PassRecord &pass, const Set &s, const Big<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak();                                        // polls the break key now and then
-// What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
-// (or in a small floor); else the user is told, ioerror is set and false returned.
-bool hsroom(PassRecord &pass, const Set &s);
+// Keeps what the stages hold (their large arrays, SPILLMEM's blocks) in what the memory budget
+// leaves beside the face store (or in a small floor): past it the blocks go to a file beside
+// the page file, and only that much of them stays in memory. extra: bytes about to be made.
+// When the file cannot be made or grow, the user is told, ioerror is set and false returned.
+bool hsroom(PassRecord &pass, int64_t extra = 0);
 
 // Geometry
 // The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit

@@ -125,7 +125,7 @@ static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
         if (boxes > limit || breakflag)   // a break: the stage's next poll ends it
             return HUGE_VAL;
     }
-    std::vector<int32_t> count(size_t(g.nx) * g.ny, 0);
+    Big<int32_t> count(size_t(g.nx) * g.ny, 0);
     count.assign(size_t(g.nx) * g.ny, 0);
     for (const Tri &t : s.tris)
         if (!t.flat)
@@ -293,38 +293,45 @@ int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, bool apart)
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
 
-// The visits of a round worked out beforehand: the pairs that items[j] meets are
+// The visits of a window of a round worked out beforehand: the pairs that items[j] meets are
 // blocks[j / block][j % block == 0 ? 0 : end[j - 1] .. end[j]). A block is worked out by one
-// thread: up to 64 visits, fewer in a small round so that it is shared out too.
+// thread: up to 64 visits, fewer in a small round so that it is shared out too. seen: each
+// thread's marks of the triangles met (by the number of the visit), kept from window to window.
 constexpr size_t ahead_block = 64;
 struct Ahead {
     size_t block = ahead_block;
     std::vector<std::vector<Met>> blocks;
     std::vector<uint32_t> end;
+    std::vector<Big<int32_t>> seen;
 };
 // Rounds of fewer visits than this are not worked out ahead.
 constexpr size_t ahead_from = 16;
+// A round is worked out this many visits at a time, so that what is worked out stays small.
+constexpr size_t ahead_window = 1 << 14;
 
-// The visits of the triangles `items` (the round of the worklist about to start) worked out
-// beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
-// visit meets them, each with its verdict read from the triangles as they are. firstround: each
-// meets only those before it, as the worklist's first round does. Reads the set and the grid only.
-void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, bool firstround,
+// The visits of the triangles `items` (the next visits of the round of the worklist, which
+// numbers them from `visit` on) worked out beforehand, side by side: for each, the pairs it
+// meets in the cells of grid g in the order the visit meets them, each with its verdict read
+// from the triangles as they are. firstround: each meets only those before it, as the
+// worklist's first round does. Reads the set and the grid only.
+void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, int32_t visit, bool firstround,
                  VerdictFn verdict, bool apart, Ahead &met)
 {
     const size_t block = met.block = std::clamp<size_t>(items.size() / (4 * size_t(platthreads())), 1, ahead_block);
     const size_t blocks = (items.size() + block - 1) / block;
     met.blocks.assign(blocks, {});
     met.end.assign(items.size(), 0);
-    std::vector<std::vector<int32_t>> seen(size_t(platworkers(blocks)));
+    std::vector<Big<int32_t>> &seen = met.seen;
+    if (seen.size() < size_t(platworkers(blocks)))
+        seen.resize(size_t(platworkers(blocks)));
     platparallel(blocks, [&](size_t b, int worker) {
-        std::vector<int32_t> &stamp = seen[size_t(worker)];
+        Big<int32_t> &stamp = seen[size_t(worker)];
         std::vector<Met> &out = met.blocks[b];
         stamp.resize(s.tris.size(), -1);
         for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
             if (breakflag)
                 return;   // a break: the round is not used, the stage's next poll ends it
-            int32_t x = items[k];
+            int32_t x = items[k], tag = visit + int32_t(k);
             if (!s.tris[x].flat) {
                 Screen sx;
                 hsscreen(s.tris[x], sx);
@@ -333,9 +340,9 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items,
                     cellscan(g, c, [&](const Entry &ey) {
                         if (firstround && ey.i >= x)
                             return false;   // the cells list triangles in order: the rest come after x
-                        if (ey.i == x || stamp[ey.i] == x || apartin(ex, ey))
+                        if (ey.i == x || stamp[ey.i] == tag || apartin(ex, ey))
                             return true;
-                        stamp[ey.i] = x;
+                        stamp[ey.i] = tag;
                         int what = meet(s, x, sx, ey.i, apart);
                         if (what < 0)
                             return true;
@@ -359,8 +366,9 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     std::deque<int32_t> queue;
     // The first round meets each pair from one side only (a triangle meets those before it);
     // pieces enter the grid when they are made.
-    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
-    std::vector<int32_t> changed, seen(s.tris.size(), 0);
+    Big<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
+    Big<int32_t> seen(s.tris.size(), 0);
+    std::vector<int32_t> changed;
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
@@ -371,18 +379,22 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     // it for the next round), so the verdicts hold, and the visits below meet the pairs in the
     // order and with the verdicts of visiting them one after another; triangles changed on the
     // way are left out as they come.
+    // A round is worked out a window of its visits at a time: the verdicts of the pairs a
+    // later window meets are those at the start of the round all the same.
     Ahead met;
     bool ahead = false;        // the visits of this round are worked out
+    bool firstahead = false;   // this round is the first
     size_t roundleft = 0, roundat = 0;   // visits left in the round, the next one's place in it
     auto nextround = [&] {
         roundleft = queue.size();
         roundat = 0;
-        ahead = false;
-        if (platthreads() < 2 || queue.size() < ahead_from)
-            return;
-        std::vector<int32_t> items(queue.begin(), queue.end());
-        visitsahead(s, g, items, popped == 0, verdict, apart != nullptr, met);
-        ahead = true;
+        firstahead = popped == 0;
+        ahead = platthreads() >= 2 && queue.size() >= ahead_from;
+    };
+    auto nextwindow = [&] {
+        size_t m = std::min(ahead_window, roundleft + 1);
+        std::vector<int32_t> items(queue.begin(), queue.begin() + std::ptrdiff_t(m));
+        visitsahead(s, g, items, int32_t(popped), firstahead, verdict, apart != nullptr, met);
     };
     auto requeue = [&](int32_t i) {
         if (size_t(i) >= done.size()) {
@@ -420,17 +432,18 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         if (roundleft == 0)
             nextround();
         roundleft--;
+        const size_t j = roundat++ % ahead_window;   // the visit's place in its window
+        if (ahead && j == 0)
+            nextwindow();
         int32_t x = queue.front();
         queue.pop_front();
         queued[x] = 0;
-        const size_t j = roundat++;
         if (ahead && j % met.block == 0 && j > 0)
             std::vector<Met>().swap(met.blocks[j / met.block - 1]);   // the block's visits are over
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            s.gridheld = gridbytes(g);
-            if (!hsroom(pass, s))
+            if (!hsroom(pass))
                 return false;
         }
         if (hsbreak())
