@@ -22,20 +22,15 @@ namespace {
 constexpr int STRIP = 64;          // rows a deflate stream of its own holds
 constexpr int LEVEL = 3;           // deflate level: fast, a little larger than the best
 
-// The filter bytes and filtered rows y0 .. y1 - 1 (Paeth filter: each byte less the one its
-// left, upper and upper-left neighbours predict), compressed as a raw deflate stream that ends
-// on a byte boundary (a full flush) or, for the last strip, with the final block.
+// The rows y0 .. y1 - 1, each after its filter byte, compressed as a raw deflate stream that
+// ends on a byte boundary (a full flush) or, for the last strip, with the final block. The rows
+// go unfiltered: the pictures are mostly runs of one colour, which deflate finds as they are,
+// and a prediction filter made them larger as well as slower.
 struct Strip {
     std::vector<uint8_t> z;        // the compressed bytes
-    uLong adler = 1;               // adler32 of the filtered bytes
+    uLong adler = 1;               // adler32 of the rows with their filter bytes
     bool ok = false;
 };
-
-uint8_t paeth(int a, int b, int c)
-{
-    int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return uint8_t(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
 
 void compressstrip(Strip &s, const uint8_t *rgb, int width, int y0, int y1, bool last)
 {
@@ -43,12 +38,8 @@ void compressstrip(Strip &s, const uint8_t *rgb, int width, int y0, int y1, bool
     std::vector<uint8_t> raw(std::size_t(y1 - y0) * (stride + 1));
     uint8_t *o = raw.data();
     for (int y = y0; y < y1; y++) {
-        const uint8_t *row = rgb + std::size_t(y) * stride, *up = y > 0 ? row - stride : nullptr;
-        *o++ = 4;
-        for (std::size_t i = 0; i < stride; i++) {
-            int a = i >= 3 ? row[i - 3] : 0, b = up ? up[i] : 0, c = up && i >= 3 ? up[i - 3] : 0;
-            *o++ = uint8_t(row[i] - paeth(a, b, c));
-        }
+        *o++ = 0;   // filter: none
+        o = std::copy_n(rgb + std::size_t(y) * stride, stride, o);
     }
     s.adler = adler32(1, raw.data(), uInt(raw.size()));
     z_stream zs{};

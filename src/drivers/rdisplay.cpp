@@ -27,6 +27,9 @@ static uint8_t keptpalette[CMAPSIZE][3];
 static int keptw, kepth;
 static bool drawn;   // the screen holds a picture begun since the last start
 
+// Edge by edge: each edge's crossings of the rows it spans (computed as one expression, so
+// that every row gets the same value whichever way it is reached), then row by row their
+// pairs in order. At most ROWS rows at a time.
 void polyfill(int n, const double *x, const double *y, int width, int ylo, int yhi, SpanFn span,
               void *ctx)
 {
@@ -36,23 +39,35 @@ void polyfill(int n, const double *x, const double *y, int width, int ylo, int y
         top = std::min(top, y[i]);
         bottom = std::max(bottom, y[i]);
     }
-    int r0 = std::max(ylo, int(std::ceil(top)));
-    int r1 = std::min(yhi - 1, int(std::ceil(bottom)) - 1);
-    double cross[MAXVERT];
-    for (int row = r0; row <= r1; row++) {
-        int nc = 0;
+    constexpr int ROWS = 64;
+    double cross[ROWS][MAXVERT];
+    int count[ROWS];
+    int first = std::max(ylo, int(std::ceil(top))), last = std::min(yhi - 1, int(std::ceil(bottom)) - 1);
+    for (int r0 = first; r0 <= last; r0 += ROWS) {
+        int r1 = std::min(last, r0 + ROWS - 1);
+        std::fill_n(count, r1 - r0 + 1, 0);
         for (int i = 0, j = n - 1; i < n; j = i++) {
             double ya = y[j], yb = y[i];
-            if (ya == yb || row < std::min(ya, yb) || row >= std::max(ya, yb)) continue;
-            double c = x[j] + (row - ya) * (x[i] - x[j]) / (yb - ya);
-            int k = nc++;
-            for (; k > 0 && cross[k - 1] > c; k--) cross[k] = cross[k - 1];
-            cross[k] = c;
+            if (ya == yb) continue;
+            // The rows with min(ya, yb) <= row < max(ya, yb).
+            int a = std::max(r0, int(std::ceil(std::min(ya, yb))));
+            int b = std::min(r1, int(std::ceil(std::max(ya, yb))) - 1);
+            double xj = x[j], dx = x[i] - x[j], dy = yb - ya;
+            for (int row = a; row <= b; row++) {
+                double c = xj + (row - ya) * dx / dy;
+                double *rc = cross[row - r0];
+                int k = count[row - r0]++;
+                for (; k > 0 && rc[k - 1] > c; k--) rc[k] = rc[k - 1];
+                rc[k] = c;
+            }
         }
-        for (int k = 0; k + 1 < nc; k += 2) {
-            int a = std::max(0, int(std::ceil(cross[k])));
-            int b = std::min(width - 1, int(std::ceil(cross[k + 1])) - 1);
-            if (a <= b) span(ctx, row, a, b);
+        for (int row = r0; row <= r1; row++) {
+            const double *rc = cross[row - r0];
+            for (int k = 0; k + 1 < count[row - r0]; k += 2) {
+                int a = std::max(0, int(std::ceil(rc[k])));
+                int b = std::min(width - 1, int(std::ceil(rc[k + 1])) - 1);
+                if (a <= b) span(ctx, row, a, b);
+            }
         }
     }
 }

@@ -20,17 +20,33 @@
 
 namespace facet {
 
+// The samples of a row are set a chunk at a time: a chunk no shape has touched is the
+// background without being filled, and a pixel row whose chunks are all untouched is averaged
+// without reading them.
+constexpr int CHUNK = 16 * SS;   // samples of a row in a chunk
+
 struct Band {
     std::vector<uint32_t> px;    // (xres * SS) x (BAND * SS) samples as 0xRRGGBB
+    std::vector<uint8_t> drawn;  // for each sample row and chunk: 1 once its samples are set
+    std::vector<uint32_t> blank; // a chunk of background samples
     int width;                   // samples in a row
+    int chunks;                  // chunks in a row
     int y0, y1;                  // sample rows of the band: y0 .. y1 - 1
-    uint32_t colour;
+    uint32_t colour, background;
 };
 
 static void bandspan(void *ctx, int y, int x1, int x2)
 {
     Band *b = static_cast<Band *>(ctx);
-    std::fill_n(b->px.begin() + (std::ptrdiff_t(y - b->y0) * b->width + x1), x2 - x1 + 1, b->colour);
+    uint32_t *line = &b->px[size_t(y - b->y0) * b->width];
+    uint8_t *drawn = &b->drawn[size_t(y - b->y0) * b->chunks];
+    for (int c = x1 / CHUNK; c <= x2 / CHUNK; c++) {
+        if (drawn[c]) continue;
+        drawn[c] = 1;
+        int a = c * CHUNK, e = std::min(b->width, a + CHUNK);
+        if (a < x1 || e - 1 > x2) std::fill(line + a, line + e, b->background);   // partly covered
+    }
+    std::fill(line + x1, line + x2 + 1, b->colour);
 }
 
 // A coordinate in device units as a sample position: pixel centre c covers sample
@@ -77,34 +93,50 @@ static void bandline(Band &b, const Shape &s)
     polyfill(4, x, y, b.width, b.y0, b.y1, bandspan, &b);
 }
 
-// The samples of a band averaged down to its rows of the image; a pixel whose samples are
-// all alike (inside a face) takes their colour without sums.
+// The samples of a band averaged down to its rows of the image, rounded to nearest. The sums
+// are of whole samples: red and blue side by side in one word (16 samples of 8 bits fit in
+// 16 bits), green in another, summed down each column of samples first, then across.
 static void averageband(const Band &b, int rows, uint8_t *out)
 {
+    static_assert(SS * SS * 255 < 65536, "the sums of red and blue share a word");
+    constexpr uint32_t N = SS * SS, HALF = N / 2;
+    const uint8_t bg[3] = {uint8_t(b.background >> 16), uint8_t(b.background >> 8), uint8_t(b.background)};
     for (int r = 0; r < rows; r++)
-        for (int c = 0; c < rhardpic.xres; c++) {
-            const uint32_t *first = &b.px[size_t(r) * SS * b.width + size_t(c) * SS];
-            uint32_t v = first[0], differ = 0;
-            for (int sy = 0; sy < SS; sy++)
-                for (int sx = 0; sx < SS; sx++)
-                    differ |= first[size_t(sy) * b.width + sx] ^ v;
-            uint8_t *o = out + (size_t(r) * rhardpic.xres + c) * 3;
-            if (!differ) {
-                o[0] = uint8_t(v >> 16), o[1] = uint8_t(v >> 8), o[2] = uint8_t(v);
+        for (int c = 0; c < b.chunks; c++) {
+            const int a = c * CHUNK, n = std::min(b.width, a + CHUNK) - a;   // samples a .. a + n - 1
+            uint8_t *o = out + (size_t(r) * rhardpic.xres + size_t(a / SS)) * 3;
+            const uint32_t *line[SS];
+            bool any = false;
+            for (int sy = 0; sy < SS; sy++) {
+                size_t row = size_t(r) * SS + size_t(sy);
+                bool drawn = b.drawn[row * size_t(b.chunks) + size_t(c)];
+                line[sy] = drawn ? &b.px[row * size_t(b.width) + size_t(a)] : b.blank.data();
+                any |= drawn;
+            }
+            if (!any) {
+                for (int p = 0; p < n / SS; p++, o += 3) o[0] = bg[0], o[1] = bg[1], o[2] = bg[2];
                 continue;
             }
-            uint32_t sr = 0, sg = 0, sb = 0;
-            for (int sy = 0; sy < SS; sy++) {
-                const uint32_t *s = &b.px[(size_t(r) * SS + sy) * b.width + size_t(c) * SS];
-                for (int sx = 0; sx < SS; sx++) {
-                    sr += s[sx] >> 16;
-                    sg += (s[sx] >> 8) & 0xFF;
-                    sb += s[sx] & 0xFF;
+            uint32_t rb[CHUNK], g[CHUNK];
+            for (int x = 0; x < n; x++) {
+                uint32_t sumrb = 0, sumg = 0;
+                for (int sy = 0; sy < SS; sy++) {
+                    sumrb += line[sy][x] & 0xFF00FF;
+                    sumg += line[sy][x] & 0x00FF00;
                 }
+                rb[x] = sumrb;
+                g[x] = sumg;
             }
-            o[0] = uint8_t((sr + SS * SS / 2) / (SS * SS));
-            o[1] = uint8_t((sg + SS * SS / 2) / (SS * SS));
-            o[2] = uint8_t((sb + SS * SS / 2) / (SS * SS));
+            for (int p = 0; p < n / SS; p++, o += 3) {
+                uint32_t sumrb = 0, sumg = 0;
+                for (int sx = 0; sx < SS; sx++) {
+                    sumrb += rb[p * SS + sx];
+                    sumg += g[p * SS + sx];
+                }
+                o[0] = uint8_t(((sumrb >> 16) + HALF) / N);
+                o[1] = uint8_t(((sumg >> 8) + HALF) / N);
+                o[2] = uint8_t(((sumrb & 0xFFFF) + HALF) / N);
+            }
         }
 }
 
@@ -146,9 +178,12 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
         if (platstopped()) return;   // a break or a stop signal: no file
         Band &b = scratch[size_t(worker)];
         b.width = rhardpic.xres * SS;
+        b.chunks = (b.width + CHUNK - 1) / CHUNK;
         b.px.resize(size_t(b.width) * BAND * SS);
+        b.background = background;
+        b.blank.assign(CHUNK, background);
         int row = int(k) * BAND, nrows = std::min(BAND, rhardpic.yres - row);
-        std::fill_n(b.px.begin(), size_t(b.width) * nrows * SS, background);
+        b.drawn.assign(size_t(b.chunks) * size_t(nrows) * SS, 0);
         b.y0 = row * SS;
         b.y1 = (row + nrows) * SS;
         for (uint32_t j = start[k]; j < start[k + 1]; j++) draw(b, items[j]);

@@ -41,7 +41,7 @@ void depthorder(PassRecord &pass)
         }
         k.zlo = t->box[4];
         k.zhi = t->box[5];
-        if (hs::hsbreak())
+        if (hs::hsbreak(pass))
             return;
     }
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {

@@ -375,7 +375,7 @@ static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &
     for (size_t k = 0; k < part.size() && k < max_splitters + 4 * budget && used < budget && !s.full; k++) {
         if (cutnow[part[k]])
             continue;
-        if (hsbreak())
+        if (hsbreak(pass))
             return -1;
         const Tri plane = s.tris[part[k]];
         int any = 0;
@@ -521,7 +521,7 @@ static void growmarks(Marks &mk, size_t n)
 // The relations again for what a round cut and made; those of the others stand. A piece
 // overlaps only what the triangle it came from overlapped, so each is related with its
 // siblings and with the pieces of that triangle's related members. false on a user break.
-static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
+static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &rel, Marks &mk)
 {
     std::vector<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
     std::vector<char> &dirty = mk.dirty;
@@ -552,7 +552,7 @@ static bool relatechanged(Set &s, const Round &rd, Relations &rel, Marks &mk)
     bool ok = true;
     std::vector<Edge> pairs;   // to relate, in order
     for (size_t k = 0; k < cut.size() && ok; k++) {
-        ok = !hsbreak();
+        ok = !hsbreak(pass);
         for (int32_t d : family[k]) {
             auto with = [&](int32_t c) {
                 if (c == d || seen[c] == d || (dirty[c] && c < d))
@@ -818,7 +818,7 @@ static std::vector<int32_t> acyclicpath(Acyclic &o, int32_t y, int32_t x)
 // leaves them in it. The number dropped (none after a break). With `loops`, nothing is
 // dropped: each edge that would be gives the cycle it closes (members in order, each drawn
 // before the next).
-static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk,
+static size_t dropweakest(PassRecord &pass, Set &s, std::vector<int32_t> &active, Relations &rel, Marks &mk,
                           std::vector<std::vector<int32_t>> *loops = nullptr)
 {
     growmarks(mk, s.tris.size());
@@ -866,7 +866,7 @@ static size_t dropweakest(Set &s, std::vector<int32_t> &active, Relations &rel, 
             acyclicinit(order, fewagainst(int32_t(parts[p].size()), list));
         }
         for (const Weighed &x : w) {
-            if (hsbreak())
+            if (hsbreak(pass))
                 return 0;
             if (!acyclictake(order, x.e)) {
                 if (loops) {
@@ -937,7 +937,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         Graph rg;   // edges reversed, made when a large part needs it
         bool reversed = false;
         for (std::vector<int32_t> &part : parts) {
-            if (hsbreak())
+            if (hsbreak(pass))
                 return -1;
             if (part.size() <= loops_from) {
                 for (int32_t &m : part)
@@ -962,7 +962,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             std::vector<std::vector<int32_t>> loops;
             size_t from = 0;
             for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
-                if (hsbreak())
+                if (hsbreak(pass))
                     return -1;
                 if (i == from + loops.size()) {
                     from = i;
@@ -993,12 +993,12 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     if (weakest) {
         // The cycles that the least certain edges close, each broken by one cut.
         std::vector<std::vector<int32_t>> loops;
-        dropweakest(s, active, rel, mk, &loops);
+        dropweakest(pass, s, active, rel, mk, &loops);
         *weakest = loops.size();
         for (const std::vector<int32_t> &loop : loops) {
             if (s.full)
                 break;
-            if (hsbreak())
+            if (hsbreak(pass))
                 return -1;
             if (std::any_of(loop.begin(), loop.end(), [&mk](int32_t m) { return mk.cutnow[m]; }))
                 continue;
@@ -1016,7 +1016,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     growmarks(mk, s.tris.size());
     for (size_t k = 0; k < rd.made.size(); k++)
         mk.place[rd.made[k]] = mk.place[rd.parent[k]];
-    return relatechanged(s, rd, rel, mk) ? 1 : -1;
+    return relatechanged(pass, s, rd, rel, mk) ? 1 : -1;
 }
 
 // The edges among members close no cycle.
@@ -1051,8 +1051,8 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         for (int round = 0; round < max_rounds && r > 0 && !s.full && still < stall_rounds; round++) {
             if (round == 0 && check > 0 && (cyclic = !acyclic(members, rel, mk)) == false)
                 break;
-            r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk, nullptr);
-            if (r == 0 && dropweakest(s, active, rel, mk) > 0)
+            r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, nullptr);
+            if (r == 0 && dropweakest(pass, s, active, rel, mk) > 0)
                 r = 1;
             still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
             least = std::min(least, active.size());
@@ -1063,15 +1063,15 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             size_t fewest = SIZE_MAX, loops = 0;
             still = 0;
             for (int round = 0; round < max_rounds && r >= 0 && !s.full && still < stall_rounds; round++) {
-                if ((r = hsbreak() ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
+                if ((r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
                     break;
                 still = loops * 16 < fewest * 15 ? 0 : still + 1;
                 fewest = std::min(fewest, loops);
             }
-            if (r >= 0 && dropweakest(s, active, rel, mk) > 0)
+            if (r >= 0 && dropweakest(pass, s, active, rel, mk) > 0)
                 r = 0;
         }
-        if (hsbreak())
+        if (hsbreak(pass))
             r = -1;
     }
     edges = std::move(rel.edges);
@@ -1080,7 +1080,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
 
 // Topological order of the graph; among triangles free to go, the earliest in the start order.
 // Whatever is left in a cycle is let go in start order.
-static Big<int32_t> paint(const Set &s, const Graph &gr)
+static Big<int32_t> paint(PassRecord &pass, const Set &s, const Graph &gr)
 {
     int32_t n = int32_t(s.tris.size());
     auto before = [&s](int32_t a, int32_t b) {
@@ -1100,7 +1100,7 @@ static Big<int32_t> paint(const Set &s, const Graph &gr)
     Big<char> drawn(n, 0);
     size_t next = 0;
     order.reserve(n);
-    while (int32_t(order.size()) < n && !hsbreak()) {   // a break: the stage ends unpainted
+    while (int32_t(order.size()) < n && !hsbreak(pass)) {   // a break: the stage ends unpainted
         if (ready.empty()) {
             while (drawn[byrank[next]])
                 next++;
@@ -1126,7 +1126,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(pass, s);
-    if (pass.ioerror || hsbreak())
+    if (pass.ioerror || hsbreak(pass))
         return {};
     hsspatial(s);
     Grid g;
@@ -1204,12 +1204,12 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     // Pieces that found no room leave pairs unordered: the user should know.
     if (ok && !pass.ioerror && s.full)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
-    if (ok && !pass.ioerror && !hsbreak()) {
+    if (ok && !pass.ioerror && !hsbreak(pass)) {
         hsprogshow(9000);
         Graph gr;
         graph(gr, int32_t(s.tris.size()), edges);
         edges = {};
-        hsstore(pass, s, paint(s, gr));
+        hsstore(pass, s, paint(pass, s, gr));
     }
     hsprogend();
     return hscounts(s);

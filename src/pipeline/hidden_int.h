@@ -200,7 +200,7 @@ void hsspatial(Set &s);                                // neighbours on the scre
 void hsdropdoubles(PassRecord &pass, Set &s);
 void hsstore(PassRecord &pass, const Set &s, const Big<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
-bool hsbreak();                                        // polls the break key now and then
+bool hsbreak(PassRecord &pass);                        // polls the break key now and then
 // Keeps what the stages hold (their large arrays, SPILLMEM's blocks) in what the memory budget
 // leaves beside the face store (or in a small floor): past it the blocks go to a file beside
 // the page file, and only that much of them stays in memory. extra: bytes about to be made.

@@ -446,7 +446,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             if (!hsroom(pass))
                 return false;
         }
-        if (hsbreak())
+        if (hsbreak(pass))
             return false;
         if (s.tris[x].flat)
             continue;

@@ -127,7 +127,7 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
         Tri &t = s.tris[i];
-        if (hsbreak())
+        if (hsbreak(pass))
             return false;
         if (!hsloadtri(pass, s, byitem[i].second, t)) {
             pass.ioerror = 1;
@@ -197,7 +197,7 @@ void hsdropdoubles(PassRecord &pass, Set &s)
         l = {it->colcode, it->colour, it->shade};
         return true;
     };
-    for (size_t a = 0, b; a < keys.size() && !hsbreak(); a = b) {
+    for (size_t a = 0, b; a < keys.size() && !hsbreak(pass); a = b) {
         for (b = a + 1; b < keys.size() && keys[b].first == keys[a].first; b++) {
         }
         for (size_t i = a; i < b; i++) {
@@ -337,12 +337,11 @@ bool hsroom(PassRecord &pass, int64_t extra)
     return false;
 }
 
-bool hsbreak()
+bool hsbreak(PassRecord &pass)
 {
-    static int calls;
-    if (++calls < break_every)
+    if (++pass.breakpolls < break_every)
         return breakflag != 0;
-    calls = 0;
+    pass.breakpolls = 0;
     return passbrk() != 0;
 }
 

@@ -139,6 +139,7 @@ struct PassRecord : FaceStore {
     ViewParameters camera{};      // the camera of the reading in progress (view, or a stereo image)
     PassArgs args{};              // the sinks and hooks of the pass
     FILE *scenefp = nullptr;      // the work file while it is read
+    int32_t breakpolls = 0;       // the stages' break checks since the break key was last polled
 };
 
 // What the last pass left, for the statistics, the plan view and the tools, and whether the

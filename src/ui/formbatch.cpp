@@ -91,8 +91,7 @@ static int askfield(FormItem *it)
 
 int batchrun(Form *f)
 {
-    Form *oldform = openform;
-    openform = f;
+    FormFrame frame(f, nullptr);
     if (f->title)
         std::fprintf(stderr, "-- %s --\n", f->title);
     int ok = 1;
@@ -111,7 +110,6 @@ int batchrun(Form *f)
     }
     if (ok)
         formtake();
-    openform = oldform;
     return ok ? 1 : 0;
 }
 

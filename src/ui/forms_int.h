@@ -24,4 +24,21 @@ const char *fieldtext(const FormItem *it); // the text it shows
 size_t fieldroom(const FormItem *it);      // characters its typed text may hold
 int batchrun(Form *f);                     // runs a form on the standard streams
 
+// Forms nest: a form opened from another's button runs inside it. A frame lives for one run of
+// a form, on the screen or in batch. While it does, its form is openform and, on the screen, its
+// run is the one the keys and the pointer edit, its window is curwin and the outer form's focus
+// mark is hidden; when it ends, the outer form (or the drawing) has all of them back.
+struct FormRun;
+struct FormFrame {
+    Form *form;
+    FormRun *onscreen;            // its run on the screen; null in batch
+    Window *under;                // curwin when it opened
+    FormFrame *outer;             // the frame it runs inside, or null
+    int16_t outerfocus = -1;      // the outer run's focused item, hidden while this one runs
+    FormFrame(Form *f, FormRun *r);
+    ~FormFrame();
+    FormFrame(const FormFrame &) = delete;
+    FormFrame &operator=(const FormFrame &) = delete;
+};
+
 }

@@ -32,7 +32,8 @@ struct FormRun {
     int16_t boxrow;              // that row (from 1)
     int16_t drawing;             // 1 while the form's draw callback runs
 };
-static FormRun *run = nullptr;
+static FormFrame *innermost = nullptr;   // the frame of the form being run
+static FormRun *run = nullptr;           // its run on the screen (null: none, or batch)
 
 static int16_t fieldcol(const FormItem *it)
 {
@@ -504,38 +505,37 @@ static int onclick(int16_t x, int16_t y)
     return press(it, lrow);
 }
 
-static int screenrun(Form *f)
+FormFrame::FormFrame(Form *f, FormRun *r) : form(f), onscreen(r), under(curwin), outer(innermost)
 {
-    FormRun r = {};
-    r.form = f;
-    formsize(f, &r.w, &r.h);
-    r.w = std::min<int16_t>(r.w, (int16_t)(screen->cols - 2));
-    r.h = std::min<int16_t>(r.h, (int16_t)(screen->rows - 4));
-    r.col = (int16_t)((screen->cols - r.w) / 2);
-    r.row = (int16_t)((screen->rows - r.h) / 2);
-    r.focus = -1;
-    for (int16_t i = 0; i < f->nitems; i++)
-        if (f->items[i].kind == FORM_LIST)
-            f->items[i].value = 1;     // the current row starts at the top
-    int16_t cw = screen->colwidth, ch = screen->rowheight;
-    r.win = winmake((int16_t)(r.col * cw), (int16_t)(r.row * ch), (int16_t)((r.col + r.w) * cw - 1),
-                    (int16_t)((r.row + r.h) * ch - 1), nullptr);
-    r.win->wtcol = r.col;
-    r.win->wtrow = r.row;
-    r.win->wtcols = r.w;
-    r.win->wtrows = r.h;
-    Window *oldwin = curwin;
-    FormRun *oldrun = run;
-    Form *oldform = openform;
-    // A form opened from another form's button: the parent's focus mark goes while it is open.
-    int16_t parentfocus = oldrun ? oldrun->focus : (int16_t)-1;
-    if (parentfocus >= 0) {
-        oldrun->focus = -1;
-        fieldshow(&oldrun->form->items[parentfocus]);
+    if (onscreen && outer && outer->onscreen && outer->onscreen->focus >= 0) {
+        outerfocus = outer->onscreen->focus;
+        outer->onscreen->focus = -1;
+        fieldshow(&outer->onscreen->form->items[outerfocus]);
     }
-    run = &r;
-    openform = f;
-    curwin = r.win;
+    innermost = this;
+    run = onscreen;
+    openform = form;
+    if (onscreen)
+        curwin = onscreen->win;
+}
+
+FormFrame::~FormFrame()
+{
+    if (onscreen)
+        curwin = under;
+    innermost = outer;
+    run = outer ? outer->onscreen : nullptr;
+    openform = outer ? outer->form : nullptr;
+    if (outerfocus >= 0) {
+        outer->onscreen->focus = outerfocus;
+        fieldshow(&outer->onscreen->form->items[outerfocus]);
+    }
+}
+
+// Edits the open form until it is accepted (1, its fields taken), cancelled or left.
+static int editloop(FormRun &r)
+{
+    Form *f = r.form;
     int16_t cur = dispstate.curson;
     if (cur)
         clrcurs();
@@ -585,12 +585,33 @@ static int screenrun(Form *f)
     curpos = pos;
     if (cur)
         drawcurs(&curpos);
-    curwin = oldwin;
-    run = oldrun;
-    openform = oldform;
-    if (parentfocus >= 0) {
-        run->focus = parentfocus;
-        fieldshow(&run->form->items[parentfocus]);
+    return result;
+}
+
+static int screenrun(Form *f)
+{
+    FormRun r = {};
+    r.form = f;
+    formsize(f, &r.w, &r.h);
+    r.w = std::min<int16_t>(r.w, (int16_t)(screen->cols - 2));
+    r.h = std::min<int16_t>(r.h, (int16_t)(screen->rows - 4));
+    r.col = (int16_t)((screen->cols - r.w) / 2);
+    r.row = (int16_t)((screen->rows - r.h) / 2);
+    r.focus = -1;
+    for (int16_t i = 0; i < f->nitems; i++)
+        if (f->items[i].kind == FORM_LIST)
+            f->items[i].value = 1;     // the current row starts at the top
+    int16_t cw = screen->colwidth, ch = screen->rowheight;
+    r.win = winmake((int16_t)(r.col * cw), (int16_t)(r.row * ch), (int16_t)((r.col + r.w) * cw - 1),
+                    (int16_t)((r.row + r.h) * ch - 1), nullptr);
+    r.win->wtcol = r.col;
+    r.win->wtrow = r.row;
+    r.win->wtcols = r.w;
+    r.win->wtrows = r.h;
+    int result;
+    {
+        FormFrame frame(f, &r);
+        result = editloop(r);
     }
     memfree(r.win);
     return result;

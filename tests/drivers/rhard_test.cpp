@@ -172,6 +172,50 @@ TEST_F(HardCopy, PngPixelsFollowTheBrightnessRule)
     EXPECT_GT(e[2], 10);
 }
 
+// A rectangle whose sides run through pixel centres covers half of each side pixel and a
+// quarter of each corner pixel, wherever it lies along a row of samples: at the left edge, in
+// the middle, ending a pixel before the right edge of a picture whose width is not a round
+// number, or at the picture's top. Everything around it stays the background.
+TEST_F(HardCopy, PngEdgesAverageTheirSamplesAnywhereInTheRow)
+{
+    const struct { int16_t w, h, x0, x1, y0, y1; } table[] = {
+        {157, 40, 3, 155, 5, 30},   {157, 40, 150, 155, 10, 12}, {33, 20, 0, 31, 2, 18},
+        {61, 30, 17, 18, 9, 10},    {200, 24, 64, 127, 20, 23},  {17, 9, 1, 15, 1, 7},
+    };
+    const std::vector<int> bg{0, 0, 128}, red{255, 0, 0}, side{128, 0, 64}, corner{64, 0, 96};
+    for (auto c : table) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " x " << c.x0 << ".." << c.x1 << " y " << c.y0
+                                        << ".." << c.y1);
+        rendterm();
+        static RhardConfig cfg;
+        cfg = RhardConfig{c.w, c.h};
+        rendstarthard(&cfg);
+        rendshard();
+        scriptarg = "edges.png";
+        ASSERT_EQ(rendfname(), 1);
+        rendstart();
+        rendclear();
+        rendcrange(1.0, 0.0, 1.0, 0, 0.0, 0.0, 0.5);
+        send(test::mkcpoly(1, 0, 0, 1, {{c.x0, c.y0}, {c.x1, c.y0}, {c.x1, c.y1}, {c.x0, c.y1}}));
+        rendend(0);
+        Image im = readpng("edges.png");
+        ASSERT_EQ(im.w, c.w);
+        ASSERT_EQ(im.h, c.h);
+        int wrong = 0;
+        for (int devy = 0; devy < c.h; devy++)
+            for (int x = 0; x < c.w; x++) {
+                bool inx = x >= c.x0 && x <= c.x1, iny = devy >= c.y0 && devy <= c.y1;
+                int sides = (x == c.x0 || x == c.x1) + (devy == c.y0 || devy == c.y1);
+                const std::vector<int> &want = !inx || !iny ? bg : sides == 0 ? red : sides == 1 ? side : corner;
+                const uint8_t *p = im.at(x, c.h - 1 - devy);
+                if (std::vector<int>{p[0], p[1], p[2]} != want && wrong++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << devy << ": " << int(p[0]) << " " << int(p[1]) << " "
+                                  << int(p[2]);
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(HardCopy, UnnamedPicturesNeverOverwriteAFile)
 {
     std::ofstream("facet-2.png") << "keep";

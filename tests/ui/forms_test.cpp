@@ -555,3 +555,79 @@ TEST(Forms, BatchQuestionsEndTheirLine)
                    "Count [3]: 4\n");
     EXPECT_EQ(d.count, 4);
 }
+
+// A form opened from another's last check runs inside it: while it runs it is the open form
+// (on the screen with its own window, the outer form's focus mark hidden); when it ends, the
+// outer form is open again with its window and its mark, and after both the drawing has its
+// window back.
+struct NestSeen {
+    Form *outer = nullptr, *inner = nullptr;
+    Form *openinner = nullptr, *openafter = nullptr;
+    Window *outerwin = nullptr, *innerwin = nullptr, *winafter = nullptr;
+    bool litinner = true, litafter = false;
+    int innerresult = -1;
+};
+static NestSeen nest;
+
+static int innercheck(FormState *)
+{
+    nest.openinner = openform;
+    nest.innerwin = curwin;
+    nest.litinner = lettercell(8, 0, 'c');   // the outer form's focused field, "cube"
+    return 1;
+}
+
+static int outercheck(FormState *)
+{
+    nest.outerwin = curwin;
+    char word[8] = "";
+    FormItem items[1] = {ftext(1, 0, "Word", 6, 0, word, sizeof word)};
+    Form f = fform("Inner", items, 1);
+    f.width = 20;
+    f.height = 1;
+    f.check = innercheck;
+    nest.inner = &f;
+    nest.innerresult = formrun(&f);
+    nest.openafter = openform;
+    nest.winafter = curwin;
+    nest.litafter = lettercell(8, 0, 'c');
+    return 1;
+}
+
+TEST(Forms, AFormOpenedFromAFormNestsInIt)
+{
+    std::string dir = testkit::testdir() + "/";
+    for (bool onscreen : {true, false}) {
+        SCOPED_TRACE(onscreen ? "on the screen" : "in batch");
+        if (onscreen)
+            startwith("key Enter\ntext x\nkey Enter\n");
+        else {
+            testkit::writefile(dir + "stdin.txt", "\n\n\n\n\nx\n");
+            ASSERT_NE(std::freopen((dir + "stdin.txt").c_str(), "r", stdin), nullptr);
+        }
+        Window *drawing = curwin;
+        nest = NestSeen{};
+        Data d;
+        TestForm t;
+        makeform(t, d);
+        t.form.check = outercheck;
+        nest.outer = &t.form;
+        EXPECT_EQ(formrun(&t.form), 1);
+        EXPECT_EQ(nest.innerresult, 1);
+        EXPECT_EQ(nest.openinner, nest.inner);
+        EXPECT_EQ(nest.openafter, nest.outer);
+        EXPECT_EQ(nest.winafter, nest.outerwin);
+        EXPECT_EQ(openform, nullptr);
+        EXPECT_EQ(curwin, drawing);
+        if (onscreen) {
+            EXPECT_NE(nest.innerwin, nest.outerwin);
+            EXPECT_NE(nest.outerwin, drawing);
+            EXPECT_FALSE(nest.litinner);
+            EXPECT_TRUE(nest.litafter);
+            drvstop();
+        } else {
+            EXPECT_EQ(nest.innerwin, drawing);
+            EXPECT_EQ(nest.outerwin, drawing);
+        }
+    }
+}
