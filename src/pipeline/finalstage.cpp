@@ -46,10 +46,10 @@ constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
 constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
-// Edges a thread goes through at least when a pass over a part's edges is shared out.
-constexpr size_t edge_run = 1 << 15;
-// Searches for cycles done side by side at a time.
-constexpr size_t loops_ahead = 128;
+// Edges (members) a thread goes through at least when a pass over them is shared out.
+constexpr size_t edge_run = 1 << 15, member_run = 1 << 10;
+// Searches for cycles one thread does at a time.
+constexpr size_t roots_run = 8;
 // A cyclic part with more triangles than this is drawn as it stands (each triangle cut while
 // it is broken is compared again with all the others).
 constexpr size_t max_part = 32768;
@@ -138,6 +138,7 @@ static inline int64_t edgenumat(const uint8_t *&p)
 
 static Edge edgenext(EdgeReader &r)
 {
+    spill_poll();
     if (r.at == r.l->used[r.block])
         r.block++, r.at = 0;
     const uint8_t *start = r.l->blocks[r.block].get() + r.at, *p = start;
@@ -158,6 +159,7 @@ static void edgeeach(const Edges &l, Fn fn, Done done)
     for (size_t b = 0; b < l.blocks.size(); b++) {
         const uint8_t *p = l.blocks[b].get(), *end = p + l.used[b];
         while (p < end) {
+            spill_poll();
             int32_t from = int32_t(last + edgenumat(p));
             last = from;
             fn(Edge{from, int32_t(from + edgenumat(p))}, k++);
@@ -203,18 +205,11 @@ static void graphcounted(Graph &g, int32_t n, const Edges &edges, Keep keep)
     for (int32_t i = 0; i < n; i++)
         g.off[i + 1] += g.off[i];
     g.adj.assign(size_t(g.off[n]), 0);
-    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    Big<int32_t> fill(g.off.begin(), g.off.end() - 1);
     eachedge(edges, [&](const Edge &e, size_t k) {
         if (keep(e, k))
             g.adj[fill[e.from]++] = e.to;
     });
-}
-
-static void graph(Graph &g, int32_t n, const Edges &edges)
-{
-    g.off.assign(n + 1, 0);
-    eachedge(edges, [&g](const Edge &e, size_t) { g.off[e.from + 1]++; });
-    graphcounted(g, n, edges, [](const Edge &, size_t) { return true; });
 }
 
 // Of two triangles that pass through each other, the one to cut by the other's plane: the
@@ -295,10 +290,11 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
     Big<int32_t> index(n, -1), low(n, 0), stack;
     Big<char> on(n, 0);
-    std::vector<std::pair<int32_t, int32_t>> calls;   // node, next edge
+    Big<std::pair<int32_t, int32_t>> calls;   // node, next edge
     std::vector<std::vector<int32_t>> out;
     int32_t counter = 0;
     for (int32_t root = 0; root < n; root++) {
+        spill_poll();
         if (index[root] >= 0)
             continue;
         calls.push_back({root, gr.off[root]});
@@ -367,7 +363,7 @@ static int cutfrom(PassRecord &pass, Set &s, int32_t vi, const Tri &p, Round &rd
 // rounds as the part has layers). A member is cut or used as a splitter once a round.
 // 1 cut, 0 nothing, -1 failure.
 static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
-                    std::vector<char> &cutnow)
+                    Big<char> &cutnow)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
     size_t budget = std::max<size_t>(1, part.size() / splitter_share), used = 0;
@@ -445,7 +441,7 @@ struct Search {
 // that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
 // members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
 static int cutloop(PassRecord &pass, Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
-                   std::vector<char> &cutnow)
+                   Big<char> &cutnow)
 {
     int32_t victim = -1, by = -1;
     for (size_t i = 0; i < loop.size(); i++) {
@@ -465,35 +461,164 @@ static int cutloop(PassRecord &pass, Set &s, const std::vector<int32_t> &loop, R
 }
 
 // The relations among the members of a part: edges "draw before" and pairs that pass through
-// each other, by triangle.
-struct Relations {
-    std::vector<Edge> edges;
-    std::vector<std::pair<int32_t, int32_t>> meeting;
+// each other, by triangle. The edges stay in the order found (a dropped one is marked, not
+// moved), and each triangle keeps the places of its own, out and in, in that order: a round
+// reads and changes only the edges of the members it works on, not all of the part's.
+struct Related {
+    int32_t at, other;   // the edge's place in the list, its other end
 };
+struct Relations {
+    std::vector<Edge> list;                        // a dropped edge has from = -1
+    Big<std::vector<Related>> out, in;             // by triangle, places ascending
+    std::vector<std::pair<int32_t, int32_t>> meeting;
+    // Kept from part to part, so that a part costs what its own triangles do: the triangles
+    // whose lists the part filled, and each triangle's place among them while relinit runs
+    // (-1 after it).
+    std::vector<int32_t> used;
+    Big<int32_t> local;
+};
+
+static void relgrow(Relations &rel, size_t most)
+{
+    if (rel.out.size() < most) {
+        rel.out.resize(most);
+        rel.in.resize(most);
+        rel.local.resize(most, -1);
+    }
+}
+
+static void reladd(Relations &rel, Edge e)
+{
+    relgrow(rel, size_t(std::max(e.from, e.to)) + 1);
+    rel.used.push_back(e.from), rel.used.push_back(e.to);
+    rel.out[size_t(e.from)].push_back({int32_t(rel.list.size()), e.to});
+    rel.in[size_t(e.to)].push_back({int32_t(rel.list.size()), e.from});
+    rel.list.push_back(e);
+}
+
+// The relations of edges in the order found, in a Relations that holds none. Filled in runs
+// of edges side by side: each run counts its edges by triangle, then writes them at its place
+// in each triangle's lists.
+static void relinit(Relations &rel, std::vector<Edge> edges)
+{
+    int32_t most = -1;
+    for (const Edge &e : edges)
+        most = std::max({most, e.from, e.to});
+    relgrow(rel, size_t(most) + 1);
+    std::vector<int32_t> &nodes = rel.used;
+    auto place = [&](int32_t v) {
+        if (rel.local[size_t(v)] < 0) {
+            rel.local[size_t(v)] = int32_t(nodes.size());
+            nodes.push_back(v);
+        }
+    };
+    for (const Edge &e : edges)
+        place(e.from), place(e.to);
+    const size_t n = nodes.size();
+    auto at = [&rel](int32_t v) { return size_t(rel.local[size_t(v)]); };
+    const size_t runs = size_t(platworkers(edges.size() / edge_run + 1)), per = (edges.size() + runs - 1) / runs;
+    auto eachinrun = [&](size_t r, auto fn) {
+        for (size_t k = r * per; k < std::min(edges.size(), (r + 1) * per); k++)
+            fn(k, edges[k]);
+    };
+    std::vector<std::vector<int32_t>> outs(runs), ins(runs);   // by place among the nodes
+    platparallel(runs, [&](size_t r, int) {
+        outs[r].assign(n, 0);
+        ins[r].assign(n, 0);
+        eachinrun(r, [&](size_t, const Edge &e) { outs[r][at(e.from)]++, ins[r][at(e.to)]++; });
+    });
+    for (size_t i = 0; i < n; i++) {
+        int32_t o = 0, w = 0;
+        for (size_t r = 0; r < runs; r++) {
+            std::swap(o, outs[r][i]), o += outs[r][i];
+            std::swap(w, ins[r][i]), w += ins[r][i];
+        }
+        rel.out[size_t(nodes[i])].resize(size_t(o));
+        rel.in[size_t(nodes[i])].resize(size_t(w));
+    }
+    platparallel(runs, [&](size_t r, int) {
+        eachinrun(r, [&](size_t k, const Edge &e) {
+            rel.out[size_t(e.from)][size_t(outs[r][at(e.from)]++)] = {int32_t(k), e.to};
+            rel.in[size_t(e.to)][size_t(ins[r][at(e.to)]++)] = {int32_t(k), e.from};
+        });
+    });
+    for (int32_t v : nodes)
+        rel.local[size_t(v)] = -1;
+    rel.list = std::move(edges);
+}
+
+// Keeps in the lists of the triangles touched only the edges for which dead(related) is false.
+template <typename Dead>
+static void relprune(Relations &rel, std::vector<int32_t> &touched, Dead dead)
+{
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    constexpr size_t block = 64;
+    platparallel((touched.size() + block - 1) / block, [&](size_t b, int) {
+        for (size_t k = b * block; k < std::min(touched.size(), (b + 1) * block); k++) {
+            std::erase_if(rel.out[size_t(touched[k])], dead);
+            std::erase_if(rel.in[size_t(touched[k])], dead);
+        }
+    });
+}
+
+// Drops every edge with an end among nodes, which are marked in `gone`.
+static void relforget(Relations &rel, const std::vector<int32_t> &nodes, const Big<char> &gone)
+{
+    std::vector<int32_t> touched;
+    for (int32_t m : nodes) {
+        if (size_t(m) >= rel.out.size())
+            continue;
+        for (const std::vector<Related> *side : {&rel.out[size_t(m)], &rel.in[size_t(m)]})
+            for (const Related &r : *side)
+                if (rel.list[size_t(r.at)].from >= 0) {
+                    touched.push_back(r.other);
+                    rel.list[size_t(r.at)].from = -1;
+                }
+        rel.out[size_t(m)].clear();
+        rel.in[size_t(m)].clear();
+    }
+    relprune(rel, touched, [&gone](const Related &r) { return gone[size_t(r.other)] != 0; });
+}
+
+// The live edges in the order found.
+static std::vector<Edge> relend(Relations &rel)
+{
+    std::erase_if(rel.list, [](const Edge &e) { return e.from < 0; });
+    for (int32_t v : rel.used)
+        rel.out[size_t(v)] = {}, rel.in[size_t(v)] = {};
+    rel.used.clear();
+    rel.meeting.clear();
+    return std::exchange(rel.list, {});
+}
 
 // The relations of the pairs (x, y) in order: their orders worked out side by side, then noted
 // one after another.
 static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
 {
-    constexpr int8_t apart = 3;   // the screen interiors do not overlap
+    constexpr int8_t apart = 3;   // the screen interiors do not overlap (else a verdict)
     std::vector<int8_t> order(pairs.size());
     constexpr size_t block = 256;
     platparallel((pairs.size() + block - 1) / block, [&](size_t b, int) {
         for (size_t k = b * block; k < std::min(pairs.size(), (b + 1) * block); k++) {
             const Tri &a = s.tris[pairs[k].from], &o = s.tris[pairs[k].to];
-            order[k] = int8_t(hsoverlap(s, a, o) ? pairorder(s, a, o) : apart);
+            order[k] = int8_t(hsoverlap(s, a, o) ? pairverdict(s, a, o) : apart);
         }
     });
     for (size_t k = 0; k < pairs.size(); k++) {
         int32_t x = pairs[k].from, y = pairs[k].to;
-        if (order[k] == apart)
+        int r = order[k];
+        if (r == apart)
             continue;
-        s.tested += hstested(s.tris[x], s.tris[y]);
-        if (order[k] == -1)
-            rel.edges.push_back({x, y});
-        else if (order[k] == 1)
-            rel.edges.push_back({y, x});
-        else if (order[k] == 2)
+        if (r > apart) {
+            s.tested++;
+            r -= plane_tested;
+        }
+        if (r == -1)
+            reladd(rel, {x, y});
+        else if (r == 1)
+            reladd(rel, {y, x});
+        else if (r == 2)
             rel.meeting.push_back({x, y});
     }
 }
@@ -501,9 +626,9 @@ static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
 // Marks by triangle that the rounds share, so that a small part costs no work on the size of
 // the whole scene; every use leaves them as it found them (0, -1).
 struct Marks {
-    std::vector<char> cutnow, dirty;
-    std::vector<int32_t> local, slot, seen;
-    std::vector<int32_t> place;   // place in the last order dropweakest found (in its part); -1 none
+    Big<char> cutnow, dirty;
+    Big<int32_t> local, slot, seen;
+    Big<int32_t> place;   // place in the last order dropweakest found (in its part); -1 none
 };
 
 static void growmarks(Marks &mk, size_t n)
@@ -523,8 +648,8 @@ static void growmarks(Marks &mk, size_t n)
 // siblings and with the pieces of that triangle's related members. false on a user break.
 static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &rel, Marks &mk)
 {
-    std::vector<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
-    std::vector<char> &dirty = mk.dirty;
+    Big<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
+    Big<char> &dirty = mk.dirty;
     for (int32_t c : rd.cut)
         if (slot[c] < 0) {
             slot[c] = int32_t(cut.size());
@@ -535,20 +660,29 @@ static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &
         family[k].push_back(cut[k]);
     for (size_t k = 0; k < rd.made.size(); k++)
         family[size_t(slot[rd.parent[k]])].push_back(rd.made[k]);
-    auto note = [&](int32_t a, int32_t b) {
-        if (slot[a] >= 0)
-            near[size_t(slot[a])].push_back(b);
-    };
-    for (const Edge &e : rel.edges)
-        note(e.from, e.to), note(e.to, e.from);
-    for (const auto &m : rel.meeting)
-        note(m.first, m.second), note(m.second, m.first);
+    // The triangles related with each one cut: the other ends of its edges in the order found,
+    // then those it meets.
+    for (size_t k = 0; k < cut.size(); k++) {
+        if (size_t(cut[k]) >= rel.out.size())
+            continue;
+        const std::vector<Related> &o = rel.out[size_t(cut[k])], &i = rel.in[size_t(cut[k])];
+        for (size_t a = 0, b = 0; a < o.size() || b < i.size();)
+            near[k].push_back(b == i.size() || (a < o.size() && o[a].at < i[b].at) ? o[a++].other : i[b++].other);
+    }
+    for (const auto &m : rel.meeting) {
+        if (slot[m.first] >= 0)
+            near[size_t(slot[m.first])].push_back(m.second);
+        if (slot[m.second] >= 0)
+            near[size_t(slot[m.second])].push_back(m.first);
+    }
+    std::vector<int32_t> changed;
     for (const std::vector<int32_t> &f : family)
-        for (int32_t m : f)
+        for (int32_t m : f) {
             dirty[m] = 1;
-    auto stale = [&dirty](int32_t a, int32_t b) { return dirty[a] || dirty[b]; };
-    std::erase_if(rel.edges, [&](const Edge &e) { return stale(e.from, e.to); });
-    std::erase_if(rel.meeting, [&](const std::pair<int32_t, int32_t> &m) { return stale(m.first, m.second); });
+            changed.push_back(m);
+        }
+    relforget(rel, changed, dirty);
+    std::erase_if(rel.meeting, [&](const std::pair<int32_t, int32_t> &m) { return dirty[m.first] || dirty[m.second]; });
     bool ok = true;
     std::vector<Edge> pairs;   // to relate, in order
     for (size_t k = 0; k < cut.size() && ok; k++) {
@@ -590,40 +724,40 @@ static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &
 }
 
 // The graph of the edges among members (both ends members), on the members numbered 0..k-1
-// (their place in members).
-static void graphamong(Graph &g, const std::vector<int32_t> &members, const std::vector<Edge> &edges, Marks &mk)
+// (their place in members): each member's successors in the order found; with `reversed`,
+// its predecessors instead.
+static void graphamong(Graph &g, const std::vector<int32_t> &members, const Relations &rel, Marks &mk,
+                       bool reversed = false)
 {
     int32_t k = int32_t(members.size());
-    std::vector<int32_t> &local = mk.local;
+    Big<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
-    // The edges in runs side by side: each run counts its edges by node, then writes them at its
-    // place among each node's successors (runs in order), as one pass over all would.
-    const size_t runs = size_t(platworkers(edges.size() / edge_run + 1)), per = (edges.size() + runs - 1) / runs;
-    std::vector<std::vector<int32_t>> fill(runs);
-    auto eachinrun = [&](size_t r, auto fn) {
-        for (size_t at = r * per; at < std::min(edges.size(), (r + 1) * per); at++) {
-            int32_t a = local[edges[at].from], b = local[edges[at].to];
-            if (a >= 0 && b >= 0)
-                fn(a, b);
-        }
+    // In runs of members side by side: each counts its members' successors, then writes them
+    // at its place.
+    const Big<std::vector<Related>> &side = reversed ? rel.in : rel.out;
+    auto outof = [&side](int32_t m) -> const std::vector<Related> * {
+        return size_t(m) < side.size() ? &side[size_t(m)] : nullptr;
     };
-    platparallel(runs, [&](size_t r, int) {
-        fill[r].assign(size_t(k), 0);
-        eachinrun(r, [&](int32_t a, int32_t) { fill[r][size_t(a)]++; });
-    });
+    const size_t runs = size_t(platworkers(size_t(k) / member_run + 1)), per = (size_t(k) + runs - 1) / runs;
+    auto eachinrun = [&](size_t r, auto fn) {
+        for (size_t i = r * per; i < std::min(size_t(k), (r + 1) * per); i++)
+            if (const std::vector<Related> *o = outof(members[i]))
+                for (const Related &r : *o) {
+                    int32_t b = local[r.other];
+                    if (b >= 0)
+                        fn(i, b);
+                }
+    };
     g.off.assign(k + 1, 0);
-    for (int32_t i = 0; i < k; i++) {
-        int32_t at = g.off[i];
-        for (std::vector<int32_t> &f : fill) {
-            int32_t n = f[size_t(i)];
-            f[size_t(i)] = at;
-            at += n;
-        }
-        g.off[i + 1] = at;
-    }
+    platparallel(runs, [&](size_t r, int) { eachinrun(r, [&](size_t i, int32_t) { g.off[i + 1]++; }); });
+    for (int32_t i = 0; i < k; i++)
+        g.off[i + 1] += g.off[i];
     g.adj.assign(size_t(g.off[k]), 0);
-    platparallel(runs, [&](size_t r, int) { eachinrun(r, [&](int32_t a, int32_t b) { g.adj[fill[r][size_t(a)]++] = b; }); });
+    platparallel(runs, [&](size_t r, int) {
+        int32_t at = r * per < size_t(k) ? g.off[r * per] : 0;
+        eachinrun(r, [&](size_t, int32_t b) { g.adj[size_t(at++)] = b; });
+    });
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = -1;
 }
@@ -637,21 +771,6 @@ static std::vector<int32_t> cyclicof(const std::vector<std::vector<int32_t>> &pa
         for (int32_t m : part)
             out.push_back(members[m]);
     return out;
-}
-
-static void reversegraph(Graph &rg, const Graph &g)
-{
-    int32_t k = int32_t(g.off.size()) - 1;
-    rg.off.assign(k + 1, 0);
-    for (int32_t w : g.adj)
-        rg.off[w + 1]++;
-    for (int32_t i = 0; i < k; i++)
-        rg.off[i + 1] += rg.off[i];
-    rg.adj.assign(g.adj.size(), 0);
-    std::vector<int32_t> fill(rg.off.begin(), rg.off.end() - 1);
-    for (int32_t u = 0; u < k; u++)
-        for (int32_t e = g.off[u]; e < g.off[u + 1]; e++)
-            rg.adj[fill[g.adj[e]]++] = u;
 }
 
 // The edges of a graph of n nodes taken one by one as far as they close no cycle with those
@@ -825,7 +944,7 @@ static size_t dropweakest(PassRecord &pass, Set &s, std::vector<int32_t> &active
     const std::vector<int32_t> members = std::move(active);
     int32_t k = int32_t(members.size());
     Graph g;
-    graphamong(g, members, rel.edges, mk);
+    graphamong(g, members, rel, mk);
     std::vector<std::vector<int32_t>> parts = cycles(g, k);
     active = cyclicof(parts, members);
     if (parts.empty())
@@ -888,9 +1007,15 @@ static size_t dropweakest(PassRecord &pass, Set &s, std::vector<int32_t> &active
     }
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
-    std::erase_if(rel.edges, [&](const Edge &e) {
-        return std::binary_search(drop.begin(), drop.end(), std::pair<int32_t, int32_t>{e.from, e.to});
-    });
+    std::vector<int32_t> touched;
+    for (auto [from, to] : drop)
+        for (const Related &r : rel.out[size_t(from)])
+            if (r.other == to) {
+                rel.list[size_t(r.at)].from = -1;
+                touched.push_back(from);
+                touched.push_back(to);
+            }
+    relprune(rel, touched, [&rel](const Related &r) { return rel.list[size_t(r.at)].from < 0; });
     return drop.size();
 }
 
@@ -906,7 +1031,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     Round rd;
     // Pieces that pass through each other first, each triangle cut once a round.
     growmarks(mk, s.tris.size());
-    std::vector<char> &cutnow = mk.cutnow;
+    Big<char> &cutnow = mk.cutnow;
     int r = 0;
     for (auto [x, y] : rel.meeting) {
         if (weakest)
@@ -929,7 +1054,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         const std::vector<int32_t> members = std::move(active);
         int32_t k = int32_t(members.size());
         Graph g;
-        graphamong(g, members, rel.edges, mk);
+        graphamong(g, members, rel, mk);
         std::vector<std::vector<int32_t>> parts = cycles(g, k);
         active = cyclicof(parts, members);
         std::vector<char> in(k, 0);
@@ -948,7 +1073,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             }
             // A large part: short cycles through its largest members, each broken by one cut.
             if (!reversed) {
-                reversegraph(rg, g);
+                graphamong(rg, members, rel, mk, true);
                 reversed = true;
             }
             for (int32_t m : part)
@@ -957,25 +1082,23 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                       [&](int32_t a, int32_t b) { return s.tris[members[a]].area > s.tris[members[b]].area; });
             size_t budget = part.size() / splitter_share + 1, broken = 0;
             const size_t roots = std::min(part.size(), 4 * budget);
-            // The cycles through the next roots are found side by side (the graph stays as it
-            // is during the round), then broken one after another.
-            std::vector<std::vector<int32_t>> loops;
-            size_t from = 0;
+            // The cycles through the roots are found side by side, in runs of roots (the graph
+            // stays as it is during the round; the cuts rarely use up the budget before the
+            // last root), then broken one after another.
+            std::vector<std::vector<int32_t>> loops(roots);
+            const size_t runs = (roots + roots_run - 1) / roots_run;
+            search.resize(size_t(platworkers(runs)));
+            platparallel(runs, [&](size_t r, int worker) {
+                Search &sc = search[size_t(worker)];
+                sc.prev.resize(size_t(k), -2);
+                sc.pred.resize(size_t(k), 0);
+                for (size_t j = r * roots_run; j < std::min(roots, (r + 1) * roots_run); j++)
+                    loops[j] = loopthrough(g, rg, part[j], in, sc.prev, sc.pred);
+            });
             for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
                 if (hsbreak(pass))
                     return -1;
-                if (i == from + loops.size()) {
-                    from = i;
-                    loops.assign(std::min(roots - i, loops_ahead), {});
-                    search.resize(size_t(platworkers(loops_ahead)));
-                    platparallel(loops.size(), [&](size_t j, int worker) {
-                        Search &sc = search[size_t(worker)];
-                        sc.prev.resize(size_t(k), -2);
-                        sc.pred.resize(size_t(k), 0);
-                        loops[j] = loopthrough(g, rg, part[from + j], in, sc.prev, sc.pred);
-                    });
-                }
-                std::vector<int32_t> &loop = loops[i - from];
+                std::vector<int32_t> &loop = loops[i];
                 bool fresh = !loop.empty();
                 for (int32_t &m : loop)
                     fresh &= !mk.cutnow[m = members[m]];
@@ -1024,7 +1147,7 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
 {
     int32_t k = int32_t(members.size());
     Graph g;
-    graphamong(g, members, rel.edges, mk);
+    graphamong(g, members, rel, mk);
     return cycles(g, k).empty();
 }
 
@@ -1032,10 +1155,9 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
 // graph it came from); `edges` ends as the order among them. false on failure or break.
 static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
-                      Marks &mk)
+                      Marks &mk, Relations &rel)
 {
-    Relations rel;
-    rel.edges = std::move(edges);
+    relinit(rel, std::move(edges));
     int r = 0;
     // Each round works on what the last left in a cycle (and the pieces it made); after
     // min_rounds the rounds end when that stops shrinking. Cycles that rounds of cuts left
@@ -1074,7 +1196,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         if (hsbreak(pass))
             r = -1;
     }
-    edges = std::move(rel.edges);
+    edges = relend(rel);
     return r >= 0;
 }
 
@@ -1139,11 +1261,19 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     Edges edges = std::move(w.found);
     w.since.resize(s.tris.size(), 0);
+    // The successors of each triangle in the list from the sifting on, counted as the edges go
+    // into it (into succ[i + 1]): the final graph is then made in one reading of it.
+    Big<int32_t> succ(s.tris.size() + 1, 0);
+    auto add = [&](const Edge &e) {
+        edgepush(edges, e);
+        succ[size_t(e.from) + 1]++;
+    };
     auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
-        std::vector<int32_t> origin(n), partof(n, -1);
+        std::vector<int32_t> origin(n);
+        Big<int32_t> partof(n, -1);
         for (int32_t i = 0; i < n; i++)
             origin[i] = i;
         std::vector<std::vector<int32_t>> parts;
@@ -1168,24 +1298,26 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             if (!fresh(e, k))
                 return false;
             if (!inside(e))
-                return true;
+                return succ[size_t(e.from) + 1]++, true;
             within[size_t(partof[e.from])].push_back(e);
             return false;
         });
         w = {};
         size_t outer = edges.size;
         Marks mk;
+        Relations rel;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            ok = hsroom(pass) && breakpart(pass, s, parts[p], within[p], origin, mk);
+            ok = hsroom(pass) && breakpart(pass, s, parts[p], within[p], origin, mk, rel);
+            succ.resize(s.tris.size() + 1, 0);
             for (const Edge &e : within[p])
-                edgepush(edges, e);
+                add(e);
             within[p] = {};
         }
         if (ok && !parts.empty()) {
             // The edges of a broken part's members to the rest go to all their pieces.
             origin.resize(s.tris.size());
-            std::vector<std::vector<int32_t>> family(n);
+            Big<std::vector<int32_t>> family(n);
             for (int32_t i = n; i < int32_t(s.tris.size()); i++)
                 family[origin[i]].push_back(i);
             EdgeReader read{&edges};
@@ -1197,7 +1329,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
                 const Edge e = edgenext(read);
                 for (size_t a = 0; a <= family[e.from].size(); a++)
                     for (size_t b = a ? 0 : 1; b <= family[e.to].size(); b++)
-                        edgepush(edges, {a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
+                        add({a ? family[e.from][a - 1] : e.from, b ? family[e.to][b - 1] : e.to});
             }
         }
     }
@@ -1206,8 +1338,11 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         notemsg("The face store is full of cut pieces: the picture may not be exact.");
     if (ok && !pass.ioerror && !hsbreak(pass)) {
         hsprogshow(9000);
+        // Every edge of the list went in through the sifting, a part or a piece: all counted.
         Graph gr;
-        graph(gr, int32_t(s.tris.size()), edges);
+        gr.off = std::move(succ);
+        gr.off.resize(s.tris.size() + 1, 0);
+        graphcounted(gr, int32_t(s.tris.size()), edges, [](const Edge &, size_t) { return true; });
         edges = {};
         hsstore(pass, s, paint(pass, s, gr));
     }

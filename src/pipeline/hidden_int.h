@@ -83,19 +83,21 @@ inline SpillBytes spillbytes(size_t n)
     return SpillBytes(p, SpillFree{n});
 }
 
-// The triangles of the working copy in blocks of a fixed size: the set grows by its pieces
-// without a copy of it all, and a triangle stays where it is. (An RAII helper: a vector's
+// An array in blocks of a fixed size (64 KiB or more, so that SPILLMEM holds them): it grows
+// without a copy of it all, and an element stays where it is. The triangles of the working
+// copy and the stages' other arrays that grow with the pieces. (An RAII helper: a vector's
 // reading, block by block.)
-struct Tris {
-    static constexpr int shift = 12;                  // 4,096 triangles a block
+template <typename T, int Shift = (sizeof(T) >= 16 ? 12 : sizeof(T) >= 4 ? 14 : 16)>
+struct Blocks {
+    static constexpr int shift = Shift;
     static constexpr size_t per = size_t(1) << shift;
-    std::vector<Tri *> blocks;
+    std::vector<T *> blocks;
     size_t n = 0;
-    Tris() = default;
-    Tris(const Tris &) = delete;
-    Tris &operator=(const Tris &) = delete;
-    Tris(Tris &&o) noexcept : blocks(std::move(o.blocks)), n(std::exchange(o.n, 0)) { o.blocks.clear(); }
-    Tris &operator=(Tris &&o) noexcept
+    Blocks() = default;
+    Blocks(const Blocks &) = delete;
+    Blocks &operator=(const Blocks &) = delete;
+    Blocks(Blocks &&o) noexcept : blocks(std::move(o.blocks)), n(std::exchange(o.n, 0)) { o.blocks.clear(); }
+    Blocks &operator=(Blocks &&o) noexcept
     {
         if (this != &o) {
             resize(0);
@@ -104,42 +106,50 @@ struct Tris {
         }
         return *this;
     }
-    ~Tris() { resize(0); }
-    Tri &operator[](size_t i) { return blocks[i >> shift][i & (per - 1)]; }
-    const Tri &operator[](size_t i) const { return blocks[i >> shift][i & (per - 1)]; }
+    ~Blocks() { resize(0); }
+    T &operator[](size_t i) { return blocks[i >> shift][i & (per - 1)]; }
+    const T &operator[](size_t i) const { return blocks[i >> shift][i & (per - 1)]; }
     size_t size() const { return n; }
     bool empty() const { return n == 0; }
-    Tri &back() { return (*this)[n - 1]; }
+    T &back() { return (*this)[n - 1]; }
     void resize(size_t m)
     {
         size_t want = (m + per - 1) >> shift;
         while (blocks.size() < want)
-            blocks.push_back(std::uninitialized_default_construct_n(Spill<Tri>().allocate(per), per) - per);
+            blocks.push_back(std::uninitialized_default_construct_n(Spill<T>().allocate(per), per) - per);
         while (blocks.size() > want) {
-            Spill<Tri>().deallocate(blocks.back(), per);
+            Spill<T>().deallocate(blocks.back(), per);
             blocks.pop_back();
         }
         n = m;
     }
-    void push_back(const Tri &t)
+    void resize(size_t m, const T &fill)   // the new elements are fill
+    {
+        size_t was = n;
+        resize(m);
+        for (size_t i = was; i < m; i++)
+            (*this)[i] = fill;
+    }
+    void push_back(const T &t)
     {
         resize(n + 1);
         back() = t;
     }
     void clear() { resize(0); }
-    template <typename Set, typename T>
+    template <typename Set, typename E>
     struct At {
         Set *s;
         size_t i;
-        T &operator*() const { return (*s)[i]; }
+        E &operator*() const { return (*s)[i]; }
         At &operator++() { return ++i, *this; }
         bool operator!=(const At &o) const { return i != o.i; }
     };
-    At<Tris, Tri> begin() { return {this, 0}; }
-    At<Tris, Tri> end() { return {this, n}; }
-    At<const Tris, const Tri> begin() const { return {this, 0}; }
-    At<const Tris, const Tri> end() const { return {this, n}; }
+    At<Blocks, T> begin() { return {this, 0}; }
+    At<Blocks, T> end() { return {this, n}; }
+    At<const Blocks, const T> begin() const { return {this, 0}; }
+    At<const Blocks, const T> end() const { return {this, n}; }
 };
+using Tris = Blocks<Tri>;
 
 // The working copy of the face store.
 struct Set {
@@ -226,6 +236,7 @@ inline void hsdiagonals(const Tri &t, double d[4])
 }
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b);  // screen interiors overlap
 bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b);  // the same, ea of a
+bool hsoverlapeach(const Set &s, const Tri &a, const Screen &ea, const Tri &b, const Screen &eb);  // ea of a, eb of b
 int hsside(const Set &s, const Tri &plane, const Tri &t);  // -1 behind, 1 in front, 0 in, 2 both
 // Order of two triangles whose screen interiors overlap: -1 a first, 1 b first, 0 either,
 // 2 they pass through each other (only a cut orders them).
@@ -248,7 +259,6 @@ int hscut(PassRecord &pass, Set &s, int32_t vi, const Tri &p, std::vector<int32_
 // Grid: made with every triangle of the set; gridadd adds one made later.
 void gridinit(Grid &g, const Set &s);
 void gridadd(Grid &g, const Set &s, int32_t i);
-size_t gridbytes(const Grid &g);                       // what the grid holds
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1);
 int gridcol(const Grid &g, double x);
 int gridrow(const Grid &g, double y);

@@ -4,7 +4,9 @@
 #include "pipeline/hidden_int.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 #include "pipeline/progress.h"
@@ -87,11 +89,27 @@ static Entry entry(const Grid &g, const Tri &t, int32_t i, size_t c)
             lo((d[0] - u0) * fd), hi((d[1] - u0) * fd), lo((d[2] - w0) * fd), hi((d[3] - w0) * fd)};
 }
 
-// The octagons of two entries of one cell do not meet there.
-static bool apartin(const Entry &a, const Entry &b)
+// The octagon of an entry as two words of four 16-bit lanes: its least extents (x, y, u, w) and
+// its largest.
+struct Lanes {
+    uint64_t lo, hi;
+};
+
+static Lanes lanes(const Entry &e)
 {
-    return b.xhi < a.xlo || a.xhi < b.xlo || b.yhi < a.ylo || a.yhi < b.ylo || b.uhi < a.ulo || a.uhi < b.ulo ||
-           b.whi < a.wlo || a.whi < b.wlo;
+    constexpr uint64_t bytes = 0x00ff00ff00ff00ff;
+    uint64_t w;
+    std::memcpy(&w, &e.xlo, sizeof w);
+    uint64_t even = w & bytes, odd = w >> 8 & bytes;   // xlo, ylo ... and xhi, yhi ... in memory order
+    return std::endian::native == std::endian::little ? Lanes{even, odd} : Lanes{odd, even};
+}
+
+// The octagons of two entries of one cell do not meet there: along some axis one's largest
+// extent is below the other's least (in each lane, 256 + hi - lo keeps bit 8 when hi >= lo).
+static bool apartin(const Lanes &a, const Lanes &b)
+{
+    constexpr uint64_t bit8 = 0x0100010001000100;
+    return (((b.hi | bit8) - a.lo) & ((a.hi | bit8) - b.lo) & bit8) != bit8;
 }
 
 // Calls fn(entry) for the entries of cell c, those the grid was made with first (in triangle
@@ -118,6 +136,7 @@ static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
     int cx0, cx1, cy0, cy1;
     boxes = 0;
     for (const Tri &t : s.tris) {
+        spill_poll();
         if (t.flat)
             continue;
         gridspan(g, t, cx0, cx1, cy0, cy1);
@@ -127,9 +146,11 @@ static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
     }
     Big<int32_t> count(size_t(g.nx) * g.ny, 0);
     count.assign(size_t(g.nx) * g.ny, 0);
-    for (const Tri &t : s.tris)
+    for (const Tri &t : s.tris) {
+        spill_poll();
         if (!t.flat)
             forcells(g, t, [&](size_t c) { count[c]++, entries++; });
+    }
     double sq = 0;
     for (int32_t c : count)
         sq += double(c) * c;
@@ -189,14 +210,21 @@ void gridinit(Grid &g, const Set &s)
     // On one thread each is given the cheapest before it as its limit (stopping early).
     const bool alone = platworkers(tries.size()) < 2;
     double best = HUGE_VAL;
-    platparallel(tries.size(), [&](size_t k, int) {
+    auto cost = [&](size_t k, int) {
         Grid shape;
         gridshape(shape, xlo, xhi, ylo, yhi, tries[k].cw, tries[k].ch);
         double limit = !k ? HUGE_VAL : alone ? std::min(best, 24.0 * double(n)) : 24.0 * double(n);
         tries[k].cost = gridcost(shape, s, limit, tries[k].boxes);
         if (alone)
             best = std::min(best, tries[k].cost);
-    });
+    };
+    // With the stages' work in a file, one at a time (the same costs): their counts side by
+    // side would be more than the budget leaves.
+    if (spill_infile())
+        for (size_t k = 0; k < tries.size(); k++)
+            cost(k, 0);
+    else
+        platparallel(tries.size(), cost);
     best = tries[0].cost;
     double bw = tries[0].cw, bh = tries[0].ch;
     for (size_t k = 1; k < tries.size(); k++) {
@@ -215,6 +243,7 @@ void gridinit(Grid &g, const Set &s)
     auto inband = [&](int b, auto fn) {
         const int rowlo = int(int64_t(g.ny) * b / bands), rowhi = int(int64_t(g.ny) * (b + 1) / bands);
         for (int32_t i = 0; i < int32_t(s.tris.size()); i++) {
+            spill_poll();
             const Tri &t = s.tris[i];
             if (!t.flat && gridrow(g, t.yhi) >= rowlo && gridrow(g, t.ylo) < rowhi)
                 forcells(g, t, [&](size_t c) { fn(i, c); }, rowlo, rowhi);
@@ -262,12 +291,6 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     });
 }
 
-size_t gridbytes(const Grid &g)
-{
-    return g.start.capacity() * sizeof(uint32_t) + g.base.capacity() * sizeof(Entry) +
-           (g.first.capacity() + g.last.capacity()) * sizeof(int32_t) + g.more.capacity() * sizeof(Grid::Added);
-}
-
 // ---- Worklist ------------------------------------------------------------------------
 
 namespace {
@@ -281,14 +304,14 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-// ex: the screen edges of x.
-int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, bool apart)
+// ex: the screen edges of x; screens: those of every triangle.
+int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const Blocks<Screen> &screens, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlapby(s, a, ex, b))
+    if (!hsoverlapeach(s, a, ex, b, screens[size_t(y)]))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -302,7 +325,7 @@ struct Ahead {
     size_t block = ahead_block;
     std::vector<std::vector<Met>> blocks;
     std::vector<uint32_t> end;
-    std::vector<Big<int32_t>> seen;
+    std::vector<Blocks<int32_t>> seen;
 };
 // Rounds of fewer visits than this are not worked out ahead.
 constexpr size_t ahead_from = 16;
@@ -314,36 +337,36 @@ constexpr size_t ahead_window = 1 << 14;
 // meets in the cells of grid g in the order the visit meets them, each with its verdict read
 // from the triangles as they are. firstround: each meets only those before it, as the
 // worklist's first round does. Reads the set and the grid only.
-void visitsahead(const Set &s, const Grid &g, const std::vector<int32_t> &items, int32_t visit, bool firstround,
-                 VerdictFn verdict, bool apart, Ahead &met)
+void visitsahead(const Set &s, const Grid &g, const Blocks<Screen> &screens, const std::vector<int32_t> &items,
+                 int32_t visit, bool firstround, VerdictFn verdict, bool apart, Ahead &met)
 {
     const size_t block = met.block = std::clamp<size_t>(items.size() / (4 * size_t(platthreads())), 1, ahead_block);
     const size_t blocks = (items.size() + block - 1) / block;
     met.blocks.assign(blocks, {});
     met.end.assign(items.size(), 0);
-    std::vector<Big<int32_t>> &seen = met.seen;
+    std::vector<Blocks<int32_t>> &seen = met.seen;
     if (seen.size() < size_t(platworkers(blocks)))
         seen.resize(size_t(platworkers(blocks)));
     platparallel(blocks, [&](size_t b, int worker) {
-        Big<int32_t> &stamp = seen[size_t(worker)];
+        Blocks<int32_t> &stamp = seen[size_t(worker)];
         std::vector<Met> &out = met.blocks[b];
         stamp.resize(s.tris.size(), -1);
         for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
             if (breakflag)
                 return;   // a break: the round is not used, the stage's next poll ends it
+            spill_poll();
             int32_t x = items[k], tag = visit + int32_t(k);
             if (!s.tris[x].flat) {
-                Screen sx;
-                hsscreen(s.tris[x], sx);
+                const Screen &sx = screens[size_t(x)];
                 forcells(g, s.tris[x], [&](size_t c) {
-                    Entry ex = entry(g, s.tris[x], x, c);
+                    const Lanes ex = lanes(entry(g, s.tris[x], x, c));
                     cellscan(g, c, [&](const Entry &ey) {
                         if (firstround && ey.i >= x)
                             return false;   // the cells list triangles in order: the rest come after x
-                        if (ey.i == x || stamp[ey.i] == tag || apartin(ex, ey))
+                        if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == tag)
                             return true;
                         stamp[ey.i] = tag;
-                        int what = meet(s, x, sx, ey.i, apart);
+                        int what = meet(s, x, sx, ey.i, screens, apart);
                         if (what < 0)
                             return true;
                         if (what == 0)
@@ -369,6 +392,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     Big<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
     Big<int32_t> seen(s.tris.size(), 0);
     std::vector<int32_t> changed;
+    // The screen edges of every triangle as it stands (made again when it changes).
+    Blocks<Screen> screens;
+    screens.resize(s.tris.size());
+    for (size_t i = 0; i < s.tris.size(); i++)
+        hsscreen(s.tris[i], screens[i]);
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
@@ -394,15 +422,17 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     auto nextwindow = [&] {
         size_t m = std::min(ahead_window, roundleft + 1);
         std::vector<int32_t> items(queue.begin(), queue.begin() + std::ptrdiff_t(m));
-        visitsahead(s, g, items, int32_t(popped), firstahead, verdict, apart != nullptr, met);
+        visitsahead(s, g, screens, items, int32_t(popped), firstahead, verdict, apart != nullptr, met);
     };
     auto requeue = [&](int32_t i) {
         if (size_t(i) >= done.size()) {
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
             seen.resize(i + 1, 0);
+            screens.resize(i + 1);
             gridadd(g, s, i);
         }
+        hsscreen(s.tris[i], screens[size_t(i)]);
         done[i] = 0;
         if (!queued[i]) {
             queued[i] = 1;
@@ -459,22 +489,21 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             bool xchanged = false;
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
-            const Tri tx = s.tris[x];   // the calls below may add triangles, moving s.tris
-            Screen sx;
-            hsscreen(tx, sx);
+            const Tri tx = s.tris[x];   // the calls below may change it
+            const Screen sx = screens[size_t(x)];
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;
-                Entry ex = entry(g, tx, x, c);
+                const Lanes ex = lanes(entry(g, tx, x, c));
                 cellscan(g, c, [&](const Entry &ey) {
                     int32_t y = ey.i;
                     if (firstround && y >= x)
                         return false;
                     // Each pair once in this visit of x, though y may share several cells with it.
-                    if (y == x || !done[y] || seen[y] == stamp || apartin(ex, ey))
+                    if (y == x || apartin(ex, lanes(ey)) || !done[y] || seen[y] == stamp)
                         return true;
                     seen[y] = stamp;
-                    int what = meet(s, x, sx, y, apart != nullptr);
+                    int what = meet(s, x, sx, y, screens, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);
                     return !xchanged;

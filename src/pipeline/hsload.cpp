@@ -200,6 +200,8 @@ void hsdropdoubles(PassRecord &pass, Set &s)
     for (size_t a = 0, b; a < keys.size() && !hsbreak(pass); a = b) {
         for (b = a + 1; b < keys.size() && keys[b].first == keys[a].first; b++) {
         }
+        if (b == a + 1)
+            continue;   // no double: its item is not read
         for (size_t i = a; i < b; i++) {
             int32_t x = keys[i].second;
             Look lx;
@@ -259,6 +261,38 @@ static uint32_t spread(uint32_t v)
     return v;
 }
 
+// Runs of places the permutation by runs fills one after another.
+constexpr size_t permute_runs = 64;
+
+// Place i of tris takes the triangle at key[i].second: the triangles are read in order into
+// runs of the places they go to, then each run is written to its places.
+static void permutebyruns(Tris &tris, const Big<std::pair<uint32_t, int32_t>> &key)
+{
+    const size_t n = tris.size(), per = (n + permute_runs - 1) / permute_runs;
+    Big<int32_t> place(n);
+    for (size_t i = 0; i < n; i++)
+        place[size_t(key[i].second)] = int32_t(i);
+    struct Moving {
+        Tri t;
+        int32_t to;
+    };
+    std::vector<Blocks<Moving>> runs(permute_runs);
+    for (size_t i = 0; i < n; i++) {
+        spill_poll();
+        Blocks<Moving> &run = runs[size_t(place[i]) / per];
+        run.resize(run.size() + 1);
+        run.back().t = tris[i];
+        run.back().to = place[i];
+    }
+    for (Blocks<Moving> &run : runs) {
+        for (const Moving &m : run) {
+            spill_poll();
+            tris[size_t(m.to)] = m.t;
+        }
+        run.clear();
+    }
+}
+
 void hsspatial(Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
@@ -277,6 +311,12 @@ void hsspatial(Set &s)
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());
+    if (spill_infile()) {
+        // The records in the file: read in order into runs by where they go, then each run put
+        // in place, so that every pass reads and writes near where it did last.
+        permutebyruns(s.tris, key);
+        return;
+    }
     // In place, cycle by cycle of the permutation: place i takes the triangle at key[i].
     Big<char> placed(s.tris.size(), 0);
     for (size_t i = 0; i < s.tris.size(); i++) {
@@ -339,6 +379,7 @@ bool hsroom(PassRecord &pass, int64_t extra)
 
 bool hsbreak(PassRecord &pass)
 {
+    spill_poll();
     if (++pass.breakpolls < break_every)
         return breakflag != 0;
     pass.breakpolls = 0;

@@ -64,6 +64,11 @@ bool hsoverlapby(const Set &s, const Tri &a, const Screen &ea, const Tri &b)
     return !separated(s, eb, a);
 }
 
+bool hsoverlapeach(const Set &s, const Tri &a, const Screen &ea, const Tri &b, const Screen &eb)
+{
+    return boxesmeet(a, b) && !separated(s, ea, b) && !separated(s, eb, a);
+}
+
 bool hsoverlap(const Set &s, const Tri &a, const Tri &b)
 {
     if (!boxesmeet(a, b))
@@ -94,6 +99,28 @@ int hsside(const Set &s, const Tri &p, const Tri &t)
     return sideof(s, p, t, near);
 }
 
+// 1 all of t's corners lie in front of p's plane by more than the tolerance, -1 all behind
+// it by more, else 0.
+static int wholly(const Set &s, const Tri &p, const Tri &t)
+{
+    int pos = 0, neg = 0;
+    for (int k = 0; k < 3; k++) {
+        double dist = dot(p.n, t.v[k]) - p.d;
+        pos += dist > s.veps;
+        neg += dist < -s.veps;
+    }
+    return pos == 3 ? 1 : neg == 3 ? -1 : 0;
+}
+
+// The order of a and b (as hsorder) where one lies wholly on a side of the other's plane and
+// the other plane does not say otherwise; 0 when the planes do not settle it.
+static int planeorder(const Set &s, const Tri &a, const Tri &b)
+{
+    // b in front of a's plane: b is nearer, a goes first; a in front of b's: b goes first.
+    int byb = -wholly(s, a, b), bya = wholly(s, b, a);
+    return !byb ? bya : !bya || byb == bya ? byb : 0;
+}
+
 static bool crossing(const Set &s, const Tri &a, const Tri &b);
 static int thinside(const Set &s, const Tri &a, const Tri &b);
 
@@ -112,30 +139,36 @@ static int clipoverlap(const Tri &a, const Tri &b, double x[9], double y[9])
     double turn = (bx[1] - bx[0]) * (by[2] - by[0]) - (by[1] - by[0]) * (bx[2] - bx[0]);
     if (!(turn != 0))
         return 0;
-    double nx[9], ny[9];
+    // Clipped from one buffer into the other, edge after edge; the last lands in x, y.
+    double px[9], py[9], qx[9], qy[9], side[9];
+    double *fx = px, *fy = py, *tx = qx, *ty = qy;
     int n = 3;
     for (int k = 0; k < 3; k++)
-        x[k] = a.sx[k], y[k] = a.sy[k];
+        fx[k] = a.sx[k], fy[k] = a.sy[k];
     for (int e = 0; e < 3 && n > 0; e++) {
-        int f = (e + 1) % 3;
-        auto inside = [&](double qx, double qy) {
-            return ((bx[f] - bx[e]) * (qy - by[e]) - (by[f] - by[e]) * (qx - bx[e])) * turn;
-        };
+        const int f = e == 2 ? 0 : e + 1;
+        const double ex = bx[f] - bx[e], ey = by[f] - by[e], ox = bx[e], oy = by[e];
+        if (e == 2)
+            tx = x, ty = y;
+        for (int i = 0; i < n; i++)
+            side[i] = (ex * (fy[i] - oy) - ey * (fx[i] - ox)) * turn;
         int m = 0;
         for (int i = 0; i < n; i++) {
-            int j = (i + 1) % n;
-            double di = inside(x[i], y[i]), dj = inside(x[j], y[j]);
+            const int j = i + 1 == n ? 0 : i + 1;
+            const double di = side[i], dj = side[j];
             if (di >= 0)
-                nx[m] = x[i], ny[m] = y[i], m++;
+                tx[m] = fx[i], ty[m] = fy[i], m++;
             if ((di > 0 && dj < 0) || (di < 0 && dj > 0)) {
                 double f2 = di / (di - dj);
-                nx[m] = x[i] + f2 * (x[j] - x[i]), ny[m] = y[i] + f2 * (y[j] - y[i]), m++;
+                tx[m] = fx[i] + f2 * (fx[j] - fx[i]), ty[m] = fy[i] + f2 * (fy[j] - fy[i]), m++;
             }
         }
         n = m;
-        for (int i = 0; i < n; i++)
-            x[i] = nx[i], y[i] = ny[i];
+        std::swap(fx, tx), std::swap(fy, ty);
     }
+    if (fx != x)
+        for (int i = 0; i < n; i++)
+            x[i] = fx[i], y[i] = fy[i];
     return n;
 }
 
@@ -170,26 +203,36 @@ static bool overlappoint(const Set &s, const Tri &a, const Tri &b, double &px, d
     return centroid(s, x, y, n, px, py);
 }
 
-// The depth key of t's plane at screen point (px, py), through t's screen barycentrics.
-static double keyat(const Set &s, const Tri &t, double px, double py)
+// What reading the depth of t's plane at screen points needs of t: its first corner, its other
+// two less the first, twice its screen area and its corners' depth keys with their least and
+// largest.
+struct DepthOf {
+    double x0, y0, x1, y1, x2, y2, d, k[3], klo, khi;
+};
+
+static DepthOf depthof(const Set &s, const Tri &t)
 {
-    double x0 = t.sx[0], y0 = t.sy[0];
-    double d = (t.sx[1] - x0) * (t.sy[2] - y0) - (t.sy[1] - y0) * (t.sx[2] - x0);
-    double l1 = ((px - x0) * (t.sy[2] - y0) - (py - y0) * (t.sx[2] - x0)) / d;
-    double l2 = ((t.sx[1] - x0) * (py - y0) - (t.sy[1] - y0) * (px - x0)) / d;
-    return (1 - l1 - l2) * depthkey(s, t, 0) + l1 * depthkey(s, t, 1) + l2 * depthkey(s, t, 2);
+    DepthOf o;
+    o.x0 = t.sx[0], o.y0 = t.sy[0];
+    o.x1 = t.sx[1] - o.x0, o.y1 = t.sy[1] - o.y0, o.x2 = t.sx[2] - o.x0, o.y2 = t.sy[2] - o.y0;
+    o.d = o.x1 * o.y2 - o.y1 * o.x2;
+    for (int k = 0; k < 3; k++)
+        o.k[k] = depthkey(s, t, k);
+    o.klo = std::min({o.k[0], o.k[1], o.k[2]});
+    o.khi = std::max({o.k[0], o.k[1], o.k[2]});
+    return o;
 }
 
-// The depth (view-space z, larger is nearer) of t's plane along the ray through screen point
-// (px, py), from t's screen barycentrics; a point on or inside t's screen triangle gives a
-// depth inside t's own depth range, so a plane that float corners tilt (long thin
-// triangles) is never read far from where it is.
-static double depthat(const Set &s, const Tri &t, double px, double py)
+// The depth (view-space z, larger is nearer) of t's plane (o of t) along the ray through
+// screen point (px, py), from t's screen barycentrics; a point on or inside t's screen
+// triangle gives a depth inside t's own depth range, so a plane that float corners tilt (long
+// thin triangles) is never read far from where it is.
+static double depthat(const Set &s, const DepthOf &o, double px, double py)
 {
-    double k = keyat(s, t, px, py);
-    double klo = std::min({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
-    double khi = std::max({depthkey(s, t, 0), depthkey(s, t, 1), depthkey(s, t, 2)});
-    k = std::clamp(std::isfinite(k) ? k : klo, klo, khi);
+    double l1 = ((px - o.x0) * o.y2 - (py - o.y0) * o.x2) / o.d;
+    double l2 = (o.x1 * (py - o.y0) - o.y1 * (px - o.x0)) / o.d;
+    double k = (1 - l1 - l2) * o.k[0] + l1 * o.k[1] + l2 * o.k[2];
+    k = std::clamp(std::isfinite(k) ? k : o.klo, o.klo, o.khi);
     return s.persp ? s.zc - 1 / k : k;
 }
 
@@ -204,10 +247,11 @@ static bool overlapdepths(const Set &s, const Tri &a, const Tri &b, double &lo, 
     double px, py;
     if (n < 3 || !centroid(s, x, y, n, px, py))
         return false;
+    const DepthOf da = depthof(s, a), db = depthof(s, b);
     lo = HUGE_VAL;
     hi = -HUGE_VAL;
     for (int k = 0; k < n; k++) {
-        double d = depthat(s, b, x[k], y[k]) - depthat(s, a, x[k], y[k]);
+        double d = depthat(s, db, x[k], y[k]) - depthat(s, da, x[k], y[k]);
         lo = std::min(lo, d);
         hi = std::max(hi, d);
     }
@@ -232,6 +276,11 @@ int hsorder(const Set &s, const Tri &a, const Tri &b)
         return -1;
     if (b.zhi < a.zlo)
         return 1;
+    // One wholly on a side of the other's plane, by more than the tolerance, is on that side
+    // wherever they overlap; the two planes must not say otherwise.
+    int byplane = planeorder(s, a, b);
+    if (byplane)
+        return byplane;
     // The order read at the overlap's corners holds all over it. Differences within the
     // plane tolerance are touching or one plane (no order needed).
     double lo, hi;
@@ -264,7 +313,7 @@ int hsnearer(const Set &s, const Tri &a, const Tri &b)
     double px, py;
     if (a.flat || b.flat || !overlappoint(s, a, b, px, py))
         return 0;
-    double d = depthat(s, b, px, py) - depthat(s, a, px, py);
+    double d = depthat(s, depthof(s, b), px, py) - depthat(s, depthof(s, a), px, py);
     return d > 0 ? -1 : d < 0 ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -23,6 +24,8 @@ namespace {
 
 // How often the watcher looks at the pages in memory.
 constexpr auto watch_every = std::chrono::microseconds(500);
+// spill_poll looks at the pages in memory once in this many calls on a thread.
+constexpr unsigned poll_every = 64;
 
 struct Block {
     std::size_t len;   // whole pages
@@ -35,10 +38,12 @@ struct State {
     std::unordered_map<void *, Block> blocks;
     std::size_t held = 0;
     int fd = -1;              // the file, -1 while the blocks are in memory
+    std::atomic<bool> infile{false};   // fd >= 0, for spill_poll without the lock
     off_t end = 0;            // where the next block goes in the file
     std::size_t limit = 0;    // bytes of the file's pages that may stay in memory
-    long base = 0;            // pages of other files in memory when the file came on
+    long base = 0;            // pages the process had in memory when the file came on
     int statm = -1;           // /proc/self/statm, for the pages of files in memory
+    int users = 0;            // threads working on the file without the lock: it stays open
     int error = 0;
     bool watching = false;    // the watcher thread runs
 };
@@ -58,29 +63,30 @@ std::size_t pagesize()
 
 std::size_t whole(std::size_t n) { return (n + pagesize() - 1) / pagesize() * pagesize(); }
 
-// Pages of files (and shared memory) the process has in memory, or -1.
-long filepages(const State &st)
+// Pages the process has in memory, or -1.
+long residentpages(const State &st)
 {
     char text[200];
     ssize_t got = st.statm >= 0 ? pread(st.statm, text, sizeof text - 1, 0) : -1;
     if (got <= 0)
         return -1;
     text[got] = 0;
-    long size = 0, resident = 0, shared = 0;
-    return std::sscanf(text, "%ld %ld %ld", &size, &resident, &shared) == 3 ? shared : -1;
+    long size = 0, resident = 0;
+    return std::sscanf(text, "%ld %ld", &size, &resident) == 2 ? resident : -1;
 }
 
 // Room on the disk for len bytes of the file from off (so that no write to a mapping fails
 // later); the system's error number on failure.
 int reserve(const State &st, off_t off, std::size_t len) { return posix_fallocate(st.fd, off, off_t(len)); }
 
-// Drops the file's pages from memory when more than the limit are in (the lock held).
+// Drops the file's pages from memory when the process holds more than the limit beyond what
+// it held when the file came on (the lock held): what else the process took since counts too.
 void trim(State &st)
 {
     if (st.fd < 0)
         return;
-    long pages = filepages(st);
-    if (pages < 0 || std::size_t(pages - st.base) * pagesize() <= st.limit)
+    long pages = residentpages(st);
+    if (pages < 0 || pages <= st.base || std::size_t(pages - st.base) * pagesize() <= st.limit / 2)
         return;
     for (auto &[p, b] : st.blocks)
         if (b.off >= 0)
@@ -100,25 +106,6 @@ void watch()
     }
 }
 
-// A new block of the file at its end, mapped at `at` (null: anywhere); null on failure.
-void *filemap(State &st, void *at, std::size_t len, off_t &off)
-{
-    off = st.end;
-    if (int e = reserve(st, off, len)) {
-        if (!st.error)
-            st.error = e;
-        return nullptr;
-    }
-    void *p = mmap(at, len, PROT_READ | PROT_WRITE, MAP_SHARED | (at ? MAP_FIXED : 0), st.fd, off);
-    if (p == MAP_FAILED) {
-        if (!st.error)
-            st.error = errno;
-        return nullptr;
-    }
-    st.end += off_t(len);
-    return p;
-}
-
 // The file goes with the last block (the lock held).
 void closefile(State &st)
 {
@@ -127,6 +114,7 @@ void closefile(State &st)
     if (st.statm >= 0)
         close(st.statm);
     st.fd = st.statm = -1;
+    st.infile = false;
     st.end = 0;
     st.error = 0;
 }
@@ -150,14 +138,38 @@ void *spill_get(std::size_t n)
 {
     State &st = state();
     std::size_t len = whole(n ? n : 1);
-    std::lock_guard<std::mutex> hold(st.lock);
+    // The file's room and the mapping are made without the lock (they may wait on the disk,
+    // and the watcher must not).
+    int fd = -1;
     off_t off = -1;
-    void *p = st.fd >= 0 ? filemap(st, nullptr, len, off) : nullptr;
-    if (!p) {
+    {
+        std::lock_guard<std::mutex> hold(st.lock);
+        if (st.fd >= 0) {
+            fd = st.fd, off = st.end;
+            st.end += off_t(len);
+            st.users++;
+        }
+    }
+    void *p = MAP_FAILED;
+    int err = 0;
+    if (fd >= 0) {
+        err = reserve(st, off, len);
+        if (!err && (p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd, off)) == MAP_FAILED)
+            err = errno;
+    }
+    if (p == MAP_FAILED) {
         off = -1;
         p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(st.lock);
+    if (fd >= 0)
+        st.users--;
+    if (err && !st.error)
+        st.error = err;
+    if (p == MAP_FAILED) {
+        if (st.blocks.empty() && !st.users)
+            closefile(st);
+        return nullptr;
     }
     st.blocks[p] = {len, off};
     st.held += len;
@@ -169,16 +181,29 @@ void spill_put(void *p, std::size_t)
     if (!p)
         return;
     State &st = state();
+    Block b;
+    int fd = -1;
+    {
+        std::lock_guard<std::mutex> hold(st.lock);
+        auto it = st.blocks.find(p);
+        if (it == st.blocks.end())
+            return;
+        b = it->second;
+        st.held -= b.len;
+        st.blocks.erase(it);
+        if (b.off >= 0) {
+            fd = st.fd;
+            st.users++;
+        }
+    }
+    // Out of the table, so that the watcher no longer drops its pages.
+    munmap(p, b.len);
+    if (fd >= 0)
+        fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, b.off, off_t(b.len));
     std::lock_guard<std::mutex> hold(st.lock);
-    auto it = st.blocks.find(p);
-    if (it == st.blocks.end())
-        return;
-    munmap(p, it->second.len);
-    if (it->second.off >= 0)
-        fallocate(st.fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, it->second.off, off_t(it->second.len));
-    st.held -= it->second.len;
-    st.blocks.erase(it);
-    if (st.blocks.empty())
+    if (fd >= 0)
+        st.users--;
+    if (st.blocks.empty() && !st.users)
         closefile(st);
 }
 
@@ -208,8 +233,8 @@ int spill_tofile(const char *dir, std::size_t limit)
     if (fd < 0)
         return errno ? errno : EIO;
     st.fd = fd;
+    st.infile = true;
     st.statm = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
-    st.base = std::max(filepages(st), 0L);
     st.limit = limit;
     // The blocks made so far move into the file at their addresses.
     for (auto &[p, b] : st.blocks) {
@@ -235,6 +260,7 @@ int spill_tofile(const char *dir, std::size_t limit)
         b.off = off;
         st.end += off_t(b.len);
     }
+    st.base = std::max(residentpages(st), 0L);
     if (!st.watching) {
         st.watching = true;
         std::thread(watch).detach();
@@ -249,6 +275,19 @@ void spill_setlimit(std::size_t limit)
     std::lock_guard<std::mutex> hold(st.lock);
     st.limit = limit;
     trim(st);
+}
+
+void spill_poll()
+{
+    thread_local unsigned calls;
+    if (++calls % poll_every)
+        return;
+    State &st = state();
+    if (!st.infile.load(std::memory_order_relaxed))
+        return;
+    std::unique_lock<std::mutex> hold(st.lock, std::try_to_lock);
+    if (hold.owns_lock())
+        trim(st);
 }
 
 int spill_error()

@@ -17,6 +17,9 @@ bool spill_infile();                       // the blocks are in the file
 // 0 when they are in the file, else the system's error number (the blocks stay as they are).
 int spill_tofile(const char *dir, std::size_t limit);
 void spill_setlimit(std::size_t limit);    // a new limit; the pages over it are dropped now
+// Drops the pages over the limit now and then: called often by loops that go through many
+// blocks fast (faster than the watcher looks), on any thread.
+void spill_poll();
 // The system's error number of the first block the file had no room for (kept in memory
 // instead), 0 when none; cleared when the last block goes.
 int spill_error();

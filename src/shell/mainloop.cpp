@@ -22,6 +22,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+// In a sanitizer build (GCC 12's runtime) the leak check at the exit can take a dynamic TLS block
+// of the window's GL library, whose threads are still running, for an old C library's and read past
+// it: the runtime is told not to track those blocks. No effect in other builds.
+extern "C" const char *__asan_default_options() { return "intercept_tls_get_addr=0"; }
+
 namespace facet {
 
 static int16_t noundo = 0;      // nonzero: no undo mark before the pending command
@@ -56,6 +61,8 @@ int main(int argc, char **argv)
     int16_t nofile = 1;
     stophook = shutdown;
     platbreakkeep();     // to the end: a signal during the shutdown still decides the exit code
+    platbreakon();       // before the work files are tried: a stop signal from the start on
+                         // gets the orderly stop, not the default death that leaves them
     initprog(argc, argv, &nofile);
     cursorshape = &stdcursor;
     startup();

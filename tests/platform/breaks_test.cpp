@@ -1,7 +1,7 @@
 // breaks_test.cpp -- SIGTERM and SIGHUP end build/facet through the fatal stop: the work files
-// are removed and the exit code is 255, whether it waits in a script or in a model import; a
-// break (SIGINT) or a stop signal while a picture is made ends it at once, in every mode; one
-// that comes after the picture is written keeps it and gives the signal's code.
+// are removed and the exit code is 255, whether it waits in a script or in a model import or is
+// still starting; a break (SIGINT) or a stop signal while a picture is made ends it at once, in
+// every mode; one that comes after the picture is written keeps it and gives the signal's code.
 #include <gtest/gtest.h>
 #include "testkit.h"
 #include <chrono>
@@ -19,10 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-
-
-// The work files (scene and page files) left in dir.
 // Whether process pid has a child (the import's reader) by now.
 bool haschild(pid_t pid)
 {
@@ -44,6 +40,7 @@ bool haschild(pid_t pid)
     return false;
 }
 
+// The work files (scene and page files) left in dir.
 std::vector<std::string> workfiles(const std::string &dir)
 {
     std::vector<std::string> found;
@@ -102,34 +99,42 @@ int finish(pid_t pid, double seconds)
 
 TEST(StopSignals, EndTheProgramAndRemoveTheWorkFiles)
 {
+    enum When { WAITING, IMPORTING, STARTING };
+    const char *whens[] = {"in the script's wait", "while importing", "at the start"};
     struct Case {
         int sig;
         const char *name;
-        bool importing;   // the signal comes while a model file hangs the reader
-    } cases[] = {{SIGTERM, "SIGTERM", false}, {SIGHUP, "SIGHUP", false}, {SIGTERM, "SIGTERM", true}};
+        When when;   // IMPORTING: a model file hangs the reader; STARTING: the signal comes the
+                     // moment the first work file shows (the start-up's trial of its folder)
+    } cases[] = {{SIGTERM, "SIGTERM", WAITING}, {SIGHUP, "SIGHUP", WAITING}, {SIGTERM, "SIGTERM", IMPORTING},
+                 {SIGTERM, "SIGTERM", STARTING}};
     for (const Case &c : cases) {
+        const bool importing = c.when == IMPORTING;
+        const std::string what = std::string(c.name) + " " + whens[c.when];
         std::string dir = testkit::testdir("breaks");
         ASSERT_FALSE(dir.empty());
         testkit::writefile(dir + "/long.fsc", "rem waits far longer than the test\nwait 600\n");
         testkit::writefile(dir + "/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-        testkit::writefile(dir + "/scene.drw", std::string(c.importing ? "mesh tri.obj\n" : "") +
+        testkit::writefile(dir + "/scene.drw", std::string(importing ? "mesh tri.obj\n" : "") +
                                      "face 1 0 0 0 1 0 0 0 1 0\ncamera c target 0 0 0 eye 3 3 3\n");
         std::vector<std::string> env;
-        if (c.importing) env = {"FACET_IMPORT_TEST=hang", "FACET_IMPORT_SECONDS=600"};
+        if (importing) env = {"FACET_IMPORT_TEST=hang", "FACET_IMPORT_SECONDS=600"};
         pid_t pid = start(dir, dir + "/scene.drw", env);
         ASSERT_GT(pid, 0);
-        // Waiting: the scene work file is there, or the import's reader has begun (however
-        // slowly a loaded machine starts the program).
+        // Waiting: a work file is there, or the import's reader has begun (however slowly a
+        // loaded machine starts the program). At the start the folder is watched without a
+        // pause, so that the signal comes while the first file is only being tried.
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        auto ready = [&] { return c.importing ? haschild(pid) : !workfiles(dir).empty(); };
-        while (!ready() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(ready()) << c.name << (c.importing ? ": no import began" : ": no work file");
+        auto ready = [&] { return importing ? haschild(pid) : !workfiles(dir).empty(); };
+        bool seen = false;
+        while (!(seen = ready()) && std::chrono::steady_clock::now() < until)
+            if (c.when != STARTING) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(seen) << what << (importing ? ": no import began" : ": no work file");
         kill(pid, c.sig);
-        EXPECT_EQ(finish(pid, 20), 255) << c.name << (c.importing ? " while importing" : "");
+        EXPECT_EQ(finish(pid, 20), 255) << what;
         std::string err = testkit::readfile(dir + "/err.txt");
-        EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << err;
-        EXPECT_TRUE(workfiles(dir).empty()) << c.name << ": " << (workfiles(dir).empty() ? "" : workfiles(dir)[0]);
+        EXPECT_NE(err.find(std::string("stopped by ") + c.name), std::string::npos) << what << ": " << err;
+        EXPECT_TRUE(workfiles(dir).empty()) << what << ": " << (workfiles(dir).empty() ? "" : workfiles(dir)[0]);
     }
 }
 
