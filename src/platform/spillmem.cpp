@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +17,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
+#include <map>
 
 namespace facet {
 
@@ -24,6 +25,8 @@ namespace {
 
 // How often the watcher looks at the pages in memory.
 constexpr auto watch_every = std::chrono::microseconds(500);
+// The pages are dropped this far under the limit (half of it at most).
+constexpr std::size_t headroom = std::size_t(32) << 20;
 // spill_poll looks at the pages in memory once in this many calls on a thread.
 constexpr unsigned poll_every = 64;
 
@@ -35,7 +38,8 @@ struct Block {
 struct State {
     std::mutex lock;
     std::condition_variable wake;
-    std::unordered_map<void *, Block> blocks;
+    std::map<void *, Block> blocks;   // by address
+    void *cursor = nullptr;           // the block dropped last: the next drop goes on after it
     std::size_t held = 0;
     int fd = -1;              // the file, -1 while the blocks are in memory
     std::atomic<bool> infile{false};   // fd >= 0, for spill_poll without the lock
@@ -81,16 +85,32 @@ int reserve(const State &st, off_t off, std::size_t len) { return posix_fallocat
 
 // Drops the file's pages from memory when the process holds more than the limit beyond what
 // it held when the file came on (the lock held): what else the process took since counts too.
+// The blocks are dropped round the table from where the last drop ended, twice as many bytes
+// as are over and some more (not all of them are in memory), until enough are out or the
+// table was gone round once: a sweep through more blocks than the limit keeps a part of them.
 void trim(State &st)
 {
-    if (st.fd < 0)
+    if (st.fd < 0 || st.blocks.empty())
         return;
-    long pages = residentpages(st);
-    if (pages < 0 || pages <= st.base || std::size_t(pages - st.base) * pagesize() <= st.limit / 2)
-        return;
-    for (auto &[p, b] : st.blocks)
-        if (b.off >= 0)
-            madvise(p, b.len, MADV_DONTNEED);
+    // Some room under the limit for what the process takes before the next look.
+    const std::size_t most = st.limit - std::min(st.limit / 2, headroom);
+    for (std::size_t walked = 0; walked < st.held;) {
+        long pages = residentpages(st);
+        if (pages < 0 || pages <= st.base || std::size_t(pages - st.base) * pagesize() <= most)
+            return;
+        const std::size_t over = std::size_t(pages - st.base) * pagesize() - most;
+        std::size_t dropped = 0;
+        auto it = st.blocks.upper_bound(st.cursor);
+        while (dropped < 2 * over + most / 2 && walked < st.held) {
+            if (it == st.blocks.end())
+                it = st.blocks.begin();
+            if (it->second.off >= 0)
+                madvise(it->first, it->second.len, MADV_DONTNEED);
+            dropped += it->second.len, walked += it->second.len;
+            st.cursor = it->first;
+            ++it;
+        }
+    }
 }
 
 void watch()
