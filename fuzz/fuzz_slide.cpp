@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "outputs/slideview.h"
+#include "outputs/slideread.h"
 #include "testkit.h"
 
 std::vector<FuzzBytes> fuzzseeds()

@@ -6,7 +6,7 @@
 
 #include "drivers/console.h"
 #include "drivers/present.h"
-#include "outputs/slideview.h"
+#include "outputs/slideread.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,5 @@
 // display.cpp -- the shell's layer over the display driver: one request per routine.
 #include "drivers/display.h"
-#include "drivers/display_int.h"
 #include <cstring>
 #include "base/switcher.h"
 
@@ -9,7 +8,6 @@ namespace facet {
 DispState dispstate;
 
 Screen *screen = nullptr;
-char *blankline = nullptr;
 static DispDriver dispdrv = nullptr;
 
 static DispReq dispreq;
@@ -59,9 +57,9 @@ int16_t dispinit(DispDriver driver, void *param)
     std::memcpy(screen->info, a.info, sizeof screen->info);
     screen->colwidth = roundup(a.p1, a.p3);
     screen->rowheight = roundup(a.p2, a.p4);
-    memfree(blankline);
+    memfree(dispstate.blankline);
     memfree(dispstate.dashline);
-    blankline = filledline(screen->cols, ' ');
+    dispstate.blankline = filledline(screen->cols, ' ');
     dispstate.dashline = filledline(screen->cols, '-');
     dispstate.dispon = 1;
     return 1;
@@ -72,9 +70,9 @@ void dispterm()
     if (!dispstate.dispon) return;
     dispstate.dispon = 0;
     dispsend(2);
-    memfree(blankline);
+    memfree(dispstate.blankline);
     memfree(dispstate.dashline);
-    blankline = dispstate.dashline = nullptr;
+    dispstate.blankline = dispstate.dashline = nullptr;
 }
 
 void dispclear() { dispsend(3); }

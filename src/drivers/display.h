@@ -10,6 +10,7 @@ extern Screen *screen;                  // from alloc; null before dispinit
 // The display's state (owned by display.cpp).
 struct DispState {
     char *dashline = nullptr;        // cols hyphens
+    char *blankline = nullptr;       // cols blanks
     int16_t dispon = 0;              // nonzero between dispinit and dispterm
     int16_t curson = 0;              // the pointer cursor is drawn (dispcurs sets, dispcurc clears)
 };

@@ -10,7 +10,9 @@
 
 namespace facet {
 
-KeyState keystate;
+static KeyState state;
+
+KeyState &keystate() { return state; }
 
 static int16_t keyon = 0;
 
@@ -37,12 +39,12 @@ static void keysend(int16_t function)
     if (function == 3) keystopcheck();
     keyreq.function = function;
     keyreq.avail = 0;
-    if (keystate.keydrv) keystate.keydrv(&keyreq);
+    if (state.keydrv) state.keydrv(&keyreq);
 }
 
 int16_t keyinit(KeyDriver driver)
 {
-    keystate.keydrv = driver;
+    state.keydrv = driver;
     keysend(1);
     keyon = 1;
     return 1;
@@ -61,7 +63,7 @@ int16_t keyprobe(int16_t *key)
     keysend(3);
     inputstate.inputidle = saved;
     if (!keyreq.avail) return 0;
-    if (keystate.keyfilter && keystate.keyfilter(keyreq.key)) return 0;
+    if (state.keyfilter && state.keyfilter(keyreq.key)) return 0;
     *key = keyreq.key;
     return 1;
 }

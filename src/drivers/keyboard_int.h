@@ -9,7 +9,7 @@ struct KeyState {
     KeyDriver keydrv = nullptr;           // the driver given to keyinit
     int16_t (*keyfilter)(int16_t key) = nullptr;   // null unless set; nonzero answer consumes the key
 };
-extern KeyState keystate;
+KeyState &keystate();   // the keyboard's state
 
 
 }

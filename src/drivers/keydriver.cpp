@@ -7,7 +7,9 @@
 
 namespace facet {
 
-IbmKeys ibmkeys;
+static IbmKeys state;
+
+IbmKeys &ibmkeys() { return state; }
 
 static uint8_t abortkeys[6] = {0xA5, 0x97, 0xA6, 0, 0, 0};     // Alt-K Alt-I Alt-L
 
@@ -20,14 +22,14 @@ static void poll(KeyReq *req)
     if (k == 0) return;
     req->key = k;
     if (k > 0x80) {
-        if (ibmkeys.abortpos < 5 && k == abortkeys[ibmkeys.abortpos]) {
-            ibmkeys.abortpos++;
-            if (abortkeys[ibmkeys.abortpos] == 0) kaboom(abortmsg);
+        if (state.abortpos < 5 && k == abortkeys[state.abortpos]) {
+            state.abortpos++;
+            if (abortkeys[state.abortpos] == 0) kaboom(abortmsg);
             req->avail = 0;
             return;
         }
         if (k == 0xB2) {            // Alt-M
-            ibmkeys.altmflag = 1;
+            state.altmflag = 1;
             req->avail = 0;
             return;
         }
@@ -35,7 +37,7 @@ static void poll(KeyReq *req)
         if (k >= f1 && k < f1 + 10) req->key = int16_t(KEY_F1 + (k - f1));                // F1..F10
         else if (k >= altf1 && k < altf1 + 10) req->key = int16_t(KEY_ALTF1 + (k - altf1)); // Alt-F1..F10
     }
-    ibmkeys.abortpos = 0;
+    state.abortpos = 0;
 }
 
 void keyibm(KeyReq *req)

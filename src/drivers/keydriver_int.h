@@ -9,7 +9,7 @@ struct IbmKeys {
     int16_t altmflag = 0;        // set when Alt-M was typed
     int16_t abortpos = 0;        // keys of the abort sequence matched so far
 };
-extern IbmKeys ibmkeys;
+IbmKeys &ibmkeys();   // the key driver's state
 
 
 }

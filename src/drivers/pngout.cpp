@@ -32,27 +32,42 @@ struct Strip {
     bool ok = false;
 };
 
-void compressstrip(Strip &s, const uint8_t *rgb, int width, int y0, int y1, bool last)
+// What one thread compresses with, kept from strip to strip so that the memory is made once:
+// the rows with their filter bytes, room for the compressed bytes, the deflate stream (reset
+// for each strip, which gives the bytes a new stream would).
+struct Squeezer {
+    std::vector<uint8_t> raw, out;
+    z_stream zs{};
+    bool ready = false;
+    ~Squeezer()
+    {
+        if (ready) deflateEnd(&zs);
+    }
+};
+
+void compressstrip(Strip &s, Squeezer &q, const uint8_t *rgb, int width, int y0, int y1, bool last)
 {
-    const std::size_t stride = std::size_t(width) * 3;
-    std::vector<uint8_t> raw(std::size_t(y1 - y0) * (stride + 1));
-    uint8_t *o = raw.data();
+    const std::size_t stride = std::size_t(width) * 3, size = std::size_t(y1 - y0) * (stride + 1);
+    if (q.raw.size() < size) q.raw.resize(size);
+    uint8_t *o = q.raw.data();
     for (int y = y0; y < y1; y++) {
         *o++ = 0;   // filter: none
         o = std::copy_n(rgb + std::size_t(y) * stride, stride, o);
     }
-    s.adler = adler32(1, raw.data(), uInt(raw.size()));
-    z_stream zs{};
-    if (deflateInit2(&zs, LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-    s.z.resize(deflateBound(&zs, uLong(raw.size())) + 16);
-    zs.next_in = raw.data();
-    zs.avail_in = uInt(raw.size());
-    zs.next_out = s.z.data();
-    zs.avail_out = uInt(s.z.size());
-    int r = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
-    s.ok = last ? r == Z_STREAM_END : r == Z_OK && zs.avail_in == 0;
-    s.z.resize(zs.total_out);
-    deflateEnd(&zs);
+    s.adler = adler32(1, q.raw.data(), uInt(size));
+    if (q.ready ? deflateReset(&q.zs) != Z_OK
+                : deflateInit2(&q.zs, LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    q.ready = true;
+    std::size_t room = deflateBound(&q.zs, uLong(size)) + 16;
+    if (q.out.size() < room) q.out.resize(room);
+    q.zs.next_in = q.raw.data();
+    q.zs.avail_in = uInt(size);
+    q.zs.next_out = q.out.data();
+    q.zs.avail_out = uInt(room);
+    int r = deflate(&q.zs, last ? Z_FINISH : Z_FULL_FLUSH);
+    s.ok = last ? r == Z_STREAM_END : r == Z_OK && q.zs.avail_in == 0;
+    s.z.assign(q.out.data(), q.out.data() + (room - q.zs.avail_out));
 }
 
 void put32(std::vector<uint8_t> &b, uint32_t v)
@@ -79,14 +94,16 @@ bool pngpieces(std::vector<std::vector<uint8_t>> &pieces, int width, int height,
                int (*stop)(), bool *stopped)
 {
     std::vector<Strip> strips(std::size_t((height + STRIP - 1) / STRIP));
+    std::vector<Squeezer> squeezers(std::size_t(platworkers(strips.size())));
     std::atomic<bool> halt{false};
-    platparallel(strips.size(), [&](std::size_t k, int) {
+    platparallel(strips.size(), [&](std::size_t k, int worker) {
         if (halt || (stop && stop())) {
             halt = true;
             return;
         }
         int y0 = int(k) * STRIP;
-        compressstrip(strips[k], rgb, width, y0, std::min(height, y0 + STRIP), k + 1 == strips.size());
+        compressstrip(strips[k], squeezers[std::size_t(worker)], rgb, width, y0, std::min(height, y0 + STRIP),
+                      k + 1 == strips.size());
     });
     *stopped = halt;
     std::vector<uint8_t> head;

@@ -7,7 +7,9 @@
 
 namespace facet {
 
-PtrFlags ptrstate;
+static PtrFlags state;
+
+PtrFlags &ptrstate() { return state; }
 
 static PtrDriver ptrdrv = nullptr;
 static void *ptrparam = nullptr;
@@ -29,20 +31,20 @@ int16_t ptrinit(PtrDriver driver, void *param)
     ptrreq = PtrReq{};
     ptrsend(1);
     ptrpresent = ptrreq.present;
-    if (ptrpresent) ptrstate.ptrrange = std::min(ptrreq.x, ptrreq.y);
-    ptrstate.ptron = 1;
+    if (ptrpresent) state.ptrrange = std::min(ptrreq.x, ptrreq.y);
+    state.ptron = 1;
     return ptrpresent;
 }
 
 void ptrterm()
 {
-    if (ptrstate.ptron) ptrsend(2);
-    ptrstate.ptron = 0;
+    if (state.ptron) ptrsend(2);
+    state.ptron = 0;
 }
 
 int16_t ptrprobe(PtrEvent *ev)
 {
-    if (!ptrstate.ptron || !ptrpresent) return 0;
+    if (!state.ptron || !ptrpresent) return 0;
     int16_t saved = inputstate.inputidle;
     inputstate.inputidle = inputstate.inputbusy ? 0 : 1;
     ptrreq.buttons = -1;
@@ -60,7 +62,7 @@ int16_t ptrprobe(PtrEvent *ev)
 int16_t pcoord(int16_t max, int16_t raw)
 {
     int32_t v = raw;
-    if (ptrstate.ptrrange != 0) v = int32_t(raw) * max / ptrstate.ptrrange;
+    if (state.ptrrange != 0) v = int32_t(raw) * max / state.ptrrange;
     return int16_t(std::min<int32_t>(v, max));
 }
 

@@ -9,7 +9,7 @@ struct PtrFlags {
     int16_t ptron = 0;           // set by ptrinit
     int16_t ptrrange = 0;        // side of the device's square area; 0 when it speaks pixels
 };
-extern PtrFlags ptrstate;
+PtrFlags &ptrstate();   // the pointer's state
 
 
 }

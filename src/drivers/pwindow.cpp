@@ -2,9 +2,11 @@
 // with its aspect kept and crisp pixels (no smaller than where the text stays readable) and
 // turns keys and buttons into the machine's key coding and pointer events.
 #include <SDL.h>
+#include <dlfcn.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 #include "drivers/fb.h"
 #include "drivers/keynames.h"
@@ -16,6 +18,49 @@
 namespace facet {
 
 namespace {
+
+// The window library is loaded when the first window opens, not at the start: a picture made
+// from the command line opens none, and the library with the display and sound libraries it
+// brings would cost every start some milliseconds to load and resolve.
+#define SDLCALLS(F) F(CreateRenderer) F(CreateTexture) F(CreateWindow) F(DestroyRenderer) \
+    F(DestroyTexture) F(DestroyWindow) F(GetDisplayUsableBounds) F(GetError) \
+    F(GetRendererOutputSize) F(GetWindowSize) F(InitSubSystem) F(PollEvent) F(RenderClear) \
+    F(RenderCopy) F(RenderGetScale) F(RenderGetViewport) F(RenderPresent) F(RenderReadPixels) \
+    F(RenderSetIntegerScale) F(RenderSetLogicalSize) F(SetHint) F(SetRenderDrawColor) \
+    F(SetRenderTarget) F(SetTextureScaleMode) F(SetWindowMinimumSize) F(SetWindowSize) \
+    F(StartTextInput) F(UpdateTexture) F(WaitEventTimeout)
+
+struct SdlCalls {
+#define SDLFIELD(name) decltype(&SDL_##name) name = nullptr;
+    SDLCALLS(SDLFIELD)
+#undef SDLFIELD
+};
+SdlCalls sdl;
+
+// True once the library and every call are there; else false, the reason on stderr.
+bool sdlload()
+{
+    static bool loaded = false;
+    if (loaded) return true;
+    void *lib = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        std::fprintf(stderr, "facet: no window: %s\n", dlerror());
+        return false;
+    }
+    const char *missing = nullptr;
+#define SDLFIND(name) \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(lib, "SDL_" #name)); \
+    if (!sdl.name && !missing) missing = "SDL_" #name;
+    SDLCALLS(SDLFIND)
+#undef SDLFIND
+    if (missing) {
+        std::fprintf(stderr, "facet: no window: the window library has no %s\n", missing);
+        dlclose(lib);
+        return false;
+    }
+    loaded = true;
+    return true;
+}
 
 SDL_Window *window = nullptr;
 SDL_Renderer *renderer = nullptr;
@@ -77,9 +122,9 @@ void minsize(int *w, int *h)
 void keepmin()
 {
     int w = 0, h = 0, mw = 0, mh = 0;
-    SDL_GetWindowSize(window, &w, &h);
+    sdl.GetWindowSize(window, &w, &h);
     minsize(&mw, &mh);
-    if (w < mw || h < mh) SDL_SetWindowSize(window, std::max(w, mw), std::max(h, mh));
+    if (w < mw || h < mh) sdl.SetWindowSize(window, std::max(w, mw), std::max(h, mh));
 }
 
 // The screen fills the window with its aspect kept (the logical size letterboxes it), at any
@@ -93,21 +138,21 @@ int blockscale = 0;
 void fitscale()
 {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
-    SDL_RenderSetIntegerScale(renderer, SDL_FALSE);
-    SDL_RenderSetLogicalSize(renderer, fb.width, fb.height);
+    sdl.GetRendererOutputSize(renderer, &w, &h);
+    sdl.RenderSetIntegerScale(renderer, SDL_FALSE);
+    sdl.RenderSetLogicalSize(renderer, fb.width, fb.height);
     double s = std::min(double(w) / fb.width, double(h) / fb.height);
     int k = int(std::ceil(s));
     bool whole = s == std::floor(s) && s >= 1;
-    SDL_SetTextureScaleMode(texture, whole || k > 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    sdl.SetTextureScaleMode(texture, whole || k > 1 ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     if (whole || k <= 1) k = 0;
     if (k == blockscale) return;
-    if (blocks) SDL_DestroyTexture(blocks);
-    blocks = k ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fb.width * k,
+    if (blocks) sdl.DestroyTexture(blocks);
+    blocks = k ? sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, fb.width * k,
                                    fb.height * k)
                : nullptr;
-    if (blocks) SDL_SetTextureScaleMode(blocks, SDL_ScaleModeLinear);
-    else if (k) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);   // no target textures: smoothed
+    if (blocks) sdl.SetTextureScaleMode(blocks, SDL_ScaleModeLinear);
+    else if (k) sdl.SetTextureScaleMode(texture, SDL_ScaleModeLinear);   // no target textures: smoothed
     blockscale = blocks ? k : 0;
 }
 
@@ -160,15 +205,15 @@ void handle(const SDL_Event &ev)
 void render()
 {
     fbcompose(frame);
-    SDL_UpdateTexture(texture, nullptr, frame.data(), fb.width * int(sizeof(uint32_t)));
+    sdl.UpdateTexture(texture, nullptr, frame.data(), fb.width * int(sizeof(uint32_t)));
     if (blocks) {
-        SDL_SetRenderTarget(renderer, blocks);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer, nullptr);
+        sdl.SetRenderTarget(renderer, blocks);
+        sdl.RenderCopy(renderer, texture, nullptr, nullptr);
+        sdl.SetRenderTarget(renderer, nullptr);
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, blocks ? blocks : texture, nullptr, nullptr);
+    sdl.SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    sdl.RenderClear(renderer);
+    sdl.RenderCopy(renderer, blocks ? blocks : texture, nullptr, nullptr);
 }
 
 }
@@ -176,39 +221,40 @@ void render()
 int winstart()
 {
     static bool sdlup = false;
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");      // Ctrl-C in the terminal is our break key
-    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that focuses the window counts
-    const char *x = SDL_getenv("DISPLAY");
-    if (x && *x) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");  // with an X display, no probing of others
-    if (!sdlup && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "facet: %s\n", SDL_GetError());
+    if (!sdlload()) return 0;
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");      // Ctrl-C in the terminal is our break key
+    sdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1"); // a click that focuses the window counts
+    const char *x = std::getenv("DISPLAY");
+    if (x && *x) sdl.SetHint(SDL_HINT_VIDEODRIVER, "x11");  // with an X display, no probing of others
+    if (!sdlup && sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "facet: %s\n", sdl.GetError());
         return 0;
     }
     sdlup = true;
     int scale = 1;
     SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(0, &area) == 0)
+    if (sdl.GetDisplayUsableBounds(0, &area) == 0)
         scale = std::max(1, std::min(area.w / fb.width, area.h / fb.height));
-    window = SDL_CreateWindow("facet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb.width * scale,
+    window = sdl.CreateWindow("facet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb.width * scale,
                               fb.height * scale, SDL_WINDOW_RESIZABLE);
     if (window) {
         int mw = 0, mh = 0;
         minsize(&mw, &mh);
-        SDL_SetWindowMinimumSize(window, mw, mh);
-        renderer = SDL_CreateRenderer(window, -1, 0);
+        sdl.SetWindowMinimumSize(window, mw, mh);
+        renderer = sdl.CreateRenderer(window, -1, 0);
     }
-    if (!renderer && window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer && window) renderer = sdl.CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (renderer) {
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width,
+        texture = sdl.CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fb.width,
                                     fb.height);
     }
     if (!texture) {
-        std::fprintf(stderr, "facet: %s\n", SDL_GetError());
+        std::fprintf(stderr, "facet: %s\n", sdl.GetError());
         winstop();
         return 0;
     }
     fitscale();
-    SDL_StartTextInput();
+    sdl.StartTextInput();
     buttons = 0;
     shownchanges = fb.changes - 1;
     winshow();
@@ -217,10 +263,10 @@ int winstart()
 
 void winstop()
 {
-    if (blocks) SDL_DestroyTexture(blocks);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
+    if (blocks) sdl.DestroyTexture(blocks);
+    if (texture) sdl.DestroyTexture(texture);
+    if (renderer) sdl.DestroyRenderer(renderer);
+    if (window) sdl.DestroyWindow(window);
     blocks = texture = nullptr;
     blockscale = 0;
     renderer = nullptr;
@@ -233,7 +279,7 @@ void winshow()
 {
     if (!renderer) return;
     render();
-    SDL_RenderPresent(renderer);
+    sdl.RenderPresent(renderer);
     shownchanges = fb.changes;
     shownat = platmillis();
 }
@@ -243,13 +289,13 @@ void winpump(int waitms)
     if (!window) return;
     if (fb.changes != shownchanges && (waitms > 0 || platmillis() - shownat >= showevery)) winshow();
     SDL_Event ev;
-    if (waitms > 0 && !SDL_PollEvent(&ev)) {
-        if (!SDL_WaitEventTimeout(&ev, waitms)) return;
-    } else if (waitms <= 0 && !SDL_PollEvent(&ev)) {
+    if (waitms > 0 && !sdl.PollEvent(&ev)) {
+        if (!sdl.WaitEventTimeout(&ev, waitms)) return;
+    } else if (waitms <= 0 && !sdl.PollEvent(&ev)) {
         return;
     }
     do handle(ev);
-    while (SDL_PollEvent(&ev));
+    while (sdl.PollEvent(&ev));
 }
 
 int wingrab(const char *path)
@@ -257,18 +303,18 @@ int wingrab(const char *path)
     if (!renderer) return 0;
     render();
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer, &w, &h);
+    sdl.GetRendererOutputSize(renderer, &w, &h);
     // Reading covers the viewport only: the picture is read and set into the window's area,
     // where the bars around it are black.
     SDL_Rect vp;
     float sx = 1, sy = 1;
-    SDL_RenderGetViewport(renderer, &vp);
-    SDL_RenderGetScale(renderer, &sx, &sy);
+    sdl.RenderGetViewport(renderer, &vp);
+    sdl.RenderGetScale(renderer, &sx, &sy);
     int px = std::clamp(int(vp.x * sx + 0.5f), 0, w), py = std::clamp(int(vp.y * sy + 0.5f), 0, h);
     int pw = std::clamp(int(vp.w * sx + 0.5f), 0, w - px), ph = std::clamp(int(vp.h * sy + 0.5f), 0, h - py);
     std::vector<uint32_t> shown(std::size_t(std::max(pw, 1)) * std::size_t(std::max(ph, 1)));
-    int ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), pw * 4) == 0;
-    SDL_RenderPresent(renderer);
+    int ok = sdl.RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), pw * 4) == 0;
+    sdl.RenderPresent(renderer);
     std::vector<uint32_t> pixels(std::size_t(w) * std::size_t(h), 0);
     for (int y = 0; y < ph; y++)
         for (int x = 0; x < pw; x++)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "drivers/devices.h"
@@ -25,33 +26,88 @@ namespace facet {
 // without reading them.
 constexpr int CHUNK = 16 * SS;   // samples of a row in a chunk
 
+// A run of samples x1 .. x2 of a row.
+struct Span {
+    int x1, x2;
+};
+
+// The shapes are drawn nearest first (the reverse of the drawing order): each sample takes the
+// first colour it gets, which is the colour the drawing order leaves last, and the samples of
+// farther shapes that nearer ones hide are never written.
 struct Band {
-    std::vector<uint32_t> px;    // (xres * SS) x (BAND * SS) samples as 0xRRGGBB
-    std::vector<uint8_t> drawn;  // for each sample row and chunk: 1 once its samples are set
-    std::vector<uint32_t> blank; // a chunk of background samples
-    int width;                   // samples in a row
-    int chunks;                  // chunks in a row
-    int y0, y1;                  // sample rows of the band: y0 .. y1 - 1
+    std::unique_ptr<uint32_t[]> px;  // (xres * SS) x (BAND * SS) samples as 0xRRGGBB, read once set
+    std::vector<uint8_t> drawn;      // for each sample row and chunk: 1 once its samples are set
+    std::vector<uint32_t> blank;     // a chunk of background samples
+    std::vector<Span> set[BAND * SS];   // each sample row's samples set so far, in order, apart
+    int width;                       // samples in a row
+    int chunks;                      // chunks in a row
+    int y0, y1;                      // sample rows of the band: y0 .. y1 - 1
     uint32_t colour, background;
 };
 
-static void bandspan(void *ctx, int y, int x1, int x2)
+// Samples x1 .. x2 of band row y take the colour.
+static void bandfill(Band &b, int y, int x1, int x2)
 {
-    Band *b = static_cast<Band *>(ctx);
-    uint32_t *line = &b->px[size_t(y - b->y0) * b->width];
-    uint8_t *drawn = &b->drawn[size_t(y - b->y0) * b->chunks];
+    uint32_t *line = &b.px[size_t(y) * b.width];
+    uint8_t *drawn = &b.drawn[size_t(y) * b.chunks];
     for (int c = x1 / CHUNK; c <= x2 / CHUNK; c++) {
         if (drawn[c]) continue;
         drawn[c] = 1;
-        int a = c * CHUNK, e = std::min(b->width, a + CHUNK);
-        if (a < x1 || e - 1 > x2) std::fill(line + a, line + e, b->background);   // partly covered
+        int a = c * CHUNK, e = std::min(b.width, a + CHUNK);
+        if (a < x1 || e - 1 > x2) std::fill(line + a, line + e, b.background);   // partly covered
     }
-    std::fill(line + x1, line + x2 + 1, b->colour);
+    std::fill(line + x1, line + x2 + 1, b.colour);
+}
+
+// The samples of the span not yet set take the colour, and the span joins the row's set runs.
+static void bandspan(void *ctx, int y, int x1, int x2)
+{
+    Band *b = static_cast<Band *>(ctx);
+    std::vector<Span> &set = b->set[y - b->y0];
+    auto first = std::lower_bound(set.begin(), set.end(), x1 - 1, [](const Span &s, int x) { return s.x2 < x; });
+    auto it = first;
+    int at = x1, lo = x1, hi = x2;   // the next sample that may be unset; the joined run
+    for (; it != set.end() && it->x1 <= x2 + 1; ++it) {
+        if (it->x1 > at) bandfill(*b, y - b->y0, at, std::min(x2, it->x1 - 1));
+        at = std::max(at, it->x2 + 1);
+        lo = std::min(lo, it->x1);
+        hi = std::max(hi, it->x2);
+    }
+    if (at <= x2) bandfill(*b, y - b->y0, at, x2);
+    if (first == it) {
+        set.insert(first, {lo, hi});
+    } else {
+        *first = {lo, hi};
+        set.erase(first + 1, it);
+    }
 }
 
 // A coordinate in device units as a sample position: pixel centre c covers sample
 // (c + 0.5) * SS - 0.5.
 static double sample(int16_t c) { return (rhardpos(c) + 0.5) * SS - 0.5; }
+
+// A polygon of sample positions filled; one whose every sample a nearer shape has set already
+// (the box of what it could cover is set in each of its rows) is passed over whole.
+static void bandfillpoly(Band &b, int n, const double *x, const double *y)
+{
+    double top = y[0], bottom = y[0], left = x[0], right = x[0];
+    for (int i = 1; i < n; i++) {
+        top = std::min(top, y[i]), bottom = std::max(bottom, y[i]);
+        left = std::min(left, x[i]), right = std::max(right, x[i]);
+    }
+    // The rows and samples polyfill can reach, as it rounds.
+    int r0 = std::max(b.y0, int(std::ceil(top))), r1 = std::min(b.y1 - 1, int(std::ceil(bottom)) - 1);
+    int x1 = std::max(0, int(std::ceil(left))), x2 = std::min(b.width - 1, int(std::ceil(right)) - 1);
+    if (r0 > r1 || x1 > x2) return;
+    for (int r = r0; r <= r1; r++) {
+        const std::vector<Span> &set = b.set[r - b.y0];
+        auto it = std::lower_bound(set.begin(), set.end(), x1, [](const Span &sp, int v) { return sp.x2 < v; });
+        if (it == set.end() || it->x1 > x1 || it->x2 < x2) {
+            polyfill(n, x, y, b.width, b.y0, b.y1, bandspan, &b);
+            return;
+        }
+    }
+}
 
 static void bandpoly(Band &b, const Shape &s)
 {
@@ -61,7 +117,7 @@ static void bandpoly(Band &b, const Shape &s)
         x[i] = sample(c[2 * i]);
         y[i] = sample(c[2 * i + 1]);
     }
-    polyfill(s.n, x, y, b.width, b.y0, b.y1, bandspan, &b);
+    bandfillpoly(b, s.n, x, y);
 }
 
 // A run of whole pixel cells: every sample of each cell, so neighbouring cells meet exactly.
@@ -90,7 +146,7 @@ static void bandline(Band &b, const Shape &s)
     double ax = dx * h, ay = dy * h, nx = -dy * h, ny = dx * h;
     double x[4] = {x0 - ax + nx, x1 + ax + nx, x1 + ax - nx, x0 - ax - nx};
     double y[4] = {y0 - ay + ny, y1 + ay + ny, y1 + ay - ny, y0 - ay - ny};
-    polyfill(4, x, y, b.width, b.y0, b.y1, bandspan, &b);
+    bandfillpoly(b, 4, x, y);
 }
 
 // The samples of a band averaged down to its rows of the image, rounded to nearest. The sums
@@ -149,7 +205,7 @@ static void bandrange(int top, int bottom, int nbands, int *first, int *last)
 }
 
 // Rasterises n items on a background, band by band: rows(i, &top, &bottom) tells the rows item i
-// touches, draw(b, i) draws it into the band; items are drawn in order.
+// touches, draw(b, i) draws it into the band; items are drawn last first (see Band).
 template <typename Rows, typename Draw>
 static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t background, Rows rows,
                      Draw draw)
@@ -172,28 +228,29 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
     }
 
     // The bands side by side, each thread in samples of its own, each band into its own rows.
-    std::vector<uint8_t> image(size_t(rhardpic.xres) * rhardpic.yres * 3);
+    auto image = std::make_unique_for_overwrite<uint8_t[]>(size_t(rhardpic.xres) * rhardpic.yres * 3);   // every pixel set
     std::vector<Band> scratch(static_cast<size_t>(platworkers(size_t(nbands))));
     platparallel(size_t(nbands), [&](size_t k, int worker) {
         if (platstopped()) return;   // a break or a stop signal: no file
         Band &b = scratch[size_t(worker)];
         b.width = rhardpic.xres * SS;
         b.chunks = (b.width + CHUNK - 1) / CHUNK;
-        b.px.resize(size_t(b.width) * BAND * SS);
+        if (!b.px) b.px = std::make_unique_for_overwrite<uint32_t[]>(size_t(b.width) * BAND * SS);
         b.background = background;
         b.blank.assign(CHUNK, background);
         int row = int(k) * BAND, nrows = std::min(BAND, rhardpic.yres - row);
         b.drawn.assign(size_t(b.chunks) * size_t(nrows) * SS, 0);
         b.y0 = row * SS;
         b.y1 = (row + nrows) * SS;
-        for (uint32_t j = start[k]; j < start[k + 1]; j++) draw(b, items[j]);
+        for (std::vector<Span> &set : b.set) set.clear();
+        for (uint32_t j = start[k + 1]; j-- > start[k];) draw(b, items[j]);
         averageband(b, nrows, &image[size_t(row) * rhardpic.xres * 3]);
     });
     if (platstopped()) {
         out.err = EINTR;
         return 0;
     }
-    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.data(), &out, platstopped);
+    return pngwrite(path.c_str(), rhardpic.xres, rhardpic.yres, image.get(), &out, platstopped);
 }
 
 // A piece of an edge as a quadrilateral of samples.
@@ -256,7 +313,7 @@ static int writelines(const std::string &path, PlatOut &out)
     auto draw = [&](Band &b, uint32_t i) {
         const Quad &q = qs[i];
         b.colour = 0;
-        polyfill(4, q.x, q.y, b.width, b.y0, b.y1, bandspan, &b);
+        bandfillpoly(b, 4, q.x, q.y);
     };
     return rasterise(path, out, qs.size(), 0xffffff, rows, draw);
 }

@@ -36,7 +36,7 @@ const double mandpresets[mandnpresets][4] = {
     {-0.1700, -0.0700, 0.9950, 1.0700},  // the lightning bolts below the top antenna
     {-1.4100, -1.3300, -0.0300, 0.0300}, // the period-4 bulb and the spike's start
 };
-const char *const mandpresetnames[mandnpresets] = {
+const char mandpresetnames[mandnpresets][32] = {
     "The whole set",
     "Seahorse valley",
     "A spiral among the seahorses",

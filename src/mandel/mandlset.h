@@ -47,7 +47,7 @@ struct MandelState {
 };
 extern MandelState mandstate;
 extern const double mandpresets[mandnpresets][4]; // re_min, re_max, im_min, im_max each
-extern const char *const mandpresetnames[mandnpresets];
+extern const char mandpresetnames[mandnpresets][32];   // the names the presets are offered by
 
 // The command: dialogue (unless scriptarg is set), validation, colours, picture. 1 when the
 // whole picture was drawn and written; 0 when cancelled, refused, stopped or not written.

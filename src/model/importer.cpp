@@ -345,7 +345,9 @@ int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &
     std::unique_ptr<aiScene> off;
     if (err.empty() && ext == ".off") off = mcoffread(path, err);
     if (!err.empty()) return 0;
-    Assimp::Importer importer;
+    // Kept to the end of the child process, which ends without freeing the reader's scene
+    // piece by piece.
+    static Assimp::Importer importer;
     // Each mesh of the file stays one (its triangles and polygons together, so that they may
     // join); its points and lines are left out face by face.
     const aiScene *ai = off ? off.get() : importer.ReadFile(path, 0);

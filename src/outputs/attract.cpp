@@ -96,7 +96,7 @@ static int16_t showbreak()
 
 namespace attract {
 
-std::string showdir;
+static std::string showdir;              // the folder shown (kept from one use to the next)
 static double showdelay = 3.0;           // the pause between pictures in seconds
 
 // One file of the show: the queue link, then the name without the render-file extension and,
@@ -128,8 +128,9 @@ void filepurge()
 
 // Render files, matched by extension in any case; the names keep their case (the file system
 // tells cases apart) and are sorted in byte order of their upper-case form.
-void dirscan()
+void dirscan(const char *folder)
 {
+    showdir = folder;
     filepurge();
     std::vector<DirEntry> found;
     unreadable = !dirsearch(showdir.empty() ? "." : showdir.c_str(), "*", 0, found);
@@ -209,8 +210,7 @@ static std::string pausetext(int16_t seconds)
 
 void show(const char *folder, int16_t seconds)
 {
-    showdir = folder;
-    dirscan();
+    dirscan(folder);
     if (unreadable) {
         std::string text = "Cannot read the folder " + (showdir.empty() ? std::string(".") : showdir) +
                            " for the slide show.";

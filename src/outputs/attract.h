@@ -15,11 +15,10 @@ void sleep(int16_t seconds);             // waits `seconds` (taken unsigned) or 
 namespace attract {
 void attract();                          // the command: asks folder and pause, then runs the show
 void show(const char *folder, int16_t seconds);   // the show itself, after the form
-void dirscan();                          // fills the file list from the show folder
+void dirscan(const char *folder);        // fills the file list from folder, the show folder from now
 void filepurge();                        // frees the file list
 int16_t filecount();                     // entries in the file list
 const char *fileat(int16_t i);           // entry i (from 0) of the sorted list, no extension
-extern std::string showdir;              // the folder shown (kept from one use to the next)
 }
 
 }

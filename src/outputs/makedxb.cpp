@@ -20,7 +20,7 @@
 
 namespace facet {
 
-int16_t dxb_error = 0;
+static int16_t dxb_error = 0;      // set by any failed write; stops further records
 
 static FILE *dxbfp = nullptr;      // the DXB stream, open only inside makedxb
 static uint16_t lastcol = 0xFFFF;  // colour of the last colour record
@@ -34,6 +34,8 @@ static void put(const Binbuf &b)
 }
 
 void dxbuse(FILE *fp) { dxbfp = fp; }
+
+int16_t dxbfailed() { return dxb_error; }
 
 void dxbreset()
 {
@@ -107,7 +109,7 @@ int16_t makedxb()
     char base[RENDBASELEN];
     if (!outask(base, sizeof base, "Name of the DXB file (without .dxb):")) return 0;
     if (!outfull(outname, OUTNAMELEN, base, dxbext)) return 0;
-    return vecwrite("DXB", dxbuse, mkdxb, &dxb_error);
+    return vecwrite("DXB", dxbuse, mkdxb, dxbfailed);
 }
 
 }

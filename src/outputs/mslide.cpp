@@ -25,7 +25,7 @@
 
 namespace facet {
 
-int16_t slide_error = 0;
+static int16_t slide_error = 0;   // set by any failed write; stops further vectors
 static uint16_t slide_lastcol = 0xFFFF;   // colour of the last colour record, 0xFFFF at the start
 static int16_t slide_lastx = 32000, slide_lasty = 32000;   // reference point of the offset records
 
@@ -54,6 +54,8 @@ void slob(int16_t b)
 }
 
 void slideuse(FILE *fp) { slidefp = fp; }
+
+int16_t slidefailed() { return slide_error; }
 
 void slidereset()
 {
@@ -169,7 +171,7 @@ void mkslide()
     slo(0xFC00);
 }
 
-int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error)
+int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), int16_t (*failed)())
 {
     PlatOut out;
     if (!platoutopen(out, outname)) {
@@ -179,8 +181,9 @@ int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const in
     use(out.fp);
     make();
     use(nullptr);
-    if (*error) platabandon(out);
-    if (*error || !platcommit(out)) {
+    bool bad = failed() != 0;
+    if (bad) platabandon(out);
+    if (bad || !platcommit(out)) {
         message(platnotwritten(out, kind).c_str());
         return 0;
     }
@@ -195,7 +198,7 @@ int16_t mslide()
     char base[RENDBASELEN];
     if (!outask(base, sizeof base, "Name of the slide file (without .fsl):")) return 0;
     if (!outfull(outname, OUTNAMELEN, base, slideext)) return 0;
-    return vecwrite("slide", slideuse, mkslide, &slide_error);
+    return vecwrite("slide", slideuse, mkslide, slidefailed);
 }
 
 }

@@ -39,9 +39,9 @@ void slideuse(FILE *fp);
 void slidereset();
 
 // Shared with the DXB writer: writes `outname` through a temporary file, handing its stream to
-// the writer (`use`) while `make` runs; put in place only when `*error` stayed clear and the file
+// the writer (`use`) while `make` runs; put in place only when no write `failed` and the file
 // closed well, else the older file of that name is kept. `kind` names the file in the messages
 // ("slide", "DXB"). 1 when written.
-int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), const int16_t *error);
+int16_t vecwrite(const char *kind, void (*use)(FILE *), void (*make)(), int16_t (*failed)());
 
 }

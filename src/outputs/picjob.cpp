@@ -183,7 +183,9 @@ static int16_t wirefile(ViewParameters &view, const ShotLights *lights, double c
 // ---- The picture --------------------------------------------------------------------------
 
 PicSettings picset;
-void (*picjobwatch)(const PicJob &job);
+static void (*picjobwatch)(const PicJob &job);   // when set: shown every job picmake is handed
+
+void picjobwatchset(void (*watch)(const PicJob &job)) { picjobwatch = watch; }
 
 int16_t picfolder(const std::string &out)
 {

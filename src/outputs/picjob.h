@@ -59,7 +59,7 @@ struct PicSettings {
     double crease = EDGECREASE_DEFAULT;
 };
 extern PicSettings picset;
-extern void (*picjobwatch)(const PicJob &job);  // tests: shown every job picmake is handed
+void picjobwatchset(void (*watch)(const PicJob &job));  // tests: shown every job picmake is handed
 int16_t picmake(const PicJob &job);  // 1 when it was made and written (a wire frame in the
                                      // window: 1 when drawn)
 

@@ -1,11 +1,11 @@
-// vecfile_int.h -- MSLIDE, MAKEDXB: the write-failure flags of the slide and DXB writers, for
+// vecfile_int.h -- MSLIDE, MAKEDXB: whether a write of the slide or the DXB writer failed, for
 // the writers and their tests.
 #pragma once
 #include <cstdint>
 
 namespace facet {
 
-extern int16_t slide_error;      // set by any failed write; stops further vectors
-extern int16_t dxb_error;        // set by any failed write; stops further records
+int16_t slidefailed();           // a write of the slide file failed: no further vectors
+int16_t dxbfailed();             // a write of the DXB file failed: no further records
 
 }  // namespace facet

@@ -16,8 +16,10 @@
 //      the stage started from.
 // Triangles that only touch (shared edges and corners, one plane) never get an edge or a cut.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <queue>
 #include <vector>
@@ -74,26 +76,44 @@ struct Edges {
     int32_t last = 0;    // `from` of the last edge
 };
 constexpr size_t edge_block = 1 << 16;
-// An edge takes at most this many bytes.
+// An edge takes at most this many bytes (a number at most five groups).
 constexpr size_t edge_most = 10;
+// Blocks are made this much longer than they hold: a number is read and written as one word.
+constexpr size_t edge_pad = 8;
 // Edges pushed between two looks at the memory budget.
 constexpr size_t room_every = 1 << 16;
 
 // A difference as a number of 7-bit groups: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
 static uint64_t edgezig(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
 
+// The eight bytes at p as a number, the first the lowest, and back.
+static uint64_t edgeword(const uint8_t *p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
+}
+
+static void edgeputword(uint8_t *p, uint64_t w)
+{
+    w = std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
+    std::memcpy(p, &w, sizeof w);
+}
+
+// Writes z (below 2^35) at p, a group of 7 bits a byte from the lowest, each byte but the last
+// with its top bit set; returns the end.
 static uint8_t *edgenum(uint8_t *p, uint64_t z)
 {
-    for (; z >= 0x80; z >>= 7)
-        *p++ = uint8_t(z | 0x80);
-    *p++ = uint8_t(z);
-    return p;
+    const int groups = z ? (std::bit_width(z) + 6) / 7 : 1;
+    uint64_t w = (z & 0x7f) | (z << 1 & 0x7f00) | (z << 2 & 0x7f0000) | (z << 3 & 0x7f000000) | (z << 4 & 0x7f00000000);
+    edgeputword(p, w | (0x80808080 & ((uint64_t(1) << (8 * (groups - 1))) - 1)));
+    return p + groups;
 }
 
 static void edgepush(Edges &l, Edge e)
 {
     if (l.blocks.empty() || l.used.back() + edge_most > edge_block) {
-        l.blocks.push_back(spillbytes(edge_block));
+        l.blocks.push_back(spillbytes(edge_block + edge_pad));
         l.used.push_back(0);
     }
     uint32_t &used = l.used.back();
@@ -116,23 +136,15 @@ struct EdgeReader {
     int32_t last = 0;    // `from` of the edge read last
 };
 
-// The rest of a number of more than one group, its first group z read.
-static uint64_t edgenumrest(const uint8_t *&p, uint64_t z)
-{
-    z &= 0x7f;
-    for (int shift = 7;; shift += 7) {
-        uint8_t b = *p++;
-        z |= uint64_t(b & 0x7f) << shift;
-        if (b < 0x80)
-            return z;
-    }
-}
-
+// Reads a number as edgenum writes it (its end is the first byte without the top bit, the
+// fifth at the latest); p moves past it.
 static inline int64_t edgenumat(const uint8_t *&p)
 {
-    uint64_t z = *p++;
-    if (z >= 0x80)
-        z = edgenumrest(p, z);
+    uint64_t w = edgeword(p);
+    const int groups = std::countr_zero((~w & 0x8080808080) | 0x8000000000) / 8 + 1;
+    w &= 0x7f7f7f7f7f & ((uint64_t(1) << (8 * groups)) - 1);
+    uint64_t z = (w & 0x7f) | (w >> 1 & 0x3f80) | (w >> 2 & 0x1fc000) | (w >> 3 & 0xfe00000) | (w >> 4 & 0x7f0000000);
+    p += groups;
     return z & 1 ? -int64_t(z >> 1) - 1 : int64_t(z >> 1);
 }
 
@@ -285,7 +297,9 @@ static void apartpair(void *ctx, int32_t behind, int32_t front)
     edgepush(static_cast<Work *>(ctx)->found, {behind, front});
 }
 
-// Strongly connected parts with more than one member (iterative Tarjan).
+// Strongly connected parts with more than one member (iterative Tarjan). One thread: the
+// order of the parts and of their members, which the cuts follow, is that of one depth-first
+// search.
 static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
     Big<int32_t> index(n, -1), low(n, 0), stack;
@@ -396,15 +410,15 @@ static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &
 }
 
 // A shortest cycle through root among the nodes marked `in`: a breadth-first search from
-// root that ends at the first node with an edge back to root (marked in `pred` from the
-// reversed graph rg), or gives up after max_search nodes; empty when none was found. prev
-// is -2 and pred 0 everywhere, and are left so.
-static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t root, const std::vector<char> &in,
-                                        std::vector<int32_t> &prev, std::vector<char> &pred)
+// root that ends at the first node with an edge back to root (one of preds, marked in
+// `pred`), or gives up after max_search nodes; empty when none was found. prev is -2 and
+// pred 0 everywhere, and are left so.
+static std::vector<int32_t> loopthrough(const Graph &g, const std::vector<int32_t> &preds, int32_t root,
+                                        const std::vector<char> &in, std::vector<int32_t> &prev, std::vector<char> &pred)
 {
     std::vector<int32_t> seen{root}, loop;
-    for (int32_t e = rg.off[root]; e < rg.off[root + 1]; e++)
-        pred[rg.adj[e]] = 1;
+    for (int32_t u : preds)
+        pred[u] = 1;
     prev[root] = -1;
     int32_t last = pred[root] ? root : -1;
     for (size_t q = 0; q < seen.size() && last < 0 && seen.size() < max_search; q++) {
@@ -426,14 +440,14 @@ static std::vector<int32_t> loopthrough(const Graph &g, const Graph &rg, int32_t
     std::reverse(loop.begin(), loop.end());
     for (int32_t u : seen)
         prev[u] = -2;
-    for (int32_t e = rg.off[root]; e < rg.off[root + 1]; e++)
-        pred[rg.adj[e]] = 0;
+    for (int32_t u : preds)
+        pred[u] = 0;
     return loop;
 }
 
 // The marks of one search for a cycle (see loopthrough).
 struct Search {
-    std::vector<int32_t> prev;
+    std::vector<int32_t> prev, preds;
     std::vector<char> pred;
 };
 
@@ -724,10 +738,8 @@ static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &
 }
 
 // The graph of the edges among members (both ends members), on the members numbered 0..k-1
-// (their place in members): each member's successors in the order found; with `reversed`,
-// its predecessors instead.
-static void graphamong(Graph &g, const std::vector<int32_t> &members, const Relations &rel, Marks &mk,
-                       bool reversed = false)
+// (their place in members): each member's successors in the order found.
+static void graphamong(Graph &g, const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
 {
     int32_t k = int32_t(members.size());
     Big<int32_t> &local = mk.local;
@@ -735,9 +747,8 @@ static void graphamong(Graph &g, const std::vector<int32_t> &members, const Rela
         local[members[i]] = i;
     // In runs of members side by side: each counts its members' successors, then writes them
     // at its place.
-    const Big<std::vector<Related>> &side = reversed ? rel.in : rel.out;
-    auto outof = [&side](int32_t m) -> const std::vector<Related> * {
-        return size_t(m) < side.size() ? &side[size_t(m)] : nullptr;
+    auto outof = [&rel](int32_t m) -> const std::vector<Related> * {
+        return size_t(m) < rel.out.size() ? &rel.out[size_t(m)] : nullptr;
     };
     const size_t runs = size_t(platworkers(size_t(k) / member_run + 1)), per = (size_t(k) + runs - 1) / runs;
     auto eachinrun = [&](size_t r, auto fn) {
@@ -1059,8 +1070,19 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         active = cyclicof(parts, members);
         std::vector<char> in(k, 0);
         std::vector<Search> search;   // a search's marks for each worker, made when needed
-        Graph rg;   // edges reversed, made when a large part needs it
-        bool reversed = false;
+        // The members' numbers stand while the parts are broken: a search reads the root's
+        // predecessors among them off its list.
+        struct Numbered {
+            const std::vector<int32_t> &members;
+            Big<int32_t> &local;
+            ~Numbered()
+            {
+                for (int32_t m : members)
+                    local[m] = -1;
+            }
+        } numbered{members, mk.local};
+        for (int32_t i = 0; i < k; i++)
+            mk.local[members[i]] = i;
         for (std::vector<int32_t> &part : parts) {
             if (hsbreak(pass))
                 return -1;
@@ -1072,10 +1094,6 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                 continue;
             }
             // A large part: short cycles through its largest members, each broken by one cut.
-            if (!reversed) {
-                graphamong(rg, members, rel, mk, true);
-                reversed = true;
-            }
             for (int32_t m : part)
                 in[m] = 1;
             std::sort(part.begin(), part.end(),
@@ -1092,8 +1110,14 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
                 Search &sc = search[size_t(worker)];
                 sc.prev.resize(size_t(k), -2);
                 sc.pred.resize(size_t(k), 0);
-                for (size_t j = r * roots_run; j < std::min(roots, (r + 1) * roots_run); j++)
-                    loops[j] = loopthrough(g, rg, part[j], in, sc.prev, sc.pred);
+                for (size_t j = r * roots_run; j < std::min(roots, (r + 1) * roots_run); j++) {
+                    sc.preds.clear();
+                    if (size_t(members[part[j]]) < rel.in.size())
+                        for (const Related &p : rel.in[size_t(members[part[j]])])
+                            if (mk.local[p.other] >= 0)
+                                sc.preds.push_back(mk.local[p.other]);
+                    loops[j] = loopthrough(g, sc.preds, part[j], in, sc.prev, sc.pred);
+                }
             });
             for (size_t i = 0; i < roots && broken < budget && !s.full; i++) {
                 if (hsbreak(pass))
@@ -1268,7 +1292,9 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         edgepush(edges, e);
         succ[size_t(e.from) + 1]++;
     };
-    auto fresh = [&w](const Edge &e, size_t k) { return k >= w.since[e.from] && k >= w.since[e.to]; };
+    // Which edges are fresh, a bit an edge: worked out in the first reading, looked up after.
+    std::vector<uint64_t> freshbits;
+    auto fresh = [&freshbits](const Edge &, size_t k) { return freshbits[k >> 6] >> (k & 63) & 1; };
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
@@ -1281,7 +1307,11 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             // The graph of the fresh edges (the stale go below).
             Graph gr;
             gr.off.assign(n + 1, 0);
-            eachedge(edges, [&](const Edge &e, size_t k) { gr.off[e.from + 1] += fresh(e, k); });
+            freshbits.assign((edges.size + 63) / 64, 0);
+            eachedge(edges, [&](const Edge &e, size_t k) {
+                if (k >= w.since[e.from] && k >= w.since[e.to])
+                    gr.off[e.from + 1]++, freshbits[k >> 6] |= uint64_t(1) << (k & 63);
+            });
             graphcounted(gr, n, edges, fresh);
             ok = hsroom(pass);
             for (std::vector<int32_t> &part : cycles(gr, n))
@@ -1302,6 +1332,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
             within[size_t(partof[e.from])].push_back(e);
             return false;
         });
+        std::vector<uint64_t>().swap(freshbits);
         w = {};
         size_t outer = edges.size;
         Marks mk;

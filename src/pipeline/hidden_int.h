@@ -216,6 +216,7 @@ bool hsbreak(PassRecord &pass);                        // polls the break key no
 // the page file, and only that much of them stays in memory. extra: bytes about to be made.
 // When the file cannot be made or grow, the user is told, ioerror is set and false returned.
 bool hsroom(PassRecord &pass, int64_t extra = 0);
+int64_t hsspare();   // what the budget leaves beyond what the stages hold (< 0: short by that much)
 
 // Geometry
 // The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit

@@ -304,14 +304,14 @@ struct Met {
 
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
-// ex: the screen edges of x; screens: those of every triangle.
+// ex: the screen edges of x; screens: those of every triangle, or none (then worked out).
 int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const Blocks<Screen> &screens, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
     if ((behind || front) && !apart)
         return -1;
-    if (!hsoverlapeach(s, a, ex, b, screens[size_t(y)]))
+    if (!(screens.empty() ? hsoverlapby(s, a, ex, b) : hsoverlapeach(s, a, ex, b, screens[size_t(y)])))
         return -1;
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
@@ -357,7 +357,10 @@ void visitsahead(const Set &s, const Grid &g, const Blocks<Screen> &screens, con
             spill_poll();
             int32_t x = items[k], tag = visit + int32_t(k);
             if (!s.tris[x].flat) {
-                const Screen &sx = screens[size_t(x)];
+                Screen sx;
+                if (screens.empty())
+                    hsscreen(s.tris[x], sx);
+                const Screen &edges = screens.empty() ? sx : screens[size_t(x)];
                 forcells(g, s.tris[x], [&](size_t c) {
                     const Lanes ex = lanes(entry(g, s.tris[x], x, c));
                     cellscan(g, c, [&](const Entry &ey) {
@@ -366,7 +369,7 @@ void visitsahead(const Set &s, const Grid &g, const Blocks<Screen> &screens, con
                         if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == tag)
                             return true;
                         stamp[ey.i] = tag;
-                        int what = meet(s, x, sx, ey.i, screens, apart);
+                        int what = meet(s, x, edges, ey.i, screens, apart);
                         if (what < 0)
                             return true;
                         if (what == 0)
@@ -392,11 +395,14 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     Big<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
     Big<int32_t> seen(s.tris.size(), 0);
     std::vector<int32_t> changed;
-    // The screen edges of every triangle as it stands (made again when it changes).
+    // The screen edges of every triangle as it stands (made again when it changes), where the
+    // memory budget leaves room for them; let go when it no longer does.
     Blocks<Screen> screens;
-    screens.resize(s.tris.size());
-    for (size_t i = 0; i < s.tris.size(); i++)
-        hsscreen(s.tris[i], screens[i]);
+    if (hsspare() >= int64_t(s.tris.size() * sizeof(Screen))) {
+        screens.resize(s.tris.size());
+        for (size_t i = 0; i < s.tris.size(); i++)
+            hsscreen(s.tris[i], screens[i]);
+    }
     bool failed = false;
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         queue.push_back(i);
@@ -429,10 +435,12 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             done.resize(i + 1, 0);
             queued.resize(i + 1, 0);
             seen.resize(i + 1, 0);
-            screens.resize(i + 1);
+            if (!screens.empty())
+                screens.resize(i + 1);
             gridadd(g, s, i);
         }
-        hsscreen(s.tris[i], screens[size_t(i)]);
+        if (!screens.empty())
+            hsscreen(s.tris[i], screens[size_t(i)]);
         done[i] = 0;
         if (!queued[i]) {
             queued[i] = 1;
@@ -473,6 +481,8 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         done[x] = 1;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
+            if (!screens.empty() && hsspare() < 0)
+                screens.clear();
             if (!hsroom(pass))
                 return false;
         }
@@ -490,7 +500,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
             const int32_t stamp = int32_t(popped);
             const bool firstround = popped <= first;   // x meets the triangles before it
             const Tri tx = s.tris[x];   // the calls below may change it
-            const Screen sx = screens[size_t(x)];
+            Screen sx;
+            if (screens.empty())
+                hsscreen(tx, sx);
+            else
+                sx = screens[size_t(x)];
             forcells(g, tx, [&](size_t c) {
                 if (xchanged)
                     return;

@@ -356,9 +356,20 @@ static std::string pagedir()
     return slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
 }
 
+// What the memory budget leaves the stages beside the face store (or a small floor).
+static int64_t stageroom()
+{
+    return std::max<int64_t>(membudget() - memstate.memreserve - memstate.memused, stage_floor);
+}
+
+int64_t hsspare()
+{
+    return stageroom() - int64_t(spill_held());
+}
+
 bool hsroom(PassRecord &pass, int64_t extra)
 {
-    int64_t room = std::max<int64_t>(membudget() - memstate.memreserve - memstate.memused, stage_floor);
+    int64_t room = stageroom();
     int err = 0;
     if (spill_infile())
         spill_setlimit(size_t(room));

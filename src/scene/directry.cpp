@@ -20,7 +20,9 @@
 namespace facet {
 
 static char dirsep[2] = "/";      // the path separator
-DirState dirstate{.fileq = {&dirstate.fileq, &dirstate.fileq}, .filetop = &dirstate.fileq};
+static DirState st{.fileq = {&st.fileq, &st.fileq}, .filetop = &st.fileq};
+
+DirState &dirstate() { return st; }
 
 namespace {
 
@@ -61,9 +63,9 @@ int drawlist(FormState *)
 
 void setupform(const char *title)
 {
-    std::snprintf(dirfield, sizeof dirfield, "%s", dirstate.dirshow);
+    std::snprintf(dirfield, sizeof dirfield, "%s", st.dirshow);
     FormItem *it = pickitems;
-    *it++ = ftext(1, 1, "File name:", 12, 24, dirstate.dirname, (int16_t)sizeof dirstate.dirname);
+    *it++ = ftext(1, 1, "File name:", 12, 24, st.dirname, (int16_t)sizeof st.dirname);
     *it = ftext(1, 3, "Directory:", 12, 24, dirfield, (int16_t)sizeof dirfield);
     it->ends = END_STAY;       // Enter here enters the directory typed
     it++->parse = dirparser;
@@ -120,7 +122,7 @@ void rescan(const char *previous)
         return;
     message(nosearch);
     if (previous) {
-        std::snprintf(dirstate.dirpath, sizeof dirstate.dirpath, "%s", previous);
+        std::snprintf(st.dirpath, sizeof st.dirpath, "%s", previous);
         stdname();
         directry::dirscan();
     }
@@ -137,20 +139,20 @@ void redrawform()
 
 void stdname()
 {
-    size_t n = std::strlen(dirstate.dirpath);
+    size_t n = std::strlen(st.dirpath);
     if (n < DIRSHOWSIZE) {
-        std::memcpy(dirstate.dirshow, dirstate.dirpath, n + 1);
+        std::memcpy(st.dirshow, st.dirpath, n + 1);
         return;
     }
-    dirstate.dirshow[0] = shortmark;
-    std::memcpy(dirstate.dirshow + 1, dirstate.dirpath + n - (DIRSHOWSIZE - 2), DIRSHOWSIZE - 1);
+    st.dirshow[0] = shortmark;
+    std::memcpy(st.dirshow + 1, st.dirpath + n - (DIRSHOWSIZE - 2), DIRSHOWSIZE - 1);
 }
 
 void sortinsert(FileEntry *entry)
 {
-    int16_t lo = 1, hi = dirstate.filenum, mid = (int16_t)((dirstate.filenum + 1) / 2);
+    int16_t lo = 1, hi = st.filenum, mid = (int16_t)((st.filenum + 1) / 2);
     int16_t pos = 0;
-    Queue *cur = &dirstate.fileq;
+    Queue *cur = &st.fileq;
     auto walk = [&](int16_t to) {
         for (; pos < to; pos++) cur = cur->next;
         for (; pos > to; pos--) cur = cur->prev;
@@ -209,19 +211,19 @@ std::string dirmove(std::string_view from, std::string_view typed)
 
 void filepurge()
 {
-    for (; dirstate.filenum > 0; dirstate.filenum--)
-        if (void *e = qremove(&dirstate.fileq))
+    for (; st.filenum > 0; st.filenum--)
+        if (void *e = qremove(&st.fileq))
             memfree(e);
-    qinit(&dirstate.fileq);
-    dirstate.filetop = &dirstate.fileq;
+    qinit(&st.fileq);
+    st.filetop = &st.fileq;
 }
 
 int16_t dirscan()
 {
-    std::string suffix = std::string(".") + dirstate.fileext;
+    std::string suffix = std::string(".") + st.fileext;
     filepurge();
     std::vector<DirEntry> found;
-    int16_t ok = dirsearch(dirstate.dirpath, "*", 1, found);
+    int16_t ok = dirsearch(st.dirpath, "*", 1, found);
     for (const DirEntry &d : found) {
         std::string text;
         if (d.isdir) {
@@ -239,9 +241,9 @@ int16_t dirscan()
         auto *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry)));
         std::memcpy(e->text, text.c_str(), text.size() + 1);
         sortinsert(e);
-        dirstate.filenum++;
+        st.filenum++;
     }
-    dirstate.filetop = dirstate.fileq.next;
+    st.filetop = st.fileq.next;
     return ok ? 1 : 0;
 }
 
@@ -249,11 +251,11 @@ void dispscr()
 {
     if (curwin == nullptr)
         return;
-    Queue *q = dirstate.filetop;
+    Queue *q = st.filetop;
     for (int16_t i = 0; i < DIRROWS; i++) {
         char text[DIRCOLS + 1];
         std::snprintf(text, sizeof text, "%s", emptyrow);
-        if (q != &dirstate.fileq) {
+        if (q != &st.fileq) {
             const char *t = entryof(q)->text;
             std::snprintf(text, sizeof text, "%.*s", int(DIRCOLS), t);
             if (std::strlen(t) > DIRCOLS)        // cut: the end shows it goes on
@@ -266,33 +268,33 @@ void dispscr()
 
 int filepick(FormState *state)
 {
-    Queue *q = dirstate.filetop;
-    for (int16_t r = 1; r < state->code && q != &dirstate.fileq; r++)
+    Queue *q = st.filetop;
+    for (int16_t r = 1; r < state->code && q != &st.fileq; r++)
         q = q->next;
-    if (q == &dirstate.fileq || state->code < 1)
+    if (q == &st.fileq || state->code < 1)
         return 1;
     const char *text = entryof(q)->text;
     if (text[0] == '<') {
         char previous[DIRPATHSIZE];
-        std::memcpy(previous, dirstate.dirpath, sizeof previous);
+        std::memcpy(previous, st.dirpath, sizeof previous);
         // the parent entry's name ".." leads up like any other name
-        std::string moved = dirmove(dirstate.dirpath, std::string_view(text + 1, std::strlen(text) - 2));
+        std::string moved = dirmove(st.dirpath, std::string_view(text + 1, std::strlen(text) - 2));
         if (moved.size() > DIRPATHMAX) {
             message(toolong);
             return 1;
         }
-        std::memcpy(dirstate.dirpath, moved.c_str(), moved.size() + 1);
+        std::memcpy(st.dirpath, moved.c_str(), moved.size() + 1);
         stdname();
         rescan(previous);
         dispscr();
         if (openform == &pickform)
-            showfield(&pickitems[DIRITEM], dirstate.dirshow);
+            showfield(&pickitems[DIRITEM], st.dirshow);
         redrawform();
         return LIST_STAY;      // Enter on a directory enters it: the form stays open
     } else {
-        std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", text);
+        std::snprintf(st.dirname, sizeof st.dirname, "%s", text);
         if (openform == &pickform)
-            showfield(&pickitems[NAMEITEM], dirstate.dirname);
+            showfield(&pickitems[NAMEITEM], st.dirname);
     }
     redrawform();
     return 1;
@@ -300,23 +302,23 @@ int filepick(FormState *state)
 
 int scrollpick(FormState *state)
 {
-    Queue *top = dirstate.filetop;
-    if (dirstate.filenum == 0)
+    Queue *top = st.filetop;
+    if (st.filenum == 0)
         return 1;
     switch (state->code) {
     case 1:
-        if (top != dirstate.fileq.next) top = top->prev;
+        if (top != st.fileq.next) top = top->prev;
         break;
     case 2:
-        if (top != dirstate.fileq.prev) top = top->next;
+        if (top != st.fileq.prev) top = top->next;
         break;
     case 3:
-        for (int k = 0; k < DIRROWS && top != dirstate.fileq.next; k++) top = top->prev;
+        for (int k = 0; k < DIRROWS && top != st.fileq.next; k++) top = top->prev;
         break;
     case 4: {
         Queue *q = top;
         int k = 0;
-        while (k < DIRROWS && q->next != &dirstate.fileq) {
+        while (k < DIRROWS && q->next != &st.fileq) {
             q = q->next;
             k++;
         }
@@ -325,8 +327,8 @@ int scrollpick(FormState *state)
     }
     default: break;
     }
-    if (top != dirstate.filetop) {
-        dirstate.filetop = top;
+    if (top != st.filetop) {
+        st.filetop = top;
         dispscr();
     }
     return 1;
@@ -338,31 +340,31 @@ int dirparser(FormItem *field, const char *text)
 {
     if (!textparse(field, text))
         return 0;
-    if (std::strcmp(text, dirstate.dirshow) == 0)
+    if (std::strcmp(text, st.dirshow) == 0)
         return 1;              // not edited
     if (text[0] == 0) {
         message(nosearch);
         return 0;
     }
-    std::string moved = directry::dirmove(dirstate.dirpath, text);
+    std::string moved = directry::dirmove(st.dirpath, text);
     if (moved.size() > DIRPATHMAX) {
         message(toolong);
         return 0;
     }
     char previous[DIRPATHSIZE];
-    std::memcpy(previous, dirstate.dirpath, sizeof previous);
-    std::memcpy(dirstate.dirpath, moved.c_str(), moved.size() + 1);
+    std::memcpy(previous, st.dirpath, sizeof previous);
+    std::memcpy(st.dirpath, moved.c_str(), moved.size() + 1);
     stdname();
     if (!directry::dirscan()) {
         message(nosearch);
-        std::memcpy(dirstate.dirpath, previous, sizeof previous);
+        std::memcpy(st.dirpath, previous, sizeof previous);
         stdname();
         directry::dirscan();
         directry::dispscr();
         return 0;
     }
     directry::dispscr();
-    showfield(field, dirstate.dirshow);
+    showfield(field, st.dirshow);
     return 1;
 }
 
@@ -400,8 +402,8 @@ static int16_t batchname(char *result, const char *ext)
 void dirsetname(const char *name)
 {
     lastnames.clear();
-    std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", name);
-    lastname(DRAWEXT) = dirstate.dirname;
+    std::snprintf(st.dirname, sizeof st.dirname, "%s", name);
+    lastname(DRAWEXT) = st.dirname;
 }
 
 void dirsuggest(const char *ext, const char *name)
@@ -409,7 +411,7 @@ void dirsuggest(const char *ext, const char *name)
     if (ext[0] == '.')
         ext++;
     std::string &last = lastname(ext);
-    if (last.empty() && std::strlen(name) < sizeof dirstate.dirname)   // a cut name would be another file
+    if (last.empty() && std::strlen(name) < sizeof st.dirname)   // a cut name would be another file
         last = name;
 }
 
@@ -421,11 +423,11 @@ int16_t dirfile(char *result, const char *ext, const char *title)
         return batchname(result, ext);
     directry::filepurge();
     std::snprintf(extbuf, sizeof extbuf, "%s", ext);
-    dirstate.fileext = extbuf;
-    std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", lastname(dirstate.fileext).c_str());
+    st.fileext = extbuf;
+    std::snprintf(st.dirname, sizeof st.dirname, "%s", lastname(st.fileext).c_str());
     dirsep[0] = switchchar() == '/' ? '\\' : '/';
     dirsep[1] = 0;
-    if (dirstate.dirpath[0] == 0 && !curdir(curdrive(), dirstate.dirpath, DIRPATHMAX + 1))
+    if (st.dirpath[0] == 0 && !curdir(curdrive(), st.dirpath, DIRPATHMAX + 1))
         message(toolong);      // the current directory is too long to list; names can be typed
     stdname();
     int accepted;
@@ -438,20 +440,20 @@ int16_t dirfile(char *result, const char *ext, const char *title)
             message(nosearch);
         setupform(title);
         accepted = formrun(&pickform);
-        typed = dirstate.dirname;
+        typed = st.dirname;
     }
     directry::filepurge();
-    dropext(typed, dirstate.fileext);
+    dropext(typed, st.fileext);
     if (!scriptarg)
-        std::snprintf(dirstate.dirname, sizeof dirstate.dirname, "%s", typed.c_str());
+        std::snprintf(st.dirname, sizeof st.dirname, "%s", typed.c_str());
     if (!accepted || typed.empty())
-        dirstate.dirname[0] = 0;
-    lastname(dirstate.fileext) = dirstate.dirname;
+        st.dirname[0] = 0;
+    lastname(st.fileext) = st.dirname;
     if (!accepted || typed.empty())
         return 0;
     int fits = typed.find(dirsep[0]) != std::string::npos
                    ? joinpath(result, DIRRESULT, "", typed.c_str())
-                   : joinpath(result, DIRRESULT, dirstate.dirpath, typed.c_str());
+                   : joinpath(result, DIRRESULT, st.dirpath, typed.c_str());
     if (!fits) {
         message(resulttoolong);
         result[0] = 0;

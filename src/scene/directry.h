@@ -38,7 +38,7 @@ struct DirState {
     const char *fileext = "";      // extension being listed, without the dot
     Queue *filetop = nullptr;      // entry on the first list row (&fileq when empty)
 };
-extern DirState dirstate;
+DirState &dirstate();
 
 
 // Asks for a file: 1 with the path (no extension) in result (DIRRESULT bytes), 0 when

@@ -4,6 +4,6 @@
 
 namespace facet {
 
-// The listed directory, the list's top and the rest of the picker's state: dirstate (directry.h).
+// The listed directory, the list's top and the rest of the picker's state: dirstate() (directry.h).
 
 }

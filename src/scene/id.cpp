@@ -9,14 +9,12 @@
 namespace facet {
 
 static const char progname[] = "facet";
-const char *const idversion = FACET_VERSION;
-// Kept with trailing blanks; proginfo and batchinfo trim them and end the text once.
+const char idversion[] = FACET_VERSION;
+// Kept with trailing blanks; infotext trims them and ends the text once.
 static char infobuf[] = "Shaded pictures of 3-D scenes: open a drawing, take a shot, render   ";
 static const char infoend[] = ".";
-const char *infotext = infobuf;
 
-// The text as both the form and the batch line show it: trailing blanks trimmed, ended once.
-static void infotrim()
+const char *infotext()
 {
     size_t n = std::strlen(infobuf);
     if (n > 0 && infobuf[n - 1] == ' ') {
@@ -25,16 +23,16 @@ static void infotrim()
         if (n + std::strlen(infoend) < sizeof infobuf)
             std::strcat(infobuf, infoend);
     }
+    return infobuf;
 }
 
 void proginfo()
 {
-    infotrim();
     static char titleline[40];
     std::snprintf(titleline, sizeof titleline, "%s version %s", progname, idversion);
     FormItem items[] = {
         fitem(FORM_LABEL, 2, 1, titleline),
-        fitem(FORM_LABEL, 2, 3, infotext),
+        fitem(FORM_LABEL, 2, 3, infotext()),
         fitem(FORM_LABEL, 2, 4, "MIT licence."),
         fbutton(2, 6, "OK", END_ACCEPT),
     };
@@ -44,10 +42,9 @@ void proginfo()
 
 void batchinfo()
 {
-    infotrim();
     std::string banner = std::string(progname) + " version " + idversion;
     notebatchline(banner.c_str());
-    notebatchline(infotext);
+    notebatchline(infotext());
 }
 
 }

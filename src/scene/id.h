@@ -4,8 +4,9 @@
 
 namespace facet {
 
-extern const char *infotext;       // the program information text
-extern const char *const idversion;  // the version number ("1.0.0"), from the build
+extern const char idversion[];     // the version number ("1.0.0"), from the build
+const char *infotext();            // the information text as the form and the batch line show
+                                   // it: trailing blanks trimmed, ended once
 
 void proginfo();                   // shows the program information form
 void batchinfo();                  // two lines on the standard output

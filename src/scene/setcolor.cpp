@@ -13,7 +13,9 @@
 
 namespace facet {
 
-ColourPick colourpick;
+static ColourPick st;
+
+ColourPick &colourpick() { return st; }
 const char *const colournames[8] = {"black", "red", "yellow", "green", "cyan", "blue", "magenta", "white"};
 
 namespace {
@@ -23,11 +25,11 @@ FormItem colitems[12];
 Form colform;
 char switchtext[8][20];                      // faces of the eight switches
 
-// Brings the switches' faces and the number field in line with colourpick.choice.
+// Brings the switches' faces and the number field in line with st.choice.
 void choicetexts()
 {
     for (int k = 0; k < 8; k++)
-        std::snprintf(switchtext[k], sizeof switchtext[k], "%c %d %-7s", colourpick.flags[k] ? '*' : ' ', k,
+        std::snprintf(switchtext[k], sizeof switchtext[k], "%c %d %-7s", st.flags[k] ? '*' : ' ', k,
                       colournames[k]);
     fieldreload(&colitems[NUMBERITEM]);
 }
@@ -64,7 +66,7 @@ int16_t samplepen(int16_t number)
 void setupform()
 {
     FormItem *it = colitems;
-    *it = fint(1, 1, "Colour number:", 16, &colourpick.choice, 0, 0);
+    *it = fint(1, 1, "Colour number:", 16, &st.choice, 0, 0);
     it++->parse = parcolour;
     for (int16_t k = 0; k < 8; k++)
         *it++ = fbutton(2, (int16_t)(3 + k), switchtext[k], END_STAY, parcolflag);
@@ -81,16 +83,16 @@ void setupform()
 void settcol(int16_t colour)
 {
     for (int16_t k = 0; k < 8; k++)
-        colourpick.flags[k] = k == colour ? 1 : 0;
+        st.flags[k] = k == colour ? 1 : 0;
 }
 
 int16_t setcolour(int16_t colour)
 {
     settcol(colour);
-    colourpick.choice = colour;
+    st.choice = colour;
     setupform();
     choicetexts();
-    return formrun(&colform) ? colourpick.choice : colour;
+    return formrun(&colform) ? st.choice : colour;
 }
 
 int parcolour(FormItem *item, const char *text)
@@ -103,8 +105,8 @@ int parcolour(FormItem *item, const char *text)
         fieldreload(item);     // the previous number again
         return 0;
     }
-    colourpick.choice = item->value;
-    settcol(colourpick.choice);
+    st.choice = item->value;
+    settcol(st.choice);
     showchoice();
     return r;
 }
@@ -114,7 +116,7 @@ int parcolflag(FormState *state)
     int16_t k = (int16_t)(state->item - &colitems[SWITCH0]);
     if (k < 0 || k >= 8)
         never();
-    colourpick.choice = k;
+    st.choice = k;
     settcol(k);
     showchoice();
     return 1;
@@ -131,7 +133,7 @@ void coloursd()
         displine((int16_t)(left + 20 * cw), y, (int16_t)(left + 29 * cw), y, k, 0xFFFF);
     }
     int16_t y = (int16_t)(top + 12 * ch + ch / 2);
-    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, samplepen(colourpick.choice), 0xFFFF);
+    displine((int16_t)(left + 10 * cw), y, (int16_t)(left + 23 * cw), y, samplepen(st.choice), 0xFFFF);
 }
 
 }

@@ -9,11 +9,11 @@ struct ColourPick {
     int16_t choice = 0;                // the colour number being chosen
     int16_t flags[8] = {};             // switch k is 1 exactly when choice == k
 };
-extern ColourPick colourpick;          // the colour form's (setcolor.cpp)
+ColourPick &colourpick();             // the colour form's (setcolor.cpp)
 struct LightState {
     int16_t top = 0;                   // index of the first light shown
     double *work = nullptr;            // the lights' intensities (alloc), while the form is open
 };
-extern LightState lightstate;          // the light form's (shadem.cpp)
+LightState &lightstate();             // the light form's (shadem.cpp)
 
 }

@@ -18,7 +18,9 @@ namespace facet {
 
 static ShadingParameters shading_work;    // working copy of current_shading
 static int16_t light_count = 0;           // lights of the current shot
-LightState lightstate;
+static LightState st;
+
+LightState &lightstate() { return st; }
 static double light_rows[LIGHTROWS];      // the intensities shown in the rows
 
 namespace {
@@ -47,7 +49,7 @@ LightRecord *lightof(int16_t i)
     return (k >= 0 && k < lightcount) ? &light_table[k] : nullptr;
 }
 
-int16_t visible() { return (int16_t)(std::min<int>(lightstate.top + LIGHTROWS, light_count) - lightstate.top); }
+int16_t visible() { return (int16_t)(std::min<int>(st.top + LIGHTROWS, light_count) - st.top); }
 
 int drawlights(FormState *)
 {
@@ -124,7 +126,7 @@ void shadespec()
 void updcurr()
 {
     for (int16_t k = 0; k < visible(); k++)
-        light_rows[k] = lightstate.work[lightstate.top + k];
+        light_rows[k] = st.work[st.top + k];
 }
 
 void setcurr(int16_t take)
@@ -132,7 +134,7 @@ void setcurr(int16_t take)
     if (take)
         formtake();
     for (int16_t k = 0; k < visible(); k++)
-        lightstate.work[lightstate.top + k] = light_rows[k];
+        st.work[st.top + k] = light_rows[k];
 }
 
 void displight()
@@ -140,7 +142,7 @@ void displight()
     if (!formdrawable() || curshot == nullptr)
         return;
     for (int16_t k = 0; k < visible(); k++) {
-        const LightRecord *l = lightof((int16_t)(lightstate.top + k));
+        const LightRecord *l = lightof((int16_t)(st.top + k));
         int16_t row = (int16_t)(curwin->wtrow + 5 + k);
         disptext((int16_t)(curwin->wtcol + 3), row, 0, 9, l ? l->name : "?");
         disptext((int16_t)(curwin->wtcol + 13), row, 0, 8, l && isdistant(l) ? distantlabel : pointlabel);
@@ -154,15 +156,15 @@ int scrollpick(FormState *state)
     static const int16_t steps[5] = {0, -1, 1, -LIGHTROWS, LIGHTROWS};
     if (state->code < 1 || state->code > 4)
         return 1;
-    int16_t top = (int16_t)(lightstate.top + steps[state->code]);
+    int16_t top = (int16_t)(st.top + steps[state->code]);
     if (top + LIGHTROWS > light_count)
         top = (int16_t)(light_count - LIGHTROWS);
     if (top < 0)
         top = 0;
-    if (top == lightstate.top)
+    if (top == st.top)
         return 1;
     setcurr(1);
-    lightstate.top = top;
+    st.top = top;
     updcurr();
     for (int16_t k = 0; k < lightrows; k++)
         fieldreload(&lightitems[k]);
@@ -192,11 +194,11 @@ void chglights()
         return;
     }
     lightrows = (int16_t)std::min<int>(light_count, LIGHTROWS);
-    lightstate.top = 0;
-    lightstate.work = static_cast<double *>(alloc(sizeof(double) * (size_t)light_count));
+    st.top = 0;
+    st.work = static_cast<double *>(alloc(sizeof(double) * (size_t)light_count));
     for (int16_t i = 0; i < light_count; i++) {
         const LightRecord *l = lightof(i);
-        lightstate.work[i] = l ? l->intensity : 0;
+        st.work[i] = l ? l->intensity : 0;
     }
     updcurr();
     static char shotline[32];
@@ -222,11 +224,11 @@ void chglights()
         setcurr(0);
         for (int16_t i = 0; i < light_count; i++)
             if (LightRecord *l = lightof(i))
-                l->intensity = lightstate.work[i];
+                l->intensity = st.work[i];
         picchanged();
     }
-    memfree(lightstate.work);
-    lightstate.work = nullptr;
+    memfree(st.work);
+    st.work = nullptr;
 }
 
 }

@@ -21,8 +21,8 @@ void chglights();                      // the light form
 void colourform(int16_t value, char *buffer);  // " N" or " N name" (buffer: 24 bytes)
 int colpick(FormState *state);         // colour form for the background colour; 1
 void displight();                      // names and kinds of the visible lights, into curwin
-void updcurr();                        // lightstate.work -> visible light_rows
-void setcurr(int16_t take);            // (formtake if take) visible light_rows -> lightstate.work
+void updcurr();                        // lightstate().work -> visible light_rows
+void setcurr(int16_t take);            // (formtake if take) visible light_rows -> lightstate().work
 
 namespace shadem {
 int scrollpick(FormState *state);      // state->code: 1 line up, 2 down, 3 page up, 4 page down

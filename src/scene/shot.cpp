@@ -33,14 +33,16 @@ static std::vector<LightRecord> lights;
 int16_t viewcount = 0;
 int16_t lightcount = 0;
 ShotRecord *curshot = nullptr;
-ShotState shotstate{.shotq = {&shotstate.shotq, &shotstate.shotq}};
+static ShotState st{.shotq = {&st.shotq, &st.shotq}};
+
+ShotState &shotstate() { return st; }
 static double defeyedist = 0;     // default eye distance; 0: derived from the two points
 
 void setdefcamera(const double target[3], const double camera[3], double eyedist)
 {
     for (int i = 0; i < 3; i++) {
-        shotstate.deftarget[i] = target[i];
-        shotstate.defcamera[i] = camera[i];
+        st.deftarget[i] = target[i];
+        st.defcamera[i] = camera[i];
     }
     defeyedist = eyedist;
 }
@@ -107,8 +109,8 @@ static int16_t readshot(FILE *fp)
     node->shot = head;
     node->shot.light = reinterpret_cast<int16_t *>(node + 1);
     for (int i = 0; i < head.nlights; i++) binget16(c, &node->shot.light[i]);
-    qinsert(&shotstate.shotq, node);
-    shotstate.shotnum++;
+    qinsert(&st.shotq, node);
+    st.shotnum++;
     return 1;
 }
 
@@ -157,8 +159,8 @@ static void swapnodes(Queue *a, Queue *b)
 // and swapped into place when it sorts later; equal names keep their order.
 static void sortshots()
 {
-    for (Queue *pi = shotstate.shotq.next; pi != &shotstate.shotq && pi->next != &shotstate.shotq; pi = pi->next) {
-        for (Queue *pj = pi->next; pj != &shotstate.shotq; pj = pj->next) {
+    for (Queue *pi = st.shotq.next; pi != &st.shotq && pi->next != &st.shotq; pi = pi->next) {
+        for (Queue *pj = pi->next; pj != &st.shotq; pj = pj->next) {
             if (std::strcmp(nodeshot(pi)->name, nodeshot(pj)->name) > 0) {
                 swapnodes(pi, pj);
                 std::swap(pi, pj);
@@ -194,7 +196,7 @@ int16_t setload()
     if (!ok) return loadfail(fp, "The scene work file %s ends too early or is damaged.");
     std::fclose(fp);
     sortshots();
-    shotstate.shottop = shotstate.shotq.next;
+    st.shottop = st.shotq.next;
     return 1;
 }
 
@@ -283,8 +285,8 @@ void setdefault()
 {
     viewfit(nullptr);
     for (int i = 0; i < 3; i++) {
-        current_view.target[i] = shotstate.deftarget[i];
-        current_view.camera[i] = shotstate.defcamera[i];
+        current_view.target[i] = st.deftarget[i];
+        current_view.camera[i] = st.defcamera[i];
     }
     compute_rotation_angles(&current_view);
     if (defeyedist == 0)
@@ -298,14 +300,14 @@ void setdefault()
 
 static int16_t byscript()
 {
-    std::strncpy(shotstate.shotname, scriptarg, sizeof shotstate.shotname);
-    shotstate.shotname[sizeof shotstate.shotname - 1] = 0;
-    if (shotstate.shotname[0] == 0) {
-        shotstate.pickedshot = nullptr;   // an empty name takes the default view
+    std::strncpy(st.shotname, scriptarg, sizeof st.shotname);
+    st.shotname[sizeof st.shotname - 1] = 0;
+    if (st.shotname[0] == 0) {
+        st.pickedshot = nullptr;   // an empty name takes the default view
         return 1;
     }
-    if (findset(shotstate.shotname)) return 1;
-    shotmsg("There is no shot named %s in this scene.", shotstate.shotname);
+    if (findset(st.shotname)) return 1;
+    shotmsg("There is no shot named %s in this scene.", st.shotname);
     return 0;
 }
 
@@ -320,16 +322,16 @@ int16_t setshot()
         putback(old);
         return 0;
     }
-    shotstate.pickedshot = nullptr;
-    shotstate.shotname[0] = 0;
+    st.pickedshot = nullptr;
+    st.shotname[0] = 0;
     if (old.shot) {
         char name[kNameSize];
         std::memcpy(name, old.shot->name, kNameSize);
-        if (!findset(name)) shotstate.shotname[0] = 0;
+        if (!findset(name)) st.shotname[0] = 0;
     }
     int16_t result = scriptarg ? byscript() : byform();
-    if (result && shotstate.pickedshot && badshot(shotstate.pickedshot)) {
-        message((std::string("The shot ") + shotstate.pickedshot->name + " names a camera or light that the "
+    if (result && st.pickedshot && badshot(st.pickedshot)) {
+        message((std::string("The shot ") + st.pickedshot->name + " names a camera or light that the "
                  "scene work file " + scenepath + " does not hold; it cannot be taken.").c_str());
         result = 0;
     }
@@ -337,8 +339,8 @@ int16_t setshot()
         putback(old);
     } else {
         dropstate(old);
-        if (shotstate.pickedshot)
-            copyshot(shotstate.pickedshot);
+        if (st.pickedshot)
+            copyshot(st.pickedshot);
         else
             setdefault();
     }
@@ -372,11 +374,11 @@ void use_set()
 int16_t findset(char *name)
 {
     ucase(name);
-    Queue *q = shotstate.shotq.next;
-    for (int i = 0; i < shotstate.shotnum && q != &shotstate.shotq; i++, q = q->next) {
+    Queue *q = st.shotq.next;
+    for (int i = 0; i < st.shotnum && q != &st.shotq; i++, q = q->next) {
         if (std::strcmp(nodeshot(q)->name, name) == 0) {
-            if (name != shotstate.shotname) std::snprintf(shotstate.shotname, sizeof shotstate.shotname, "%s", name);
-            shotstate.pickedshot = nodeshot(q);
+            if (name != st.shotname) std::snprintf(st.shotname, sizeof st.shotname, "%s", name);
+            st.pickedshot = nodeshot(q);
             return 1;
         }
     }
@@ -388,10 +390,10 @@ int16_t findset(char *name)
 int setparser(FormItem *field, const char *text)
 {
     if (!textparse(field, text)) return 0;
-    char name[sizeof shotstate.shotname];
+    char name[sizeof st.shotname];
     std::snprintf(name, sizeof name, "%s", text);
     if (name[0] == 0) {
-        shotstate.pickedshot = nullptr;
+        st.pickedshot = nullptr;
         return 1;
     }
     if (findset(name)) return 1;
@@ -412,7 +414,7 @@ static int drawlist(FormState *)
 static void batchlist()
 {
     std::fputs("Shots:", stderr);
-    for (Queue *q = shotstate.shotq.next; q != &shotstate.shotq; q = q->next) std::fprintf(stderr, " %s", nodeshot(q)->name);
+    for (Queue *q = st.shotq.next; q != &st.shotq; q = q->next) std::fprintf(stderr, " %s", nodeshot(q)->name);
     std::fputs("\n(an empty name takes the default view)\n", stderr);
 }
 
@@ -420,7 +422,7 @@ static int16_t byform()
 {
     if (batch) batchlist();
     FormItem items[9] = {
-        ftext(1, 1, "Shot name", 11, 19, shotstate.shotname, sizeof shotstate.shotname),
+        ftext(1, 1, "Shot name", 11, 19, st.shotname, sizeof st.shotname),
         fitem(FORM_LABEL, 1, 3, "Shots"),
         fitem(FORM_LIST, 8, 3, nullptr),
         fscroll(26, 3, "Up", 1, shot::scrollpick),
@@ -444,28 +446,28 @@ namespace shot {
 
 void filepurge()
 {
-    for (; shotstate.shotnum > 0; shotstate.shotnum--) {
-        void *node = qremove(&shotstate.shotq);
+    for (; st.shotnum > 0; st.shotnum--) {
+        void *node = qremove(&st.shotq);
         if (node) memfree(node);
     }
     // Nodes left by a list that was never counted (none in normal use) go too.
-    while (void *node = qremove(&shotstate.shotq)) memfree(node);
-    shotstate.shotnum = 0;
-    shotstate.shottop = nullptr;
+    while (void *node = qremove(&st.shotq)) memfree(node);
+    st.shotnum = 0;
+    st.shottop = nullptr;
 }
 
 int filepick(FormState *state)
 {
-    Queue *q = shotstate.shottop;
-    for (int k = 1; q && q != &shotstate.shotq && k < state->code; k++) q = q->next;
-    if (!q || q == &shotstate.shotq || state->code < 1) return 1;
-    std::snprintf(shotstate.shotname, sizeof shotstate.shotname, "%s", nodeshot(q)->name);
-    shotstate.pickedshot = nodeshot(q);
+    Queue *q = st.shottop;
+    for (int k = 1; q && q != &st.shotq && k < state->code; k++) q = q->next;
+    if (!q || q == &st.shotq || state->code < 1) return 1;
+    std::snprintf(st.shotname, sizeof st.shotname, "%s", nodeshot(q)->name);
+    st.pickedshot = nodeshot(q);
     // The name field shows (and on acceptance checks) the picked name.
     Form *f = state->form ? state->form : openform;
     for (int16_t i = 0; f && i < f->nitems; i++)
-        if (f->items[i].text == shotstate.shotname)
-            f->items[i].edit = shotstate.shotname;
+        if (f->items[i].text == st.shotname)
+            f->items[i].edit = st.shotname;
     inredraw = 1;
     formredraw(curwin);
     inredraw = 0;
@@ -474,29 +476,29 @@ int filepick(FormState *state)
 
 int scrollpick(FormState *state)
 {
-    if (!shotstate.shottop) return 1;
-    Queue *top = shotstate.shottop;
+    if (!st.shottop) return 1;
+    Queue *top = st.shottop;
     switch (state->code) {
     case 1:
-        if (top->prev != &shotstate.shotq) top = top->prev;
+        if (top->prev != &st.shotq) top = top->prev;
         break;
     case 2:
-        if (top->next != &shotstate.shotq) top = top->next;
+        if (top->next != &st.shotq) top = top->next;
         break;
     case 3:
-        for (int k = 0; k < 5 && top->prev != &shotstate.shotq; k++) top = top->prev;
+        for (int k = 0; k < 5 && top->prev != &st.shotq; k++) top = top->prev;
         break;
     case 4: {
         Queue *q = top;
         int k = 0;
-        for (; k < 5 && q->next != &shotstate.shotq; k++) q = q->next;
+        for (; k < 5 && q->next != &st.shotq; k++) q = q->next;
         if (k == 5) top = q;
         break;
     }
     default:
         break;
     }
-    shotstate.shottop = top;
+    st.shottop = top;
     dispscr();
     return 1;
 }
@@ -504,9 +506,9 @@ int scrollpick(FormState *state)
 void dispscr()
 {
     if (!curwin) return;
-    Queue *q = shotstate.shottop;
+    Queue *q = st.shottop;
     for (int16_t k = 0; k < 5; k++) {
-        bool shown = q && q != &shotstate.shotq;
+        bool shown = q && q != &st.shotq;
         disptext(curwin->wtcol + 8, curwin->wtrow + 3 + k, 0, 16, shown ? nodeshot(q)->name : "");
         if (shown) q = q->next;
     }
@@ -520,7 +522,7 @@ namespace facet {
 
 const ShotRecord *shotnth(int16_t i)
 {
-    for (Queue *q = shotstate.shotq.next; q != &shotstate.shotq; q = q->next)
+    for (Queue *q = st.shotq.next; q != &st.shotq; q = q->next)
         if (i-- == 0) return nodeshot(q);
     return nullptr;
 }

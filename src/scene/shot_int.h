@@ -16,7 +16,7 @@ struct ShotState {
     double deftarget[3] = {0, 0, 0};   // default target (set by setdefcamera)
     double defcamera[3] = {-30, -45, 25};  // default camera
 };
-extern ShotState shotstate;
+ShotState &shotstate();
 
 
 }

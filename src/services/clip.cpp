@@ -7,7 +7,9 @@
 
 namespace facet {
 
-ClipState clipstate;
+static ClipState st;
+
+ClipState &clipstate() { return st; }
 
 
 void drawvec(const Vec2 *v)
@@ -20,7 +22,7 @@ void drawvec(const Vec2 *v)
 
 void clip1(double x1, double y1, double x2, double y2)
 {
-    if (clipstate.novectors)
+    if (st.novectors)
         return;
     if (clipvec(&x1, &y1, &x2, &y2))
         newvec(x1, y1, x2, y2);
@@ -40,7 +42,7 @@ int clipvec(double *x1, double *y1, double *x2, double *y2)
     for (;;) {
         int c1 = outcode(w, *x1, *y1);
         if (c1 & c2) {
-            clipstate.clipped = 1;
+            st.clipped = 1;
             return 0;
         }
         if (!(c1 | c2))
@@ -55,7 +57,7 @@ int clipvec(double *x1, double *y1, double *x2, double *y2)
             c1 = c2;
             c2 = 0;
         }
-        clipstate.clipped = 1;
+        st.clipped = 1;
         // Onto the exact view edge (not the grown one): first above or below, then the sides.
         if (c1 & 4) {
             *x1 += (*x2 - *x1) * (w->ymin - *y1) / (*y2 - *y1);

@@ -8,7 +8,7 @@ struct ClipState {
     int16_t novectors = 0;       // while set, drawvec and clip1 draw nothing
     int16_t clipped = 0;         // set to 1 whenever a line was clipped or rejected
 };
-extern ClipState clipstate;
+ClipState &clipstate();
 
 
 }

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "drivers/keyboard.h"
 #include "drivers/rhard.h"
@@ -21,6 +23,7 @@
 #include "geometry/trans3d.h"
 #include "render/render.h"
 #include "outputs/picjob.h"
+#include "pipeline/edgesides.h"
 #include "pipeline/project.h"
 #include "script/scriptrend.h"
 #include "ui/outname.h"
@@ -31,7 +34,35 @@
 
 namespace facet {
 
-CmdOptions cmdopts;
+constexpr int CMDSIZEMAX = 8192;          // largest --size in either direction
+constexpr int CMDXRES = 1600, CMDYRES = 1200;
+
+// What the long options asked for.
+struct CmdOptions {
+    int16_t render = 0;                   // make pictures instead of opening the menu screen
+    int16_t list = 0;                     // --list-shots: list the shots and stop
+    std::vector<std::string> shots;       // --shot names or patterns; empty or "all": every shot
+    int16_t full = 1;                     // --full (1) or --quick (0)
+    int16_t wire = 0;                     // --wire: the line picture as SVG
+    std::string out;                      // -o: a file for one picture, a directory for many
+    int xres = CMDXRES, yres = CMDYRES;   // --size
+    int16_t sized = 0;                    // --size was given
+    int16_t lines = 0;                    // --lines: RHARD_LINES, --lines=hidden: RHARD_HIDDEN
+    int turntable = 0;                    // --turntable N: frames around each shot (0: none)
+    std::set<int> frames;                 // --frame K,K-L: only these frames of the turntable
+    int16_t quiet = 0;                    // --quiet: no progress
+    int jobs = 0;                         // --jobs N: pictures at once (0: one a core)
+    double fit = 0;                       // --fit F: every shot fills this share (0: as it is)
+    int background = -1;                  // --background: colour number (-1: the setting's)
+    int16_t count = 0;                    // --count: say how many pictures, make none
+    int task = 0;                         // --task K: only the K-th picture (from 1; 0: all)
+    int16_t skip = 0;                     // --skip-existing: not the pictures already there
+    RhardLook look;                       // --line-width, --dpi, --paper
+    double crease = EDGECREASE_DEFAULT;   // --crease DEG
+};
+static CmdOptions cmdopts;
+
+void cmdoptsreset() { cmdopts = CmdOptions{}; }
 
 constexpr int JOBSMAX = 1024;       // most pictures at once
 // Set in the environment of the processes --jobs starts: such a child makes one picture and

@@ -95,16 +95,18 @@ static MenuItem renditems[] = {
 
 template <int N> static constexpr int16_t count(MenuItem (&)[N]) { return (int16_t)N; }
 
-ShellMenus shellmenus = {
+static ShellMenus st = {
     {"File", MENU_CENTRE | MENU_FRAME, MENU_FILE, -1, count(fileitems), nullptr, fileitems},
     {"Render", MENU_CENTRE | MENU_FRAME, MENU_REND, -1, count(renditems), rendm, renditems},
 };
+
+ShellMenus &shellmenus() { return st; }
 static Menu viewm = {"View", MENU_CENTRE | MENU_FRAME, MENU_VIEW, -1, count(viewitems), nullptr, viewitems};
 
 static BarEntry barentries[] = {
-    {&shellmenus.filem, 1, 4},
+    {&st.filem, 1, 4},
     {&viewm, 8, 11},
-    {&shellmenus.rendm_menu, 15, 20},
+    {&st.rendm_menu, 15, 20},
 };
 
 // Key bindings: F2..F4 the three pictures, F5 a shot, F6 orbit, F7 plan view, F10 quit.
@@ -123,7 +125,7 @@ void menuinit()
 {
     menubar.nentries = (int16_t)(sizeof barentries / sizeof barentries[0]);
     menubar.entries = barentries;
-    for (Menu *m : {&shellmenus.filem, &viewm, &shellmenus.rendm_menu})
+    for (Menu *m : {&st.filem, &viewm, &st.rendm_menu})
         for (int16_t i = 0; i < m->nitems; i++)
             if (!(m->items[i].flags & ITEM_SEP))
                 menable(m, m->items[i].code, (int16_t)cmdready(m->items[i].code));

@@ -109,7 +109,7 @@ static void openscript(const char *name)
 static void takefile(const char *arg, int16_t *nofile)
 {
     // The file picker's name field starts with the name when it has room for it.
-    if (std::strlen(arg) < sizeof dirstate.dirname) dirsetname(arg);
+    if (std::strlen(arg) < sizeof dirstate().dirname) dirsetname(arg);
     std::string full = drwpath(arg);
     argfile = (char *)alloc(full.size() + 1);
     std::memcpy(argfile, full.c_str(), full.size() + 1);

@@ -30,7 +30,7 @@ extern "C" const char *__asan_default_options() { return "intercept_tls_get_addr
 namespace facet {
 
 static int16_t noundo = 0;      // nonzero: no undo mark before the pending command
-int16_t started = 0;            // nonzero once the start-up services have run
+static int16_t started = 0;     // nonzero once the start-up services have run
 static int16_t inloop = 0;      // set just before the main loop starts
 static Event mainevent = {};    // the event record main passes to the event wait
 
@@ -39,6 +39,8 @@ void corvelreset()
     noundo = started = inloop = 0;
     mainevent = {};
 }
+
+void mainstarted() { started = 1; }
 
 void mainloop()
 {
@@ -63,10 +65,11 @@ int main(int argc, char **argv)
     platbreakkeep();     // to the end: a signal during the shutdown still decides the exit code
     platbreakon();       // before the work files are tried: a stop signal from the start on
                          // gets the orderly stop, not the default death that leaves them
+    platownchildren();   // its children's ends are its own to wait for, whoever started it
     initprog(argc, argv, &nofile);
     cursorshape = &stdcursor;
     startup();
-    started = 1;
+    mainstarted();
     int16_t loaded = nofile != 0 || loadnamed();
     if (batch && !loaded) {
         // A script run on a drawing that could not be read would only report its own failures.

@@ -7,6 +7,7 @@ namespace facet {
 [[noreturn]] int main(int argc, char **argv);   // runs the program; ends through exit (batch:
                                                 // 1 when the drawing or the script failed)
 void mainloop();                     // runs pending commands and waits for events until quitflag
+void mainstarted();                  // the start-up services have run: shutdown undoes them
 void shutdown();                     // restores the machine, removes the scene work file
 void inputdone();                    // scripted input ran out: stop through the quit path
 void corvelreset();                  // tests: the main loop's state back to its start values

@@ -15,7 +15,9 @@
 namespace facet {
 
 MenuBar menubar = {0, nullptr};
-Popup *popups = nullptr;
+static Popup *popups = nullptr;   // top of the popup stack, null when no menu is open
+
+bool menuopen() { return popups != nullptr; }
 static int16_t barlit = -1, barhover = -1, baropen = -1, itemlit = -1, ptrrow = -1, inpopup = 0;
 static const char *bartitle = "facet";   // shown centred on the bar (at most 9 characters)
 

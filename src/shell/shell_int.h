@@ -1,5 +1,5 @@
-// shell_int.h -- shell internals the tests set or read: the menus and the popup stack, the
-// Render menu's lock and the start-up mark.
+// shell_int.h -- shell internals the tests set or read: the File and Render menus and whether a
+// menu is open.
 #pragma once
 #include <cstdint>
 #include "shell/menu.h"
@@ -9,12 +9,11 @@ namespace facet {
 struct Menu;
 struct Popup;
 
-// The File and Render menus (command.cpp), which the menus' code and the tests reach.
+// The File and Render menus (command.cpp).
 struct ShellMenus {
     Menu filem, rendm_menu;
 };
-extern ShellMenus shellmenus;
-extern Popup *popups;                // top of the popup stack, null when no menu is open (menu.cpp)
-extern int16_t started;              // nonzero once the start-up services have run (mainloop.cpp)
+ShellMenus &shellmenus();
+bool menuopen();                     // a menu is open: the popup stack is not empty (menu.cpp)
 
 }

@@ -1,6 +1,5 @@
 // The display layer: the geometry record and the blank and dash lines from a fake driver's answer.
 #include <gtest/gtest.h>
-#include "drivers/display_int.h"
 #include <cstring>
 #include "drivers/display.h"
 #include "base/switcher.h"
@@ -57,14 +56,14 @@ TEST(Dispinit, KeepsTheAnswerAndMakesTheLines)
     EXPECT_EQ(screen->gleft, 5);
     EXPECT_EQ(screen->gtop, 17);
     for (int i = 0; i < 8; i++) EXPECT_EQ(screen->info[i], 10 + i);
-    ASSERT_NE(blankline, nullptr);
-    EXPECT_EQ(std::strlen(blankline), 80u);
-    EXPECT_EQ(std::strspn(blankline, " "), 80u);
+    ASSERT_NE(dispstate.blankline, nullptr);
+    EXPECT_EQ(std::strlen(dispstate.blankline), 80u);
+    EXPECT_EQ(std::strspn(dispstate.blankline, " "), 80u);
     EXPECT_EQ(std::strlen(dispstate.dashline), 80u);
     EXPECT_EQ(std::strspn(dispstate.dashline, "-"), 80u);
     dispterm();
     EXPECT_EQ(dispstate.dispon, 0);
-    EXPECT_EQ(blankline, nullptr);
+    EXPECT_EQ(dispstate.blankline, nullptr);
     EXPECT_EQ(dispstate.dashline, nullptr);
 }
 

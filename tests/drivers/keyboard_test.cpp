@@ -40,13 +40,13 @@ struct Keys : testing::Test {
     {
         inputflush();
         keyinit(keyibm);
-        ibmkeys.abortpos = 0;
-        ibmkeys.altmflag = 0;
+        ibmkeys().abortpos = 0;
+        ibmkeys().altmflag = 0;
         clrbreak();
     }
     void TearDown() override
     {
-        keystate.keyfilter = nullptr;
+        keystate().keyfilter = nullptr;
         keyterm();
     }
 };
@@ -75,7 +75,7 @@ TEST_F(Keys, Codes)
 TEST_F(Keys, AltMNeverArrives)
 {
     EXPECT_EQ(through({'a', 0xB2, 'b'}), (std::vector<int16_t>{'a', 'b'}));
-    EXPECT_EQ(ibmkeys.altmflag, 1);
+    EXPECT_EQ(ibmkeys().altmflag, 1);
 }
 
 TEST_F(Keys, BrokenAbortSequenceStartsAgain)
@@ -83,7 +83,7 @@ TEST_F(Keys, BrokenAbortSequenceStartsAgain)
     // Its first keys are swallowed; any other key resets the match and arrives.
     EXPECT_EQ(through({0xA5, 0x97, 'q', 0xA6}), (std::vector<int16_t>{'q', 0xA6}));
     EXPECT_EQ(through({0xA5, 0xBB}), (std::vector<int16_t>{501}));
-    EXPECT_EQ(ibmkeys.abortpos, 0);
+    EXPECT_EQ(ibmkeys().abortpos, 0);
 }
 
 TEST_F(Keys, AbortSequenceStops)
@@ -93,13 +93,13 @@ TEST_F(Keys, AbortSequenceStops)
 
 TEST_F(Keys, FilterConsumesKeys)
 {
-    keystate.keyfilter = filterx;
+    keystate().keyfilter = filterx;
     EXPECT_EQ(through({'x', 'y', 'x'}), (std::vector<int16_t>{'y'}));
 }
 
 TEST_F(Keys, UsrbrkTakesOneKey)
 {
-    keystate.keyfilter = filterx;            // usrbrk goes past the filter
+    keystate().keyfilter = filterx;            // usrbrk goes past the filter
     inputkey('a');
     inputkey(3);
     EXPECT_EQ(usrbrk(), 0);         // 'a' is consumed and lost

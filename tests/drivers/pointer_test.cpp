@@ -30,7 +30,7 @@ void fakeinit(int16_t xr, int16_t yr, int16_t present)
     fakexrange = xr;
     fakeyrange = yr;
     fakepresent = present;
-    ptrstate.ptrrange = 0;
+    ptrstate().ptrrange = 0;
     ptrinit(fakeptr, nullptr);
 }
 
@@ -51,19 +51,19 @@ TEST(Pcoord, Cases)
         {600, 767, 599, 765},   // 599 * 767 = 459433 needs the 32-bit product
     };
     for (const Case &c : cases) {
-        ptrstate.ptrrange = c.range;
+        ptrstate().ptrrange = c.range;
         EXPECT_EQ(pcoord(c.max, c.raw), c.want) << c.range << " " << c.max << " " << c.raw;
     }
-    ptrstate.ptrrange = 0;
+    ptrstate().ptrrange = 0;
 }
 
 TEST(Ptrinit, RangeIsTheSmallerSide)
 {
     fakeinit(1000, 600, 1);
-    EXPECT_EQ(ptrstate.ptrrange, 600);
-    EXPECT_EQ(ptrstate.ptron, 1);
+    EXPECT_EQ(ptrstate().ptrrange, 600);
+    EXPECT_EQ(ptrstate().ptron, 1);
     fakeinit(300, 2000, 1);
-    EXPECT_EQ(ptrstate.ptrrange, 300);
+    EXPECT_EQ(ptrstate().ptrrange, 300);
     ptrterm();
 }
 
@@ -71,13 +71,13 @@ TEST(Ptrinit, MissingDeviceNeverGivesEvents)
 {
     fakeinit(1000, 600, 0);
     EXPECT_EQ(ptrinit(fakeptr, nullptr), 0);
-    EXPECT_EQ(ptrstate.ptron, 1);
-    EXPECT_EQ(ptrstate.ptrrange, 0);
+    EXPECT_EQ(ptrstate().ptron, 1);
+    EXPECT_EQ(ptrstate().ptrrange, 0);
     fakebuttons = 1;
     PtrEvent ev;
     EXPECT_EQ(ptrprobe(&ev), 0);
     ptrterm();
-    EXPECT_EQ(ptrstate.ptron, 0);
+    EXPECT_EQ(ptrstate().ptron, 0);
 }
 
 TEST(Ptrprobe, ScalesToTheScreenAndSkipsNonEvents)

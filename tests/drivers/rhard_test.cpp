@@ -216,6 +216,40 @@ TEST_F(HardCopy, PngEdgesAverageTheirSamplesAnywhereInTheRow)
     }
 }
 
+// Shapes overlap in drawing order: each pixel shows the last shape drawn over it, also where a
+// later shape bridges a gap between two others, where one is hidden whole, and on a side
+// between two shapes (half of each).
+TEST_F(HardCopy, PngShowsTheLastShapeDrawnOverEachPixel)
+{
+    scriptarg = "order.png";
+    ASSERT_EQ(rendfname(), 1);
+    rendstart();
+    rendclear();
+    rendcrange(1.0, 0.0, 1.0, 0, 0.0, 0.0, 0.0);
+    auto rect = [](double r, double g, double b, int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
+        send(test::mkcpoly(r, g, b, 1, {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}));
+    };
+    rect(1, 0, 1, 12, 12, 18, 18);      // magenta, hidden by the red one
+    rect(1, 0, 0, 10, 10, 100, 50);     // red
+    rect(0, 1, 0, 20, 10, 40, 50);      // green over it
+    rect(0, 0, 1, 60, 10, 80, 50);      // blue over it
+    rect(1, 1, 0, 30, 20, 70, 30);      // yellow across green, red and blue
+    rendend(0);
+    Image im = readpng("order.png");
+    ASSERT_EQ(im.w, 160);
+    const std::vector<int> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, yellow{255, 255, 0}, black{0, 0, 0};
+    const struct { int x, devy; std::vector<int> want; } table[] = {
+        {15, 15, red},    {11, 40, red},     {30, 15, green},  {50, 15, red},    {70, 15, blue},
+        {90, 15, red},    {25, 25, green},   {35, 25, yellow}, {50, 25, yellow}, {65, 25, yellow},
+        {75, 25, blue},   {50, 40, red},     {5, 25, black},   {120, 25, black}, {50, 55, black},
+        {20, 40, {128, 128, 0}},             {30, 30, {64, 255, 0}},             {40, 40, {128, 128, 0}},
+    };
+    for (const auto &c : table) {
+        const uint8_t *p = im.at(c.x, 119 - c.devy);
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), c.want) << c.x << "," << c.devy;
+    }
+}
+
 TEST_F(HardCopy, UnnamedPicturesNeverOverwriteAFile)
 {
     std::ofstream("facet-2.png") << "keep";

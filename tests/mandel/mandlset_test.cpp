@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -392,7 +393,7 @@ TEST(MandelPresets, EveryPresetIsAProperWindowNearTheSet)
         EXPECT_LT(p[2], p[3]) << i;
         EXPECT_GE(p[0], -2.5);
         EXPECT_LE(p[1], 1.0);
-        EXPECT_NE(mandpresetnames[i], nullptr);
+        EXPECT_GT(std::strlen(mandpresetnames[i]), 0u) << i;
     }
 }
 

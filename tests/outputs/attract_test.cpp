@@ -89,8 +89,7 @@ TEST_F(Attract, ListsRenderFilesByUpperCaseNameWithoutExtension)
     std::fclose(std::fopen((dir + "/notes.txt").c_str(), "w"));
     std::fclose(std::fopen((dir + "/.frn").c_str(), "w"));
     ::mkdir((dir + "/sub.frn").c_str(), 0777);
-    attract::showdir = dir + "/";
-    attract::dirscan();
+    attract::dirscan((dir + "/").c_str());
     ASSERT_EQ(attract::filecount(), 3);
     EXPECT_STREQ(attract::fileat(0), "a");
     EXPECT_STREQ(attract::fileat(1), "b");

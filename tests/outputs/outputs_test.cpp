@@ -20,7 +20,7 @@
 #include "outputs/makedxb.h"
 #include "outputs/mslide.h"
 #include "outputs/planview.h"
-#include "outputs/slideview.h"
+#include "outputs/slideread.h"
 #include "outputs/picture.h"
 #include "pipeline/project.h"
 #include "platform/platio.h"

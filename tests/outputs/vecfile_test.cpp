@@ -108,7 +108,7 @@ TEST_F(Slide, FailedWriteStopsFurtherVectors)
     line(1, 10, 10, 20, 20);
     platfailafter(1);
     line(1, 30, 30, 300, 300);
-    EXPECT_EQ(slide_error, 1);
+    EXPECT_EQ(slidefailed(), 1);
     platfailafter(0);
     line(1, 40, 40, 300, 300);     // not written after the error
     std::fflush(fp);
@@ -170,7 +170,7 @@ TEST_F(Dxb, FailedWriteStopsFurtherRecords)
     dxbvec(1, 0, 0, 1, 1);
     platfailafter(1);
     dxbvec(1, 0.5, 0.5, 1, 0);
-    EXPECT_EQ(dxb_error, 1);
+    EXPECT_EQ(dxbfailed(), 1);
     platfailafter(0);
     dxbvec(2, 0, 1, 1, 1);
     std::fflush(fp);

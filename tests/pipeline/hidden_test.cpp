@@ -161,6 +161,24 @@ Scene weave()
     return s;
 }
 
+// A wavy sheet of nx by ny squares (two triangles each) across x -4..4, y -3..3 about depth z,
+// the faces numbered from first.
+void sheet(Scene &s, int nx, int ny, double z, int first)
+{
+    auto at = [&](int i, int j, double *p) {
+        p[0] = -4 + 8.0 * i / nx, p[1] = -3 + 6.0 * j / ny;
+        p[2] = z + 0.3 * std::sin(i * 30.0 / nx) * std::cos(j * 12.0 / ny);
+    };
+    for (int i = 0; i < nx; i++)
+        for (int j = 0; j < ny; j++) {
+            RefTri a, b;
+            at(i, j, a.v[0]), at(i + 1, j, a.v[1]), at(i + 1, j + 1, a.v[2]);
+            at(i, j, b.v[0]), at(i + 1, j + 1, b.v[1]), at(i, j + 1, b.v[2]);
+            a.id = b.id = int16_t(first + (i * ny + j) % 30000);
+            s.push_back(a), s.push_back(b);
+        }
+}
+
 Scene soup()
 {
     Scene s;
@@ -645,17 +663,7 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
 {
     zref::setview(true, 12);
     Scene big;   // a wavy sheet of 24,000 triangles: some MiB of working copy
-    auto at = [](int i, int j, double *p) {
-        p[0] = -4 + 8.0 * i / 200, p[1] = -3 + 6.0 * j / 60, p[2] = 0.3 * std::sin(i * 0.15) * std::cos(j * 0.2);
-    };
-    for (int i = 0; i < 200; i++)
-        for (int j = 0; j < 60; j++) {
-            RefTri a, b;
-            at(i, j, a.v[0]), at(i + 1, j, a.v[1]), at(i + 1, j + 1, a.v[2]);
-            at(i, j, b.v[0]), at(i + 1, j + 1, b.v[1]), at(i, j + 1, b.v[2]);
-            a.id = b.id = int16_t(1 + (i * 60 + j) % 30000);
-            big.push_back(a), big.push_back(b);
-        }
+    sheet(big, 200, 60, 0, 1);
     auto order = [&](int64_t budget) {
         pager_term(pass);
         pager_init(pass);
@@ -683,6 +691,29 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
     zfinal();
     memsetbudget(0);
     EXPECT_EQ(pass.ioerror, 0);
+}
+
+// A budget with room for the stage's records but not for what only speeds it up (the screen
+// edges the worklist keeps) gives the same order as an ample one.
+TEST_F(StoreTest, ATightBudgetGivesTheSameOrder)
+{
+    zref::setview(true, 12);
+    Scene scene = soup();   // over a wavy sheet of 4,000 triangles: the stage fits the floor
+    sheet(scene, 100, 20, -3, 200);
+    std::vector<uint32_t> order[2];
+    for (int tight = 0; tight < 2; tight++) {
+        pager_term(pass);
+        pager_init(pass);
+        ASSERT_TRUE(zref::store(scene));
+        depthorder(pass);
+        memsetbudget(tight ? memstate.memused + 1024 * 1024 : 0);
+        zfinal();
+        memsetbudget(0);
+        ASSERT_EQ(pass.ioerror, 0) << (tight ? "tight" : "ample");
+        for (int32_t h = 0; h < tricount(pass); h++)
+            order[tight].push_back(gethandle(pass, h));
+    }
+    EXPECT_EQ(order[0], order[1]);
 }
 
 // A face's triangle stored twice over is drawn once also past 32,767 handles, and triangles

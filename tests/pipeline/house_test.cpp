@@ -104,9 +104,9 @@ TEST_F(House, RoofCoversTheRafters) {
     EXPECT_LE(mismatch(above, "roof", 200, 150), 8);
 }
 
-// The whole house from two sides (over half a minute under the sanitizers, 3 s in a release
-// build): run it with --gtest_also_run_disabled_tests after changing the stages.
-TEST_F(House, DISABLED_FullRenderMatchesFromTwoSides) {
+// The whole house from two sides, at a size where thin walls and window frames are several
+// pixels wide (the slowest case here: under a minute under the sanitizers, 3 s in a release build).
+TEST_F(House, FullRenderMatchesFromTwoSides) {
     use(whole_house);
     EXPECT_LE(mismatch(front, "front"), 12);
     EXPECT_LE(mismatch(back, "back"), 12);

@@ -560,7 +560,7 @@ TEST_F(Pass, BreakWhileReadingEndsThePassAndReleasesAll) {
     keyinit(breakafter);
     const int32_t held = memstate.memused;
     EXPECT_EQ(project(mode_full), 0);
-    keystate.keydrv = nullptr;
+    keystate().keydrv = nullptr;
     EXPECT_EQ(cap.starts, 0);
     EXPECT_EQ(breakflag, 0);
     EXPECT_EQ(memstate.memused, held);   // faces, slots and store released

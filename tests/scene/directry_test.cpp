@@ -35,7 +35,7 @@ std::string sampledir()
 std::vector<std::string> listing()
 {
     std::vector<std::string> v;
-    for (Queue *q = dirstate.fileq.next; q != &dirstate.fileq; q = q->next)
+    for (Queue *q = dirstate().fileq.next; q != &dirstate().fileq; q = q->next)
         v.push_back(reinterpret_cast<FileEntry *>(q)->text);
     return v;
 }
@@ -44,8 +44,8 @@ void setdir(const std::string &d)
 {
     std::string s = d;
     if (s.size() > 1 && s.back() == '/') s.pop_back();
-    std::snprintf(dirstate.dirpath, sizeof dirstate.dirpath, "%s", s.c_str());
-    dirstate.fileext = "drw";
+    std::snprintf(dirstate().dirpath, sizeof dirstate().dirpath, "%s", s.c_str());
+    dirstate().fileext = "drw";
 }
 
 int pick(int16_t code)
@@ -67,11 +67,11 @@ TEST(Picker, ListsParentThenDirectoriesThenFilesOfTheExtension)
     setdir(sampledir());
     ASSERT_EQ(directry::dirscan(), 1);
     EXPECT_EQ(listing(), (std::vector<std::string>{"<..>", "<SUB>", "A", "B"}));
-    EXPECT_EQ(dirstate.filenum, 4);
-    EXPECT_EQ(dirstate.filetop, dirstate.fileq.next);
+    EXPECT_EQ(dirstate().filenum, 4);
+    EXPECT_EQ(dirstate().filetop, dirstate().fileq.next);
     directry::filepurge();
-    EXPECT_EQ(dirstate.filenum, 0);
-    EXPECT_EQ(dirstate.fileq.next, &dirstate.fileq);
+    EXPECT_EQ(dirstate().filenum, 0);
+    EXPECT_EQ(dirstate().fileq.next, &dirstate().fileq);
 }
 
 TEST(Picker, SortInsertKeepsByteOrderForAnyArrivalOrder)
@@ -88,7 +88,7 @@ TEST(Picker, SortInsertKeepsByteOrderForAnyArrivalOrder)
             auto *e = static_cast<FileEntry *>(alloc(sizeof(FileEntry)));
             std::snprintf(e->text, sizeof e->text, "%s", t);
             sortinsert(e);
-            dirstate.filenum++;
+            dirstate().filenum++;
         }
         std::vector<std::string> want(order.begin(), order.end());
         std::sort(want.begin(), want.end());
@@ -101,8 +101,8 @@ TEST(Picker, UnreadableDirectoryGivesAnEmptyList)
 {
     setdir("/no/such/directory/here");
     EXPECT_EQ(directry::dirscan(), 0);
-    EXPECT_EQ(dirstate.filenum, 0);
-    EXPECT_EQ(dirstate.filetop, &dirstate.fileq);
+    EXPECT_EQ(dirstate().filenum, 0);
+    EXPECT_EQ(dirstate().filetop, &dirstate().fileq);
 }
 
 TEST(Picker, ParentEntryCutsTheLastComponent)
@@ -114,7 +114,7 @@ TEST(Picker, ParentEntryCutsTheLastComponent)
         ASSERT_EQ(directry::dirscan(), 1);
         ASSERT_EQ(listing().at(0), "<..>");
         pick(1);
-        EXPECT_STREQ(dirstate.dirpath, c.to) << c.from;
+        EXPECT_STREQ(dirstate().dirpath, c.to) << c.from;
     }
     directry::filepurge();
 }
@@ -126,12 +126,12 @@ TEST(Picker, EnteringADirectoryAndPickingAFile)
     setdir(d);
     directry::dirscan();
     pick(2);                                   // <SUB>
-    EXPECT_EQ(std::string(dirstate.dirpath), d + "SUB");
+    EXPECT_EQ(std::string(dirstate().dirpath), d + "SUB");
     EXPECT_EQ(listing(), (std::vector<std::string>{"<..>", "inner"}));
     pick(2);                                   // inner
-    EXPECT_STREQ(dirstate.dirname, "inner");
+    EXPECT_STREQ(dirstate().dirname, "inner");
     EXPECT_EQ(pick(5), 1);                     // past the end: nothing
-    EXPECT_STREQ(dirstate.dirname, "inner");
+    EXPECT_STREQ(dirstate().dirname, "inner");
     directry::filepurge();
 }
 
@@ -142,9 +142,9 @@ TEST(Picker, PathTooLongIsRefusedAndNothingChanges)
     std::system(("mkdir " + d + longname).c_str());
     setdir(d);
     directry::dirscan();
-    std::string before = dirstate.dirpath;
+    std::string before = dirstate().dirpath;
     pick(2);
-    EXPECT_EQ(std::string(dirstate.dirpath), before);
+    EXPECT_EQ(std::string(dirstate().dirpath), before);
     directry::filepurge();
 }
 
@@ -155,8 +155,8 @@ TEST(Picker, PageScrollingOnTenEntries)
         touch(d + "f" + std::to_string(k) + ".drw");
     setdir(d);
     directry::dirscan();                       // <..> and f0 .. f8
-    ASSERT_EQ(dirstate.filenum, 10);
-    auto top = [] { return std::string(reinterpret_cast<FileEntry *>(dirstate.filetop)->text); };
+    ASSERT_EQ(dirstate().filenum, 10);
+    auto top = [] { return std::string(reinterpret_cast<FileEntry *>(dirstate().filetop)->text); };
     scroll(1);
     EXPECT_EQ(top(), "<..>");                  // already at the first
     scroll(4);
@@ -178,12 +178,12 @@ TEST(Picker, ShortenedDirectoryText)
 {
     setdir("/short");
     stdname();
-    EXPECT_STREQ(dirstate.dirshow, "/short");
+    EXPECT_STREQ(dirstate().dirshow, "/short");
     setdir("/a/rather/long/directory/name/here");
     stdname();
-    EXPECT_EQ(std::strlen(dirstate.dirshow), 24u);
-    EXPECT_EQ(dirstate.dirshow[0], '*');
-    EXPECT_STREQ(dirstate.dirshow + 1, "ong/directory/name/here");
+    EXPECT_EQ(std::strlen(dirstate().dirshow), 24u);
+    EXPECT_EQ(dirstate().dirshow[0], '*');
+    EXPECT_STREQ(dirstate().dirshow + 1, "ong/directory/name/here");
 }
 
 TEST(Picker, ScriptArgumentSkipsTheForm)
@@ -198,7 +198,7 @@ TEST(Picker, ScriptArgumentSkipsTheForm)
         char result[DIRRESULT] = "";
         EXPECT_EQ(dirfile(result, "drw", "Open"), 1);
         EXPECT_STREQ(result, c.want);
-        EXPECT_EQ(dirstate.filenum, 0);
+        EXPECT_EQ(dirstate().filenum, 0);
     }
     outsetarg(nullptr);
 }
@@ -228,15 +228,15 @@ TEST(Picker, ScriptNameIsTakenWholeOrRefusedPastTheSystemsLimit)
 
 TEST(Picker, FirstUseStartsInTheCurrentDirectory)
 {
-    dirstate.dirpath[0] = 0;
+    dirstate().dirpath[0] = 0;
     outsetarg("x");
     char result[DIRRESULT];
     ASSERT_EQ(dirfile(result, ".drw", "Open"), 1);
     char cwd[200];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
     if (std::strlen(cwd) <= DIRPATHMAX) {
-        EXPECT_STREQ(dirstate.dirpath, cwd);
-        EXPECT_STREQ(dirstate.fileext, "drw");
+        EXPECT_STREQ(dirstate().dirpath, cwd);
+        EXPECT_STREQ(dirstate().fileext, "drw");
     }
     outsetarg(nullptr);
 }
@@ -251,7 +251,7 @@ TEST(Picker, BatchModeReadsTheNameFromStandardInput)
     char result[DIRRESULT] = "";
     EXPECT_EQ(dirfile(result, "drw", "Open"), 1);
     EXPECT_STREQ(result, "typed/name");
-    EXPECT_STREQ(dirstate.dirpath, "/keep");
+    EXPECT_STREQ(dirstate().dirpath, "/keep");
     EXPECT_EQ(dirfile(result, "drw", "Open"), 0);   // end of the input
     batch = 0;
 }
@@ -293,12 +293,12 @@ TEST(Picker, TypedDirectoryIsListedOrRefused)
     field.kind = FORM_TEXT;
     field.size = DIRPATHSIZE;
     EXPECT_EQ(dirparser(&field, "SUB"), 1);          // relative to the directory shown
-    EXPECT_EQ(std::string(dirstate.dirpath), d + "SUB");
-    std::string before = dirstate.dirpath;
+    EXPECT_EQ(std::string(dirstate().dirpath), d + "SUB");
+    std::string before = dirstate().dirpath;
     EXPECT_EQ(dirparser(&field, "/no/such/place"), 0);
-    EXPECT_EQ(std::string(dirstate.dirpath), before);
+    EXPECT_EQ(std::string(dirstate().dirpath), before);
     EXPECT_EQ(dirparser(&field, ("/" + std::string(70, 'x')).c_str()), 0);
-    EXPECT_EQ(std::string(dirstate.dirpath), before);
+    EXPECT_EQ(std::string(dirstate().dirpath), before);
     directry::filepurge();
 }
 
@@ -309,7 +309,7 @@ TEST(Picker, DirectoryMovesKeepACleanAbsolutePath)
     std::string d = sampledir();
     std::system(("mkdir " + d + "SUB/DEEP && ln -s SUB/DEEP " + d + "LINK").c_str());
     setdir(d);
-    const std::string top = dirstate.dirpath;
+    const std::string top = dirstate().dirpath;
     FormItem field{};
     field.kind = FORM_TEXT;
     field.size = DIRPATHSIZE;
@@ -331,7 +331,7 @@ TEST(Picker, DirectoryMovesKeepACleanAbsolutePath)
         {TYPE, "/../../tmp/..", "/"},
     };
     for (const Step &st : steps) {
-        std::string before = dirstate.dirpath;
+        std::string before = dirstate().dirpath;
         if (st.how == TYPE) {
             EXPECT_EQ(dirparser(&field, st.text.c_str()), 1) << before << " + " << st.text;
         } else {
@@ -339,8 +339,8 @@ TEST(Picker, DirectoryMovesKeepACleanAbsolutePath)
             ASSERT_EQ(listing().at(0), "<..>") << before;
             pick(1);
         }
-        EXPECT_EQ(std::string(dirstate.dirpath), st.want) << before << " + " << (st.how == TYPE ? st.text : "<..>");
-        EXPECT_EQ(std::string(dirstate.dirshow).find(".."), std::string::npos) << dirstate.dirshow;
+        EXPECT_EQ(std::string(dirstate().dirpath), st.want) << before << " + " << (st.how == TYPE ? st.text : "<..>");
+        EXPECT_EQ(std::string(dirstate().dirshow).find(".."), std::string::npos) << dirstate().dirshow;
     }
     EXPECT_EQ(directry::dirmove("/", ".."), "/");
     EXPECT_EQ(directry::dirmove("/a/b", "../../.."), "/");
@@ -365,11 +365,11 @@ TEST(Picker, OnTheScreenWalkIntoADirectoryAndPickAFile)
                      "screen " + d + "picker.png\n"
                      "click " + cell(55, 22) + "\n"          // inner
                      "key Enter\n";
-    dirstate.dirname[0] = 0;
+    dirstate().dirname[0] = 0;
     char result[DIRRESULT] = "";
     EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
-    EXPECT_EQ(dirstate.filenum, 0);
+    EXPECT_EQ(dirstate().filenum, 0);
     drvstop();
 }
 
@@ -379,7 +379,7 @@ TEST(Picker, OnTheScreenCancelReturnsNothing)
     setdir(d);
     char result[DIRRESULT] = "";
     EXPECT_EQ(pickonscreen("text A\nkey Esc\n", result), 0);
-    EXPECT_STREQ(dirstate.dirname, "");
+    EXPECT_STREQ(dirstate().dirname, "");
     drvstop();
 }
 
@@ -408,7 +408,7 @@ TEST(Picker, OnTheScreenEnterInTheDirectoryFieldEntersIt)
     std::string in = "key Tab\ntext SUB\nkey Enter\n"
                      "click " + cell(55, 22) + "\n"          // inner, the first file of SUB
                      "key Enter\n";
-    dirstate.dirname[0] = 0;
+    dirstate().dirname[0] = 0;
     char result[DIRRESULT] = "";
     EXPECT_EQ(pickonscreen(in, result), 1);
     EXPECT_EQ(std::string(result), d + "SUB/inner");
@@ -422,7 +422,7 @@ TEST(Picker, OnTheScreenEnterTakesTheBoxedRow)
     std::string d = sampledir();
     touch(d + "SUB/inner.drw");
     setdir(d);
-    dirstate.dirname[0] = 0;
+    dirstate().dirname[0] = 0;
     char result[DIRRESULT] = "";
     // name, directory, the list's first row <..>, then <SUB>: entered; its second row is inner
     EXPECT_EQ(pickonscreen("key Down\nkey Down\nkey Down\nkey Enter\nkey Enter\n", result), 1);

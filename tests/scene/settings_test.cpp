@@ -249,8 +249,8 @@ TEST(Colour, NumberFieldAndSwitches)
                           "screen " + std::string(FACET_TEST_TMP) + "/colour3.png\n"
                           "click " + cell(55, 30) + "\n"); // OK
     EXPECT_EQ(setcolour(5), 3);
-    EXPECT_EQ(colourpick.choice, 3);
-    for (int k = 0; k < 8; k++) EXPECT_EQ(colourpick.flags[k], k == 3 ? 1 : 0);
+    EXPECT_EQ(colourpick().choice, 3);
+    for (int k = 0; k < 8; k++) EXPECT_EQ(colourpick().flags[k], k == 3 ? 1 : 0);
     EXPECT_NE(testkit::readfile(d + "log.txt").find("0 to 255"), std::string::npos);
     drvstop();
 }
@@ -259,7 +259,7 @@ TEST(Colour, TypedNumberAboveSevenClearsTheSwitches)
 {
     start("text 12\nkey Enter\n");
     EXPECT_EQ(setcolour(2), 12);
-    for (int k = 0; k < 8; k++) EXPECT_EQ(colourpick.flags[k], 0);
+    for (int k = 0; k < 8; k++) EXPECT_EQ(colourpick().flags[k], 0);
     drvstop();
     start("text 40\nkey Esc\n");
     EXPECT_EQ(setcolour(2), 2);
@@ -318,11 +318,11 @@ TEST(Lights, TwelveLightsPageDownTwiceAndEditsKept)
     start("text 0.25\n" + scrollclick(27) + "screen " + std::string(FACET_TEST_TMP) + "/lights5.png\n" +
           scrollclick(27) + "click " + cell(44 + 25, 22) + "\ntext 9\nkey Enter\n");
     chglights();
-    EXPECT_EQ(lightstate.top, 7);
+    EXPECT_EQ(lightstate().top, 7);
     EXPECT_EQ(lights[0].intensity, 0.25);     // edited before the scrolling
     EXPECT_EQ(lights[7].intensity, 9);        // first row after the second page down
     EXPECT_EQ(lights[5].intensity, 6);
-    EXPECT_EQ(lightstate.work, nullptr);
+    EXPECT_EQ(lightstate().work, nullptr);
     drvstop();
     dropshot();
 }
@@ -332,7 +332,7 @@ TEST(Lights, PageDownFromTheTopShowsTheSixthLight)
     makeshot(12);
     start(scrollclick(27) + "key Esc\n");
     chglights();
-    EXPECT_EQ(lightstate.top, 5);
+    EXPECT_EQ(lightstate().top, 5);
     drvstop();
     dropshot();
 }
@@ -352,7 +352,7 @@ TEST(Lights, ThreeLightsDoNotScroll)
     makeshot(3);
     start(scrollclick(27) + scrollclick(8) + "screen " + std::string(FACET_TEST_TMP) + "/lights3.png\nkey Esc\n");
     chglights();
-    EXPECT_EQ(lightstate.top, 0);
+    EXPECT_EQ(lightstate().top, 0);
     drvstop();
     dropshot();
 }
@@ -470,7 +470,7 @@ TEST(ProgInfo, BatchLineHasNoTrailingBlanks)
         batchinfo();
         std::string out = testing::internal::GetCapturedStdout();
         std::string last = out.substr(out.find('\n') + 1);
-        EXPECT_EQ(last, std::string(infotext) + "\n");
+        EXPECT_EQ(last, std::string(infotext()) + "\n");
         EXPECT_EQ(last.find(" \n"), std::string::npos) << last;
         EXPECT_EQ(last.substr(last.size() - 2), ".\n") << last;
     }
@@ -480,9 +480,9 @@ TEST(ProgInfo, TwiceEndsTheTextOnce)
 {
     start("key Enter\nkey Enter\n");
     proginfo();
-    std::string once = infotext;
+    std::string once = infotext();
     proginfo();
-    EXPECT_EQ(std::string(infotext), once);
+    EXPECT_EQ(std::string(infotext()), once);
     EXPECT_EQ(once.back(), '.');
     EXPECT_NE(once[once.size() - 2], ' ');
     drvstop();

@@ -147,7 +147,7 @@ TEST_F(Shot, LowerCaseNameTakesTheShotAndItsCamera)
     EXPECT_EQ(current_view.clip_left_on + current_view.clip_right_on + current_view.clip_top_on +
               current_view.clip_bottom_on + current_view.clip_front_on + current_view.auto_front, 6);
     EXPECT_EQ(current_view.clip_back_on, 0);
-    EXPECT_EQ(shotstate.shotnum, 0);   // the list lives only during the command
+    EXPECT_EQ(shotstate().shotnum, 0);   // the list lives only during the command
 }
 
 TEST_F(Shot, EmptyNameTakesTheDefaultView)
@@ -157,8 +157,8 @@ TEST_F(Shot, EmptyNameTakesTheDefaultView)
     ASSERT_EQ(take(""), 1);
     EXPECT_EQ(curshot, nullptr);
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(current_view.target[i], shotstate.deftarget[i]);
-        EXPECT_EQ(current_view.camera[i], shotstate.defcamera[i]);
+        EXPECT_EQ(current_view.target[i], shotstate().deftarget[i]);
+        EXPECT_EQ(current_view.camera[i], shotstate().defcamera[i]);
     }
     const ViewParameters &v = current_view;
     EXPECT_EQ(v.perspective | v.clip_left_on | v.clip_right_on | v.clip_top_on | v.clip_bottom_on |
@@ -329,13 +329,13 @@ TEST_F(Shot, PickListSortsScrollsAndPicks)
     for (const char *n : names) s.shots.push_back(shotof(n, 0, {}));
     write(s);
     ASSERT_EQ(setload(), 1);
-    ASSERT_EQ(shotstate.shotnum, 8);
+    ASSERT_EQ(shotstate().shotnum, 8);
     std::string order;
-    for (Queue *q = shotstate.shotq.next; q != &shotstate.shotq; q = q->next)
+    for (Queue *q = shotstate().shotq.next; q != &shotstate().shotq; q = q->next)
         order += reinterpret_cast<ShotRecord *>(q + 1)->name;
     EXPECT_EQ(order, "ABCDEFGH");
 
-    auto top = [] { return std::string(reinterpret_cast<ShotRecord *>(shotstate.shottop + 1)->name); };
+    auto top = [] { return std::string(reinterpret_cast<ShotRecord *>(shotstate().shottop + 1)->name); };
     auto scroll = [](int16_t code) {
         FormState st{nullptr, nullptr, code};
         EXPECT_EQ(shot::scrollpick(&st), 1);
@@ -357,17 +357,17 @@ TEST_F(Shot, PickListSortsScrollsAndPicks)
     }
     scroll(4);
     ASSERT_EQ(top(), "F");
-    shotstate.pickedshot = nullptr;
+    shotstate().pickedshot = nullptr;
     FormState pick{nullptr, nullptr, 3};
     EXPECT_EQ(shot::filepick(&pick), 1);
-    ASSERT_NE(shotstate.pickedshot, nullptr);
-    EXPECT_STREQ(shotstate.pickedshot->name, "H");
-    EXPECT_STREQ(shotstate.shotname, "H");
+    ASSERT_NE(shotstate().pickedshot, nullptr);
+    EXPECT_STREQ(shotstate().pickedshot->name, "H");
+    EXPECT_STREQ(shotstate().shotname, "H");
     pick.code = 4;   // below the end of the list: nothing changes
     EXPECT_EQ(shot::filepick(&pick), 1);
-    EXPECT_STREQ(shotstate.pickedshot->name, "H");
+    EXPECT_STREQ(shotstate().pickedshot->name, "H");
     shot::filepurge();
-    EXPECT_EQ(shotstate.shotnum, 0);
+    EXPECT_EQ(shotstate().shotnum, 0);
 }
 
 // ---- the form on the headless screen ------------------------------------------------------

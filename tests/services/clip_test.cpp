@@ -21,7 +21,7 @@ protected:
         w = winmake(0, 0, 100, 100, &dwg);
         curwin = w;
         scaleinit();
-        clipstate.clipped = 0;
+        clipstate().clipped = 0;
     }
     void TearDown() override
     {
@@ -58,10 +58,10 @@ TEST_F(Clip, LinesAgainstTheViewAndItsMargin)
         {"passes outside the corner", -30, 10, 10, -30, 0, 1, 0, 0, 0, 0},
     };
     for (const Case &c : cases) {
-        clipstate.clipped = 0;
+        clipstate().clipped = 0;
         double x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
         EXPECT_EQ(clipvec(&x1, &y1, &x2, &y2), c.keep) << c.what;
-        EXPECT_EQ(clipstate.clipped, c.clipped) << c.what;
+        EXPECT_EQ(clipstate().clipped, c.clipped) << c.what;
         if (c.keep) {
             EXPECT_NEAR(x1, c.ox1, 1e-9) << c.what;
             EXPECT_NEAR(y1, c.oy1, 1e-9) << c.what;

@@ -38,7 +38,7 @@ protected:
         gclear();
         vecstate.vecmode = 0;
         vecstate.vecsink = nullptr;
-        clipstate.novectors = 0;
+        clipstate().novectors = 0;
     }
     void TearDown() override
     {
@@ -129,7 +129,7 @@ TEST_F(Drawing2d, TestPatternLandsWhereCdwgwinSaysAndIsClippedAtTheEdges)
         ASSERT_EQ(fbget(x, screen->gtop + screen->gheight - 1), 7) << x;
         ASSERT_EQ(fbget(x, screen->gtop + screen->gheight), 0) << x;
     }
-    EXPECT_EQ(clipstate.clipped, 1);
+    EXPECT_EQ(clipstate().clipped, 1);
     // Filled squares in colours 1..6.
     for (int c = 1; c <= 6; c++) {
         screenpt(8.5 + 10 * c, 5, &sx, &sy);
@@ -161,9 +161,9 @@ TEST_F(Drawing2d, VectorModeTwoSendsLinesToTheSink)
 
 TEST_F(Drawing2d, NoVectorsDrawsNothing)
 {
-    clipstate.novectors = 1;
+    clipstate().novectors = 1;
     line(10, 2, 90, 5, 7);
-    clipstate.novectors = 0;
+    clipstate().novectors = 0;
     int sx, sy;
     screenpt(10, 2, &sx, &sy);
     EXPECT_EQ(fbget(sx, sy), 0);

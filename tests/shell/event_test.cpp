@@ -56,7 +56,7 @@ TEST(Event, TableOfMasks)
             EXPECT_EQ(ev.key, c.key);
         }
         EXPECT_EQ(quitflag, 0) << "the input ran out before the event came";
-        EXPECT_EQ(popups, nullptr) << "a menu was left open";
+        EXPECT_FALSE(menuopen()) << "a menu was left open";
         drvstop();
     }
 }
@@ -93,7 +93,7 @@ TEST(Event, MenuPickOpensAndQuitPostsTheCommand)
     event(&ev);
     EXPECT_EQ(ev.type, 4);
     EXPECT_NE(nextcmd, nullptr);
-    EXPECT_EQ(popups, nullptr);
+    EXPECT_FALSE(menuopen());
     drvstop();
 }
 
@@ -102,7 +102,7 @@ TEST(Event, GreyedItemPickDoesNothing)
     // Quit greyed: its pick posts no command and leaves the menu open, so the first Esc after
     // it closes the menu and the second comes back as a key.
     startwith("click 20 8\nclick 20 136\nkey Esc\nkey Esc\n");
-    menable(&shellmenus.filem, MI_QUIT, 0);
+    menable(&shellmenus().filem, MI_QUIT, 0);
     Event ev = {};
     ev.mask = 0x5A;
     event(&ev);
@@ -118,9 +118,9 @@ TEST(Event, GreyedItemPickDoesNothing)
 TEST(Event, GreyedItemKeyDoesNothing)
 {
     struct Case { const char *what, *input; Menu *menu; int16_t code; int16_t greyed; } cases[] = {
-        {"F10 on Quit greyed", "key F10\nkey Esc\n", &shellmenus.filem, MI_QUIT, 1},
-        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &shellmenus.rendm_menu, MI_PLAN, 1},
-        {"F10 on Quit offered", "key F10\nkey Esc\n", &shellmenus.filem, MI_QUIT, 0},
+        {"F10 on Quit greyed", "key F10\nkey Esc\n", &shellmenus().filem, MI_QUIT, 1},
+        {"F7 on Plan view greyed", "key F7\nkey Esc\n", &shellmenus().rendm_menu, MI_PLAN, 1},
+        {"F10 on Quit offered", "key F10\nkey Esc\n", &shellmenus().filem, MI_QUIT, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -145,14 +145,14 @@ TEST(Event, KeyboardSkipsGreyedItems)
 {
     startwith("key F9\nkey Down\nkey Down\nkey Enter\n");
     for (int16_t code : {MI_OPEN, MI_SCRIPT, MI_INFO, MI_MANDEL})
-        menable(&shellmenus.filem, code, 0);
+        menable(&shellmenus().filem, code, 0);
     Event ev = {};
     ev.mask = 0x5A;
     event(&ev);
     EXPECT_EQ(ev.type, 4);
     EXPECT_NE(nextcmd, nullptr) << "Quit was not picked";
     EXPECT_EQ(quitflag, 0) << "the input ran out";
-    EXPECT_EQ(popups, nullptr) << "the menu stayed open";
+    EXPECT_FALSE(menuopen()) << "the menu stayed open";
     nextcmd = nullptr;
     drvstop();
 }

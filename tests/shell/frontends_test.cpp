@@ -30,7 +30,7 @@ void watch(const PicJob &j) { seen.push_back(j); }
 // The options as the command line gives them (after the program's name).
 void options(std::vector<std::string> args)
 {
-    cmdopts = CmdOptions{};
+    cmdoptsreset();
     std::vector<char *> argv;
     for (std::string &a : args) argv.push_back(a.data());
     for (int i = 0; i < int(argv.size()); i++) ASSERT_EQ(cmdlong(int(argv.size()), argv.data(), &i), 1) << argv[i];
@@ -56,7 +56,7 @@ TEST(FrontEnds, CommandLineScriptAndMenuBuildTheSameJob)
     ASSERT_NE(testkit::startheadless(0, 0), 0);
     RhardConfig size{200, 150, 0};
     rendsetup(&size);
-    picjobwatch = watch;
+    picjobwatchset(watch);
 
     const Case cases[] = {
         {"a full picture of a shot", {"--render", "--size", "200x150"}, "DUSK", {"hardcopy on"}, "full", {MI_HARD, MI_FULL}},
@@ -127,8 +127,8 @@ TEST(FrontEnds, CommandLineScriptAndMenuBuildTheSameJob)
     EXPECT_EQ(cmd.grid, 8) << "the wire frame's grid is the faces' grid at this size";
     EXPECT_EQ(cmd.format, PICFMT_SVG);
 
-    picjobwatch = nullptr;
-    cmdopts = CmdOptions{};
+    picjobwatchset(nullptr);
+    cmdoptsreset();
     rhardlines = RHARD_FILLED;
     setpurge();
 }

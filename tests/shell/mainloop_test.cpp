@@ -31,7 +31,7 @@ TEST(MainLoop, OutOfMemoryStopsWith255AndRemovesTheSceneFile)
     std::string dir = testkit::testdir() + "/";
     auto run = [&] {
         ASSERT_EQ(drvstart_headless(1024, 768), 1);
-        started = 1;
+        mainstarted();
         std::snprintf(scenepath, sizeof scenepath, "%sfacet.scn", dir.c_str());
         testkit::writefile(scenepath, "scene");
         memsetbudget(memstate.memused + 1000);

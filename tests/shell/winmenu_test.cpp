@@ -68,7 +68,7 @@ TEST_F(WinMenu, F9ArrowsAndEnterInTheWindow)
     // grab shows the View menu open with that row lit and F6 at its right end.
     xdotool("key F9 Right Down");
     ASSERT_TRUE(feed(3));
-    ASSERT_NE(popups, nullptr);
+    ASSERT_TRUE(menuopen());
     for (int i = 0; i < 5; i++) {
         int16_t k;
         keyprobe(&k);
@@ -88,15 +88,15 @@ TEST_F(WinMenu, F9ArrowsAndEnterInTheWindow)
     ev.mask = 0x5A;
     EXPECT_EQ(event(&ev), 4);
     EXPECT_NE(nextcmd, nullptr) << "Quit was not picked";
-    EXPECT_EQ(popups, nullptr);
+    EXPECT_FALSE(menuopen());
 }
 
 TEST_F(WinMenu, AltLetterOpensAndEscCloses)
 {
     xdotool("key alt+r");
     ASSERT_TRUE(feed(1));
-    ASSERT_NE(popups, nullptr);
+    ASSERT_TRUE(menuopen());
     xdotool("key Escape");
     ASSERT_TRUE(feed(1));
-    EXPECT_EQ(popups, nullptr);
+    EXPECT_FALSE(menuopen());
 }

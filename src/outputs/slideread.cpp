@@ -1,6 +1,6 @@
-// slideview.cpp -- the slide file read back: the records decoded to lines, the lines drawn on
+// slideread.cpp -- the slide file read back: the records decoded to lines, the lines drawn on
 // the screen fitted to its size.
-#include "outputs/slideview.h"
+#include "outputs/slideread.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// slideview.h -- reads a slide file back and draws it on the screen, so that a person can look
+// slideread.h -- reads a slide file back and draws it on the screen, so that a person can look
 // at one: the slideview tool (tools/slideview.cpp) and the tests call it.
 #pragma once
 #include <cstdint>
