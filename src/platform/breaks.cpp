@@ -69,4 +69,12 @@ const char *platsigname() { return signame(platsigcame); }
 
 int platstopped() { return breakflag || platstopsig ? 1 : 0; }
 
+void platownchildren()
+{
+    struct sigaction sa = {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGCHLD, &sa, nullptr);
+}
+
 }

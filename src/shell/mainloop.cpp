@@ -65,6 +65,7 @@ int main(int argc, char **argv)
     platbreakkeep();     // to the end: a signal during the shutdown still decides the exit code
     platbreakon();       // before the work files are tried: a stop signal from the start on
                          // gets the orderly stop, not the default death that leaves them
+    platownchildren();   // its children's ends are its own to wait for, whoever started it
     initprog(argc, argv, &nofile);
     cursorshape = &stdcursor;
     startup();

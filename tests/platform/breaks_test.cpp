@@ -52,12 +52,15 @@ std::vector<std::string> workfiles(const std::string &dir)
     return found;
 }
 
-// Starts facet with args in dir, with extra environment settings.
-pid_t start(const std::string &dir, const std::vector<std::string> &args, const std::vector<std::string> &env)
+// Starts facet with args in dir, with extra environment settings; ignorechild: as a caller
+// that ignores SIGCHLD (the setting goes with the exec).
+pid_t start(const std::string &dir, const std::vector<std::string> &args, const std::vector<std::string> &env,
+            bool ignorechild = false)
 {
     pid_t pid = fork();
     if (pid != 0) return pid;
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (ignorechild) signal(SIGCHLD, SIG_IGN);
     setenv("FACET_HEADLESS", "1", 1);
     setenv("FACET_PAGE", (dir + "/").c_str(), 1);
     setenv("FACET_SCENE", (dir + "/").c_str(), 1);
@@ -247,4 +250,31 @@ TEST(StopSignals, AfterThePictureIsWrittenKeepItAndGiveTheirCode)
             EXPECT_NE(err.find(std::string("stopped by ") + s.name + " as it ended"), std::string::npos) << what << err;
             EXPECT_EQ(err.find("fatal error"), std::string::npos) << what << err;
         }
+}
+
+// A caller that ignores SIGCHLD (its children are reaped unseen) changes nothing: the pictures
+// of --jobs are all made and counted, and the model reader's answer is taken.
+TEST(ChildSignal, IgnoredByTheCallerLosesNoPictureAndNoModel)
+{
+    std::string town = std::string(FACET_SOURCE_DIR) + "/samples/town.drw";
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::vector<std::string> pngs;
+    } cases[] = {
+        {"--jobs", {town, "--render", "--shot", "day", "--turntable", "4", "--jobs", "2", "--quick", "--size", "60x40", "-o", "o/"},
+         {"o/town-DAY-001.png", "o/town-DAY-002.png", "o/town-DAY-003.png", "o/town-DAY-004.png"}},
+        {"a model", {"scene.drw", "--render", "--quick", "--size", "60x40", "-o", "t.png"}, {"t.png"}},
+    };
+    for (const Case &c : cases) {
+        std::string dir = testkit::testdir("sigchld");
+        ASSERT_FALSE(dir.empty());
+        testkit::writefile(dir + "/tri.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        testkit::writefile(dir + "/scene.drw", "mesh tri.obj\ncamera c target 0 0 0 eye 1 1 3\n");
+        pid_t pid = start(dir, c.args, {}, true);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(finish(pid, 60), 0) << c.what << ": " << testkit::readfile(dir + "/err.txt");
+        for (const std::string &png : c.pngs)
+            EXPECT_TRUE(fs::exists(dir + "/" + png)) << c.what << ": no " << png << "\n" << testkit::readfile(dir + "/err.txt");
+    }
 }
