@@ -48,7 +48,8 @@ constexpr size_t max_splitters = 8;
 // A part of more than loops_from members is broken cycle by cycle, up to n / splitter_share
 // cycles a round; the search for a cycle gives up after max_search triangles.
 constexpr size_t loops_from = 64, splitter_share = 32, max_search = 256;
-// Edges (members) a thread goes through at least when a pass over them is shared out.
+// Edges (triangles) a thread goes through at least when a pass over them (their edges) is
+// shared out.
 constexpr size_t edge_run = 1 << 15, member_run = 1 << 10;
 // Searches for cycles one thread does at a time.
 constexpr size_t roots_run = 8;
@@ -477,15 +478,15 @@ static int cutloop(PassRecord &pass, Set &s, const std::vector<int32_t> &loop, R
 }
 
 // The relations among the members of a part: edges "draw before" and pairs that pass through
-// each other, by triangle. The edges stay in the order found (a dropped one is marked, not
-// moved), and each triangle keeps the places of its own, out and in, in that order: a round
-// reads and changes only the edges of the members it works on, not all of the part's.
+// each other, by triangle. Each triangle keeps its edges, out and in, each with its place in
+// the order found: a round reads and changes only the edges of the members it works on, not
+// all of the part's.
 struct Related {
-    int32_t at, other;   // the edge's place in the list, its other end
+    int32_t at, other;   // the edge's place in the order found, its other end
 };
 struct Relations {
-    std::vector<Edge> list;                        // a dropped edge has from = -1
     std::vector<std::vector<Related>> out, in;     // by triangle, places ascending
+    int32_t found = 0;                             // edges found (places given)
     std::vector<std::pair<int32_t, int32_t>> meeting;
 };
 
@@ -496,9 +497,9 @@ static void reladd(Relations &rel, Edge e)
         rel.out.resize(most);
         rel.in.resize(most);
     }
-    rel.out[size_t(e.from)].push_back({int32_t(rel.list.size()), e.to});
-    rel.in[size_t(e.to)].push_back({int32_t(rel.list.size()), e.from});
-    rel.list.push_back(e);
+    rel.out[size_t(e.from)].push_back({rel.found, e.to});
+    rel.in[size_t(e.to)].push_back({rel.found, e.from});
+    rel.found++;
 }
 
 // The relations of edges in the order found. Filled in runs of edges side by side: each run
@@ -537,20 +538,22 @@ static void relinit(Relations &rel, std::vector<Edge> edges)
             rel.in[size_t(e.to)][size_t(ins[r][size_t(e.to)]++)] = {int32_t(at), e.from};
         });
     });
-    rel.list = std::move(edges);
+    rel.found = int32_t(edges.size());
 }
 
-// Keeps in the lists of the triangles touched only the edges for which dead(related) is false.
-template <typename Dead>
-static void relprune(Relations &rel, std::vector<int32_t> &touched, Dead dead)
+// Keeps in the lists of the triangles touched only the edges for which deadout(i, related) or
+// deadin(i, related) is false.
+template <typename DeadOut, typename DeadIn>
+static void relprune(Relations &rel, std::vector<int32_t> &touched, DeadOut deadout, DeadIn deadin)
 {
     std::sort(touched.begin(), touched.end());
     touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
     constexpr size_t block = 64;
     platparallel((touched.size() + block - 1) / block, [&](size_t b, int) {
         for (size_t k = b * block; k < std::min(touched.size(), (b + 1) * block); k++) {
-            std::erase_if(rel.out[size_t(touched[k])], dead);
-            std::erase_if(rel.in[size_t(touched[k])], dead);
+            const int32_t i = touched[k];
+            std::erase_if(rel.out[size_t(i)], [&](const Related &r) { return deadout(i, r); });
+            std::erase_if(rel.in[size_t(i)], [&](const Related &r) { return deadin(i, r); });
         }
     });
 }
@@ -562,25 +565,45 @@ static void relforget(Relations &rel, const std::vector<int32_t> &nodes, const s
     for (int32_t m : nodes) {
         if (size_t(m) >= rel.out.size())
             continue;
-        for (const std::vector<Related> *side : {&rel.out[size_t(m)], &rel.in[size_t(m)]})
-            for (const Related &r : *side)
-                if (rel.list[size_t(r.at)].from >= 0) {
-                    touched.push_back(r.other);
-                    rel.list[size_t(r.at)].from = -1;
-                }
+        for (const Related &r : rel.out[size_t(m)])
+            touched.push_back(r.other);
+        for (const Related &r : rel.in[size_t(m)])
+            touched.push_back(r.other);
         rel.out[size_t(m)].clear();
         rel.in[size_t(m)].clear();
     }
-    relprune(rel, touched, [&gone](const Related &r) { return gone[size_t(r.other)] != 0; });
+    auto dead = [&gone](int32_t, const Related &r) { return gone[size_t(r.other)] != 0; };
+    relprune(rel, touched, dead, dead);
 }
 
-// The live edges in the order found.
+// Drops the edges (from, to) of drop (sorted).
+static void reldrop(Relations &rel, const std::vector<std::pair<int32_t, int32_t>> &drop)
+{
+    std::vector<int32_t> touched;
+    for (auto [from, to] : drop)
+        touched.push_back(from), touched.push_back(to);
+    auto in = [&drop](int32_t from, int32_t to) {
+        return std::binary_search(drop.begin(), drop.end(), std::pair<int32_t, int32_t>{from, to});
+    };
+    relprune(
+        rel, touched, [&](int32_t i, const Related &r) { return in(i, r.other); },
+        [&](int32_t i, const Related &r) { return in(r.other, i); });
+}
+
+// The edges, by triangle they leave (the order the graph of the whole stage keeps them in
+// does not matter to the painter's order).
 static std::vector<Edge> relend(Relations &rel)
 {
-    std::erase_if(rel.list, [](const Edge &e) { return e.from < 0; });
-    rel.out = {};
     rel.in = {};
-    return std::move(rel.list);
+    std::vector<Edge> edges;
+    edges.reserve(size_t(rel.found));
+    for (size_t j = 0; j < rel.out.size(); j++) {
+        for (const Related &x : rel.out[j])
+            edges.push_back({int32_t(j), x.other});
+        std::vector<Related>().swap(rel.out[j]);
+    }
+    rel.out = {};
+    return edges;
 }
 
 // The relations of the pairs (x, y) in order: their orders worked out side by side, then noted
@@ -995,15 +1018,7 @@ static size_t dropweakest(PassRecord &pass, Set &s, std::vector<int32_t> &active
     }
     std::sort(drop.begin(), drop.end());
     drop.erase(std::unique(drop.begin(), drop.end()), drop.end());
-    std::vector<int32_t> touched;
-    for (auto [from, to] : drop)
-        for (const Related &r : rel.out[size_t(from)])
-            if (r.other == to) {
-                rel.list[size_t(r.at)].from = -1;
-                touched.push_back(from);
-                touched.push_back(to);
-            }
-    relprune(rel, touched, [&rel](const Related &r) { return rel.list[size_t(r.at)].from < 0; });
+    reldrop(rel, drop);
     return drop.size();
 }
 
