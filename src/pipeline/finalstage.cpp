@@ -105,9 +105,11 @@ static void edgeputword(uint8_t *p, uint64_t w)
 // with its top bit set; returns the end.
 static uint8_t *edgenum(uint8_t *p, uint64_t z)
 {
-    const int groups = z ? (std::bit_width(z) + 6) / 7 : 1;
+    static constexpr uint64_t more[6] = {0, 0, 0x80, 0x8080, 0x808080, 0x80808080};   // by groups
+    const int groups = 1 + (z >= uint64_t(1) << 7) + (z >= uint64_t(1) << 14) + (z >= uint64_t(1) << 21) +
+                       (z >= uint64_t(1) << 28);
     uint64_t w = (z & 0x7f) | (z << 1 & 0x7f00) | (z << 2 & 0x7f0000) | (z << 3 & 0x7f000000) | (z << 4 & 0x7f00000000);
-    edgeputword(p, w | (0x80808080 & ((uint64_t(1) << (8 * (groups - 1))) - 1)));
+    edgeputword(p, w | more[groups]);
     return p + groups;
 }
 
