@@ -218,9 +218,15 @@ void gridinit(Grid &g, const Set &s)
         if (alone)
             best = std::min(best, tries[k].cost);
     };
-    // With the stages' work in a file, one at a time (the same costs): their counts side by
-    // side would be more than the budget leaves.
-    if (spill_infile())
+    // One at a time (the same costs) where their counts side by side would be more than the
+    // budget leaves.
+    size_t counts = 0;
+    for (const Candidate &t : tries) {
+        Grid shape;
+        gridshape(shape, xlo, xhi, ylo, yhi, t.cw, t.ch);
+        counts += size_t(shape.nx) * size_t(shape.ny) * sizeof(int32_t);
+    }
+    if (hsspare() < int64_t(counts))
         for (size_t k = 0; k < tries.size(); k++)
             cost(k, 0);
     else
