@@ -12,7 +12,8 @@ namespace facet {
 
 constexpr int16_t DEFXRES = 1600, DEFYRES = 1200;
 constexpr int SS = 4;            // samples per pixel along each axis
-constexpr int BAND = 32;         // output rows rasterised at a time
+constexpr int BAND = 32;         // output rows rasterised at a time on one thread
+constexpr int BANDSHARED = 8;    // the same on several threads (their samples share the caches)
 
 // One item of the picture, in drawing order. A polygon keeps its vertices in rhardpic.coords
 // (x then y, device units, rows down); a run of whole pixel cells (one column, rows top to

@@ -34,8 +34,10 @@ struct Span {
 // The shapes are drawn nearest first (the reverse of the drawing order): each sample takes the
 // first colour it gets, which is the colour the drawing order leaves last, and the samples of
 // farther shapes that nearer ones hide are never written.
+static_assert(BANDSHARED <= BAND, "a band's rows of sets hold the larger band");
+
 struct Band {
-    std::unique_ptr<uint32_t[]> px;  // (xres * SS) x (BAND * SS) samples as 0xRRGGBB, read once set
+    std::unique_ptr<uint32_t[]> px;  // (xres * SS) x (rows * SS) samples as 0xRRGGBB, read once set
     std::vector<uint8_t> drawn;      // for each sample row and chunk: 1 once its samples are set
     std::vector<uint32_t> blank;     // a chunk of background samples
     std::vector<Span> set[BAND * SS];   // each sample row's samples set so far, in order, apart
@@ -197,10 +199,10 @@ static void averageband(const Band &b, int rows, uint8_t *out)
 }
 
 // The bands rows top .. bottom can touch (a row of margin each side for antialiased edges).
-static void bandrange(int top, int bottom, int nbands, int *first, int *last)
+static void bandrange(int top, int bottom, int band, int nbands, int *first, int *last)
 {
-    *first = std::clamp((top - 1) / BAND, 0, nbands - 1);
-    *last = std::clamp((bottom + 1) / BAND, 0, nbands - 1);
+    *first = std::clamp((top - 1) / band, 0, nbands - 1);
+    *last = std::clamp((bottom + 1) / band, 0, nbands - 1);
     if (bottom < -1 || top > rhardpic.yres) *last = *first - 1;   // wholly outside
 }
 
@@ -210,20 +212,22 @@ template <typename Rows, typename Draw>
 static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t background, Rows rows,
                      Draw draw)
 {
-    // Each band's items, in drawing order: counted, then placed (a counting sort).
-    const int nbands = (rhardpic.yres + BAND - 1) / BAND;
+    // Each band's items, in drawing order: counted, then placed (a counting sort). Bands of
+    // BAND rows on one thread, of BANDSHARED where several share the cache.
+    const int band = platthreads() > 1 ? BANDSHARED : BAND;
+    const int nbands = (rhardpic.yres + band - 1) / band;
     std::vector<uint32_t> start(size_t(nbands) + 1, 0);
     int first, last, top, bottom;
     for (size_t i = 0; i < n; i++) {
         rows(i, &top, &bottom);
-        bandrange(top, bottom, nbands, &first, &last);
+        bandrange(top, bottom, band, nbands, &first, &last);
         for (int k = first; k <= last; k++) start[size_t(k) + 1]++;
     }
     for (int k = 0; k < nbands; k++) start[size_t(k) + 1] += start[size_t(k)];
     std::vector<uint32_t> items(start.back()), fill(start.begin(), start.end() - 1);
     for (size_t i = 0; i < n; i++) {
         rows(i, &top, &bottom);
-        bandrange(top, bottom, nbands, &first, &last);
+        bandrange(top, bottom, band, nbands, &first, &last);
         for (int k = first; k <= last; k++) items[fill[size_t(k)]++] = uint32_t(i);
     }
 
@@ -235,10 +239,10 @@ static int rasterise(const std::string &path, PlatOut &out, size_t n, uint32_t b
         Band &b = scratch[size_t(worker)];
         b.width = rhardpic.xres * SS;
         b.chunks = (b.width + CHUNK - 1) / CHUNK;
-        if (!b.px) b.px = std::make_unique_for_overwrite<uint32_t[]>(size_t(b.width) * BAND * SS);
+        if (!b.px) b.px = std::make_unique_for_overwrite<uint32_t[]>(size_t(b.width) * size_t(band) * SS);
         b.background = background;
         b.blank.assign(CHUNK, background);
-        int row = int(k) * BAND, nrows = std::min(BAND, rhardpic.yres - row);
+        int row = int(k) * band, nrows = std::min(band, rhardpic.yres - row);
         b.drawn.assign(size_t(b.chunks) * size_t(nrows) * SS, 0);
         b.y0 = row * SS;
         b.y1 = (row + nrows) * SS;

@@ -162,6 +162,18 @@ bool addmesh(Walk &w, const aiMesh *mesh, const aiMatrix4x4 &world)
     return true;
 }
 
+// The faces and corners of the meshes the tree places (points and lines too, which makes it
+// an upper bound), so that the scene has room for them before they are added.
+void countfaces(const aiScene *ai, const aiNode *node, size_t &faces, size_t &corners)
+{
+    for (unsigned i = 0; i < node->mNumMeshes; i++) {
+        const aiMesh *mesh = ai->mMeshes[node->mMeshes[i]];
+        faces += mesh->mNumFaces;
+        for (unsigned f = 0; f < mesh->mNumFaces; f++) corners += mesh->mFaces[f].mNumIndices;
+    }
+    for (unsigned i = 0; i < node->mNumChildren; i++) countfaces(ai, node->mChildren[i], faces, corners);
+}
+
 bool walknode(Walk &w, const aiNode *node, const aiMatrix4x4 &parent)
 {
     aiMatrix4x4 world = parent * node->mTransformation;
@@ -278,8 +290,13 @@ void addlights(Walk &w, const Scene &all, const double *centre, double diag)
 
 void append(Scene &s, const Scene &add)
 {
-    for (size_t f = 0; f < add.colours.size(); f++)
-        sceneaddface(s, add.colours[f], &add.verts[3 * (size_t)add.starts[f]], add.starts[f + 1] - add.starts[f]);
+    if (!add.colours.empty()) {   // the faces at once: colours, vertices, starts after s's own
+        if (s.starts.empty()) s.starts.push_back(0);
+        int32_t base = s.starts.back();
+        s.colours.insert(s.colours.end(), add.colours.begin(), add.colours.end());
+        s.verts.insert(s.verts.end(), add.verts.begin(), add.verts.end());
+        for (size_t f = 1; f < add.starts.size(); f++) s.starts.push_back(base + add.starts[f]);
+    }
     s.views.insert(s.views.end(), add.views.begin(), add.views.end());
     s.lights.insert(s.lights.end(), add.lights.begin(), add.lights.end());
 }
@@ -363,6 +380,11 @@ int16_t gather(const char *path, const MeshOptions &opt, const Scene &s, Scene &
     if (!ext.empty()) ext.erase(0, 1);   // without its dot
     Walk w{ai, &opt, opt.up ? opt.up == 'y' : !zupformat(ext), ext == "gltf" || ext == "glb", {}, &add};
     for (unsigned i = 0; i < ai->mNumMaterials; i++) w.colours.push_back(materialcolour(ai->mMaterials[i]));
+    size_t faces = 0, corners = 0;
+    countfaces(ai, ai->mRootNode, faces, corners);
+    add.colours.reserve(faces);
+    add.starts.reserve(faces + 1);
+    add.verts.reserve(3 * corners);
     if (!walknode(w, ai->mRootNode, aiMatrix4x4())) {
         err = "a vertex is not a number or is too large (after scaling) to be stored";
         return 0;
@@ -429,6 +451,9 @@ int16_t getanswer(const std::vector<uint8_t> &bytes, Scene &add, std::string &er
         return 0;
     }
     if (!getcount(c, 6, &n)) return -1;
+    add.colours.reserve((size_t)n);
+    add.starts.reserve((size_t)n + 1);
+    add.verts.reserve((size_t)(c.end - c.p) / 4);   // at most the bytes left over 4
     std::vector<float> xyz;
     for (int32_t f = 0; f < n; f++) {
         int16_t colour = 0;

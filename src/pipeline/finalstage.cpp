@@ -62,7 +62,7 @@ struct Edge {
 };
 
 struct Graph {
-    std::vector<int32_t> off, adj;   // successors of i: adj[off[i] .. off[i+1])
+    Big<int32_t> off, adj;           // successors of i: adj[off[i] .. off[i+1])
 };
 
 // The edges the worklist finds, in the order found. A triangle cut (or made) after an edge
@@ -71,7 +71,7 @@ struct Graph {
 // groups (triangles near on the screen are near in the set: most edges take three bytes), in
 // blocks of a fixed size, so that the list grows without a copy of it all. Read in order.
 struct Edges {
-    std::vector<std::unique_ptr<uint8_t[]>> blocks;   // each holds whole edges
+    std::vector<SpillBytes> blocks;                    // each holds whole edges
     std::vector<uint32_t> used;                        // bytes of each block
     size_t size = 0;     // edges
     int32_t last = 0;    // `from` of the last edge
@@ -83,8 +83,6 @@ constexpr size_t edge_most = 10;
 constexpr size_t edge_pad = 8;
 // Edges pushed between two looks at the memory budget.
 constexpr size_t room_every = 1 << 16;
-
-static size_t edgebytes(const Edges &l) { return l.blocks.size() * (edge_block + edge_pad); }
 
 // A difference as a number of 7-bit groups: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
 static uint64_t edgezig(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
@@ -107,16 +105,18 @@ static void edgeputword(uint8_t *p, uint64_t w)
 // with its top bit set; returns the end.
 static uint8_t *edgenum(uint8_t *p, uint64_t z)
 {
-    const int groups = z ? (std::bit_width(z) + 6) / 7 : 1;
+    static constexpr uint64_t more[6] = {0, 0, 0x80, 0x8080, 0x808080, 0x80808080};   // by groups
+    const int groups = 1 + (z >= uint64_t(1) << 7) + (z >= uint64_t(1) << 14) + (z >= uint64_t(1) << 21) +
+                       (z >= uint64_t(1) << 28);
     uint64_t w = (z & 0x7f) | (z << 1 & 0x7f00) | (z << 2 & 0x7f0000) | (z << 3 & 0x7f000000) | (z << 4 & 0x7f00000000);
-    edgeputword(p, w | (0x80808080 & ((uint64_t(1) << (8 * (groups - 1))) - 1)));
+    edgeputword(p, w | more[groups]);
     return p + groups;
 }
 
 static void edgepush(Edges &l, Edge e)
 {
     if (l.blocks.empty() || l.used.back() + edge_most > edge_block) {
-        l.blocks.push_back(std::make_unique<uint8_t[]>(edge_block + edge_pad));
+        l.blocks.push_back(spillbytes(edge_block + edge_pad));
         l.used.push_back(0);
     }
     uint32_t &used = l.used.back();
@@ -153,6 +153,7 @@ static inline int64_t edgenumat(const uint8_t *&p)
 
 static Edge edgenext(EdgeReader &r)
 {
+    spill_poll();
     if (r.at == r.l->used[r.block])
         r.block++, r.at = 0;
     const uint8_t *start = r.l->blocks[r.block].get() + r.at, *p = start;
@@ -173,6 +174,7 @@ static void edgeeach(const Edges &l, Fn fn, Done done)
     for (size_t b = 0; b < l.blocks.size(); b++) {
         const uint8_t *p = l.blocks[b].get(), *end = p + l.used[b];
         while (p < end) {
+            spill_poll();
             int32_t from = int32_t(last + edgenumat(p));
             last = from;
             fn(Edge{from, int32_t(from + edgenumat(p))}, k++);
@@ -205,7 +207,7 @@ static void edgekeep(Edges &l, Keep keep)
 
 struct Work {
     Edges found;
-    std::vector<size_t> since;       // of each triangle: the number of edges found when it changed
+    Big<size_t> since;               // of each triangle: the number of edges found when it changed
 };
 
 }  // namespace
@@ -218,7 +220,7 @@ static void graphcounted(Graph &g, int32_t n, const Edges &edges, Keep keep)
     for (int32_t i = 0; i < n; i++)
         g.off[i + 1] += g.off[i];
     g.adj.assign(size_t(g.off[n]), 0);
-    std::vector<int32_t> fill(g.off.begin(), g.off.end() - 1);
+    Big<int32_t> fill(g.off.begin(), g.off.end() - 1);
     eachedge(edges, [&](const Edge &e, size_t k) {
         if (keep(e, k))
             g.adj[fill[e.from]++] = e.to;
@@ -272,7 +274,6 @@ static int pairverdict(const Set &s, const Tri &a, const Tri &b)
 static int visitpair(PassRecord &pass, Set &s, void *ctx, int32_t x, int32_t y, int r, std::vector<int32_t> &changed)
 {
     Work &w = *static_cast<Work *>(ctx);
-    s.held = edgebytes(w.found);
     if (r > 2) {
         s.tested++;
         r -= plane_tested;
@@ -307,11 +308,12 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
     // A node's index is the largest there is once its part is found, so that an edge to it
     // lowers no one's low link (no on-stack mark needed).
     constexpr int32_t found = INT32_MAX;
-    std::vector<int32_t> index(n, -1), low(n, 0), stack;
-    std::vector<std::pair<int32_t, int32_t>> calls;   // node, next edge
+    Big<int32_t> index(n, -1), low(n, 0), stack;
+    Big<std::pair<int32_t, int32_t>> calls;   // node, next edge
     std::vector<std::vector<int32_t>> out;
     int32_t counter = 0;
     for (int32_t root = 0; root < n; root++) {
+        spill_poll();
         if (index[root] >= 0)
             continue;
         calls.push_back({root, gr.off[root]});
@@ -378,7 +380,7 @@ static int cutfrom(PassRecord &pass, Set &s, int32_t vi, const Tri &p, Round &rd
 // rounds as the part has layers). A member is cut or used as a splitter once a round.
 // 1 cut, 0 nothing, -1 failure.
 static int cutcycle(PassRecord &pass, Set &s, std::vector<int32_t> part, Round &rd, std::vector<int32_t> &origin,
-                    std::vector<char> &cutnow)
+                    Big<char> &cutnow)
 {
     std::sort(part.begin(), part.end(), [&s](int32_t a, int32_t b) { return s.tris[a].area > s.tris[b].area; });
     size_t budget = std::max<size_t>(1, part.size() / splitter_share), used = 0;
@@ -456,7 +458,7 @@ struct Search {
 // that passes through the plane of a larger neighbour is cut by it; when no neighbours do,
 // members are cut across the plane of one member. 1 cut, 0 nothing, -1 failure.
 static int cutloop(PassRecord &pass, Set &s, const std::vector<int32_t> &loop, Round &rd, std::vector<int32_t> &origin,
-                   std::vector<char> &cutnow)
+                   Big<char> &cutnow)
 {
     int32_t victim = -1, by = -1;
     for (size_t i = 0; i < loop.size(); i++) {
@@ -483,59 +485,82 @@ struct Related {
     int32_t at, other;   // the edge's place in the order found, its other end
 };
 struct Relations {
-    std::vector<std::vector<Related>> out, in;     // by triangle, places ascending
+    Big<std::vector<Related>> out, in;             // by triangle, places ascending
     int32_t found = 0;                             // edges found (places given)
     std::vector<std::pair<int32_t, int32_t>> meeting;
+    // Kept from part to part, so that a part costs what its own triangles do: the triangles
+    // whose lists the part filled, and each triangle's place among them while relinit runs
+    // (-1 after it).
+    std::vector<int32_t> used;
+    Big<int32_t> local;
 };
 
-static void reladd(Relations &rel, Edge e)
+static void relgrow(Relations &rel, size_t most)
 {
-    const size_t most = size_t(std::max(e.from, e.to)) + 1;
     if (rel.out.size() < most) {
         rel.out.resize(most);
         rel.in.resize(most);
+        rel.local.resize(most, -1);
     }
+}
+
+static void reladd(Relations &rel, Edge e)
+{
+    relgrow(rel, size_t(std::max(e.from, e.to)) + 1);
+    rel.used.push_back(e.from), rel.used.push_back(e.to);
     rel.out[size_t(e.from)].push_back({rel.found, e.to});
     rel.in[size_t(e.to)].push_back({rel.found, e.from});
     rel.found++;
 }
 
-// The relations of edges in the order found. Filled in runs of edges side by side: each run
-// counts its edges by triangle, then writes them at its place in each triangle's lists.
+// The relations of edges in the order found, in a Relations that holds none. Filled in runs
+// of edges side by side: each run counts its edges by triangle, then writes them at its place
+// in each triangle's lists.
 static void relinit(Relations &rel, std::vector<Edge> edges)
 {
     int32_t most = -1;
     for (const Edge &e : edges)
         most = std::max({most, e.from, e.to});
-    const size_t n = size_t(most) + 1;
+    relgrow(rel, size_t(most) + 1);
+    std::vector<int32_t> &nodes = rel.used;
+    auto place = [&](int32_t v) {
+        if (rel.local[size_t(v)] < 0) {
+            rel.local[size_t(v)] = int32_t(nodes.size());
+            nodes.push_back(v);
+        }
+    };
+    for (const Edge &e : edges)
+        place(e.from), place(e.to);
+    const size_t n = nodes.size();
+    auto at = [&rel](int32_t v) { return size_t(rel.local[size_t(v)]); };
     const size_t runs = size_t(platworkers(edges.size() / edge_run + 1)), per = (edges.size() + runs - 1) / runs;
     auto eachinrun = [&](size_t r, auto fn) {
-        for (size_t at = r * per; at < std::min(edges.size(), (r + 1) * per); at++)
-            fn(at, edges[at]);
+        for (size_t k = r * per; k < std::min(edges.size(), (r + 1) * per); k++)
+            fn(k, edges[k]);
     };
-    std::vector<std::vector<int32_t>> outs(runs), ins(runs);
+    std::vector<std::vector<int32_t>> outs(runs), ins(runs);   // by place among the nodes
     platparallel(runs, [&](size_t r, int) {
         outs[r].assign(n, 0);
         ins[r].assign(n, 0);
-        eachinrun(r, [&](size_t, const Edge &e) { outs[r][size_t(e.from)]++, ins[r][size_t(e.to)]++; });
+        eachinrun(r, [&](size_t, const Edge &e) { outs[r][at(e.from)]++, ins[r][at(e.to)]++; });
     });
-    rel.out.resize(n);
-    rel.in.resize(n);
     for (size_t i = 0; i < n; i++) {
         int32_t o = 0, w = 0;
         for (size_t r = 0; r < runs; r++) {
             std::swap(o, outs[r][i]), o += outs[r][i];
             std::swap(w, ins[r][i]), w += ins[r][i];
         }
-        rel.out[i].resize(size_t(o));
-        rel.in[i].resize(size_t(w));
+        rel.out[size_t(nodes[i])].resize(size_t(o));
+        rel.in[size_t(nodes[i])].resize(size_t(w));
     }
     platparallel(runs, [&](size_t r, int) {
-        eachinrun(r, [&](size_t at, const Edge &e) {
-            rel.out[size_t(e.from)][size_t(outs[r][size_t(e.from)]++)] = {int32_t(at), e.to};
-            rel.in[size_t(e.to)][size_t(ins[r][size_t(e.to)]++)] = {int32_t(at), e.from};
+        eachinrun(r, [&](size_t k, const Edge &e) {
+            rel.out[size_t(e.from)][size_t(outs[r][at(e.from)]++)] = {int32_t(k), e.to};
+            rel.in[size_t(e.to)][size_t(ins[r][at(e.to)]++)] = {int32_t(k), e.from};
         });
     });
+    for (int32_t v : nodes)
+        rel.local[size_t(v)] = -1;
     rel.found = int32_t(edges.size());
 }
 
@@ -557,7 +582,7 @@ static void relprune(Relations &rel, std::vector<int32_t> &touched, DeadOut dead
 }
 
 // Drops every edge with an end among nodes, which are marked in `gone`.
-static void relforget(Relations &rel, const std::vector<int32_t> &nodes, const std::vector<char> &gone)
+static void relforget(Relations &rel, const std::vector<int32_t> &nodes, const Big<char> &gone)
 {
     std::vector<int32_t> touched;
     for (int32_t m : nodes) {
@@ -592,15 +617,19 @@ static void reldrop(Relations &rel, const std::vector<std::pair<int32_t, int32_t
 // does not matter to the painter's order).
 static std::vector<Edge> relend(Relations &rel)
 {
-    rel.in = {};
     std::vector<Edge> edges;
     edges.reserve(size_t(rel.found));
-    for (size_t j = 0; j < rel.out.size(); j++) {
-        for (const Related &x : rel.out[j])
-            edges.push_back({int32_t(j), x.other});
-        std::vector<Related>().swap(rel.out[j]);
+    std::sort(rel.used.begin(), rel.used.end());
+    rel.used.erase(std::unique(rel.used.begin(), rel.used.end()), rel.used.end());
+    for (int32_t j : rel.used) {
+        for (const Related &x : rel.out[size_t(j)])
+            edges.push_back({j, x.other});
+        std::vector<Related>().swap(rel.out[size_t(j)]);
+        std::vector<Related>().swap(rel.in[size_t(j)]);
     }
-    rel.out = {};
+    rel.used.clear();
+    rel.meeting.clear();
+    rel.found = 0;
     return edges;
 }
 
@@ -638,9 +667,9 @@ static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
 // Marks by triangle that the rounds share, so that a small part costs no work on the size of
 // the whole scene; every use leaves them as it found them (0, -1).
 struct Marks {
-    std::vector<char> cutnow, dirty;
-    std::vector<int32_t> local, slot, seen;
-    std::vector<int32_t> place;   // place in the last order dropweakest found (in its part); -1 none
+    Big<char> cutnow, dirty;
+    Big<int32_t> local, slot, seen;
+    Big<int32_t> place;   // place in the last order dropweakest found (in its part); -1 none
 };
 
 static void growmarks(Marks &mk, size_t n)
@@ -660,8 +689,8 @@ static void growmarks(Marks &mk, size_t n)
 // siblings and with the pieces of that triangle's related members. false on a user break.
 static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &rel, Marks &mk)
 {
-    std::vector<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
-    std::vector<char> &dirty = mk.dirty;
+    Big<int32_t> &slot = mk.slot, &seen = mk.seen, cut;
+    Big<char> &dirty = mk.dirty;
     for (int32_t c : rd.cut)
         if (slot[c] < 0) {
             slot[c] = int32_t(cut.size());
@@ -740,7 +769,7 @@ static bool relatechanged(PassRecord &pass, Set &s, const Round &rd, Relations &
 static void graphamong(Graph &g, const std::vector<int32_t> &members, const Relations &rel, Marks &mk)
 {
     int32_t k = int32_t(members.size());
-    std::vector<int32_t> &local = mk.local;
+    Big<int32_t> &local = mk.local;
     for (int32_t i = 0; i < k; i++)
         local[members[i]] = i;
     // In runs of members side by side: each counts its members' successors, then writes them
@@ -1032,7 +1061,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
     Round rd;
     // Pieces that pass through each other first, each triangle cut once a round.
     growmarks(mk, s.tris.size());
-    std::vector<char> &cutnow = mk.cutnow;
+    Big<char> &cutnow = mk.cutnow;
     int r = 0;
     for (auto [x, y] : rel.meeting) {
         if (weakest)
@@ -1064,7 +1093,7 @@ static int breakround(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         // predecessors among them off its list.
         struct Numbered {
             const std::vector<int32_t> &members;
-            std::vector<int32_t> &local;
+            Big<int32_t> &local;
             ~Numbered()
             {
                 for (int32_t m : members)
@@ -1169,9 +1198,8 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
 // graph it came from); `edges` ends as the order among them. false on failure or break.
 static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
-                      Marks &mk)
+                      Marks &mk, Relations &rel)
 {
-    Relations rel;
     relinit(rel, std::move(edges));
     int r = 0;
     // Each round works on what the last left in a cycle (and the pieces it made); after
@@ -1217,24 +1245,24 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
 
 // Topological order of the graph; among triangles free to go, the earliest in the start order.
 // Whatever is left in a cycle is let go in start order.
-static std::vector<int32_t> paint(PassRecord &pass, const Set &s, const Graph &gr)
+static Big<int32_t> paint(PassRecord &pass, const Set &s, const Graph &gr)
 {
     int32_t n = int32_t(s.tris.size());
     auto before = [&s](int32_t a, int32_t b) {
         return s.tris[a].rank != s.tris[b].rank ? s.tris[a].rank < s.tris[b].rank : a < b;
     };
-    std::vector<int32_t> indeg(n, 0), byrank(n), order;
+    Big<int32_t> indeg(n, 0), byrank(n), order;
     for (int32_t w : gr.adj)
         indeg[w]++;
     for (int32_t i = 0; i < n; i++)
         byrank[i] = i;
     std::sort(byrank.begin(), byrank.end(), before);
     auto later = [&before](int32_t a, int32_t b) { return before(b, a); };
-    std::priority_queue<int32_t, std::vector<int32_t>, decltype(later)> ready(later);
+    std::priority_queue<int32_t, Big<int32_t>, decltype(later)> ready(later);
     for (int32_t i = 0; i < n; i++)
         if (indeg[i] == 0)
             ready.push(i);
-    std::vector<char> drawn(n, 0);
+    Big<char> drawn(n, 0);
     size_t next = 0;
     order.reserve(n);
     while (int32_t(order.size()) < n && !hsbreak(pass)) {   // a break: the stage ends unpainted
@@ -1259,7 +1287,7 @@ static std::vector<int32_t> paint(PassRecord &pass, const Set &s, const Graph &g
 HsCounts finalstage(PassRecord &pass, const HsInput &in)
 {
     Set s;
-    if (!hsload(pass, s, in) || !hsroom(pass, s))
+    if (!hsload(pass, s, in) || !hsroom(pass))
         return {};
     hsprogstart(s, "Ordering the triangles");
     hsdropdoubles(pass, s);
@@ -1272,14 +1300,13 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     w.since.assign(s.tris.size(), 0);
     bool ok = hsworklist(pass, s, g, pairverdict, visitpair, apartpair, &w, 0, 8000);
     g = {};
-    s.gridheld = 0;
     // One list of edges from here on, kept in place: the fresh ones the worklist found, then
     // (cycles broken) the order inside each part, then the edges to the rest for the pieces.
     Edges edges = std::move(w.found);
     w.since.resize(s.tris.size(), 0);
     // The successors of each triangle in the list from the sifting on, counted as the edges go
     // into it (into succ[i + 1]): the final graph is then made in one reading of it.
-    std::vector<int32_t> succ(s.tris.size() + 1, 0);
+    Big<int32_t> succ(s.tris.size() + 1, 0);
     auto add = [&](const Edge &e) {
         edgepush(edges, e);
         succ[size_t(e.from) + 1]++;
@@ -1290,7 +1317,8 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
     if (ok) {
         hsprogshow(8000);
         int32_t n = int32_t(s.tris.size());
-        std::vector<int32_t> origin(n), partof(n, -1);
+        std::vector<int32_t> origin(n);
+        Big<int32_t> partof(n, -1);
         for (int32_t i = 0; i < n; i++)
             origin[i] = i;
         std::vector<std::vector<int32_t>> parts;
@@ -1304,8 +1332,7 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
                     gr.off[e.from + 1]++, freshbits[k >> 6] |= uint64_t(1) << (k & 63);
             });
             graphcounted(gr, n, edges, fresh);
-            s.held = edgebytes(edges) + gr.adj.size() * sizeof(int32_t) + freshbits.size() * sizeof(uint64_t);
-            ok = hsroom(pass, s);
+            ok = hsroom(pass);
             for (std::vector<int32_t> &part : cycles(gr, n))
                 if (part.size() <= max_part) {
                     for (int32_t m : part)
@@ -1328,10 +1355,10 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         w = {};
         size_t outer = edges.size;
         Marks mk;
+        Relations rel;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            s.held = edgebytes(edges) + 2 * within[p].size() * sizeof(Edge) + s.tris.size() * 64;
-            ok = hsroom(pass, s) && breakpart(pass, s, parts[p], within[p], origin, mk);
+            ok = hsroom(pass) && breakpart(pass, s, parts[p], within[p], origin, mk, rel);
             succ.resize(s.tris.size() + 1, 0);
             for (const Edge &e : within[p])
                 add(e);
@@ -1340,14 +1367,13 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         if (ok && !parts.empty()) {
             // The edges of a broken part's members to the rest go to all their pieces.
             origin.resize(s.tris.size());
-            std::vector<std::vector<int32_t>> family(n);
+            Big<std::vector<int32_t>> family(n);
             for (int32_t i = n; i < int32_t(s.tris.size()); i++)
                 family[origin[i]].push_back(i);
             EdgeReader read{&edges};
             for (size_t k = 0, counted = edges.size; k < outer && ok; k++) {
                 if (edges.size - counted >= room_every) {
-                    s.held = edgebytes(edges);
-                    ok = hsroom(pass, s);
+                    ok = hsroom(pass);
                     counted = edges.size;
                 }
                 const Edge e = edgenext(read);

@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "geometry/vgeom.h"
+#include "platform/spillmem.h"
 
 #include "pipeline/hidden.h"
 
@@ -37,46 +40,116 @@ struct Tri {
     int32_t rank;         // place in the order the stage started from; pieces inherit it
 };
 
-// The triangles of the working copy in blocks of a fixed size: the set grows by its pieces
-// without a copy of it all, and a triangle stays where it is. (An RAII helper: a vector's
+// The stages' large arrays come from SPILLMEM (which the memory budget counts, and which goes
+// to a file when the budget is short); small ones from the heap.
+constexpr size_t spill_from = 64 * 1024;
+template <typename T>
+struct Spill {
+    using value_type = T;
+    Spill() = default;
+    template <typename U>
+    Spill(const Spill<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n * sizeof(T) < spill_from)
+            return static_cast<T *>(::operator new(n * sizeof(T)));
+        if (void *p = spill_get(n * sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, size_t n)
+    {
+        if (n * sizeof(T) < spill_from)
+            ::operator delete(p);
+        else
+            spill_put(p, n * sizeof(T));
+    }
+    template <typename U>
+    bool operator==(const Spill<U> &) const { return true; }
+};
+template <typename T>
+using Big = std::vector<T, Spill<T>>;
+// n bytes from SPILLMEM (spill_from or more), given back with their owner.
+struct SpillFree {
+    size_t n;
+    void operator()(uint8_t *p) const { spill_put(p, n); }
+};
+using SpillBytes = std::unique_ptr<uint8_t[], SpillFree>;
+inline SpillBytes spillbytes(size_t n)
+{
+    auto *p = static_cast<uint8_t *>(spill_get(n));
+    if (!p)
+        throw std::bad_alloc();
+    return SpillBytes(p, SpillFree{n});
+}
+
+// An array in blocks of a fixed size (64 KiB or more, so that SPILLMEM holds them): it grows
+// without a copy of it all, and an element stays where it is. The triangles of the working
+// copy and the stages' other arrays that grow with the pieces. (An RAII helper: a vector's
 // reading, block by block.)
-struct Tris {
-    static constexpr int shift = 12;                  // 4,096 triangles a block
+template <typename T, int Shift = (sizeof(T) >= 16 ? 12 : sizeof(T) >= 4 ? 14 : 16)>
+struct Blocks {
+    static constexpr int shift = Shift;
     static constexpr size_t per = size_t(1) << shift;
-    std::vector<std::unique_ptr<Tri[]>> blocks;
+    std::vector<T *> blocks;
     size_t n = 0;
-    Tri &operator[](size_t i) { return blocks[i >> shift][i & (per - 1)]; }
-    const Tri &operator[](size_t i) const { return blocks[i >> shift][i & (per - 1)]; }
+    Blocks() = default;
+    Blocks(const Blocks &) = delete;
+    Blocks &operator=(const Blocks &) = delete;
+    Blocks(Blocks &&o) noexcept : blocks(std::move(o.blocks)), n(std::exchange(o.n, 0)) { o.blocks.clear(); }
+    Blocks &operator=(Blocks &&o) noexcept
+    {
+        if (this != &o) {
+            resize(0);
+            blocks = std::move(o.blocks), n = std::exchange(o.n, 0);
+            o.blocks.clear();
+        }
+        return *this;
+    }
+    ~Blocks() { resize(0); }
+    T &operator[](size_t i) { return blocks[i >> shift][i & (per - 1)]; }
+    const T &operator[](size_t i) const { return blocks[i >> shift][i & (per - 1)]; }
     size_t size() const { return n; }
     bool empty() const { return n == 0; }
-    Tri &back() { return (*this)[n - 1]; }
+    T &back() { return (*this)[n - 1]; }
     void resize(size_t m)
     {
         size_t want = (m + per - 1) >> shift;
         while (blocks.size() < want)
-            blocks.push_back(std::make_unique<Tri[]>(per));
-        blocks.resize(want);
+            blocks.push_back(std::uninitialized_default_construct_n(Spill<T>().allocate(per), per) - per);
+        while (blocks.size() > want) {
+            Spill<T>().deallocate(blocks.back(), per);
+            blocks.pop_back();
+        }
         n = m;
     }
-    void push_back(const Tri &t)
+    void resize(size_t m, const T &fill)   // the new elements are fill
+    {
+        size_t was = n;
+        resize(m);
+        for (size_t i = was; i < m; i++)
+            (*this)[i] = fill;
+    }
+    void push_back(const T &t)
     {
         resize(n + 1);
         back() = t;
     }
     void clear() { resize(0); }
-    template <typename Set, typename T>
+    template <typename Set, typename E>
     struct At {
         Set *s;
         size_t i;
-        T &operator*() const { return (*s)[i]; }
+        E &operator*() const { return (*s)[i]; }
         At &operator++() { return ++i, *this; }
         bool operator!=(const At &o) const { return i != o.i; }
     };
-    At<Tris, Tri> begin() { return {this, 0}; }
-    At<Tris, Tri> end() { return {this, n}; }
-    At<const Tris, const Tri> begin() const { return {this, 0}; }
-    At<const Tris, const Tri> end() const { return {this, n}; }
+    At<Blocks, T> begin() { return {this, 0}; }
+    At<Blocks, T> end() { return {this, n}; }
+    At<const Blocks, const T> begin() const { return {this, 0}; }
+    At<const Blocks, const T> end() const { return {this, n}; }
 };
+using Tris = Blocks<Tri>;
 
 // The working copy of the face store.
 struct Set {
@@ -91,8 +164,6 @@ struct Set {
     int16_t persp = 0;
     bool full = false;           // the store has no room for more pieces
     int32_t tested = 0, cut = 0; // pairs plane-tested, triangles cut
-    size_t held = 0;             // bytes the stage holds beside the triangles and the grid
-    size_t gridheld = 0;         // bytes of the grid (and the worklist's screen edges)
 };
 
 // A triangle in a grid cell with the octagon round it inside the cell (its screen box and its
@@ -109,14 +180,14 @@ struct Entry {
 struct Grid {
     double x0 = 0, y0 = 0, cw = 1, ch = 1, icw = 1, ich = 1;   // origin, cell size, its inverse
     int nx = 1, ny = 1;
-    std::vector<uint32_t> start;      // cell c: base[start[c] .. start[c + 1])
-    std::vector<Entry> base;
+    Big<uint32_t> start;              // cell c: base[start[c] .. start[c + 1])
+    Big<Entry> base;
     struct Added {
         Entry e;
         int32_t next;                 // the next of its cell, -1 after the last
     };
-    std::vector<int32_t> first, last; // of each cell, into more (-1: none); made with the first
-    std::vector<Added> more;
+    Big<int32_t> first, last;         // of each cell, into more (-1: none); made with the first
+    Big<Added> more;
 };
 
 // Vector helpers (3 components)
@@ -137,13 +208,15 @@ void hsspatial(Set &s);                                // neighbours on the scre
 // Triangles of one face drawn twice over (the same corners: a fan over a polygon that comes
 // back to its points) are drawn once: the others leave the set, their handles name nothing.
 void hsdropdoubles(PassRecord &pass, Set &s);
-void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order);  // handle table in this order
+void hsstore(PassRecord &pass, const Set &s, const Big<int32_t> &order);  // handle table in this order
 HsCounts hscounts(const Set &s);                       // the stage's figures
 bool hsbreak(PassRecord &pass);                        // polls the break key now and then
-// What the stage holds (its triangles, held, gridheld) fits in what the memory budget leaves
-// (or in a small floor); else the user is told, ioerror is set and false returned.
-bool hsroom(PassRecord &pass, const Set &s);
-int64_t hsspare(const Set &s);   // what the budget leaves beyond that (< 0: short by that much)
+// Keeps what the stages hold (their large arrays, SPILLMEM's blocks) in what the memory budget
+// leaves beside the face store (or in a small floor): past it the blocks go to a file beside
+// the page file, and only that much of them stays in memory. extra: bytes about to be made.
+// When the file cannot be made or grow, the user is told, ioerror is set and false returned.
+bool hsroom(PassRecord &pass, int64_t extra = 0);
+int64_t hsspare();   // what the budget leaves beyond what the stages hold (< 0: short by that much)
 
 // Geometry
 // The screen edges of a triangle (edge e from corner e to e + 1): a normal of each, not of unit
@@ -187,7 +260,6 @@ int hscut(PassRecord &pass, Set &s, int32_t vi, const Tri &p, std::vector<int32_
 // Grid: made with every triangle of the set; gridadd adds one made later.
 void gridinit(Grid &g, const Set &s);
 void gridadd(Grid &g, const Set &s, int32_t i);
-size_t gridbytes(const Grid &g);                       // what the grid holds
 void gridspan(const Grid &g, const Tri &t, int &cx0, int &cx1, int &cy0, int &cy1);
 int gridcol(const Grid &g, double x);
 int gridrow(const Grid &g, double y);

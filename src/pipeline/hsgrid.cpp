@@ -136,6 +136,7 @@ static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
     int cx0, cx1, cy0, cy1;
     boxes = 0;
     for (const Tri &t : s.tris) {
+        spill_poll();
         if (t.flat)
             continue;
         gridspan(g, t, cx0, cx1, cy0, cy1);
@@ -143,11 +144,13 @@ static double gridcost(const Grid &g, const Set &s, double limit, double &boxes)
         if (boxes > limit || breakflag)   // a break: the stage's next poll ends it
             return HUGE_VAL;
     }
-    std::vector<int32_t> count(size_t(g.nx) * g.ny, 0);
+    Big<int32_t> count(size_t(g.nx) * g.ny, 0);
     count.assign(size_t(g.nx) * g.ny, 0);
-    for (const Tri &t : s.tris)
+    for (const Tri &t : s.tris) {
+        spill_poll();
         if (!t.flat)
             forcells(g, t, [&](size_t c) { count[c]++, entries++; });
+    }
     double sq = 0;
     for (int32_t c : count)
         sq += double(c) * c;
@@ -207,14 +210,27 @@ void gridinit(Grid &g, const Set &s)
     // On one thread each is given the cheapest before it as its limit (stopping early).
     const bool alone = platworkers(tries.size()) < 2;
     double best = HUGE_VAL;
-    platparallel(tries.size(), [&](size_t k, int) {
+    auto cost = [&](size_t k, int) {
         Grid shape;
         gridshape(shape, xlo, xhi, ylo, yhi, tries[k].cw, tries[k].ch);
         double limit = !k ? HUGE_VAL : alone ? std::min(best, 24.0 * double(n)) : 24.0 * double(n);
         tries[k].cost = gridcost(shape, s, limit, tries[k].boxes);
         if (alone)
             best = std::min(best, tries[k].cost);
-    });
+    };
+    // One at a time (the same costs) where their counts side by side would be more than the
+    // budget leaves.
+    size_t counts = 0;
+    for (const Candidate &t : tries) {
+        Grid shape;
+        gridshape(shape, xlo, xhi, ylo, yhi, t.cw, t.ch);
+        counts += size_t(shape.nx) * size_t(shape.ny) * sizeof(int32_t);
+    }
+    if (hsspare() < int64_t(counts))
+        for (size_t k = 0; k < tries.size(); k++)
+            cost(k, 0);
+    else
+        platparallel(tries.size(), cost);
     best = tries[0].cost;
     double bw = tries[0].cw, bh = tries[0].ch;
     for (size_t k = 1; k < tries.size(); k++) {
@@ -233,6 +249,7 @@ void gridinit(Grid &g, const Set &s)
     auto inband = [&](int b, auto fn) {
         const int rowlo = int(int64_t(g.ny) * b / bands), rowhi = int(int64_t(g.ny) * (b + 1) / bands);
         for (int32_t i = 0; i < int32_t(s.tris.size()); i++) {
+            spill_poll();
             const Tri &t = s.tris[i];
             if (!t.flat && gridrow(g, t.yhi) >= rowlo && gridrow(g, t.ylo) < rowhi)
                 forcells(g, t, [&](size_t c) { fn(i, c); }, rowlo, rowhi);
@@ -280,12 +297,6 @@ void gridadd(Grid &g, const Set &s, int32_t i)
     });
 }
 
-size_t gridbytes(const Grid &g)
-{
-    return g.start.capacity() * sizeof(uint32_t) + g.base.capacity() * sizeof(Entry) +
-           (g.first.capacity() + g.last.capacity()) * sizeof(int32_t) + g.more.capacity() * sizeof(Grid::Added);
-}
-
 // ---- Worklist ------------------------------------------------------------------------
 
 namespace {
@@ -300,7 +311,7 @@ struct Met {
 // What the worklist does with triangles x and y, whose entries of one cell have boxes that meet
 // there: -1 nothing, MET_BEHIND or MET_FRONT (apart), 0 act on the pair's verdict.
 // ex: the screen edges of x; screens: those of every triangle, or none (then worked out).
-int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const std::vector<Screen> &screens, bool apart)
+int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const Blocks<Screen> &screens, bool apart)
 {
     const Tri &a = s.tris[x], &b = s.tris[y];
     bool behind = a.zhi < b.zlo, front = b.zhi < a.zlo;
@@ -311,38 +322,46 @@ int meet(const Set &s, int32_t x, const Screen &ex, int32_t y, const std::vector
     return behind ? MET_BEHIND : front ? MET_FRONT : 0;
 }
 
-// The visits of a round worked out beforehand: the pairs that items[j] meets are
+// The visits of a window of a round worked out beforehand: the pairs that items[j] meets are
 // blocks[j / block][j % block == 0 ? 0 : end[j - 1] .. end[j]). A block is worked out by one
-// thread: up to 64 visits, fewer in a small round so that it is shared out too.
+// thread: up to 64 visits, fewer in a small round so that it is shared out too. seen: each
+// thread's marks of the triangles met (by the number of the visit), kept from window to window.
 constexpr size_t ahead_block = 64;
 struct Ahead {
     size_t block = ahead_block;
     std::vector<std::vector<Met>> blocks;
     std::vector<uint32_t> end;
+    std::vector<Blocks<int32_t>> seen;
 };
 // Rounds of fewer visits than this are not worked out ahead.
 constexpr size_t ahead_from = 16;
+// A round is worked out this many visits at a time, so that what is worked out stays small.
+constexpr size_t ahead_window = 1 << 14;
 
-// The visits of the triangles `items` (the round of the worklist about to start) worked out
-// beforehand, side by side: for each, the pairs it meets in the cells of grid g in the order the
-// visit meets them, each with its verdict read from the triangles as they are. firstround: each
-// meets only those before it, as the worklist's first round does. Reads the set and the grid only.
-void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens, const std::vector<int32_t> &items,
-                 bool firstround, VerdictFn verdict, bool apart, Ahead &met)
+// The visits of the triangles `items` (the next visits of the round of the worklist, which
+// numbers them from `visit` on) worked out beforehand, side by side: for each, the pairs it
+// meets in the cells of grid g in the order the visit meets them, each with its verdict read
+// from the triangles as they are. firstround: each meets only those before it, as the
+// worklist's first round does. Reads the set and the grid only.
+void visitsahead(const Set &s, const Grid &g, const Blocks<Screen> &screens, const std::vector<int32_t> &items,
+                 int32_t visit, bool firstround, VerdictFn verdict, bool apart, Ahead &met)
 {
     const size_t block = met.block = std::clamp<size_t>(items.size() / (4 * size_t(platthreads())), 1, ahead_block);
     const size_t blocks = (items.size() + block - 1) / block;
     met.blocks.assign(blocks, {});
     met.end.assign(items.size(), 0);
-    std::vector<std::vector<int32_t>> seen(size_t(platworkers(blocks)));
+    std::vector<Blocks<int32_t>> &seen = met.seen;
+    if (seen.size() < size_t(platworkers(blocks)))
+        seen.resize(size_t(platworkers(blocks)));
     platparallel(blocks, [&](size_t b, int worker) {
-        std::vector<int32_t> &stamp = seen[size_t(worker)];
+        Blocks<int32_t> &stamp = seen[size_t(worker)];
         std::vector<Met> &out = met.blocks[b];
         stamp.resize(s.tris.size(), -1);
         for (size_t k = b * block; k < std::min(items.size(), (b + 1) * block); k++) {
             if (breakflag)
                 return;   // a break: the round is not used, the stage's next poll ends it
-            int32_t x = items[k];
+            spill_poll();
+            int32_t x = items[k], tag = visit + int32_t(k);
             if (!s.tris[x].flat) {
                 Screen sx;
                 if (screens.empty())
@@ -353,9 +372,9 @@ void visitsahead(const Set &s, const Grid &g, const std::vector<Screen> &screens
                     cellscan(g, c, [&](const Entry &ey) {
                         if (firstround && ey.i >= x)
                             return false;   // the cells list triangles in order: the rest come after x
-                        if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == x)
+                        if (ey.i == x || apartin(ex, lanes(ey)) || stamp[ey.i] == tag)
                             return true;
-                        stamp[ey.i] = x;
+                        stamp[ey.i] = tag;
                         int what = meet(s, x, edges, ey.i, screens, apart);
                         if (what < 0)
                             return true;
@@ -379,14 +398,16 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     std::deque<int32_t> queue;
     // The first round meets each pair from one side only (a triangle meets those before it);
     // pieces enter the grid when they are made.
-    std::vector<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
-    std::vector<int32_t> changed, seen(s.tris.size(), 0);
+    // mark of each triangle: `waiting` until its visit, after it the stamp of the visit that met
+    // it last (0 before any): a visit passes by those whose mark is its stamp or more.
+    constexpr int32_t waiting = INT32_MAX;
+    Big<char> queued(s.tris.size(), 1);
+    Big<int32_t> mark(s.tris.size(), waiting);
+    std::vector<int32_t> changed;
     // The screen edges of every triangle as it stands (made again when it changes), where the
     // memory budget leaves room for them; let go when it no longer does.
-    std::vector<Screen> screens;
-    auto held = [&] { s.gridheld = gridbytes(g) + screens.capacity() * sizeof(Screen); };
-    held();
-    if (hsspare(s) >= int64_t(s.tris.size() * sizeof(Screen))) {
+    Blocks<Screen> screens;
+    if (hsspare() >= int64_t(s.tris.size() * sizeof(Screen))) {
         screens.resize(s.tris.size());
         for (size_t i = 0; i < s.tris.size(); i++)
             hsscreen(s.tris[i], screens[i]);
@@ -401,31 +422,34 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     // it for the next round), so the verdicts hold, and the visits below meet the pairs in the
     // order and with the verdicts of visiting them one after another; triangles changed on the
     // way are left out as they come.
+    // A round is worked out a window of its visits at a time: the verdicts of the pairs a
+    // later window meets are those at the start of the round all the same.
     Ahead met;
     bool ahead = false;        // the visits of this round are worked out
+    bool firstahead = false;   // this round is the first
     size_t roundleft = 0, roundat = 0;   // visits left in the round, the next one's place in it
     auto nextround = [&] {
         roundleft = queue.size();
         roundat = 0;
-        ahead = false;
-        if (platthreads() < 2 || queue.size() < ahead_from)
-            return;
-        std::vector<int32_t> items(queue.begin(), queue.end());
-        visitsahead(s, g, screens, items, popped == 0, verdict, apart != nullptr, met);
-        ahead = true;
+        firstahead = popped == 0;
+        ahead = platthreads() >= 2 && queue.size() >= ahead_from;
+    };
+    auto nextwindow = [&] {
+        size_t m = std::min(ahead_window, roundleft + 1);
+        std::vector<int32_t> items(queue.begin(), queue.begin() + std::ptrdiff_t(m));
+        visitsahead(s, g, screens, items, int32_t(popped), firstahead, verdict, apart != nullptr, met);
     };
     auto requeue = [&](int32_t i) {
-        if (size_t(i) >= done.size()) {
-            done.resize(i + 1, 0);
+        if (size_t(i) >= mark.size()) {
+            mark.resize(i + 1, waiting);
             queued.resize(i + 1, 0);
-            seen.resize(i + 1, 0);
             if (!screens.empty())
                 screens.resize(i + 1);
             gridadd(g, s, i);
         }
         if (!screens.empty())
             hsscreen(s.tris[i], screens[size_t(i)]);
-        done[i] = 0;
+        mark[i] = waiting;
         if (!queued[i]) {
             queued[i] = 1;
             queue.push_back(i);
@@ -454,21 +478,20 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         if (roundleft == 0)
             nextround();
         roundleft--;
+        const size_t j = roundat++ % ahead_window;   // the visit's place in its window
+        if (ahead && j == 0)
+            nextwindow();
         int32_t x = queue.front();
         queue.pop_front();
         queued[x] = 0;
-        const size_t j = roundat++;
         if (ahead && j % met.block == 0 && j > 0)
             std::vector<Met>().swap(met.blocks[j / met.block - 1]);   // the block's visits are over
-        done[x] = 1;
+        mark[x] = 0;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
-            held();
-            if (!screens.empty() && hsspare(s) < 0) {
-                std::vector<Screen>().swap(screens);
-                held();
-            }
-            if (!hsroom(pass, s))
+            if (!screens.empty() && hsspare() < 0)
+                screens.clear();
+            if (!hsroom(pass))
                 return false;
         }
         if (hsbreak(pass))
@@ -478,7 +501,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         if (ahead) {
             const std::vector<Met> &block = met.blocks[j / met.block];
             for (size_t k = j % met.block ? met.end[j - 1] : 0; k < met.end[j]; k++)
-                if (done[block[k].y] && act(x, block[k].y, block[k].what))
+                if (mark[block[k].y] != waiting && act(x, block[k].y, block[k].what))
                     break;
         } else {
             bool xchanged = false;
@@ -499,9 +522,9 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
                     if (firstround && y >= x)
                         return false;
                     // Each pair once in this visit of x, though y may share several cells with it.
-                    if (y == x || apartin(ex, lanes(ey)) || !done[y] || seen[y] == stamp)
+                    if (y == x || apartin(ex, lanes(ey)) || mark[y] >= stamp)
                         return true;
-                    seen[y] = stamp;
+                    mark[y] = stamp;
                     int what = meet(s, x, sx, y, screens, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);

@@ -8,6 +8,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "geometry/trans3d.h"
 #include "pipeline/trinormal.h"
@@ -102,7 +104,7 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
     s.zc = in.zc;
     s.shift = in.shift;
     // Fetch items in item order, so that a paged store reads each page once.
-    std::vector<std::pair<uint32_t, int32_t>> byitem;
+    Big<std::pair<uint32_t, int32_t>> byitem;
     byitem.reserve(n);
     for (int32_t h = 0; h < n; h++) {
         uint32_t w = gethandle(pass, h);
@@ -112,9 +114,13 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
             byitem.push_back({w, h});
     }
     std::sort(byitem.begin(), byitem.end());
-    // The store's pages make room for the records (they come back as the stage reads them).
-    pager_lend(pass, int64_t(byitem.size()) * int64_t(sizeof(Tri)));
-    if (pass.ioerror)
+    // The store's pages make room for the records (they come back as the stage reads them),
+    // all of them when the records do not fit; then the records go to the stages' file from
+    // the start.
+    int64_t records = int64_t(byitem.size()) * int64_t(sizeof(Tri));
+    if (!pager_lend(pass, records) && !pass.ioerror)
+        pager_lend(pass, pager_lendmost(pass));
+    if (pass.ioerror || !hsroom(pass, records))
         return false;
     s.tris.resize(byitem.size());
     for (size_t i = 0; i < byitem.size(); i++) {
@@ -167,12 +173,15 @@ void hsdropdoubles(PassRecord &pass, Set &s)
             key[k] = c[k / 3][k % 3];
         return key;
     };
-    std::vector<std::pair<Key, int32_t>> keys;
+    Big<std::pair<Key, int32_t>> keys;
+    keys.reserve(s.tris.size());
     for (int32_t i = 0; i < int32_t(s.tris.size()); i++)
         if (!s.tris[i].flat)
             keys.push_back({keyof(s.tris[i]), i});
     std::sort(keys.begin(), keys.end());
-    std::vector<char> gone(s.tris.size(), 0);
+    Big<char> gone(s.tris.size(), 0);
+    if (!hsroom(pass))
+        return;
     size_t dropped = 0;
     struct Look {
         int32_t colcode;
@@ -189,6 +198,8 @@ void hsdropdoubles(PassRecord &pass, Set &s)
     for (size_t a = 0, b; a < keys.size() && !hsbreak(pass); a = b) {
         for (b = a + 1; b < keys.size() && keys[b].first == keys[a].first; b++) {
         }
+        if (b == a + 1)
+            continue;   // no double: its item is not read
         for (size_t i = a; i < b; i++) {
             int32_t x = keys[i].second;
             Look lx;
@@ -248,6 +259,38 @@ static uint32_t spread(uint32_t v)
     return v;
 }
 
+// Runs of places the permutation by runs fills one after another.
+constexpr size_t permute_runs = 64;
+
+// Place i of tris takes the triangle at key[i].second: the triangles are read in order into
+// runs of the places they go to, then each run is written to its places.
+static void permutebyruns(Tris &tris, const Big<std::pair<uint32_t, int32_t>> &key)
+{
+    const size_t n = tris.size(), per = (n + permute_runs - 1) / permute_runs;
+    Big<int32_t> place(n);
+    for (size_t i = 0; i < n; i++)
+        place[size_t(key[i].second)] = int32_t(i);
+    struct Moving {
+        Tri t;
+        int32_t to;
+    };
+    std::vector<Blocks<Moving>> runs(permute_runs);
+    for (size_t i = 0; i < n; i++) {
+        spill_poll();
+        Blocks<Moving> &run = runs[size_t(place[i]) / per];
+        run.resize(run.size() + 1);
+        run.back().t = tris[i];
+        run.back().to = place[i];
+    }
+    for (Blocks<Moving> &run : runs) {
+        for (const Moving &m : run) {
+            spill_poll();
+            tris[size_t(m.to)] = m.t;
+        }
+        run.clear();
+    }
+}
+
 void hsspatial(Set &s)
 {
     double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
@@ -258,7 +301,7 @@ void hsspatial(Set &s)
         ylo = std::min(ylo, double(t.ylo)), yhi = std::max(yhi, double(t.yhi));
     }
     double fx = finitescale(65535, xhi - xlo), fy = finitescale(65535, yhi - ylo);
-    std::vector<std::pair<uint32_t, int32_t>> key(s.tris.size());
+    Big<std::pair<uint32_t, int32_t>> key(s.tris.size());
     for (size_t i = 0; i < s.tris.size(); i++) {
         const Tri &t = s.tris[i];
         double cx = unitclamp(((double(t.xlo) + t.xhi) / 2 - xlo) * fx, 65535);
@@ -266,8 +309,14 @@ void hsspatial(Set &s)
         key[i] = {spread(uint32_t(cx)) | spread(uint32_t(cy)) << 1, int32_t(i)};
     }
     std::sort(key.begin(), key.end());
+    if (spill_infile()) {
+        // The records in the file: read in order into runs by where they go, then each run put
+        // in place, so that every pass reads and writes near where it did last.
+        permutebyruns(s.tris, key);
+        return;
+    }
     // In place, cycle by cycle of the permutation: place i takes the triangle at key[i].
-    std::vector<char> placed(s.tris.size(), 0);
+    Big<char> placed(s.tris.size(), 0);
     for (size_t i = 0; i < s.tris.size(); i++) {
         if (placed[i])
             continue;
@@ -282,7 +331,7 @@ void hsspatial(Set &s)
     }
 }
 
-void hsstore(PassRecord &pass, const Set &s, const std::vector<int32_t> &order)
+void hsstore(PassRecord &pass, const Set &s, const Big<int32_t> &order)
 {
     int32_t h = 0;
     for (int32_t i : order)
@@ -297,25 +346,41 @@ HsCounts hscounts(const Set &s)
     return {s.tested, s.cut};
 }
 
-int64_t hsspare(const Set &s)
+// The directory of the page file, where the stages' file goes.
+static std::string pagedir()
 {
-    int64_t need = int64_t(s.tris.size() * sizeof(Tri) + s.held + s.gridheld);
-    int64_t room = std::max<int64_t>(membudget() - memstate.memused, stage_floor);
-    return room - need;
+    std::string dir = pagepath;
+    size_t slash = dir.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
 }
 
-bool hsroom(PassRecord &pass, const Set &s)
+// What the memory budget leaves the stages beside the face store (or a small floor).
+static int64_t stageroom()
 {
-    int64_t spare = hsspare(s);
-    if (spare >= 0)
+    return std::max<int64_t>(membudget() - memstate.memreserve - memstate.memused, stage_floor);
+}
+
+int64_t hsspare()
+{
+    return stageroom() - int64_t(spill_held());
+}
+
+bool hsroom(PassRecord &pass, int64_t extra)
+{
+    int64_t room = stageroom();
+    int err = 0;
+    if (spill_infile())
+        spill_setlimit(size_t(room));
+    else if (int64_t(spill_held()) + extra > room)
+        err = spill_tofile(pagedir().c_str(), size_t(room));
+    if (!err)
+        err = spill_error();
+    if (!err)
         return true;
     if (!pass.ioerror) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "The full render needs %lld KiB more than the memory budget (FACET_MEMORY, %lld KiB) "
-                      "leaves: no picture.",
-                      (long long)(-spare / 1024 + 1), (long long)(membudget() / 1024));
-        notemsg(text);
+        std::string text = "Cannot keep the full render's work in a file in " + pagedir() + ": " +
+                           std::strerror(err) + ". The picture is stopped.";
+        notemsg(text.c_str());
     }
     pass.ioerror = 1;
     return false;
@@ -323,6 +388,7 @@ bool hsroom(PassRecord &pass, const Set &s)
 
 bool hsbreak(PassRecord &pass)
 {
+    spill_poll();
     if (++pass.breakpolls < break_every)
         return breakflag != 0;
     pass.breakpolls = 0;

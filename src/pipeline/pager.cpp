@@ -3,6 +3,7 @@
 // pages on disk come back on demand. Every failure sets ioerror and returns null.
 #include "pipeline/pager.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -260,6 +261,20 @@ static int16_t pushone(FaceStore &store)
     return 1;
 }
 
+// Bytes of the pages in memory.
+static int64_t pagebytes(const FaceStore &store)
+{
+    int64_t pages = 0;
+    for (Queue *q = store.lru.next; q != &store.lru; q = q->next)
+        pages += int64_t(sizeof(Page));
+    return pages;
+}
+
+int64_t pager_lendmost(const FaceStore &store)
+{
+    return std::max<int64_t>(membudget() - memstate.memreserve - (memstate.memused - pagebytes(store)), 0);
+}
+
 int16_t pager_lend(FaceStore &store, int64_t n)
 {
     store.lent = 0;
@@ -267,11 +282,7 @@ int16_t pager_lend(FaceStore &store, int64_t n)
         return 1;
     // Pages pushed out for records that would not fit even with every page out only slow
     // the stage down: then the store keeps them.
-    int64_t pages = 0;
-    for (Queue *q = store.lru.next; q != &store.lru; q = q->next)
-        pages += int64_t(sizeof(Page));
-    int64_t avail = membudget() - memstate.memreserve;
-    if (memstate.memused - pages + n > avail)
+    if (n > pager_lendmost(store))
         return 0;
     store.lent = n;
     while (usedshare(store) > 100 && victim(store))

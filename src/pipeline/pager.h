@@ -126,6 +126,7 @@ void pager_nomemory(FaceStore &store);  // the budget is spent: says so with the
 // page pushed out: n does not fit beside what else the budget holds) or a page could not be
 // written (ioerror set).
 int16_t pager_lend(FaceStore &store, int64_t n);
+int64_t pager_lendmost(const FaceStore &store);   // the most pager_lend can lend now
 void pager_remove();                // deletes the page file of a pass cut short (a fatal stop)
 int32_t trilimit();                 // items the store may hold (MAX_TRIS unless a test lowered it)
 void pager_setlimit(int32_t n);     // lower the limit (tests); 0 goes back to MAX_TRIS

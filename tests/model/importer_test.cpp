@@ -2,6 +2,7 @@
 // kept whole or cut into convex pieces, and the cameras and lights of Collada and glTF test
 // models (Debian's assimp-testmodels).
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -107,6 +108,19 @@ TEST(Importer, ObjWithMaterialsTurnedAndScaled)
     EXPECT_FLOAT_EQ(zmax(z), 0.0f);
     EXPECT_FLOAT_EQ(z.verts[3 * 1 + 0], 10.0f);
     for (int16_t c : z.colours) EXPECT_EQ(c, 42);
+
+    // Imported again into a scene that has faces: the new faces follow the old ones, whole.
+    Scene again = s;
+    ASSERT_EQ(meshimport((dir + "/two.obj").c_str(), MeshOptions{}, again, err), 1) << err;
+    ASSERT_EQ(scenefaces(again), 4);
+    ASSERT_EQ(again.starts.size(), 5u);
+    EXPECT_EQ(again.starts[2], s.starts[2]);
+    for (size_t f = 0; f < 2; f++) {
+        EXPECT_EQ(again.colours[2 + f], s.colours[f]);
+        EXPECT_EQ(again.starts[3 + f] - again.starts[2 + f], s.starts[1 + f] - s.starts[f]);
+    }
+    ASSERT_EQ(again.verts.size(), 2 * s.verts.size());
+    EXPECT_TRUE(std::equal(s.verts.begin(), s.verts.end(), again.verts.begin() + long(s.verts.size())));
 }
 
 // ---- Polygons: whole where the pass's fan draws them, else convex pieces ------------------

@@ -656,21 +656,32 @@ TEST_F(StoreTest, AFullStoreIsToldOnce)
     EXPECT_EQ(told, 1);
 }
 
-// What the stages hold counts against the memory budget: short of it the full render says by
-// how much and stops; a small scene fits in the stages' floor under any budget.
+// What the stages hold counts against the memory budget: past it their work goes to a file,
+// and the full render orders the triangles as it does in memory; a small scene fits in the
+// stages' floor under any budget.
 TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
 {
-    std::string log = dir + "/messages.log";
-    ASSERT_EQ(setenv("FACET_LOG", log.c_str(), 1), 0);
     zref::setview(true, 12);
     Scene big;   // a wavy sheet of 24,000 triangles: some MiB of working copy
     sheet(big, 200, 60, 0, 1);
-    ASSERT_TRUE(zref::store(big));
-    depthorder(pass);
-    memsetbudget(memstate.memused + 2 * 1024 * 1024);
-    zfinal();
-    memsetbudget(0);
-    EXPECT_EQ(pass.ioerror, 1);
+    auto order = [&](int64_t budget) {
+        pager_term(pass);
+        pager_init(pass);
+        pass.ioerror = 0;
+        EXPECT_TRUE(zref::store(big));
+        depthorder(pass);
+        memsetbudget(budget ? memstate.memused + budget : 0);
+        zfinal();
+        memsetbudget(0);
+        EXPECT_EQ(pass.ioerror, 0) << budget;
+        std::vector<uint32_t> words;
+        for (int32_t h = 0; h < tricount(pass); h++)
+            words.push_back(gethandle(pass, h));
+        return words;
+    };
+    std::vector<uint32_t> inmemory = order(0);
+    EXPECT_EQ(order(2 * 1024 * 1024), inmemory) << "the stages' work in a file";
+    EXPECT_EQ(spill_held(), 0u);
     pager_term(pass);
     pager_init(pass);
     pass.ioerror = 0;
@@ -679,12 +690,7 @@ TEST_F(StoreTest, TheStagesKeepToTheMemoryBudget)
     memsetbudget(50 * 1024);
     zfinal();
     memsetbudget(0);
-    unsetenv("FACET_LOG");
     EXPECT_EQ(pass.ioerror, 0);
-    std::string text = testkit::readfile(log);
-    std::remove(log.c_str());
-    EXPECT_NE(text.find("The full render needs "), std::string::npos) << text;
-    EXPECT_NE(text.find("KiB more than the memory budget (FACET_MEMORY, "), std::string::npos) << text;
 }
 
 // A budget with room for the stage's records but not for what only speeds it up (the screen
