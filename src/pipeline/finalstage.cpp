@@ -305,8 +305,10 @@ static void apartpair(void *ctx, int32_t behind, int32_t front)
 // search.
 static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
+    // A node's index is the largest there is once its part is found, so that an edge to it
+    // lowers no one's low link (no on-stack mark needed).
+    constexpr int32_t found = INT32_MAX;
     Big<int32_t> index(n, -1), low(n, 0), stack;
-    Big<char> on(n, 0);
     Big<std::pair<int32_t, int32_t>> calls;   // node, next edge
     std::vector<std::vector<int32_t>> out;
     int32_t counter = 0;
@@ -317,7 +319,6 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
         calls.push_back({root, gr.off[root]});
         index[root] = low[root] = counter++;
         stack.push_back(root);
-        on[root] = 1;
         while (!calls.empty()) {
             int32_t u = calls.back().first, e = calls.back().second;
             if (e < gr.off[u + 1]) {
@@ -326,9 +327,8 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
                 if (index[w] < 0) {
                     index[w] = low[w] = counter++;
                     stack.push_back(w);
-                    on[w] = 1;
                     calls.push_back({w, gr.off[w]});
-                } else if (on[w]) {
+                } else {
                     low[u] = std::min(low[u], index[w]);
                 }
                 continue;
@@ -339,7 +339,7 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
                 do {
                     w = stack.back();
                     stack.pop_back();
-                    on[w] = 0;
+                    index[w] = found;
                     part.push_back(w);
                 } while (w != u);
                 if (part.size() > 1)
