@@ -605,24 +605,22 @@ static void reldrop(Relations &rel, const std::vector<std::pair<int32_t, int32_t
         [&](int32_t i, const Related &r) { return in(r.other, i); });
 }
 
-// The edges, by triangle they leave (the order the graph of the whole stage keeps them in
-// does not matter to the painter's order).
-static std::vector<Edge> relend(Relations &rel)
+// Hands emit the edges, by triangle they leave (the order the graph of the whole stage keeps
+// them in does not matter to the painter's order), each triangle's lists let go once read.
+template <typename Emit>
+static void relend(Relations &rel, Emit emit)
 {
-    std::vector<Edge> edges;
-    edges.reserve(size_t(rel.found));
     std::sort(rel.used.begin(), rel.used.end());
     rel.used.erase(std::unique(rel.used.begin(), rel.used.end()), rel.used.end());
     for (int32_t j : rel.used) {
-        for (const Related &x : rel.out[size_t(j)])
-            edges.push_back({j, x.other});
-        std::vector<Related>().swap(rel.out[size_t(j)]);
         std::vector<Related>().swap(rel.in[size_t(j)]);
+        for (const Related &x : rel.out[size_t(j)])
+            emit(Edge{j, x.other});
+        std::vector<Related>().swap(rel.out[size_t(j)]);
     }
     rel.used.clear();
     rel.meeting.clear();
     rel.found = 0;
-    return edges;
 }
 
 // The relations of the pairs (x, y) in order: their orders worked out side by side, then noted
@@ -1186,11 +1184,12 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
     return cycles(g, k).empty();
 }
 
-// Breaks the cycles of one strongly connected part, given the edges among its members.
+// Breaks the cycles of one strongly connected part, given the edges among its members (taken).
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
-// graph it came from); `edges` ends as the order among them. false on failure or break.
+// graph it came from); emit gets the order among them. false on failure or break.
+template <typename Emit>
 static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, std::vector<Edge> &edges, std::vector<int32_t> &origin,
-                      Marks &mk, Relations &rel)
+                      Marks &mk, Relations &rel, Emit emit)
 {
     relinit(rel, std::move(edges));
     int r = 0;
@@ -1231,7 +1230,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
         if (hsbreak(pass))
             r = -1;
     }
-    edges = relend(rel);
+    relend(rel, emit);
     return r >= 0;
 }
 
@@ -1350,12 +1349,22 @@ HsCounts finalstage(PassRecord &pass, const HsInput &in)
         Relations rel;
         // One thread: a part's cuts append pieces to the one table that every part reads.
         for (size_t p = 0; p < parts.size() && ok; p++) {
-            ok = hsroom(pass) && breakpart(pass, s, parts[p], within[p], origin, mk, rel);
-            succ.resize(s.tris.size() + 1, 0);
-            for (const Edge &e : within[p])
+            // The order among the part's members goes into the list as it is read out.
+            auto emit = [&](const Edge &e) {
+                succ.resize(s.tris.size() + 1, 0);
                 add(e);
+            };
+            if ((ok = hsroom(pass)))
+                ok = breakpart(pass, s, parts[p], within[p], origin, mk, rel, emit);
+            else
+                std::for_each(within[p].begin(), within[p].end(), emit);
             within[p] = {};
         }
+        // The relations' many small lists are gone: their pages go back to the system before
+        // the final graph is made.
+        rel = {};
+        mk = {};
+        spill_trimheap();
         if (ok && !parts.empty()) {
             // The edges of a broken part's members to the rest go to all their pieces.
             origin.resize(s.tris.size());

@@ -3,6 +3,7 @@
 #include "platform/spillmem.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -316,5 +317,7 @@ int spill_error()
     std::lock_guard<std::mutex> hold(st.lock);
     return st.error;
 }
+
+void spill_trimheap() { malloc_trim(0); }
 
 }  // namespace facet

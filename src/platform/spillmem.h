@@ -23,5 +23,7 @@ void spill_poll();
 // The system's error number of the first block the file had no room for (kept in memory
 // instead), 0 when none; cleared when the last block goes.
 int spill_error();
+// Gives the free pages of the heap back to the system (after many small blocks were freed).
+void spill_trimheap();
 
 }  // namespace facet
