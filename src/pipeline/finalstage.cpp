@@ -543,8 +543,12 @@ static void relinit(Relations &rel, std::vector<Edge> edges)
             std::swap(w, ins[r][i]), w += ins[r][i];
         }
         rel.out[size_t(nodes[i])].resize(size_t(o));
-        rel.in[size_t(nodes[i])].resize(size_t(w));
+        ins[0][i] = w;
     }
+    // The in lists side by side after the out lists: they go first when the part ends, and
+    // their pages then go back together.
+    for (size_t i = 0; i < n; i++)
+        rel.in[size_t(nodes[i])].resize(size_t(std::exchange(ins[0][i], 0)));
     platparallel(runs, [&](size_t r, int) {
         eachinrun(r, [&](size_t k, const Edge &e) {
             rel.out[size_t(e.from)][size_t(outs[r][at(e.from)]++)] = {int32_t(k), e.to};
@@ -612,8 +616,10 @@ static void relend(Relations &rel, Emit emit)
 {
     std::sort(rel.used.begin(), rel.used.end());
     rel.used.erase(std::unique(rel.used.begin(), rel.used.end()), rel.used.end());
-    for (int32_t j : rel.used) {
+    for (int32_t j : rel.used)
         std::vector<Related>().swap(rel.in[size_t(j)]);
+    spill_trimheap();
+    for (int32_t j : rel.used) {
         for (const Related &x : rel.out[size_t(j)])
             emit(Edge{j, x.other});
         std::vector<Related>().swap(rel.out[size_t(j)]);
