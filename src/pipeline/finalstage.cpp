@@ -80,7 +80,7 @@ struct Edges {
 constexpr size_t edge_block = 1 << 16;
 // An edge takes at most this many bytes (a number at most five groups).
 constexpr size_t edge_most = 10;
-// Blocks are made this much longer than they hold: a number is read and written as one word.
+// Blocks are made this much longer than they hold: a number is read as one word.
 constexpr size_t edge_pad = 8;
 // Edges pushed between two looks at the memory budget.
 constexpr size_t room_every = 1 << 16;
@@ -88,7 +88,7 @@ constexpr size_t room_every = 1 << 16;
 // A difference as a number of 7-bit groups: 0, -1, 1, -2 ... as 0, 1, 2, 3 ...
 static uint64_t edgezig(int64_t v) { return v < 0 ? (uint64_t(-(v + 1)) << 1) | 1 : uint64_t(v) << 1; }
 
-// The eight bytes at p as a number, the first the lowest, and back.
+// The eight bytes at p as a number, the first the lowest.
 static uint64_t edgeword(const uint8_t *p)
 {
     uint64_t w;
@@ -96,22 +96,14 @@ static uint64_t edgeword(const uint8_t *p)
     return std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
 }
 
-static void edgeputword(uint8_t *p, uint64_t w)
-{
-    w = std::endian::native == std::endian::little ? w : __builtin_bswap64(w);
-    std::memcpy(p, &w, sizeof w);
-}
-
-// Writes z (below 2^35) at p, a group of 7 bits a byte from the lowest, each byte but the last
-// with its top bit set; returns the end.
+// Writes z at p, a group of 7 bits a byte from the lowest, each byte but the last with its top
+// bit set; returns the end.
 static uint8_t *edgenum(uint8_t *p, uint64_t z)
 {
-    static constexpr uint64_t more[6] = {0, 0, 0x80, 0x8080, 0x808080, 0x80808080};   // by groups
-    const int groups = 1 + (z >= uint64_t(1) << 7) + (z >= uint64_t(1) << 14) + (z >= uint64_t(1) << 21) +
-                       (z >= uint64_t(1) << 28);
-    uint64_t w = (z & 0x7f) | (z << 1 & 0x7f00) | (z << 2 & 0x7f0000) | (z << 3 & 0x7f000000) | (z << 4 & 0x7f00000000);
-    edgeputword(p, w | more[groups]);
-    return p + groups;
+    for (; z >= 0x80; z >>= 7)
+        *p++ = uint8_t(z | 0x80);
+    *p++ = uint8_t(z);
+    return p;
 }
 
 static void edgepush(Edges &l, Edge e)
@@ -306,8 +298,10 @@ static void apartpair(void *ctx, int32_t behind, int32_t front)
 // search.
 static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
 {
+    // A node's index is the largest there is once its part is found, so that an edge to it
+    // lowers no one's low link (no on-stack mark needed).
+    constexpr int32_t found = INT32_MAX;
     Big<int32_t> index(n, -1), low(n, 0), stack;
-    Big<char> on(n, 0);
     Big<std::pair<int32_t, int32_t>> calls;   // node, next edge
     std::vector<std::vector<int32_t>> out;
     int32_t counter = 0;
@@ -318,7 +312,6 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
         calls.push_back({root, gr.off[root]});
         index[root] = low[root] = counter++;
         stack.push_back(root);
-        on[root] = 1;
         while (!calls.empty()) {
             int32_t u = calls.back().first, e = calls.back().second;
             if (e < gr.off[u + 1]) {
@@ -327,9 +320,8 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
                 if (index[w] < 0) {
                     index[w] = low[w] = counter++;
                     stack.push_back(w);
-                    on[w] = 1;
                     calls.push_back({w, gr.off[w]});
-                } else if (on[w]) {
+                } else {
                     low[u] = std::min(low[u], index[w]);
                 }
                 continue;
@@ -340,7 +332,7 @@ static std::vector<std::vector<int32_t>> cycles(const Graph &gr, int32_t n)
                 do {
                     w = stack.back();
                     stack.pop_back();
-                    on[w] = 0;
+                    index[w] = found;
                     part.push_back(w);
                 } while (w != u);
                 if (part.size() > 1)

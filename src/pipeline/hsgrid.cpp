@@ -218,9 +218,15 @@ void gridinit(Grid &g, const Set &s)
         if (alone)
             best = std::min(best, tries[k].cost);
     };
-    // With the stages' work in a file, one at a time (the same costs): their counts side by
-    // side would be more than the budget leaves.
-    if (spill_infile())
+    // One at a time (the same costs) where their counts side by side would be more than the
+    // budget leaves.
+    size_t counts = 0;
+    for (const Candidate &t : tries) {
+        Grid shape;
+        gridshape(shape, xlo, xhi, ylo, yhi, t.cw, t.ch);
+        counts += size_t(shape.nx) * size_t(shape.ny) * sizeof(int32_t);
+    }
+    if (hsspare() < int64_t(counts))
         for (size_t k = 0; k < tries.size(); k++)
             cost(k, 0);
     else
@@ -392,8 +398,11 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
     std::deque<int32_t> queue;
     // The first round meets each pair from one side only (a triangle meets those before it);
     // pieces enter the grid when they are made.
-    Big<char> done(s.tris.size(), 0), queued(s.tris.size(), 1);
-    Big<int32_t> seen(s.tris.size(), 0);
+    // mark of each triangle: `waiting` until its visit, after it the stamp of the visit that met
+    // it last (0 before any): a visit passes by those whose mark is its stamp or more.
+    constexpr int32_t waiting = INT32_MAX;
+    Big<char> queued(s.tris.size(), 1);
+    Big<int32_t> mark(s.tris.size(), waiting);
     std::vector<int32_t> changed;
     // The screen edges of every triangle as it stands (made again when it changes), where the
     // memory budget leaves room for them; let go when it no longer does.
@@ -431,17 +440,16 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         visitsahead(s, g, screens, items, int32_t(popped), firstahead, verdict, apart != nullptr, met);
     };
     auto requeue = [&](int32_t i) {
-        if (size_t(i) >= done.size()) {
-            done.resize(i + 1, 0);
+        if (size_t(i) >= mark.size()) {
+            mark.resize(i + 1, waiting);
             queued.resize(i + 1, 0);
-            seen.resize(i + 1, 0);
             if (!screens.empty())
                 screens.resize(i + 1);
             gridadd(g, s, i);
         }
         if (!screens.empty())
             hsscreen(s.tris[i], screens[size_t(i)]);
-        done[i] = 0;
+        mark[i] = waiting;
         if (!queued[i]) {
             queued[i] = 1;
             queue.push_back(i);
@@ -478,7 +486,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         queued[x] = 0;
         if (ahead && j % met.block == 0 && j > 0)
             std::vector<Met>().swap(met.blocks[j / met.block - 1]);   // the block's visits are over
-        done[x] = 1;
+        mark[x] = 0;
         if (++popped % 1024 == 0) {
             hsprogshow(int16_t(progfrom + (progto - progfrom) * std::min(popped, first) / first));
             if (!screens.empty() && hsspare() < 0)
@@ -493,7 +501,7 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
         if (ahead) {
             const std::vector<Met> &block = met.blocks[j / met.block];
             for (size_t k = j % met.block ? met.end[j - 1] : 0; k < met.end[j]; k++)
-                if (done[block[k].y] && act(x, block[k].y, block[k].what))
+                if (mark[block[k].y] != waiting && act(x, block[k].y, block[k].what))
                     break;
         } else {
             bool xchanged = false;
@@ -514,9 +522,9 @@ bool hsworklist(PassRecord &pass, Set &s, Grid &g, VerdictFn verdict, PairFn pai
                     if (firstround && y >= x)
                         return false;
                     // Each pair once in this visit of x, though y may share several cells with it.
-                    if (y == x || apartin(ex, lanes(ey)) || !done[y] || seen[y] == stamp)
+                    if (y == x || apartin(ex, lanes(ey)) || mark[y] >= stamp)
                         return true;
-                    seen[y] = stamp;
+                    mark[y] = stamp;
                     int what = meet(s, x, sx, y, screens, apart != nullptr);
                     if (what >= 0)
                         xchanged = act(x, y, what == 0 ? verdict(s, s.tris[x], s.tris[y]) : what);

@@ -31,8 +31,6 @@ constexpr double screen_share = 1e-6;
 // The stages may hold this much whatever the budget leaves (the face store pages to keep
 // within it; a budget smaller than the stages of a small scene would refuse every picture).
 constexpr int64_t stage_floor = 1 << 20;
-// What the whole stage holds, about, for each byte of its triangles' records.
-constexpr int64_t stage_share = 2;
 // The break key is polled once in this many calls of hsbreak.
 constexpr int break_every = 256;
 
@@ -119,7 +117,7 @@ bool hsload(PassRecord &pass, Set &s, const HsInput &in)
     // The store's pages make room for the records (they come back as the stage reads them),
     // all of them when the records do not fit; then the records go to the stages' file from
     // the start.
-    int64_t records = int64_t(byitem.size()) * int64_t(sizeof(Tri)) * stage_share;
+    int64_t records = int64_t(byitem.size()) * int64_t(sizeof(Tri));
     if (!pager_lend(pass, records) && !pass.ioerror)
         pager_lend(pass, pager_lendmost(pass));
     if (pass.ioerror || !hsroom(pass, records))
