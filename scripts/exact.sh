@@ -6,7 +6,9 @@
 # significant digits on that grid. Prints a table (model, view, wrong %, wrong and interior
 # pixels, ties left out) and the worst view; exit status 1 when a view is more than 0.1 % wrong.
 # EXACT_DUMP=dir keeps the worst pictures of each model; EXACT_SIZE=WxH sets the picture size
-# (default 800x600: dense meshes leave few interior pixels, check them larger too).
+# (default 800x600: dense meshes leave few interior pixels, check them larger too). The models
+# of `owncamera` are checked from their own camera too (the view a render takes when no
+# shot is named): that view is no view of the ring.
 set -uo pipefail
 build=${1:-build}
 models=/usr/share/assimp/models
@@ -35,22 +37,27 @@ corpus=(
   "BLEND/yxa_1.blend"
   "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb"
 )
+owncamera=(
+  "glTF2/2CylinderEngine-glTF-Binary/2CylinderEngine.glb"
+)
 [ -d "$models" ] || { echo "exact: $models is not installed (scripts/deps.sh installs it)" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
 worst=-1 worstat=""
 printf '%-44s %-12s %10s %9s %9s %9s\n' model view "wrong %" wrong interior ties
-for m in "${corpus[@]}"; do
+for entry in "${corpus[@]/#/-ring:}" "${owncamera[@]/#/:}"; do
+  ring=${entry%%:*} m=${entry#*:}
   [ -r "$models/$m" ] || { echo "exact: $m is missing, left out" >&2; continue; }
   printf 'mesh %s\n' "$models/$m" > "$work/model.drw"
   for variant in 0:1 0:16 6:16; do
     round=${variant%:*} grid=${variant#*:}
-    args=(-ring -grid "$grid" -size "${EXACT_SIZE:-800x600}")
+    args=(${ring:+"$ring"} -grid "$grid" -size "${EXACT_SIZE:-800x600}")
     tag=$m
-    [ "$round" = 0 ] || { args+=(-round "$round"); tag="$m (6 digits)"; }
+    [ -n "$ring" ] || tag="$m (own camera)"
+    [ "$round" = 0 ] || { args+=(-round "$round"); tag="$tag (6 digits)"; }
     [ "$grid" = 1 ] || tag="$tag (1/$grid px)"
-    [ -n "${EXACT_DUMP:-}" ] && { mkdir -p "$EXACT_DUMP/${m//\//_}-$round-$grid"; args+=(-dump "$EXACT_DUMP/${m//\//_}-$round-$grid"); }
+    [ -n "${EXACT_DUMP:-}" ] && { mkdir -p "$EXACT_DUMP/${m//\//_}$ring-$round-$grid"; args+=(-dump "$EXACT_DUMP/${m//\//_}$ring-$round-$grid"); }
     out=$("$build/exactcheck" "${args[@]}" "$work/model.drw" 2>"$work/err")
     rc=$?
     if [ $rc -ge 2 ]; then

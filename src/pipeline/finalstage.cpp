@@ -38,7 +38,8 @@ namespace {
 
 // Rounds of cutting inside one cyclic part before it is drawn as it stands; after
 // min_rounds they end sooner when stall_rounds in a row leave nearly as many members in a
-// cycle (more than 15 in 16 of the fewest yet).
+// cycle (more than 15 in 16 of the fewest yet), or, cycle by cycle, nearly as many cycles
+// (the first cuts of a large part often close more cycles than they break).
 constexpr int max_rounds = 48, min_rounds = 8, stall_rounds = 2;
 // Times the whole part is looked at again for cycles that cuts closed through members the
 // rounds had left.
@@ -1227,7 +1228,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             for (int round = 0; round < max_rounds && r >= 0 && !s.full && still < stall_rounds; round++) {
                 if ((r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
                     break;
-                still = loops * 16 < fewest * 15 ? 0 : still + 1;
+                still = round < min_rounds || loops * 16 < fewest * 15 ? 0 : still + 1;
                 fewest = std::min(fewest, loops);
             }
             if (r >= 0 && dropweakest(pass, s, active, rel, mk) > 0)
