@@ -500,7 +500,10 @@ static void relgrow(Relations &rel, size_t most)
 static void reladd(Relations &rel, Edge e)
 {
     relgrow(rel, size_t(std::max(e.from, e.to)) + 1);
-    rel.used.push_back(e.from), rel.used.push_back(e.to);
+    // A triangle with edges is in `used` already.
+    for (int32_t v : {e.from, e.to})
+        if (rel.out[size_t(v)].empty() && rel.in[size_t(v)].empty())
+            rel.used.push_back(v);
     rel.out[size_t(e.from)].push_back({rel.found, e.to});
     rel.in[size_t(e.to)].push_back({rel.found, e.from});
     rel.found++;
@@ -643,6 +646,7 @@ static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
             order[k] = int8_t(hsoverlap(s, a, o) ? pairverdict(s, a, o) : apart);
         }
     });
+    std::vector<Edge> adds;
     for (size_t k = 0; k < pairs.size(); k++) {
         int32_t x = pairs[k].from, y = pairs[k].to;
         int r = order[k];
@@ -653,12 +657,28 @@ static void relate(Set &s, Relations &rel, const std::vector<Edge> &pairs)
             r -= plane_tested;
         }
         if (r == -1)
-            reladd(rel, {x, y});
+            adds.push_back({x, y});
         else if (r == 1)
-            reladd(rel, {y, x});
+            adds.push_back({y, x});
         else if (r == 2)
             rel.meeting.push_back({x, y});
     }
+    // Each list grows once, by what it gets here (not to twice its length).
+    std::vector<int32_t> froms, tos;
+    for (const Edge &e : adds)
+        froms.push_back(e.from), tos.push_back(e.to);
+    for (auto [ends, lists] : {std::pair{&froms, &rel.out}, std::pair{&tos, &rel.in}}) {
+        std::sort(ends->begin(), ends->end());
+        relgrow(rel, ends->empty() ? 0 : size_t(ends->back()) + 1);
+        for (size_t a = 0, b; a < ends->size(); a = b) {
+            for (b = a; b < ends->size() && (*ends)[b] == (*ends)[a];)
+                b++;
+            std::vector<Related> &l = (*lists)[size_t((*ends)[a])];
+            l.reserve(l.size() + (b - a));
+        }
+    }
+    for (const Edge &e : adds)
+        reladd(rel, e);
 }
 
 // Marks by triangle that the rounds share, so that a small part costs no work on the size of
