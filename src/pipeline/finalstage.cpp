@@ -1211,6 +1211,14 @@ static bool acyclic(const std::vector<int32_t> &members, const Relations &rel, M
     return cycles(g, k).empty();
 }
 
+// One round's count of what is still cyclic: after min_rounds, a round that leaves nearly as
+// many as the fewest so far adds to the rounds in a row that stalled.
+static void stallcount(int round, size_t now, size_t &fewest, size_t &still)
+{
+    still = round < min_rounds || now * 16 < fewest * 15 ? 0 : still + 1;
+    fewest = std::min(fewest, now);
+}
+
 // Breaks the cycles of one strongly connected part, given the edges among its members (taken).
 // `members` grows by the pieces made (each noted in origin with the triangle of the whole
 // graph it came from); emit gets the order among them. false on failure or break.
@@ -1237,8 +1245,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, nullptr);
             if (r == 0 && dropweakest(pass, s, active, rel, mk) > 0)
                 r = 1;
-            still = round < min_rounds || active.size() * 16 < least * 15 ? 0 : still + 1;
-            least = std::min(least, active.size());
+            stallcount(round, active.size(), least, still);
         }
         // Cycles the rounds left are found as dropweakest finds them, and broken by cuts
         // round after round while their number keeps shrinking; what is left is dropped.
@@ -1248,8 +1255,7 @@ static bool breakpart(PassRecord &pass, Set &s, std::vector<int32_t> &members, s
             for (int round = 0; round < max_rounds && r >= 0 && !s.full && still < stall_rounds; round++) {
                 if ((r = hsbreak(pass) ? -1 : breakround(pass, s, members, active, rel, origin, mk, &loops)) == 0)
                     break;
-                still = round < min_rounds || loops * 16 < fewest * 15 ? 0 : still + 1;
-                fewest = std::min(fewest, loops);
+                stallcount(round, loops, fewest, still);
             }
             if (r >= 0 && dropweakest(pass, s, active, rel, mk) > 0)
                 r = 0;
